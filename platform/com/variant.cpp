@@ -121,24 +121,6 @@ std::optional<double> numberOf(const VARIANT& v) {
   }
 }
 
-std::string trimmed(std::string s) {
-  const auto first = s.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  const auto last = s.find_last_not_of(" \t");
-  return s.substr(first, last - first + 1);
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 HRESULT setBstr(VARIANT& out, const std::string& utf8) {
   const std::u16string text = com::toUtf16(utf8);
   out.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
@@ -228,12 +210,12 @@ HRESULT convert(const VARIANT& src, VARTYPE vt, USHORT flags, VARIANT& out, int 
         src.bstrVal ? std::u16string_view(src.bstrVal, SysStringLen(src.bstrVal)) : u"";
     const std::string utf8 = com::toUtf8(text);
     if (vt == VT_BOOL) {
-      const std::string word = trimmed(utf8);
-      if (equalsIgnoringCase(word, "True") || equalsIgnoringCase(word, "False")) {
-        out.vt = VT_BOOL;
-        out.boolVal = equalsIgnoringCase(word, "True") ? VARIANT_TRUE : VARIANT_FALSE;
-        return S_OK;
-      }
+      // "True", "False" or a number, as the runtime's CBool reads them.
+      const std::optional<bool> b = vbrt::tryCBool(utf8);
+      if (!b) return DISP_E_TYPEMISMATCH;
+      out.vt = VT_BOOL;
+      out.boolVal = *b ? VARIANT_TRUE : VARIANT_FALSE;
+      return S_OK;
     }
     const std::optional<double> number = vbrt::parseNumber(utf8);
     if (!number) return DISP_E_TYPEMISMATCH;

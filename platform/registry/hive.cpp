@@ -135,17 +135,20 @@ void Hive::resetToEmpty() {
   addStandardKeys(root_);
 }
 
+Hive::Identity Hive::identityOf(const struct stat& st) {
+  Identity id;
+  id.fileExists = true;
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
+  id.size = static_cast<uint64_t>(st.st_size);
+  id.mtimeSec = st.st_mtim.tv_sec;
+  id.mtimeNsec = st.st_mtim.tv_nsec;
+  return id;
+}
+
 void Hive::refresh() {
   struct stat st;
-  Identity now;
-  if (::stat(path_.c_str(), &st) == 0) {
-    now.fileExists = true;
-    now.device = st.st_dev;
-    now.inode = st.st_ino;
-    now.size = static_cast<uint64_t>(st.st_size);
-    now.mtimeSec = st.st_mtim.tv_sec;
-    now.mtimeNsec = st.st_mtim.tv_nsec;
-  }
+  const Identity now = ::stat(path_.c_str(), &st) == 0 ? identityOf(st) : Identity{};
   if (loaded_ && now == identity_) return;
   load();
 }
@@ -175,12 +178,7 @@ void Hive::load() {
     loaded_ = false; // try again next time
     return;
   }
-  identity_.fileExists = true;
-  identity_.device = st.st_dev;
-  identity_.inode = st.st_ino;
-  identity_.size = static_cast<uint64_t>(st.st_size);
-  identity_.mtimeSec = st.st_mtim.tv_sec;
-  identity_.mtimeNsec = st.st_mtim.tv_nsec;
+  identity_ = identityOf(st);
   std::string error;
   if (!parseStoreFile(text, rootName_, root_, &error)) {
     setDamaged(error, fd);
@@ -263,12 +261,7 @@ int32_t Hive::writeFile() {
   heldFd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st;
   if (heldFd_ >= 0 && ::fstat(heldFd_, &st) == 0) {
-    identity_.fileExists = true;
-    identity_.device = st.st_dev;
-    identity_.inode = st.st_ino;
-    identity_.size = static_cast<uint64_t>(st.st_size);
-    identity_.mtimeSec = st.st_mtim.tv_sec;
-    identity_.mtimeNsec = st.st_mtim.tv_nsec;
+    identity_ = identityOf(st);
   } else {
     loaded_ = false;
   }

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+struct stat;
+
 #include "platform/registry/key_tree.h"
 
 namespace registry {
@@ -45,6 +47,7 @@ private:
     bool operator==(const Identity&) const = default;
   };
 
+  static Identity identityOf(const struct stat& st);
   void load();
   void resetToEmpty();
   void setDamaged(const std::string& reason, int fd);

@@ -215,6 +215,25 @@ MergedKey merged(const std::vector<Location>& locs) {
   return m;
 }
 
+// Where the key a handle names lives, for calls that change its values.
+LONG writableKey(HKEY key, std::vector<Location>& locs) {
+  Handle h;
+  if (LONG rc = handleFrom(key, h); rc != ERROR_SUCCESS) return rc;
+  if (!(h.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  locs = resolve(h.root, h.path);
+  return anyExists(locs) ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+}
+
+// The merged view of the key a handle names, for the reading calls that need
+// the given access.
+LONG readMerged(HKEY key, REGSAM need, MergedKey& m) {
+  Handle h;
+  if (LONG rc = handleFrom(key, h); rc != ERROR_SUCCESS) return rc;
+  if (!(h.access & need)) return ERROR_ACCESS_DENIED;
+  m = merged(resolve(h.root, h.path));
+  return m.exists ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+}
+
 } // namespace
 } // namespace registry
 
@@ -287,11 +306,8 @@ LONG RegSetValueExA(HKEY key, const char* valueName, DWORD /*reserved*/, DWORD t
   const std::string name = valueNameOf(valueName);
   if (!isValidValueName(name)) return ERROR_INVALID_PARAMETER;
   std::lock_guard lock(reg().mutex);
-  Handle h;
-  if (LONG rc = handleFrom(key, h); rc != ERROR_SUCCESS) return rc;
-  if (!(h.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-  const auto locs = resolve(h.root, h.path);
-  if (!anyExists(locs)) return ERROR_KEY_DELETED;
+  std::vector<Location> locs;
+  if (LONG rc = writableKey(key, locs); rc != ERROR_SUCCESS) return rc;
   Value v{name, type, std::string(reinterpret_cast<const char*>(data), dataSize)};
   return modifyAt(locs[0], true, [&](Key& k) {
     k.values[foldName(name)] = std::move(v);
@@ -302,11 +318,8 @@ LONG RegSetValueExA(HKEY key, const char* valueName, DWORD /*reserved*/, DWORD t
 LONG RegDeleteValueA(HKEY key, const char* valueName) {
   const std::string name = valueNameOf(valueName);
   std::lock_guard lock(reg().mutex);
-  Handle h;
-  if (LONG rc = handleFrom(key, h); rc != ERROR_SUCCESS) return rc;
-  if (!(h.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-  const auto locs = resolve(h.root, h.path);
-  if (!anyExists(locs)) return ERROR_KEY_DELETED;
+  std::vector<Location> locs;
+  if (LONG rc = writableKey(key, locs); rc != ERROR_SUCCESS) return rc;
   LONG result = ERROR_FILE_NOT_FOUND;
   for (const Location& loc : locs) {
     const Key* k = reg().find(loc);
@@ -379,11 +392,8 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD* 
                    char* keyClass, DWORD* classLength, FILETIME* lastWriteTime) {
   if (!name || !nameLength) return ERROR_INVALID_PARAMETER;
   std::lock_guard lock(reg().mutex);
-  Handle h;
-  if (LONG rc = handleFrom(key, h); rc != ERROR_SUCCESS) return rc;
-  if (!(h.access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
-  const MergedKey m = merged(resolve(h.root, h.path));
-  if (!m.exists) return ERROR_KEY_DELETED;
+  MergedKey m;
+  if (LONG rc = readMerged(key, KEY_ENUMERATE_SUB_KEYS, m); rc != ERROR_SUCCESS) return rc;
   if (index >= m.subKeys.size()) return ERROR_NO_MORE_ITEMS;
   auto it = m.subKeys.begin();
   std::advance(it, index);
@@ -397,11 +407,8 @@ LONG RegEnumValueA(HKEY key, DWORD index, char* valueName, DWORD* valueNameLengt
                    DWORD* /*reserved*/, DWORD* type, BYTE* data, DWORD* dataSize) {
   if (!valueName || !valueNameLength || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
   std::lock_guard lock(reg().mutex);
-  Handle h;
-  if (LONG rc = handleFrom(key, h); rc != ERROR_SUCCESS) return rc;
-  if (!(h.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-  const MergedKey m = merged(resolve(h.root, h.path));
-  if (!m.exists) return ERROR_KEY_DELETED;
+  MergedKey m;
+  if (LONG rc = readMerged(key, KEY_QUERY_VALUE, m); rc != ERROR_SUCCESS) return rc;
   if (index >= m.values.size()) return ERROR_NO_MORE_ITEMS;
   auto it = m.values.begin();
   std::advance(it, index);
@@ -416,11 +423,8 @@ LONG RegQueryInfoKeyA(HKEY key, char* keyClass, DWORD* classLength, DWORD* /*res
                       DWORD* maxValueNameLength, DWORD* maxValueLength,
                       DWORD* securityDescriptorSize, FILETIME* lastWriteTime) {
   std::lock_guard lock(reg().mutex);
-  Handle h;
-  if (LONG rc = handleFrom(key, h); rc != ERROR_SUCCESS) return rc;
-  if (!(h.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-  const MergedKey m = merged(resolve(h.root, h.path));
-  if (!m.exists) return ERROR_KEY_DELETED;
+  MergedKey m;
+  if (LONG rc = readMerged(key, KEY_QUERY_VALUE, m); rc != ERROR_SUCCESS) return rc;
   DWORD longestKey = 0, longestName = 0, longestData = 0;
   for (const auto& [folded, name] : m.subKeys) {
     longestKey = std::max(longestKey, static_cast<DWORD>(name.size()));

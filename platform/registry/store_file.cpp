@@ -127,6 +127,17 @@ int hexValue(char c) {
   return -1;
 }
 
+// Two hex digits at the cursor.
+bool readHexPair(LineReader& r, std::string& out) {
+  if (r.s.size() - r.i < 2) return false;
+  const int hi = hexValue(r.s[r.i]);
+  const int lo = hexValue(r.s[r.i + 1]);
+  if (hi < 0 || lo < 0) return false;
+  out += static_cast<char>(hi * 16 + lo);
+  r.i += 2;
+  return true;
+}
+
 bool readQuoted(LineReader& r, std::string& out) {
   if (!r.take('"')) return false;
   while (!r.atEnd()) {
@@ -154,15 +165,9 @@ bool readQuoted(LineReader& r, std::string& out) {
     case 't':
       out += '\t';
       break;
-    case 'x': {
-      if (r.s.size() - r.i < 2) return false;
-      const int hi = hexValue(r.s[r.i]);
-      const int lo = hexValue(r.s[r.i + 1]);
-      if (hi < 0 || lo < 0) return false;
-      out += static_cast<char>(hi * 16 + lo);
-      r.i += 2;
+    case 'x':
+      if (!readHexPair(r, out)) return false;
       break;
-    }
     default:
       return false;
     }
@@ -173,12 +178,7 @@ bool readQuoted(LineReader& r, std::string& out) {
 bool readHexBytes(LineReader& r, std::string& out) {
   while (!r.atEnd()) {
     if (!out.empty() && !r.take(',')) return false;
-    if (r.s.size() - r.i < 2) return false;
-    const int hi = hexValue(r.s[r.i]);
-    const int lo = hexValue(r.s[r.i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    out += static_cast<char>(hi * 16 + lo);
-    r.i += 2;
+    if (!readHexPair(r, out)) return false;
   }
   return true;
 }
