@@ -20,6 +20,7 @@
 #include "platform/forms/testing_state.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/regions.h"
+#include "platform/system/handler_guard.h"
 #include "platform/vbrt/runtime_error.h"
 
 namespace forms {
@@ -152,6 +153,8 @@ Application::Application(int& argc, char** argv) {
   if (!QApplication::instance()) app = new QApplication(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   (void)app;
+  // Events of the system services (the keyboard hook) run like the forms'.
+  sys::detail::setHandlerRunner([](const std::function<void()>& h) { detail::guarded(h); });
 }
 
 Application::~Application() {
