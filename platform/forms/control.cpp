@@ -13,6 +13,8 @@
 
 namespace forms {
 
+using detail::is;
+
 using detail::guarded;
 
 // --- colours and values ------------------------------------------------------
@@ -266,16 +268,7 @@ HWND Control::hWnd() const {
   return impl_->hwnd;
 }
 
-namespace {
-bool is(std::string_view a, const char* b) {
-  if (a.size() != std::strlen(b)) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-} // namespace
+namespace {} // namespace
 
 Variant Control::getProperty(std::string_view name) const {
   if (is(name, "Name")) return name_;

@@ -18,18 +18,11 @@
 
 namespace forms {
 
+using detail::is;
+
 using detail::guarded;
 
 namespace {
-
-bool is(std::string_view a, const char* b) {
-  if (a.size() != std::strlen(b)) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 QColor qcolor(OLE_COLOR c) {
   return QColor::fromRgb(displayRgb(c));

@@ -35,6 +35,9 @@ bool runtimeEnded();
 // Whether the tests' scripted mode is on (no real dialogs, no waiting).
 bool scriptedModals();
 
+// A property name as the program spells it, matched without regard to case.
+bool is(std::string_view name, const char* property);
+
 // --- handles ----------------------------------------------------------------
 
 HWND registerHwnd(Control* control, Form* form);

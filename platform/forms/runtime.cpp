@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <map>
 #include <new>
 #include <unordered_map>
@@ -386,3 +388,16 @@ Form* formFromHwnd(HWND hwnd) {
 }
 
 } // namespace forms
+
+namespace forms::detail {
+
+bool is(std::string_view name, const char* property) {
+  if (name.size() != std::strlen(property)) return false;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(name[i])) !=
+        std::tolower(static_cast<unsigned char>(property[i])))
+      return false;
+  return true;
+}
+
+}  // namespace forms::detail

@@ -12,6 +12,8 @@
 
 namespace forms {
 
+using detail::is;
+
 namespace {
 // The skin's greys: a dark track with a lighter, rounded thumb.
 const QColor kTrack(0x2E, 0x2E, 0x2E);
@@ -166,16 +168,7 @@ void ScrollBar::render(QPainter& painter, bool) {
   painter.drawPath(path);
 }
 
-namespace {
-bool is(std::string_view a, const char* b) {
-  if (a.size() != std::strlen(b)) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-} // namespace
+namespace {} // namespace
 
 void ScrollBar::setByDispId(int32_t dispId, double value) {
   const auto whole = static_cast<int32_t>(std::lrint(value));
