@@ -319,6 +319,9 @@ protected:
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape)
       return;
     QLineEdit::keyPressEvent(e);
+    // The key was the text box's (and, through key preview, the form's
+    // already): it goes to no other window.
+    e->accept();
   }
   void keyReleaseEvent(QKeyEvent* e) override {
     if (control_) EventBridge::keyRelease(control_, nullptr, e);
@@ -359,6 +362,7 @@ protected:
   void keyPressEvent(QKeyEvent* e) override {
     if (control_ && !EventBridge::keyPress(control_, nullptr, e)) return;
     QComboBox::keyPressEvent(e);
+    e->accept();
   }
   void focusInEvent(QFocusEvent* e) override {
     QComboBox::focusInEvent(e);
@@ -441,7 +445,13 @@ void TextBox::applyColours() {
   p.setColor(QPalette::Base, qcolor(backColor_));
   p.setColor(QPalette::Text, qcolor(foreColor_));
   widget()->setPalette(p);
-  widget()->setFont(gdi::detail::defaultFont());
+  widget()->setFont(gdi::detail::runtimeFont("MS Sans Serif", fontSize_, false, false, false));
+}
+
+void TextBox::setFontSize(float points) {
+  if (points <= 0) vbrt::raiseError(vbrt::kInvalidPropertyValue);
+  fontSize_ = points;
+  applyColours();
 }
 
 Variant TextBox::getProperty(std::string_view name) const {
@@ -466,6 +476,7 @@ void TextBox::copyPropertiesFrom(const Control& other) {
   const auto& o = dynamic_cast<const TextBox&>(other);
   backColor_ = o.backColor_;
   foreColor_ = o.foreColor_;
+  fontSize_ = o.fontSize_;
   applyColours();
   setMaxLength(o.maxLength_);
   setText(o.Text());

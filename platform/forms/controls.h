@@ -122,6 +122,8 @@ public:
   void setForeColor(OLE_COLOR c);
   int32_t MaxLength() const { return maxLength_; }
   void setMaxLength(int32_t n);
+  float FontSize() const { return fontSize_; }
+  void setFontSize(float points);
 
   Variant getProperty(std::string_view name) const override;
   void setProperty(std::string_view name, const Variant& value) override;
@@ -132,6 +134,7 @@ private:
   OLE_COLOR backColor_ = vbWindowBackground;
   OLE_COLOR foreColor_ = vbWindowText;
   int32_t maxLength_ = 0;
+  float fontSize_ = 8.25f;
 };
 
 class ComboBox : public Control {

@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QWindow>
 
 #include "platform/forms/controls.h"
@@ -167,6 +168,52 @@ QPoint& lastPress() {
   static QPoint p;
   return p;
 }
+
+// The control that took the last press keeps the mouse until the release,
+// even when its press handler hides it (a picture button shows its pressed
+// picture in its place): Qt drops its own grab on a hidden widget, the
+// runtime does not.
+struct Capture {
+  QPointer<QWidget> widget;
+  Control* control = nullptr;
+};
+Capture& capture() {
+  static Capture c;
+  return c;
+}
+
+// Qt drops the moves and the release when the pressed widget was hidden;
+// this filter on the application hands them to the captured control.
+class CaptureFilter : public QObject {
+public:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (!o->isWindowType()) return false;
+    if (e->type() != QEvent::MouseMove && e->type() != QEvent::MouseButtonRelease) return false;
+    Capture& k = capture();
+    if (!k.control || !k.widget || k.widget->isVisible() || controlOfWidget(k.widget) != k.control)
+      return false; // Qt routes it
+    auto* me = static_cast<QMouseEvent*>(e);
+    if (e->type() == QEvent::MouseMove && me->buttons() == Qt::NoButton) return false;
+    QMouseEvent local(e->type(), k.widget->mapFromGlobal(me->globalPosition()), me->scenePosition(),
+                      me->globalPosition(), me->button(), me->buttons(), me->modifiers());
+    if (e->type() == QEvent::MouseMove)
+      EventBridge::mouseMove(k.widget, k.control, nullptr, &local);
+    else
+      EventBridge::mouseRelease(k.widget, k.control, nullptr, &local);
+    // Qt still sees the event for its own bookkeeping; it has no receiver
+    // for it any more.
+    return false;
+  }
+};
+
+void ensureCaptureFilter() {
+  static CaptureFilter* filter = [] {
+    auto* f = new CaptureFilter;
+    QCoreApplication::instance()->installEventFilter(f);
+    return f;
+  }();
+  (void)filter;
+}
 } // namespace
 
 void EventBridge::mousePress(QWidget*, Control* c, Form* f, QMouseEvent* e) {
@@ -174,6 +221,8 @@ void EventBridge::mousePress(QWidget*, Control* c, Form* f, QMouseEvent* e) {
   const int16_t button = buttonBit(e->button());
   const int16_t shift = shiftBits(e->modifiers());
   const QPointF p = localPos(e);
+  capture() = c ? Capture{c->widget(), c} : Capture{};
+  if (c) ensureCaptureFilter();
   if (c) {
     if (c->DragMode() == vbAutomatic) {
       // An automatic source starts its drag at once and raises no MouseDown.
@@ -219,6 +268,7 @@ void EventBridge::mouseRelease(QWidget*, Control* c, Form* f, QMouseEvent* e) {
   const int16_t button = buttonBit(e->button());
   const int16_t shift = shiftBits(e->modifiers());
   const QPointF p = localPos(e);
+  capture() = Capture{};
   if (c) {
     QPointer<QWidget> w = c->widget();
     const bool inside = w && w->rect().contains(p.toPoint());

@@ -46,7 +46,13 @@ void scheduleTimer(Timer* timer, int32_t interval, bool enabled) {
 void unscheduleTimer(Timer* timer) {
   auto it = entries().find(timer);
   if (it == entries().end()) return;
-  if (it->second.qt) it->second.qt->deleteLater();
+  // A stopped, disconnected timer cannot fire between now and its deletion
+  // (its owner may be gone by then).
+  if (QTimer* qt = it->second.qt) {
+    qt->stop();
+    QObject::disconnect(qt, nullptr, nullptr, nullptr);
+    qt->deleteLater();
+  }
   entries().erase(it);
 }
 

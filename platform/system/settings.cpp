@@ -46,6 +46,16 @@ std::map<std::string, Store>& stores() {
   return s;
 }
 
+// Open batches per application (lower case) and whether they hold changes.
+struct BatchState {
+  int depth = 0;
+  bool dirty = false;
+};
+std::map<std::string, BatchState>& batches() {
+  static std::map<std::string, BatchState> b;
+  return b;
+}
+
 std::string& problem() {
   static std::string p;
   return p;
@@ -154,7 +164,18 @@ Store& load(const std::string& app) {
   return s;
 }
 
+bool writeStore(const std::string& app, const Store& s);
+
 bool store(const std::string& app, const Store& s) {
+  auto batch = batches().find(lower(app));
+  if (batch != batches().end() && batch->second.depth > 0) {
+    batch->second.dirty = true;
+    return true;
+  }
+  return writeStore(app, s);
+}
+
+bool writeStore(const std::string& app, const Store& s) {
   std::string text;
   for (const Section& section : s.sections) {
     text += "[" + section.name + "]\n";
@@ -227,6 +248,24 @@ bool DeleteSetting(const std::string& appName, const std::string& section) {
                      [&](const Section& x) { return lower(x.name) == lower(section); }),
       s.sections.end());
   return s.sections.size() == before ? true : store(appName, s);
+}
+
+SettingsBatch::SettingsBatch(std::string appName) : appName_(std::move(appName)) {
+  ++batches()[lower(appName_)].depth;
+}
+
+SettingsBatch::~SettingsBatch() {
+  commit();
+}
+
+bool SettingsBatch::commit() {
+  if (!open_) return true;
+  open_ = false;
+  BatchState& b = batches()[lower(appName_)];
+  --b.depth;
+  if (b.depth > 0 || !b.dirty) return true;
+  b.dirty = false;
+  return writeStore(appName_, load(appName_));
 }
 
 std::string takeSettingsProblem() {

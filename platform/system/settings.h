@@ -18,6 +18,23 @@ bool SaveSetting(const std::string& appName, const std::string& section, const s
                  const std::string& value);
 bool DeleteSetting(const std::string& appName, const std::string& section);
 
+// While a batch of an application lives, its writes and deletes change the
+// store in memory only; the batch's end (or commit) writes the file once, so
+// a sequence of changes reaches the file whole or not at all.
+class SettingsBatch {
+public:
+  explicit SettingsBatch(std::string appName);
+  ~SettingsBatch();
+  SettingsBatch(const SettingsBatch&) = delete;
+  SettingsBatch& operator=(const SettingsBatch&) = delete;
+  // Writes now; false when the file could not be written (the old one stays).
+  bool commit();
+
+private:
+  std::string appName_;
+  bool open_ = true;
+};
+
 std::string settingsFilePath(const std::string& appName);
 // What went wrong with the store last (a damaged file kept aside, a failed
 // write); empty when nothing did. Reading it clears it.

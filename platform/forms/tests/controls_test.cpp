@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+
 #include "platform/forms/tests/test_form.h"
 #include "platform/vbrt/runtime_error.h"
 
@@ -192,6 +195,51 @@ TEST(Labels, CaptionBreaksAtCarriageReturns) {
     return last;
   };
   EXPECT_GT(darkRows(b), darkRows(a) + 5);
+}
+
+} // namespace
+} // namespace forms::testing
+
+namespace forms::testing {
+namespace {
+
+TEST(TextBoxes, ASmallerFontFitsMoreTextAndLoadedElementsKeepIt) {
+  struct F : TestForm {
+    ControlArray<TextBox> box{*this, "Text1"};
+  } f;
+  f.Show();
+  const float normal = f.box(0).FontSize();
+  const int wide = f.box(0).widget()->fontMetrics().horizontalAdvance("255");
+  f.box(0).setFontSize(7);
+  EXPECT_EQ(f.box(0).FontSize(), 7.0f);
+  EXPECT_LT(f.box(0).widget()->fontMetrics().horizontalAdvance("255"), wide);
+  f.box.Load(1);
+  EXPECT_EQ(f.box(1).FontSize(), 7.0f);
+  EXPECT_GT(normal, 7.0f);
+}
+
+} // namespace
+} // namespace forms::testing
+
+namespace forms::testing {
+namespace {
+
+TEST(Timers, ATimerStoppedJustBeforeItsFormGoesNeverFiresAfterwards) {
+  int fired = 0;
+  {
+    auto f = std::make_unique<TestForm>();
+    Timer t(*f, "Timer1");
+    t.TimerEvent = [&] { ++fired; };
+    t.setInterval(1);
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(20)) {
+    }
+    t.setEnabled(false); // its timeout is already due
+  }
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(30))
+    processEvents();
+  EXPECT_EQ(fired, 0);
 }
 
 } // namespace

@@ -44,6 +44,31 @@ TEST(Mouse, ThePressedControlKeepsTheMouseUntilRelease) {
             (std::vector<std::string>{"A down 1 1 5,5", "A move 1 100,10", "A up 1 100,10"}));
 }
 
+TEST(Mouse, AButtonThatHidesItselfOnThePressStillGetsTheRelease) {
+  TestForm f;
+  ControlArray<PictureBox> button(f, "Picture53", {0, 1});
+  for (int16_t i = 0; i <= 1; ++i)
+    button(i).setPixelGeometry(10, 10, 27, 27);
+  button(1).setVisible(false);
+  f.Show();
+  std::vector<std::string> log;
+  button.MouseDown = [&](int16_t i, int16_t, int16_t, float, float) {
+    log.push_back("down " + std::to_string(i));
+    button(0).setVisible(false); // the pressed picture takes its place
+    button(1).setVisible(true);
+  };
+  button.MouseMove = [&](int16_t i, int16_t b, int16_t, float x, float) {
+    if (b) log.push_back("move " + std::to_string(i) + " " + std::to_string(int(x)));
+  };
+  button.MouseUp = [&](int16_t i, int16_t, int16_t, float x, float) {
+    log.push_back("up " + std::to_string(i) + " " + std::to_string(int(x)));
+  };
+  press(button(0), vbLeftButton, 5, 5);
+  move(button(1), 8, 5);
+  release(button(1), vbLeftButton, 60, 5); // wherever the pointer is released
+  EXPECT_EQ(log, (std::vector<std::string>{"down 0", "move 0 8", "move 0 60", "up 0 60"}));
+}
+
 TEST(Mouse, ClickAndDoubleClick) {
   TestForm f;
   PictureBox a(f, "A");
@@ -86,6 +111,20 @@ TEST(Regions, OverlappingShapedControlsEachTakeTheirOwnPixels) {
   click(upper, 70, 20);
   EXPECT_EQ(r.log.at(0), "Picture3000_0 down 1 0 20,20");
   EXPECT_EQ(r.log.at(3), "Picture3000_1 down 1 0 70,20");
+}
+
+TEST(Keys, AKeyATextBoxDoesNotUseReachesTheFormOnlyOnce) {
+  struct F : TestForm {
+    TextBox text{*this, "Text1"};
+    int keys = 0;
+    void Form_KeyDown(int16_t&, int16_t) override { ++keys; }
+  } f;
+  f.setKeyPreview(true);
+  f.Show();
+  focus(f.text);
+  keyDown(f, vbKeyPageDown); // the line edit has no use for it
+  keyDown(f, vbKeyA);
+  EXPECT_EQ(f.keys, 2);
 }
 
 TEST(Keys, KeyPreviewShowsTheFormEveryKeyFirst) {

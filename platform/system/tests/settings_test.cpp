@@ -89,3 +89,33 @@ TEST(Settings, AStoreThatCannotBeWrittenSaysSo) {
 
 } // namespace
 } // namespace sys
+
+namespace sys {
+namespace {
+
+std::string fileText() {
+  std::ifstream in(settingsFilePath("huewright"));
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+TEST(Settings, ABatchReachesTheFileInOneWrite) {
+  TempHome home;
+  reloadSettings();
+  ASSERT_TRUE(SaveSetting("huewright", "Colors", "colexports(0)", "255"));
+  const std::string before = fileText();
+  {
+    SettingsBatch batch("huewright");
+    ASSERT_TRUE(DeleteSetting("huewright", "Colors"));
+    ASSERT_TRUE(SaveSetting("huewright", "Settings", "Mixmode", "2"));
+    ASSERT_TRUE(SaveSetting("huewright", "Colors", "colexports(0)", "7"));
+    EXPECT_EQ(fileText(), before); // nothing written yet
+    EXPECT_EQ(GetSetting("huewright", "Settings", "mixmode"), "2");
+    EXPECT_TRUE(batch.commit());
+  }
+  reloadSettings();
+  EXPECT_EQ(GetSetting("huewright", "Settings", "Mixmode"), "2");
+  EXPECT_EQ(GetSetting("huewright", "Colors", "colexports(0)"), "7");
+}
+
+} // namespace
+} // namespace sys
