@@ -1,0 +1,86 @@
+#include "huewright/resources/skin_pictures.h"
+
+#include <cstring>
+#include <map>
+
+#include "platform/system/resources.h"
+
+namespace huewright {
+
+namespace {
+
+const char kMagic[8] = {'H', 'W', 'S', 'K', 'I', 'N', '1', '\0'};
+
+struct Skin {
+  std::vector<uint8_t> bytes;
+  std::map<std::string, SkinEntry> entries;
+  std::map<std::string, gdi::Picture> decoded;
+};
+
+Skin& skin() {
+  static Skin s = [] {
+    Skin k;
+    if (sys::hasResource(kSkinResourceId, sys::RT_RCDATA)) {
+      k.bytes = sys::LoadResData(kSkinResourceId, sys::RT_RCDATA);
+      std::vector<SkinEntry> list;
+      if (parseSkinArchive(k.bytes.data(), k.bytes.size(), list))
+        for (const SkinEntry& e : list)
+          k.entries.emplace(e.name, e);
+    }
+    return k;
+  }();
+  return s;
+}
+
+uint32_t readLe(const uint8_t* p, int bytes) {
+  uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i)
+    v |= static_cast<uint32_t>(p[i]) << (8 * i);
+  return v;
+}
+
+} // namespace
+
+bool parseSkinArchive(const uint8_t* data, size_t size, std::vector<SkinEntry>& out) {
+  out.clear();
+  if (size < 12 || std::memcmp(data, kMagic, 8) != 0) return false;
+  const uint32_t count = readLe(data + 8, 4);
+  size_t at = 12;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (size - at < 2) return false; // the name's length
+    const size_t nameLength = readLe(data + at, 2);
+    at += 2;
+    if (size - at < nameLength + 4) return false; // the name and the byte count
+    std::string name(reinterpret_cast<const char*>(data + at), nameLength);
+    at += nameLength;
+    const size_t length = readLe(data + at, 4);
+    at += 4;
+    if (size - at < length) return false; // the picture's bytes
+    out.push_back(SkinEntry{std::move(name), data + at, length});
+    at += length;
+  }
+  return at == size;
+}
+
+gdi::Picture skinPicture(const std::string& name) {
+  Skin& s = skin();
+  if (auto d = s.decoded.find(name); d != s.decoded.end()) return d->second;
+  auto e = s.entries.find(name);
+  if (e == s.entries.end()) return gdi::Picture();
+  gdi::Picture p = gdi::PictureFromBytes(e->second.data, e->second.size);
+  s.decoded.emplace(name, p);
+  return p;
+}
+
+bool hasSkinPicture(const std::string& name) {
+  return skin().entries.count(name) != 0;
+}
+
+std::vector<std::string> skinPictureNames() {
+  std::vector<std::string> names;
+  for (const auto& [name, entry] : skin().entries)
+    names.push_back(name);
+  return names;
+}
+
+} // namespace huewright

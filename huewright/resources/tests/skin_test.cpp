@@ -1,0 +1,95 @@
+// The skin compiled into the program: its archive reads back whole, damaged
+// archives are refused without reading out of bounds, every picture the
+// windows ask for is there at its size, and the region data has the bounds
+// the windows are laid out for.
+
+#include "huewright/resources/skin_pictures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/gdi/region_data.h"
+#include "platform/system/resources.h"
+#include "tools/skin/skin_archive.h"
+
+namespace huewright {
+namespace {
+
+TEST(Skin, ArchivesRoundTripAndDamagedOnesAreRefused) {
+  const std::string block = skin::writeArchive({{"Form1/A", "abc"}, {"Form1/B(2)", ""}});
+  const auto* data = reinterpret_cast<const uint8_t*>(block.data());
+  std::vector<SkinEntry> entries;
+  ASSERT_TRUE(parseSkinArchive(data, block.size(), entries));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name, "Form1/A");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(entries[0].data), entries[0].size), "abc");
+  EXPECT_EQ(entries[1].size, 0u);
+  // Every shorter block is cut off somewhere, and refused.
+  for (size_t n = 0; n < block.size(); ++n) {
+    std::vector<uint8_t> cut(data, data + n);
+    EXPECT_FALSE(parseSkinArchive(cut.data(), cut.size(), entries)) << n;
+  }
+  std::string bad = block;
+  bad[0] = 'X';
+  EXPECT_FALSE(parseSkinArchive(reinterpret_cast<const uint8_t*>(bad.data()), bad.size(), entries));
+  std::string huge = block;
+  huge[8] = '\xFF', huge[9] = '\xFF', huge[10] = '\xFF', huge[11] = '\x7F'; // count
+  EXPECT_FALSE(
+      parseSkinArchive(reinterpret_cast<const uint8_t*>(huge.data()), huge.size(), entries));
+  std::string trailing = block + "x";
+  EXPECT_FALSE(parseSkinArchive(reinterpret_cast<const uint8_t*>(trailing.data()), trailing.size(),
+                                entries));
+}
+
+TEST(Skin, EveryPictureOfTheWindowsIsThereAtItsSize) {
+  struct Case {
+    const char* name;
+    int w, h;
+  };
+  const Case cases[] = {
+      {"Form1/Background", 700, 600},       {"Form1/Image11(2)", 75, 21},
+      {"Form1/Image13(0)", 80, 21},         {"Form1/Picture2", 190, 190},
+      {"Form1/Picture3", 222, 222},         {"Form1/Picture80(0)", 256, 20},
+      {"Form1/Picture80(1)", 257, 20},      {"Form1/Picture80(2)", 256, 20},
+      {"Form1/DragIcon", 32, 32},           {"Form1/Picture79(1)", 27, 27},
+      {"Form1/Image20(0)", 16, 62},         {"Form1/Picture58", 9, 9},
+      {"Form1/Image17(7)", 26, 15},         {"Form5/Background", 400, 300},
+      {"Form5/Picture1", 13, 12},           {"Form3/Picture4", 12, 11},
+      {"eyedropper1/Background", 166, 180}, {"eyedropper1/Picture2(1)", 23, 23},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const gdi::Picture p = skinPicture(c.name);
+    ASSERT_FALSE(p.empty());
+    EXPECT_EQ(p.Width(), c.w);
+    EXPECT_EQ(p.Height(), c.h);
+  }
+  EXPECT_TRUE(skinPicture("Form1/NoSuchPicture").empty());
+  for (const std::string& name : skinPictureNames())
+    EXPECT_FALSE(skinPicture(name).empty()) << name;
+}
+
+TEST(Skin, RegionDataHasTheWindowsBounds) {
+  struct Case {
+    int id;
+    gdi::RECT bound;
+  };
+  const Case cases[] = {{50, {0, 0, 42, 37}},
+                        {51, {4, 3, 136, 452}},
+                        {52, {7, 4, 44, 45}},
+                        {53, {4, 4, 696, 596}},
+                        {58, {2, 0, 28, 26}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::vector<uint8_t> bytes = sys::LoadResData(c.id, sys::RT_RCDATA);
+    const gdi::RegionParseResult parsed = gdi::parseRegionData(bytes.data(), bytes.size());
+    ASSERT_TRUE(parsed.block) << parsed.error;
+    EXPECT_EQ(parsed.block->bound,
+              (gdi::RegionRect{c.bound.left, c.bound.top, c.bound.right, c.bound.bottom}));
+    EXPECT_GT(parsed.block->rects.size(), 10u);
+  }
+}
+
+} // namespace
+} // namespace huewright

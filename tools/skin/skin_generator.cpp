@@ -1,0 +1,856 @@
+// Draws the skin of Huewright's windows: every design picture of the main
+// window, the splash/About window, the options dialog, the eyedropper and
+// the mixer's views, and the region data that shapes the main window and its
+// hexagonal and round controls.
+//
+//   skin_generator <out-folder> [<png-folder>]
+//
+// writes <out-folder>/skin.dat (the archive of named pictures, see
+// skin_archive.h) and the five region files; with a second folder every
+// picture is also written there as a PNG to look at.
+//
+// One look throughout: a dark graphite body on &H404040, recessed panels,
+// buttons lettered in light grey that turn amber when selected. Pictures are
+// named "<form>/<control>" or "<form>/<control>(<index>)"; a later page adds
+// its pictures here under the same scheme.
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/skin/region_rows.h"
+#include "tools/skin/skin_archive.h"
+
+namespace {
+
+// The palette of the skin.
+const QColor kBody(0x40, 0x40, 0x40);
+const QColor kPanel(0x33, 0x33, 0x33);
+const QColor kPanelDeep(0x2a, 0x2a, 0x2a);
+const QColor kEdgeDark(0x1c, 0x1c, 0x1c);
+const QColor kEdgeLight(0x5c, 0x5c, 0x5c);
+const QColor kText(0xc8, 0xc8, 0xc8);
+const QColor kTextDim(0x8c, 0x8c, 0x8c);
+const QColor kAccent(0xf2, 0xc2, 0x4c);
+
+struct Archive {
+  std::vector<std::pair<std::string, std::string>> entries;
+  QString pngFolder;
+
+  void add(const std::string& name, const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    entries.emplace_back(name, std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
+    if (!pngFolder.isEmpty()) {
+      QString file = QString::fromStdString(name);
+      file.replace('/', '_').replace('(', '_').remove(')');
+      image.save(pngFolder + "/" + file + ".png", "PNG");
+    }
+  }
+};
+
+QImage canvas(int w, int h, QColor fill = kBody) {
+  QImage img(w, h, QImage::Format_ARGB32);
+  img.fill(fill);
+  return img;
+}
+
+QFont font(int pixelSize, bool bold = false) {
+  QFont f("DejaVu Sans");
+  f.setPixelSize(pixelSize);
+  f.setBold(bold);
+  f.setHintingPreference(QFont::PreferFullHinting);
+  return f;
+}
+
+// HSB (0..360, 0..100, 0..100) to a colour, for the pictures only.
+QColor hsb(double h, double s, double b) {
+  h = std::fmod(std::fmod(h, 360.0) + 360.0, 360.0);
+  return QColor::fromHsvF(static_cast<float>(h / 360.0), static_cast<float>(s / 100.0),
+                          static_cast<float>(b / 100.0));
+}
+
+// A recessed panel: darker fill, shadow on the upper left, light on the
+// lower right.
+void inset(QPainter& p, QRectF r, double radius = 4, QColor fill = kPanel) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(kEdgeLight);
+  p.drawRoundedRect(r.adjusted(0, 0, 1, 1), radius, radius);
+  p.setBrush(kEdgeDark);
+  p.drawRoundedRect(r, radius, radius);
+  QLinearGradient g(r.topLeft(), r.bottomLeft());
+  g.setColorAt(0, fill.darker(112));
+  g.setColorAt(1, fill);
+  p.setBrush(g);
+  p.drawRoundedRect(r.adjusted(1, 1, 0, 0), radius, radius);
+  p.restore();
+}
+
+// A raised plate.
+void plate(QPainter& p, QRectF r, double radius, QColor top, QColor bottom) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(kEdgeDark);
+  p.drawRoundedRect(r, radius, radius);
+  QLinearGradient g(r.topLeft(), r.bottomLeft());
+  g.setColorAt(0, top);
+  g.setColorAt(1, bottom);
+  p.setBrush(g);
+  p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+  p.setPen(QPen(QColor(255, 255, 255, 34), 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawLine(QPointF(r.left() + radius, r.top() + 1.5), QPointF(r.right() - radius, r.top() + 1.5));
+  p.restore();
+}
+
+void text(QPainter& p, QRectF r, const QString& s, QColor c, const QFont& f,
+          int flags = Qt::AlignCenter) {
+  p.save();
+  p.setFont(f);
+  p.setPen(c);
+  p.drawText(r, flags, s);
+  p.restore();
+}
+
+enum class State { Normal, Pressed, Selected };
+
+// A lettered picture button in one of its three states.
+QImage button(int w, int h, const QString& caption, State state, int fontPx = 11) {
+  QImage img = canvas(w, h, kBody);
+  QPainter p(&img);
+  const QRectF r(0, 0, w, h);
+  switch (state) {
+  case State::Normal:
+    plate(p, r, 3, QColor(0x5a, 0x5a, 0x5a), QColor(0x45, 0x45, 0x45));
+    text(p, r, caption, kText, font(fontPx, true));
+    break;
+  case State::Pressed:
+    plate(p, r, 3, QColor(0x30, 0x30, 0x30), QColor(0x3c, 0x3c, 0x3c));
+    text(p, r.translated(1, 1), caption, QColor(0xe8, 0xe8, 0xe8), font(fontPx, true));
+    break;
+  case State::Selected:
+    plate(p, r, 3, QColor(0x3a, 0x3a, 0x3a), QColor(0x33, 0x33, 0x33));
+    p.fillRect(QRectF(3, h - 3, w - 6, 1.5), kAccent);
+    text(p, r, caption, kAccent, font(fontPx, true));
+    break;
+  }
+  return img;
+}
+
+// A round button of the 27 x 27 pictures the round region shapes.
+QImage roundButton(const std::function<void(QPainter&, QColor)>& glyph, bool pressed) {
+  QImage img = canvas(27, 27, kBody);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r(2, 0, 26, 26);
+  p.setPen(Qt::NoPen);
+  p.setBrush(kEdgeDark);
+  p.drawEllipse(r);
+  QRadialGradient g(r.center() + QPointF(-4, -5), 18);
+  g.setColorAt(0, pressed ? QColor(0x3c, 0x3c, 0x3c) : QColor(0x6e, 0x6e, 0x6e));
+  g.setColorAt(1, pressed ? QColor(0x2c, 0x2c, 0x2c) : QColor(0x44, 0x44, 0x44));
+  p.setBrush(g);
+  p.drawEllipse(r.adjusted(1.2, 1.2, -1.2, -1.2));
+  p.translate(pressed ? 1 : 0, pressed ? 1 : 0);
+  glyph(p, pressed ? kAccent : kText);
+  return img;
+}
+
+void glyphText(QPainter& p, QColor c, const QString& s, int px) {
+  text(p, QRectF(2, 0, 26, 26), s, c, font(px, true));
+}
+
+QImage arrow(bool up, bool pressed) {
+  QImage img = canvas(9, 9, kBody);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(pressed ? kAccent : kText);
+  QPolygonF tri;
+  if (up)
+    tri << QPointF(4.5, 1.5) << QPointF(8.2, 7.5) << QPointF(0.8, 7.5);
+  else
+    tri << QPointF(0.8, 1.5) << QPointF(8.2, 1.5) << QPointF(4.5, 7.5);
+  p.drawPolygon(tri);
+  return img;
+}
+
+// ---------------------------------------------------------------- shapes
+
+// The main window's outline: a rounded rectangle over (4, 4)-(696, 596).
+regions::Span windowRow(int y) {
+  const double r = 16;
+  const double top = 4, bottom = 596, left = 4, right = 696;
+  const double yc = y + 0.5;
+  double d = 0;
+  if (yc < top + r) d = top + r - yc;
+  if (yc > bottom - r) d = yc - (bottom - r);
+  const double inset = d > 0 ? r - std::sqrt(std::max(0.0, r * r - d * d)) : 0;
+  return {static_cast<int>(std::lround(left + inset)),
+          static_cast<int>(std::lround(right - inset))};
+}
+
+// Swatches 0..10: hexagons with their points left and right, 42 x 37.
+regions::Span hexRow(int y) {
+  const double d = std::abs(y + 0.5 - 18.5);
+  const double inset = 10.5 * d / 18.5;
+  return {static_cast<int>(std::lround(inset)), static_cast<int>(std::lround(42 - inset))};
+}
+
+// Swatches 11..15: upright hexagons over (7, 4)-(44, 45).
+regions::Span hexvRow(int y) {
+  const double yc = y + 0.5;
+  double hw = 18.5;
+  if (yc < 14.25) hw = 18.5 * (yc - 4) / 10.25;
+  if (yc > 34.75) hw = 18.5 * (45 - yc) / 10.25;
+  int x0 = static_cast<int>(std::lround(25.5 - hw));
+  int x1 = static_cast<int>(std::lround(25.5 + hw));
+  if (x1 <= x0) x1 = x0 + 1;
+  return {x0, x1};
+}
+
+// The harmony background panel: a long plate with cut corners over
+// (4, 3)-(136, 452).
+regions::Span panelRow(int y) {
+  const int cut = 14;
+  int inset = 0;
+  if (y - 3 < cut) inset = cut - (y - 3);
+  if (451 - y < cut) inset = cut - (451 - y);
+  return {4 + inset, 136 - inset};
+}
+
+// Round buttons: a circle over (2, 0)-(28, 26).
+regions::Span roundRow(int y) {
+  const double dy = y + 0.5 - 13;
+  const double hw = std::sqrt(std::max(0.0, 169 - dy * dy));
+  return {static_cast<int>(std::lround(15 - hw)), static_cast<int>(std::lround(15 + hw))};
+}
+
+QPainterPath pathOfRows(int top, int bottom, const std::function<regions::Span(int)>& row) {
+  QPainterPath path;
+  for (int y = top; y < bottom; ++y) {
+    const regions::Span s = row(y);
+    path.addRect(s.left, y, s.right - s.left, 1);
+  }
+  return path.simplified();
+}
+
+// ------------------------------------------------------------- pictures
+
+// The colour cube seen from its black corner at (102, 109): red straight up
+// (101 px), green down to the left (153 degrees, 85 px), blue down to the
+// right (27 degrees, 85 px); each face adjacent to black shaded by the two
+// channels it spans.
+QImage colourCube() {
+  QImage img = canvas(190, 190, kPanel);
+  const double k = 0.01747327;
+  const QPointF c(102, 109);
+  const QPointF R(101 * std::cos(270 * k), 101 * std::sin(270 * k));
+  const QPointF G(85 * std::cos(153 * k), 85 * std::sin(153 * k));
+  const QPointF B(85 * std::cos(27 * k), 85 * std::sin(27 * k));
+  auto solve = [](QPointF u, QPointF v, QPointF q, double& a, double& b) {
+    const double det = u.x() * v.y() - u.y() * v.x();
+    a = (q.x() * v.y() - q.y() * v.x()) / det;
+    b = (u.x() * q.y() - u.y() * q.x()) / det;
+    return a >= 0 && b >= 0 && a <= 1 && b <= 1;
+  };
+  for (int y = 0; y < 190; ++y) {
+    for (int x = 0; x < 190; ++x) {
+      const QPointF q(x + 0.5 - c.x(), y + 0.5 - c.y());
+      double a, b;
+      int r = -1, g = 0, bl = 0;
+      if (solve(R, G, q, a, b)) {
+        r = static_cast<int>(a * 255), g = static_cast<int>(b * 255);
+      } else if (solve(R, B, q, a, b)) {
+        r = static_cast<int>(a * 255), bl = static_cast<int>(b * 255);
+      } else if (solve(G, B, q, a, b)) {
+        r = 0, g = static_cast<int>(a * 255), bl = static_cast<int>(b * 255);
+      }
+      if (r >= 0) img.setPixelColor(x, y, QColor(r, g, bl));
+    }
+  }
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(255, 255, 255), 1.2));
+  for (QPointF axis : {R, G, B})
+    p.drawLine(c, c + axis);
+  text(p, QRectF(c.x() + 4, 2, 30, 12), "R", kText, font(10, true), Qt::AlignLeft);
+  text(p, QRectF(2, 160, 30, 14), "G", kText, font(10, true), Qt::AlignLeft);
+  text(p, QRectF(176, 160, 14, 14), "B", kText, font(10, true), Qt::AlignLeft);
+  return img;
+}
+
+// The hue/saturation wheel: centre (111, 111), radius 100, hue counter-
+// clockwise from red at the right, saturation rising outwards.
+QImage wheel() {
+  QImage img = canvas(222, 222, kPanel);
+  {
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kEdgeDark);
+    p.drawEllipse(QPointF(111, 111), 105, 105);
+    p.setBrush(QColor(0x55, 0x55, 0x55));
+    p.drawEllipse(QPointF(111, 111), 103, 103);
+  }
+  for (int y = 0; y < 222; ++y) {
+    for (int x = 0; x < 222; ++x) {
+      const double dx = x + 0.5 - 111, dy = y + 0.5 - 111;
+      const double d = std::sqrt(dx * dx + dy * dy);
+      if (d > 101) continue;
+      double a = std::atan2(-dy, dx) * 180 / M_PI;
+      if (a < 0) a += 360;
+      QColor col = hsb(a, std::min(100.0, d), 100);
+      if (d > 100) { // blend the rim
+        const double t = d - 100;
+        QColor base(0x55, 0x55, 0x55);
+        col = QColor::fromRgbF(static_cast<float>(col.redF() * (1 - t) + base.redF() * t),
+                               static_cast<float>(col.greenF() * (1 - t) + base.greenF() * t),
+                               static_cast<float>(col.blueF() * (1 - t) + base.blueF() * t));
+      }
+      img.setPixelColor(x, y, col);
+    }
+  }
+  return img;
+}
+
+QImage hsbGradient(int which) {
+  const int w = which == 1 ? 257 : 256;
+  QImage img = canvas(w, 20);
+  for (int x = 0; x < w; ++x) {
+    const double t = x / 255.0;
+    QColor c = which == 0   ? hsb(t * 360, 100, 100)
+               : which == 1 ? hsb(t * 360, std::min(100.0, t * 100), 92)
+                            : hsb(t * 360, 100, std::min(100.0, t * 100));
+    for (int y = 0; y < 20; ++y)
+      img.setPixelColor(x, y, c);
+  }
+  return img;
+}
+
+// The 32 x 32 cursor shown while a colour is dragged: a tilted swatch card.
+QImage dragIcon() {
+  QImage img(32, 32, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(20, 20, 20), 1.5));
+  const QColor cols[3] = {QColor(0xe0, 0x55, 0x3c), QColor(0xf2, 0xc2, 0x4c),
+                          QColor(0x3c, 0x9c, 0xe0)};
+  for (int i = 0; i < 3; ++i) {
+    p.setBrush(cols[i]);
+    p.drawRoundedRect(QRectF(5 + i * 5, 4 + i * 5, 16, 16), 3, 3);
+  }
+  p.setPen(QPen(Qt::white, 1.5));
+  p.drawLine(QPointF(16, 12), QPointF(16, 20));
+  p.drawLine(QPointF(12, 16), QPointF(20, 16));
+  return img;
+}
+
+// The main window's background: body, title, and the recessed beds of every
+// group of controls, at the places the window lays them out.
+QImage mainBackground() {
+  QImage img = canvas(700, 600, kBody);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QPainterPath outline = pathOfRows(4, 596, windowRow);
+  {
+    QLinearGradient g(0, 0, 0, 600);
+    g.setColorAt(0, QColor(0x4b, 0x4b, 0x4b));
+    g.setColorAt(0.5, QColor(0x40, 0x40, 0x40));
+    g.setColorAt(1, QColor(0x38, 0x38, 0x38));
+    p.fillPath(outline, g);
+    p.setPen(QPen(kEdgeDark, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(5, 5, 690, 590), 15, 15);
+    p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1));
+    p.drawRoundedRect(QRectF(7, 7, 686, 586), 13, 13);
+  }
+  // Title with a small hexagon of hues.
+  for (int i = 0; i < 6; ++i) {
+    const double a = (i * 60 + 90) * M_PI / 180;
+    QPolygonF hex;
+    for (int k = 0; k < 6; ++k) {
+      const double b = (k * 60) * M_PI / 180;
+      hex << QPointF(31 + 11 * std::cos(a) + 5.5 * std::cos(b),
+                     27 - 11 * std::sin(a) + 5.5 * std::sin(b));
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(hsb(i * 60, 75, 92));
+    p.drawPolygon(hex);
+  }
+  text(p, QRectF(50, 10, 170, 30), "Huewright", QColor(0xe6, 0xe6, 0xe6), font(24, true),
+       Qt::AlignLeft | Qt::AlignVCenter);
+  text(p, QRectF(52, 38, 170, 14), "COLOUR  MIXER  &  SCHEMER", kTextDim, font(8),
+       Qt::AlignLeft | Qt::AlignVCenter);
+
+  // Paint-well channel, its toggle's slot and the harmony bed with its
+  // hexagon sockets and captions.
+  inset(p, QRectF(13, 50, 36, 527), 5, kPanelDeep);
+  inset(p, QRectF(63, 114, 140, 456), 6);
+  auto socket = [&](double x, double y, bool upright) {
+    QPainterPath path = upright ? pathOfRows(4, 45, hexvRow) : pathOfRows(0, 37, hexRow);
+    path.translate(x, y);
+    p.fillPath(path.translated(1, 1), QColor(0x50, 0x50, 0x50));
+    p.fillPath(path.translated(-1, -1), kEdgeDark);
+    p.fillPath(path, kPanelDeep);
+  };
+  const double hexes[11][2] = {{113, 192}, {113, 152}, {78, 173},  {79, 213},
+                               {113, 233}, {147, 213}, {148, 173}, {112, 299},
+                               {77, 319},  {112, 340}, {147, 320}};
+  for (const auto& h : hexes)
+    socket(h[0], h[1], false);
+  const double vhexes[5][2] = {{108, 402}, {88, 437}, {128, 437}, {88, 509}, {128, 510}};
+  for (const auto& h : vhexes)
+    socket(h[0], h[1], true);
+
+  // Tab and tool buttons, the strip bed, the page frame.
+  inset(p, QRectF(218, 22, 162, 113), 5, kPanelDeep);
+  inset(p, QRectF(226, 134, 450, 256), 6, kPanelDeep);
+  // Current colour, read-outs and their captions.
+  inset(p, QRectF(245, 387, 102, 41), 3, kPanelDeep);
+  const char* captions[5] = {"RGB", "HSB", "CMYK", "HEX", "DEC"};
+  const int tops[5] = {435, 463, 492, 522, 552};
+  for (int i = 0; i < 5; ++i) {
+    inset(p, QRectF(248, tops[i] - 3, 97, 22), 3, kPanelDeep);
+    text(p, QRectF(204, tops[i] - 1, 40, 18), captions[i], kTextDim, font(9, true),
+         Qt::AlignRight | Qt::AlignVCenter);
+  }
+  // Export list: its buttons, viewport, scroll bar and format buttons.
+  inset(p, QRectF(372, 387, 300, 133), 5, kPanelDeep);
+  text(p, QRectF(372, 522, 300, 14), "EXPORT LIST", kTextDim, font(8, true));
+  // The round buttons' bed and their captions.
+  inset(p, QRectF(388, 545, 102, 36), 17, kPanelDeep);
+  const char* round[3] = {"Options", "Help", "Exit"};
+  for (int i = 0; i < 3; ++i)
+    text(p, QRectF(384 + 31 * i, 581, 44, 12), round[i], kTextDim, font(8));
+  // A signature plate in the lower right corner.
+  inset(p, QRectF(504, 545, 168, 36), 5, kPanelDeep);
+  for (int i = 0; i < 12; ++i)
+    p.fillRect(QRectF(514 + i * 12.5, 553, 11, 20), hsb(i * 30, 62, 88));
+  return img;
+}
+
+QImage valuePanel(bool cmyk) {
+  QImage img = canvas(312, 112, kBody);
+  QPainter p(&img);
+  inset(p, QRectF(0, 0, 312, 112), 6, kPanelDeep);
+  if (!cmyk) {
+    for (int top : {3, 43, 83})
+      inset(p, QRectF(15, top - 2, 260, 24), 2, kEdgeDark);
+  } else {
+    const char* letters[4] = {"C", "M", "Y", "K"};
+    const int tops[4] = {6, 31, 56, 81};
+    for (int i = 0; i < 4; ++i) {
+      inset(p, QRectF(15, tops[i] - 2, 261, 18), 2, kEdgeDark);
+      text(p, QRectF(2, tops[i] - 1, 12, 16), letters[i], kText, font(11, true));
+    }
+  }
+  return img;
+}
+
+QImage pagePanel(int w, int h, const QString& title) {
+  QImage img = canvas(w, h, kPanel);
+  QPainter p(&img);
+  QLinearGradient g(0, 0, 0, h);
+  g.setColorAt(0, QColor(0x38, 0x38, 0x38));
+  g.setColorAt(1, QColor(0x2f, 0x2f, 0x2f));
+  p.fillRect(QRectF(0, 0, w, h), g);
+  if (!title.isEmpty())
+    text(p, QRectF(8, h - 18, w - 16, 14), title, QColor(0x5a, 0x5a, 0x5a), font(9, true),
+         Qt::AlignRight | Qt::AlignVCenter);
+  return img;
+}
+
+QImage mixerPage() {
+  QImage img = pagePanel(440, 243, QString());
+  QPainter p(&img);
+  inset(p, QRectF(395, 26, 26, 206), 2, kEdgeDark);
+  text(p, QRectF(386, 4, 44, 16), "BRT", kTextDim, font(9, true));
+  text(p, QRectF(4, 4, 120, 16), "RGB CUBE", kTextDim, font(9, true), Qt::AlignLeft);
+  text(p, QRectF(190, 228, 190, 14), "HUE / SATURATION", kTextDim, font(9, true));
+  return img;
+}
+
+QImage pickerPage() {
+  QImage img = pagePanel(424, 248, QString());
+  QPainter p(&img);
+  inset(p, QRectF(2, 37, 416, 23), 2, kEdgeDark);
+  inset(p, QRectF(2, 60, 416, 180), 2, kEdgeDark);
+  return img;
+}
+
+QImage wellsPanel() {
+  QImage img = canvas(32, 523, kPanelDeep);
+  QPainter p(&img);
+  inset(p, QRectF(0, 0, 32, 523), 5, kPanelDeep);
+  const double tops[10] = {56, 107, 159, 211, 263, 316.33, 368.4, 420.47, 472.53, 525};
+  for (double t : tops) {
+    const double y = t - 52;
+    if (y + 45 > 523) continue;
+    inset(p, QRectF(1, y - 2, 29, 47), 3, kEdgeDark);
+  }
+  return img;
+}
+
+QImage verticalTab(const QString& caption, bool pressed) {
+  QImage img = canvas(16, 62, kBody);
+  QPainter p(&img);
+  plate(p, QRectF(0, 0, 16, 62), 3, pressed ? QColor(0x30, 0x30, 0x30) : QColor(0x5a, 0x5a, 0x5a),
+        pressed ? QColor(0x3c, 0x3c, 0x3c) : QColor(0x45, 0x45, 0x45));
+  p.translate(8, 31);
+  p.rotate(-90);
+  text(p, QRectF(-31, -8, 62, 16), caption, pressed ? kAccent : kText, font(9, true));
+  return img;
+}
+
+QImage sideButton(const std::function<void(QPainter&, QColor)>& glyph, bool pressed) {
+  QImage img = canvas(16, 41, kBody);
+  QPainter p(&img);
+  plate(p, QRectF(0, 0, 16, 41), 3, pressed ? QColor(0x30, 0x30, 0x30) : QColor(0x5a, 0x5a, 0x5a),
+        pressed ? QColor(0x3c, 0x3c, 0x3c) : QColor(0x45, 0x45, 0x45));
+  p.setRenderHint(QPainter::Antialiasing);
+  glyph(p, pressed ? kAccent : kText);
+  return img;
+}
+
+QImage swatchSquare(QColor c) {
+  QImage img = canvas(12, 12, c);
+  QPainter p(&img);
+  p.setPen(kEdgeDark);
+  p.drawRect(0, 0, 11, 11);
+  return img;
+}
+
+QImage closeMark(int w, int h, QColor back) {
+  QImage img = canvas(w, h, back);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(kText, 1.6));
+  p.drawLine(QPointF(3, 2.5), QPointF(w - 3, h - 2.5));
+  p.drawLine(QPointF(w - 3, 2.5), QPointF(3, h - 2.5));
+  return img;
+}
+
+QImage splash() {
+  QImage img = canvas(400, 300, kBody);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient g(0, 0, 400, 300);
+  g.setColorAt(0, QColor(0x4a, 0x4a, 0x4a));
+  g.setColorAt(1, QColor(0x2c, 0x2c, 0x2c));
+  p.fillRect(img.rect(), g);
+  p.setPen(QPen(kEdgeDark, 2));
+  p.drawRect(QRectF(1, 1, 398, 298));
+  p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1));
+  p.drawRect(QRectF(3.5, 3.5, 393, 293));
+  // A honeycomb of harmony hexagons.
+  int n = 0;
+  for (int row = 0; row < 5; ++row) {
+    for (int col = 0; col < 5; ++col) {
+      const double cx = 88 + col * 30 + (row % 2) * 15 - 60, cy = 70 + row * 26;
+      const double dist = std::hypot(col - 2.0 + (row % 2) * 0.5, row - 2.0);
+      if (dist > 2.4) continue;
+      QPolygonF hex;
+      for (int k = 0; k < 6; ++k) {
+        const double b = (k * 60 + 30) * M_PI / 180;
+        hex << QPointF(cx + 15.5 * std::cos(b), cy + 15.5 * std::sin(b));
+      }
+      p.setPen(QPen(kEdgeDark, 1.5));
+      p.setBrush(hsb(n * 27.0, 55 + 10 * (n % 3), 92 - 6 * (n % 4)));
+      p.drawPolygon(hex);
+      ++n;
+    }
+  }
+  text(p, QRectF(170, 78, 220, 44), "Huewright", QColor(0xee, 0xee, 0xee), font(38, true),
+       Qt::AlignLeft | Qt::AlignVCenter);
+  text(p, QRectF(174, 124, 220, 18), "Colour mixing and scheming", kAccent, font(13),
+       Qt::AlignLeft | Qt::AlignVCenter);
+  text(p, QRectF(174, 146, 220, 16), "Version 1.0", kTextDim, font(11),
+       Qt::AlignLeft | Qt::AlignVCenter);
+  p.fillRect(QRectF(20, 240, 360, 1), QColor(0x5a, 0x5a, 0x5a));
+  text(p, QRectF(20, 246, 360, 16), "Mix, pick, keep and export colours.", kText, font(11),
+       Qt::AlignLeft | Qt::AlignVCenter);
+  return img;
+}
+
+QImage optionsBackground() {
+  QImage img = canvas(400, 290, kBody);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient g(0, 0, 0, 290);
+  g.setColorAt(0, QColor(0x4a, 0x4a, 0x4a));
+  g.setColorAt(1, QColor(0x36, 0x36, 0x36));
+  p.fillRect(img.rect(), g);
+  p.setPen(QPen(kEdgeDark, 2));
+  p.drawRect(QRectF(1, 1, 398, 288));
+  text(p, QRectF(14, 8, 300, 22), "Options", QColor(0xe6, 0xe6, 0xe6), font(16, true),
+       Qt::AlignLeft | Qt::AlignVCenter);
+  inset(p, QRectF(54, 46, 292, 48), 6, kPanelDeep);
+  text(p, QRectF(47, 98, 300, 16), "Export list header", kText, font(11),
+       Qt::AlignLeft | Qt::AlignVCenter);
+  inset(p, QRectF(44, 114, 312, 26), 3, kEdgeDark);
+  text(p, QRectF(20, 172, 136, 20), "Undo levels (10-50)", kText, font(11),
+       Qt::AlignRight | Qt::AlignVCenter);
+  inset(p, QRectF(156, 169, 46, 26), 3, kEdgeDark);
+  return img;
+}
+
+QImage eyedropperBackground() {
+  QImage img = canvas(166, 180, kBody);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient g(0, 0, 0, 180);
+  g.setColorAt(0, QColor(0x4a, 0x4a, 0x4a));
+  g.setColorAt(1, QColor(0x36, 0x36, 0x36));
+  p.fillRect(img.rect(), g);
+  p.setPen(QPen(kEdgeDark, 2));
+  p.drawRect(QRectF(1, 1, 164, 178));
+  text(p, QRectF(8, 3, 130, 16), "Eyedropper", kText, font(10, true),
+       Qt::AlignLeft | Qt::AlignVCenter);
+  inset(p, QRectF(6, 19, 154, 127), 2, kEdgeDark);
+  inset(p, QRectF(99, 150, 59, 24), 2, kEdgeDark);
+  return img;
+}
+
+QImage eyedropperButton(const QString& glyph, bool pressed) {
+  QImage img = canvas(23, 23, kBody);
+  QPainter p(&img);
+  plate(p, QRectF(0, 0, 23, 23), 4, pressed ? QColor(0x30, 0x30, 0x30) : QColor(0x5a, 0x5a, 0x5a),
+        pressed ? QColor(0x3c, 0x3c, 0x3c) : QColor(0x45, 0x45, 0x45));
+  text(p, QRectF(pressed ? 1 : 0, pressed ? 1 : 0, 23, 23), glyph, pressed ? kAccent : kText,
+       font(15, true));
+  return img;
+}
+
+void addTriple(Archive& a, const std::string& control, int w, int h, const QString& caption,
+               int fontPx = 11) {
+  a.add("Form1/" + control + "(0)", button(w, h, caption, State::Normal, fontPx));
+  a.add("Form1/" + control + "(1)", button(w, h, caption, State::Pressed, fontPx));
+  a.add("Form1/" + control + "(2)", button(w, h, caption, State::Selected, fontPx));
+}
+
+void addPair(Archive& a, const std::string& control, int w, int h, const QString& caption,
+             int fontPx = 10) {
+  a.add(control + "(0)", button(w, h, caption, State::Normal, fontPx));
+  a.add(control + "(1)", button(w, h, caption, State::Pressed, fontPx));
+}
+
+void drawMainWindow(Archive& a) {
+  a.add("Form1/Background", mainBackground());
+  a.add("Form1/DragIcon", dragIcon());
+  // Tabs and tool buttons, three states each.
+  const std::pair<const char*, const char*> tabs[] = {
+      {"Image4", "Decorator"}, {"Image5", "Web Page"}, {"Image6", "Palette"},
+      {"Image7", "Mixer"},     {"Image8", "Picker"},   {"Image9", "Eyedropper"},
+      {"Image10", "Hue Grid"}, {"Image11", "RGB"},     {"Image12", "HSB"}};
+  for (const auto& [name, caption] : tabs)
+    addTriple(a, name, 75, 21, caption);
+  addTriple(a, "Image13", 80, 21, "CMYK");
+  // The picker's mode buttons.
+  addTriple(a, "Image40", 110, 22, "Hue");
+  addTriple(a, "Image41", 110, 22, "Saturation");
+  addTriple(a, "Image42", 110, 22, "Brightness");
+  // Round buttons: options, help, exit and the four harmony spinners.
+  auto round = [&](const std::string& control, const std::function<void(QPainter&, QColor)>& g) {
+    a.add("Form1/" + control + "(0)", roundButton(g, false));
+    a.add("Form1/" + control + "(1)", roundButton(g, true));
+  };
+  round("Picture79", [](QPainter& p, QColor c) {
+    p.setPen(QPen(c, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(15, 13), 5, 5);
+    for (int i = 0; i < 8; ++i) {
+      const double angle = i * M_PI / 4;
+      p.drawLine(QPointF(15 + 6.5 * std::cos(angle), 13 + 6.5 * std::sin(angle)),
+                 QPointF(15 + 8.5 * std::cos(angle), 13 + 8.5 * std::sin(angle)));
+    }
+  });
+  round("Picture52", [](QPainter& p, QColor c) { glyphText(p, c, "?", 15); });
+  round("Picture53", [](QPainter& p, QColor c) {
+    p.setPen(QPen(c, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(8.5, 6.5, 13, 13), 120 * 16, 300 * 16);
+    p.drawLine(QPointF(15, 4.5), QPointF(15, 12));
+  });
+  round("Picture29", [](QPainter& p, QColor c) { glyphText(p, c, "+", 16); });
+  round("Picture30", [](QPainter& p, QColor c) { glyphText(p, c, "\u2212", 16); });
+  round("Picture31", [](QPainter& p, QColor c) { glyphText(p, c, "S", 12); });
+  round("Picture32", [](QPainter& p, QColor c) { glyphText(p, c, "B", 12); });
+  // Value arrows: up pressed, down pressed, up normal, down normal.
+  a.add("Form1/Picture58", arrow(true, true));
+  a.add("Form1/Picture59", arrow(false, true));
+  a.add("Form1/Picture60", arrow(true, false));
+  a.add("Form1/Picture61", arrow(false, false));
+  a.add("Form1/Picture24(0)", valuePanel(false));
+  a.add("Form1/Picture24(1)", valuePanel(true));
+  // Mixer views and fixed gradients.
+  a.add("Form1/Picture2", colourCube());
+  a.add("Form1/Picture3", wheel());
+  for (int i = 0; i < 3; ++i)
+    a.add("Form1/Picture80(" + std::to_string(i) + ")", hsbGradient(i));
+  // Pages.
+  a.add("Form1/Picture7", mixerPage());
+  a.add("Form1/Picture8", pickerPage());
+  a.add("Form1/Picture16", pagePanel(424, 234, "PALETTE"));
+  a.add("Form1/Picture37", pagePanel(424, 234, "WEB PAGE"));
+  a.add("Form1/Picture86", pagePanel(424, 234, "DECORATOR"));
+  // Paint wells: panel, clear button and toggle.
+  a.add("Form1/Picture27", wellsPanel());
+  addPair(a, "Form1/Picture34", 32, 16, "Clear", 9);
+  a.add("Form1/Image20(0)", verticalTab("Wells", false));
+  a.add("Form1/Image20(1)", verticalTab("Wells", true));
+  // Harmony backdrop toggle and presets.
+  a.add("Form1/Image21(0)", button(66, 16, "Backdrop", State::Normal, 9));
+  a.add("Form1/Image21(1)", button(66, 16, "Backdrop", State::Selected, 9));
+  a.add("Form1/Picture35", swatchSquare(Qt::white));
+  a.add("Form1/Picture36", swatchSquare(Qt::black));
+  // Export list buttons.
+  auto side = [&](const std::string& control, const std::function<void(QPainter&, QColor)>& g) {
+    a.add("Form1/" + control + "(0)", sideButton(g, false));
+    a.add("Form1/" + control + "(1)", sideButton(g, true));
+  };
+  side("Image14", [](QPainter& p, QColor c) { // copy: two sheets
+    p.setPen(QPen(c, 1.3));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(3.5, 11.5, 7, 9));
+    p.drawRect(QRectF(5.5, 14.5, 7, 9));
+    text(p, QRectF(0, 27, 16, 12), "C", c, font(9, true));
+  });
+  side("Image15", [](QPainter& p, QColor c) { // output: a sheet with an arrow
+    p.setPen(QPen(c, 1.3));
+    p.drawLine(QPointF(8, 10), QPointF(8, 24));
+    p.drawLine(QPointF(4, 20), QPointF(8, 24));
+    p.drawLine(QPointF(12, 20), QPointF(8, 24));
+    text(p, QRectF(0, 27, 16, 12), "O", c, font(9, true));
+  });
+  side("Image16", [](QPainter& p, QColor c) { // names
+    text(p, QRectF(0, 6, 16, 14), "A", c, font(11, true));
+    text(p, QRectF(0, 18, 16, 12), "a", c, font(10, true));
+    text(p, QRectF(0, 27, 16, 12), "N", c, font(9, true));
+  });
+  const char* formats[8] = {"RGB", "HSB", "CMYK", "&&H", "0x", "Java", "HTML", "Dec"};
+  for (int k = 0; k < 8; ++k) {
+    const std::string idx = "(" + std::to_string(k) + ")";
+    a.add("Form1/Image17" + idx, button(26, 15, formats[k], State::Normal, 8));
+    a.add("Form1/Image18" + idx, button(26, 15, formats[k], State::Selected, 8));
+  }
+  addPair(a, "Form1/Image19", 26, 15, "Clr", 8);
+  // Buttons of the pages that later issues bring to life.
+  addPair(a, "Form1/Image24", 100, 20, "To export list", 9);
+  addPair(a, "Form1/Image25", 100, 20, "From export list", 9);
+  addPair(a, "Form1/Image26", 100, 20, "New palette", 9);
+  addPair(a, "Form1/Image27", 100, 20, "Load palette", 9);
+  addPair(a, "Form1/Image28", 100, 20, "Save palette as", 9);
+  addPair(a, "Form1/Image29", 16, 16, "\u25be", 10);
+  addPair(a, "Form1/Image34", 76, 20, "Undo", 9);
+  addPair(a, "Form1/Image30", 76, 20, "To export list", 9);
+  addPair(a, "Form1/Image31", 76, 20, "Browser", 9);
+  addPair(a, "Form1/Image32", 76, 20, "Layout", 9);
+  addPair(a, "Form1/Image33", 76, 20, "Save pages", 9);
+  addPair(a, "Form1/Image53", 90, 20, "Rooms", 9);
+  addPair(a, "Form1/Image54", 90, 20, "Undo", 9);
+  addPair(a, "Form1/Image55", 90, 20, "Load scheme", 9);
+  addPair(a, "Form1/Image56", 90, 20, "Save scheme", 9);
+  addPair(a, "Form1/Image57", 90, 20, "Colour list", 9);
+  addPair(a, "Form1/Image43", 140, 22, "Exteriors", 10);
+  addPair(a, "Form1/Image44", 140, 22, "Interiors", 10);
+  addPair(a, "Form1/Image39", 80, 20, "Close", 9);
+  const char* layouts[4] = {"Main only", "Top + main", "Left + main", "Top, left + main"};
+  for (int i = 0; i < 4; ++i)
+    addPair(a, "Form1/Image" + std::to_string(35 + i), 140, 105, layouts[i], 10);
+}
+
+void drawOtherWindows(Archive& a) {
+  a.add("Form5/Background", splash());
+  a.add("Form5/Picture1", closeMark(13, 12, QColor(0x3a, 0x3a, 0x3a)));
+  a.add("Form3/Background", optionsBackground());
+  addPair(a, "Form3/Picture1", 116, 36, "Load session", 11);
+  addPair(a, "Form3/Picture2", 116, 36, "Save session", 11);
+  a.add("Form3/Picture3(0)", button(166, 24, "Sliders: fixed gradients", State::Selected, 10));
+  a.add("Form3/Picture3(1)", button(166, 24, "Sliders: live gradients", State::Normal, 10));
+  a.add("Form3/Picture4", closeMark(12, 11, QColor(0x4a, 0x4a, 0x4a)));
+  addPair(a, "Form3/Picture6", 100, 24, "About", 11);
+  a.add("eyedropper1/Background", eyedropperBackground());
+  const std::pair<const char*, const char*> buttons[] = {
+      {"Picture2", "+"}, {"Picture3", "\u2212"}, {"Picture4", "?"}};
+  for (const auto& [name, glyph] : buttons) {
+    a.add(std::string("eyedropper1/") + name + "(0)", eyedropperButton(glyph, false));
+    a.add(std::string("eyedropper1/") + name + "(1)", eyedropperButton(glyph, true));
+  }
+  a.add("eyedropper1/Picture5", closeMark(12, 11, QColor(0x48, 0x48, 0x48)));
+}
+
+bool writeFile(const QString& path, const std::string& bytes) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  return f.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+         static_cast<qint64>(bytes.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: skin_generator <out-folder> [<png-folder>]\n");
+    return 1;
+  }
+  const QString out = QString::fromLocal8Bit(argv[1]);
+  QDir().mkpath(out);
+  Archive archive;
+  if (argc > 2) {
+    archive.pngFolder = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(archive.pngFolder);
+  }
+  drawMainWindow(archive);
+  drawOtherWindows(archive);
+
+  struct Block {
+    const char* file;
+    int top, bottom;
+    regions::Span (*row)(int);
+    regions::Rect bound;
+  };
+  const Block blocks[] = {
+      {"hex.rgn", 0, 37, hexRow, {0, 0, 42, 37}},
+      {"hexboxbk.rgn", 3, 452, panelRow, {4, 3, 136, 452}},
+      {"hexv.rgn", 4, 45, hexvRow, {7, 4, 44, 45}},
+      {"interface.rgn", 4, 596, windowRow, {4, 4, 696, 596}},
+      {"roundbut.rgn", 0, 26, roundRow, {2, 0, 28, 26}},
+  };
+  for (const Block& b : blocks) {
+    const std::vector<regions::Rect> rects = regions::bandedRects(b.top, b.bottom, b.row);
+    const regions::Rect bound = regions::boundOf(rects);
+    if (!(bound == b.bound)) {
+      std::fprintf(stderr, "%s: the outline's bounds (%d, %d, %d, %d) are not the window's\n",
+                   b.file, bound.left, bound.top, bound.right, bound.bottom);
+      return 1;
+    }
+    if (!writeFile(out + "/" + b.file, regions::regionData(rects))) {
+      std::fprintf(stderr, "cannot write %s\n", b.file);
+      return 1;
+    }
+  }
+  if (!writeFile(out + "/skin.dat", skin::writeArchive(archive.entries))) {
+    std::fprintf(stderr, "cannot write skin.dat\n");
+    return 1;
+  }
+  return 0;
+}
