@@ -4,7 +4,7 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 GEN     := -G Ninja
 
-.PHONY: all deps test run bench build-release clean
+.PHONY: all deps test run install bench build-release clean
 
 all: build-release
 
@@ -21,8 +21,16 @@ build-release: deps
 	@cmake -S . -B $(BUILD)/release $(GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD)/release -j $(JOBS)
 
+# Starts Huewright (under a private Xvfb, with a picture of its main window
+# under $(BUILD)/release, when there is no display).
 run: build-release
-	@echo "Huewright has no window yet: the build is ready in $(BUILD)/release."
+	@tools/run/run-huewright $(BUILD)/release
+
+# Installs the program, its help pages, region files, desktop entry and icon
+# under PREFIX.
+PREFIX ?= /usr/local
+install: build-release
+	@cmake --install $(BUILD)/release --prefix $(PREFIX)
 
 bench: build-release
 

@@ -796,6 +796,36 @@ void drawOtherWindows(Archive& a) {
   a.add("eyedropper1/Picture5", closeMark(12, 11, QColor(0x48, 0x48, 0x48)));
 }
 
+// The program's icon: the harmony hexagons on a dark round tile.
+QImage icon() {
+  QImage img(256, 256, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(kEdgeDark, 6));
+  QLinearGradient g(0, 0, 0, 256);
+  g.setColorAt(0, QColor(0x52, 0x52, 0x52));
+  g.setColorAt(1, QColor(0x33, 0x33, 0x33));
+  p.setBrush(g);
+  p.drawRoundedRect(QRectF(8, 8, 240, 240), 48, 48);
+  auto hex = [&](double cx, double cy, double r, QColor c) {
+    QPolygonF poly;
+    for (int k = 0; k < 6; ++k) {
+      const double b = (k * 60 + 30) * M_PI / 180;
+      poly << QPointF(cx + r * std::cos(b), cy + r * std::sin(b));
+    }
+    p.setPen(QPen(kEdgeDark, 4));
+    p.setBrush(c);
+    p.drawPolygon(poly);
+  };
+  hex(128, 128, 40, hsb(200, 45, 85));
+  for (int i = 0; i < 6; ++i) {
+    const double a = (i * 60 + 90) * M_PI / 180;
+    hex(128 + 70 * std::cos(a), 128 - 70 * std::sin(a), 34, hsb(i * 60, 75, 95));
+  }
+  return img;
+}
+
 bool writeFile(const QString& path, const std::string& bytes) {
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly)) return false;
@@ -847,6 +877,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannot write %s\n", b.file);
       return 1;
     }
+  }
+  if (!icon().save(out + "/huewright.png", "PNG")) {
+    std::fprintf(stderr, "cannot write huewright.png\n");
+    return 1;
   }
   if (!writeFile(out + "/skin.dat", skin::writeArchive(archive.entries))) {
     std::fprintf(stderr, "cannot write skin.dat\n");

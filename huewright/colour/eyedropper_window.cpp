@@ -1,0 +1,214 @@
+#include "huewright/colour/eyedropper_window.h"
+
+#include <algorithm>
+
+#include "huewright/resources/skin_pictures.h"
+#include "huewright/shell/help.h"
+#include "huewright/shell/main_window.h"
+#include "platform/forms/runtime.h"
+#include "platform/gdi/gdi.h"
+#include "platform/system/desktop.h"
+#include "platform/vbrt/conversions.h"
+
+namespace huewright {
+
+using namespace forms;
+
+namespace {
+void designPair(ControlArray<PictureBox>& pair, const std::string& name) {
+  for (int16_t i : pair.indexes()) {
+    pair(i).setBackColor(0x404040);
+    pair(i).Move(0, 0, 23, 23);
+    pair(i).setPicture(skinPicture("eyedropper1/" + name + "(" + std::to_string(i) + ")"));
+    pair(i).setVisible(i == 0);
+  }
+}
+} // namespace
+
+eyedropper1::eyedropper1() {
+  setName("eyedropper1");
+  setCaption("Press Escape to end");
+  setBorderStyle(0);
+  setScaleMode(vbPixels);
+  setClientSizePixels(166, 180);
+  setBackColor(0x404040);
+  setPicture(skinPicture("eyedropper1/Background"));
+  setStartUpPosition(vbStartUpScreen);
+  setHelpContextID(7001);
+  setKeyPreview(true);
+  Picture1.setAutoRedraw(true);
+  Picture1.setBackColor(0);
+  Shape2.Move(0, 0, 5, 5);
+  Shape2.setBorderColor(0xFFFFFF);
+  Shape1.Move(0, 0, 55, 20);
+  Shape1.setFillStyle(vbFSSolid);
+  Shape1.setBorderColor(0x1C1C1C);
+  designPair(Picture2, "Picture2");
+  designPair(Picture3, "Picture3");
+  designPair(Picture4, "Picture4");
+  Picture5.Move(0, 0, 12, 11);
+  Picture5.setPicture(skinPicture("eyedropper1/Picture5"));
+  Timer1.setInterval(50);
+  Timer2.setInterval(50);
+  Timer1.TimerEvent = [this] { Timer1_Timer(); };
+  Timer2.TimerEvent = [this] { Timer2_Timer(); };
+  Picture1.MouseDown = [this](int16_t b, int16_t s, float x, float y) {
+    Form_MouseDown(b, s, x, y);
+  };
+  Picture2.MouseDown = [this](int16_t, int16_t, int16_t, float, float) {
+    Picture2(0).setVisible(false), Picture2(1).setVisible(true), zoomInHeld = true;
+  };
+  Picture2.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
+    Picture2(0).setVisible(true), Picture2(1).setVisible(false), zoomInHeld = false;
+  };
+  Picture3.MouseDown = [this](int16_t, int16_t, int16_t, float, float) {
+    Picture3(0).setVisible(false), Picture3(1).setVisible(true), zoomOutHeld = true;
+  };
+  Picture3.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
+    Picture3(0).setVisible(true), Picture3(1).setVisible(false), zoomOutHeld = false;
+  };
+  Picture4.MouseDown = [this](int16_t, int16_t, int16_t, float, float) {
+    Picture4(0).setVisible(false), Picture4(1).setVisible(true);
+  };
+  Picture4.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
+    Picture4(0).setVisible(true), Picture4(1).setVisible(false);
+    if (HelpContextID() != 0) {
+      int32_t command = HH_HELP_CONTEXT, topic = 7001;
+      showHelp(command, topic);
+    }
+  };
+  Picture5.MouseDown = [this](int16_t, int16_t, float, float) {
+    if (mainWindowLoaded()) {
+      Form1& main = mainWindow();
+      main.Image9(0).setVisible(true);
+      main.Image9(1).setVisible(false);
+      main.Image9(2).setVisible(false);
+    }
+    Unload();
+  };
+}
+
+void eyedropper1::Form_Load() {
+  sh = std::make_unique<sys::SysHook>();
+  sh->setKeys({vbKeyEscape, vbKeyAdd, vbKeySubtract});
+  sh->KeyDown = [this](int16_t& KeyCode, int16_t Shift) { sh_KeyDown(KeyCode, Shift); };
+  sh->installHook();
+  setTopmost(true);
+  samplePercent = 25;
+  Shape1.setVisible(true);
+  Picture1.Move(8, 21, 150, 123);
+  Shape2.Move(
+      static_cast<float>(vbrt::CLng(Picture1.ScaleWidth()) / 2 - vbrt::CLng(Shape2.Width()) / 2),
+      static_cast<float>(vbrt::CLng(Picture1.ScaleHeight()) / 2 - vbrt::CLng(Shape2.Height()) / 2));
+  for (int16_t i : Picture2.indexes())
+    Picture2(i).Move(7, 151.251f);
+  for (int16_t i : Picture3.indexes())
+    Picture3(i).Move(36, 151.251f);
+  for (int16_t i : Picture4.indexes())
+    Picture4(i).Move(66, 151.251f);
+  Picture5.Move(145, 5.97f);
+  Shape1.Move(101, 152.246f);
+  zoomInHeld = zoomOutHeld = false;
+}
+
+void eyedropper1::Timer1_Timer() {
+  gdi::POINT p;
+  sys::GetCursorPos(&p);
+  gdi::HDC dc = gdi::GetDC(nullptr);
+  sampledColor = static_cast<int32_t>(gdi::GetPixel(dc, p.x, p.y) & 0xFFFFFF);
+  Shape1.setFillColor(sampledColor);
+  const double screenW = sys::screenWidthPixels(), screenH = sys::screenHeightPixels();
+  gdi::HWND desk = gdi::GetDesktopWindow();
+  const float ratio = samplePercent / 100.0f;
+  const float srcW = ratio * Picture1.ScaleWidth(), srcH = ratio * Picture1.ScaleHeight();
+  const int32_t halfW = vbrt::CLng(srcW) / 2, halfH = vbrt::CLng(srcH) / 2;
+  if (p.x - halfW >= 0 && p.x + halfW < screenW) sampleCentreX = p.x;
+  if (p.y - halfH >= 0 && p.y + halfH < screenH) sampleCentreY = p.y;
+  gdi::StretchBlt(Picture1.hDC(), 0, 0, vbrt::CLng(Picture1.ScaleWidth()),
+                  vbrt::CLng(Picture1.ScaleHeight()), dc, vbrt::CLng(sampleCentreX - halfW),
+                  vbrt::CLng(sampleCentreY - halfH), vbrt::CLng(srcW), vbrt::CLng(srcH),
+                  gdi::SRCCOPY);
+  Picture1.Refresh();
+  gdi::ReleaseDC(desk, dc);
+}
+
+void eyedropper1::zoom(int16_t KeyCode) {
+  if (KeyCode == vbKeyAdd) samplePercent = static_cast<int16_t>(std::max(1, samplePercent - 2));
+  if (KeyCode == vbKeySubtract)
+    samplePercent = static_cast<int16_t>(std::min(100, samplePercent + 2));
+}
+
+void eyedropper1::Timer2_Timer() {
+  if (zoomInHeld) zoom(vbKeyAdd);
+  if (zoomOutHeld) zoom(vbKeySubtract);
+}
+
+void eyedropper1::Form_KeyDown(int16_t& KeyCode, int16_t Shift) {
+  if (Shift != 0 && Shift != vbCtrlMask) return;
+  if (KeyCode == vbKeyEscape)
+    acceptSample(false);
+  else
+    zoom(KeyCode);
+}
+
+void eyedropper1::sh_KeyDown(int16_t& KeyCode, int16_t) {
+  if (KeyCode == vbKeyEscape)
+    acceptSample(true);
+  else
+    zoom(KeyCode);
+}
+
+// The sample is accepted once, however Escape arrives (the window and the
+// hook may both hear it), and the opener button always returns to normal.
+void eyedropper1::acceptSample(bool) {
+  if (accepted_) return;
+  accepted_ = true;
+  if (mainWindowLoaded()) {
+    Form1& main = mainWindow();
+    currentRGB = sampledColor;
+    currentHSB = eyedropperConverter.RGBToHSB(currentRGB);
+    eyedropperConverter.RGBtoCMYK();
+    main.Picture1.setBackColor(currentRGB);
+    main.drawOthers();
+    main.drawBrightness();
+    main.findRGBPositions();
+    main.findHSpositions();
+    main.findBPositions();
+    main.drawSquare();
+    main.paintSliders();
+    main.fillText();
+    main.Refresh();
+    main.Image9(0).setVisible(true);
+    main.Image9(1).setVisible(false);
+    main.Image9(2).setVisible(false);
+  }
+  Unload();
+}
+
+void eyedropper1::Form_DblClick() {
+  Unload();
+}
+
+void eyedropper1::dragWindow() {
+  ReleaseCapture();
+  SendMessageA(hWnd(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+}
+
+void eyedropper1::Form_MouseDown(int16_t Button, int16_t, float, float) {
+  if (Button == vbLeftButton) dragWindow();
+}
+
+void eyedropper1::Form_Unload(int16_t&) {
+  if (sh) {
+    sh->removeHook();
+    sh.reset();
+  }
+  if (mainWindowLoaded()) mainWindow().setVisible(true);
+}
+
+forms::FormRef<eyedropper1>& eyedropperWindow() {
+  static forms::FormRef<eyedropper1> ref;
+  return ref;
+}
+
+} // namespace huewright

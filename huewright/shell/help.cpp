@@ -1,0 +1,25 @@
+#include "huewright/shell/help.h"
+
+#include <filesystem>
+
+#include "platform/forms/runtime.h"
+#include "platform/system/desktop.h"
+#include "platform/system/files.h"
+
+namespace huewright {
+
+void showHelp(int32_t& command, int32_t& data) {
+  std::string folder = sys::resolvePath(helpFileName);
+  if (folder.size() > 4) folder.resize(folder.size() - 4);
+  std::error_code ec;
+  if (helpFileName.empty() || !std::filesystem::is_directory(folder, ec)) {
+    forms::MsgBox("Help File Not Found!", forms::vbInformation);
+    return;
+  }
+  if (!sys::HtmlHelpA(nullptr, helpFileName.c_str(), static_cast<uint32_t>(command),
+                      static_cast<uintptr_t>(data)))
+    forms::MsgBox("The help page " + std::to_string(data) + " could not be opened.",
+                  forms::vbOKOnly);
+}
+
+} // namespace huewright

@@ -1,0 +1,17 @@
+// Huewright's process: the form runtime, the component runtime on the UI
+// thread, and the program's Main; the runtime's loop then runs until the
+// last window is gone or the program ends.
+
+#include "huewright/shell/program.h"
+#include "platform/com/activation.h"
+#include "platform/forms/runtime.h"
+
+int main(int argc, char** argv) {
+  forms::Application app(argc, argv);
+  forms::setAppTitle("Huewright");
+  CoInitialize(nullptr);
+  huewright::Main();
+  const int code = forms::Run();
+  CoUninitialize();
+  return code;
+}

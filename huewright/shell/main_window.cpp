@@ -1,0 +1,716 @@
+// The main window's design: sizes, pictures, colours and the wiring of its
+// events. Places are set by the load handler (layOutSkin), as the window has
+// always been laid out at start.
+
+#include "huewright/shell/main_window.h"
+
+#include <string>
+
+#include "huewright/resources/skin_pictures.h"
+#include "huewright/shell/shell_state.h"
+#include "platform/forms/runtime.h"
+
+namespace huewright {
+
+using namespace forms;
+
+namespace {
+
+std::string indexed(const std::string& control, int i) {
+  return "Form1/" + control + "(" + std::to_string(i) + ")";
+}
+
+// A picture button: every element gets its picture, (0) shows.
+void designButton(ControlArray<ImageControl>& button) {
+  for (int16_t i : button.indexes()) {
+    button(i).setPicture(skinPicture(indexed(button.Name(), i)));
+    button(i).setVisible(i == 0);
+  }
+  // The normal picture lies on top: showing it covers a selected one.
+  button(0).ZOrder(0);
+}
+
+void designPictureButton(ControlArray<PictureBox>& button, float w, float h) {
+  for (int16_t i : button.indexes()) {
+    button(i).setBackColor(0x404040);
+    button(i).Move(0, 0, w, h);
+    button(i).setPicture(skinPicture(indexed(button.Name(), i)));
+    button(i).setVisible(i == 0);
+  }
+}
+
+void designStrip(PictureBox& strip, float height) {
+  strip.setAutoRedraw(true);
+  strip.setBackColor(0x303030);
+  strip.Move(398, 0, 256, height);
+}
+
+} // namespace
+
+Form1::Form1() {
+  setName("Form1");
+  setCaption("Huewright");
+  setBorderStyle(0);
+  setScaleMode(vbPixels);
+  setClientSizePixels(706, 603);
+  setBackColor(0x404040);
+  setPicture(skinPicture("Form1/Background"));
+  setStartUpPosition(vbStartUpScreen);
+  setKeyPreview(true);
+  const Picture dragCursor = skinPicture("Form1/DragIcon");
+
+  // Harmony area.
+  Picture25.Move(66, 118, 134, 450);
+  Picture25.setBackColor(0);
+  Picture25.setVisible(false);
+  for (int16_t i = 0; i <= 15; ++i) {
+    PictureBox& s = Picture20(i);
+    s.Move(0, 0, i <= 10 ? 42 : 50, i <= 10 ? 37 : 50);
+    s.setDragMode(vbAutomatic);
+    s.setDragIcon(dragCursor);
+  }
+  const char* captions[4] = {"Wheel", "Analogous", "Triad", "Complementary"};
+  for (int16_t i = 0; i <= 3; ++i) {
+    Label4(i).setCaption(captions[i]);
+    Label4(i).setBackStyle(vbTransparent);
+    Label4(i).setForeColor(0xC8C8C8);
+    Label4(i).setFontBold(true);
+    Label4(i).setAutoSize(true);
+  }
+  for (auto* spinner : {&Picture29, &Picture30, &Picture31, &Picture32})
+    designPictureButton(*spinner, 27, 27);
+  designButton(Image21);
+  Picture35.Move(82, 572, 12, 12);
+  Picture35.setBackColor(0xFFFFFF);
+  Picture35.setPicture(skinPicture("Form1/Picture35"));
+  Picture36.Move(172, 572, 12, 12);
+  Picture36.setBackColor(0);
+  Picture36.setPicture(skinPicture("Form1/Picture36"));
+  Picture35.setVisible(false);
+  Picture36.setVisible(false);
+
+  // Paint wells.
+  Picture27.Move(15, 52, 32, 523);
+  Picture27.setPicture(skinPicture("Form1/Picture27"));
+  const float wellTops[10] = {56, 107, 159, 211, 263, 316.33f, 368.4f, 420.47f, 472.53f, 525};
+  for (int16_t i = 0; i <= 9; ++i) {
+    Picture33(i).Move(18, wellTops[i], 25, 43);
+    Picture33(i).setBackColor(0x4C4C4C);
+    Picture33(i).setDragMode(vbAutomatic);
+    Picture33(i).setDragIcon(dragCursor);
+  }
+  designPictureButton(Picture34, 32, 16);
+  designButton(Image20);
+
+  // Tabs and tool buttons.
+  for (auto* b : {&Image4, &Image5, &Image6, &Image7, &Image8, &Image9, &Image10, &Image11,
+                  &Image12, &Image13})
+    designButton(*b);
+
+  // Value panels, boxes, arrows, strips.
+  for (int16_t i = 0; i <= 1; ++i) {
+    Picture24(i).Move(381, 20, 312, 112);
+    Picture24(i).setPicture(skinPicture(indexed("Picture24", i)));
+  }
+  Picture24(1).setVisible(false);
+  for (int16_t i = 0; i <= 2; ++i) {
+    Label10(i).Move(4, 0, 12, 14);
+    Label10(i).setBackStyle(vbTransparent);
+    Label10(i).setForeColor(0xC8C8C8);
+    Label10(i).setFontBold(true);
+  }
+  auto designBox = [](TextBox& box) {
+    box.Move(0, 0, 21, 19);
+    box.setFontSize(7);
+    box.setBackColor(0x4C4C4C);
+    box.setForeColor(0x7B7B7B);
+  };
+  for (int16_t i = 0; i <= 2; ++i)
+    designBox(Text1(i));
+  for (int16_t i = 0; i <= 3; ++i)
+    designBox(Text2(i));
+  int16_t tab = 0;
+  for (int16_t i = 0; i <= 2; ++i)
+    Text1(i).setTabIndex(tab++);
+  for (int16_t i = 0; i <= 3; ++i)
+    Text2(i).setTabIndex(tab++);
+  for (auto* p : {&Picture58, &Picture59, &Picture60, &Picture61}) {
+    p->setPicture(skinPicture("Form1/" + p->Name()));
+    p->Move(0, 0, 9, 9);
+    p->setVisible(false);
+  }
+  for (int16_t i = 0; i <= 6; ++i) {
+    Image22(i).setPicture(Picture60.GetPicture());
+    Image23(i).setPicture(Picture61.GetPicture());
+  }
+  designStrip(Picture19, 20);
+  designStrip(Picture21, 20);
+  designStrip(Picture22, 20);
+  designStrip(Picture6, 14);
+  Picture6.setTop(124);
+  Picture6.setVisible(false);
+  for (int16_t i = 0; i <= 2; ++i) {
+    Picture80(i).Move(0, 0, i == 1 ? 257 : 256, 20);
+    Picture80(i).setPicture(skinPicture(indexed("Picture80", i)));
+    Picture80(i).setVisible(false);
+  }
+
+  // Mixer page.
+  Picture7.Move(231, 138, 440, 243);
+  Picture7.setPicture(skinPicture("Form1/Picture7"));
+  Picture2.Move(0, 0, 190, 190);
+  Picture2.setPicture(skinPicture("Form1/Picture2"));
+  Picture2.setForeColor(0xFFFFFF);
+  for (Shape* s : {&Shape1, &Shape2, &Shape3, &Shape4}) {
+    s->Move(0, 0, 10, 10);
+    s->setShape(vbShapeCircle);
+    s->setBorderColor(0xFFFFFF);
+    s->setBorderWidth(2);
+  }
+  Shape3.setFillStyle(vbFSSolid), Shape3.setFillColor(0x0000FF);
+  Shape2.setFillStyle(vbFSSolid), Shape2.setFillColor(0x00FF00);
+  Shape1.setFillStyle(vbFSSolid), Shape1.setFillColor(0xFF0000);
+  Picture3.Move(0, 0, 222, 222);
+  Picture3.setPicture(skinPicture("Form1/Picture3"));
+  Shape4.setBorderColor(0);
+  Picture4.Move(0, 0, 20, 200);
+  Picture4.setAutoRedraw(true);
+  Picture4.setForeColor(0);
+  Picture5.Move(0, 0, 26, 2);
+  Picture5.setAutoRedraw(true);
+  Picture5.setVisible(false);
+
+  // HSB picker page.
+  Picture8.Move(247, 139, 424, 248);
+  Picture8.setPicture(skinPicture("Form1/Picture8"));
+  Picture8.setVisible(false);
+  pctSelector.Move(5, 40, 410, 17);
+  pctSelector.setAutoRedraw(true);
+  pctSelector.setBackColor(0x303030);
+  pctSelector.setForeColor(0);
+  pctGraph.Move(5, 63, 410, 174);
+  pctGraph.setAutoRedraw(true);
+  pctGraph.setBackColor(0x303030);
+  pctGraph.setForeColor(0);
+  for (auto* b : {&Image40, &Image41, &Image42})
+    designButton(*b);
+  Image40(2).setVisible(true); // hue mode selected in the design
+  Image40(0).setVisible(false);
+
+  // Palette page (its behaviour comes with the palette).
+  Picture16.Move(250, 156, 424, 234);
+  Picture16.setPicture(skinPicture("Form1/Picture16"));
+  Picture16.setVisible(false);
+  Picture17.Move(8, 8, 272, 208);
+  Picture17.setBackColor(0x2A2A2A);
+  Picture18.Move(0, 0, 256, 16);
+  Picture18.setBackColor(0x2A2A2A);
+  Label1000(0).Move(0, 0, 16, 16);
+  Label1000(0).setVisible(false);
+  glvScroll.Move(282, 8, 14, 208);
+  glvScroll.setVisible(false);
+  Label15.Move(307, 4, 110, 16);
+  Label15.setBackStyle(vbTransparent);
+  Label15.setForeColor(0xC8C8C8);
+  for (auto* b : {&Image24, &Image25, &Image26, &Image27, &Image28, &Image29})
+    designButton(*b);
+  Picture70.Move(0, 0, 111, 56);
+  Picture70.setBackColor(0x2A2A2A);
+  Picture71.Move(0, 0, 111, 18);
+  Picture71.setBackColor(0x2A2A2A);
+  Label14(0).Move(2, 0, 105, 18);
+  Label14(0).setBackStyle(vbTransparent);
+  Label14(0).setForeColor(0xC8C8C8);
+  gl4.Move(400, 40, 14, 56);
+  gl4.setVisible(false);
+
+  // Web preview page (its behaviour comes with the web page designer).
+  Picture37.Move(0, 0, 424, 234);
+  Picture37.setPicture(skinPicture("Form1/Picture37"));
+  Picture48.Move(0, 0, 424, 234);
+  Picture48.setPicture(skinPicture("Form1/Picture37"));
+  for (int16_t i = 0; i <= 2; ++i) {
+    Picture47(i).setDragMode(vbAutomatic);
+    Picture47(i).setDragIcon(dragCursor);
+  }
+  const char* texts[6] = {"Heading One", "Heading Two", "Paragraph text",
+                          "Link",        "Active link", "Visited link"};
+  ControlArray<Label>* frameLabels[6] = {&Label1, &Label5, &Label6, &label7, &Label8, &Label9};
+  for (int k = 0; k < 6; ++k) {
+    for (int16_t i = 0; i <= 2; ++i) {
+      Label& l = (*frameLabels[k])(i);
+      if (i > 0) l.setContainer(Picture47(i));
+      l.setCaption(texts[k]);
+      l.setBackStyle(vbTransparent);
+      l.setAutoSize(true);
+      l.Move(13, 8 + 20.0f * k);
+      l.setDragMode(vbAutomatic);
+      l.setDragIcon(dragCursor);
+    }
+    (*frameLabels[k])(0).setFontBold(k < 2);
+  }
+  for (auto* b : {&Image34, &Image30, &Image31, &Image32, &Image33})
+    designButton(*b);
+  Picture39.Move(0, 0, 424, 234);
+  Picture39.setBackColor(0x333333);
+  Picture39.setScaleMode(vbTwips);
+  Picture39.setVisible(false);
+  for (auto* b : {&Image35, &Image36, &Image37, &Image38, &Image39})
+    designButton(*b);
+
+  // Decorator page (its behaviour comes with the decorator).
+  Picture86.Move(0, 0, 424, 234);
+  Picture86.setPicture(skinPicture("Form1/Picture86"));
+  for (int16_t i = 0; i <= 15; ++i) {
+    Picture3000(i).setVisible(false);
+    Picture3000(i).setBackColor(0xFFFFFF);
+    Picture3000(i).setDragMode(vbAutomatic);
+    Picture3000(i).setDragIcon(dragCursor);
+  }
+  for (auto* b : {&Image53, &Image54, &Image55, &Image56, &Image57})
+    designButton(*b);
+  Picture91.Move(0, 0, 424, 234);
+  Picture91.setBackColor(0x333333);
+  Picture91.setVisible(false);
+  designButton(Image43);
+  designButton(Image44);
+
+  // Current colour, read-outs and the export list.
+  Picture1.Move(248, 390, 96, 35);
+  Picture1.setDragMode(vbAutomatic);
+  Picture1.setDragIcon(dragCursor);
+  const float readOutTops[5] = {435, 463, 492, 522, 552};
+  for (int16_t i = 0; i <= 4; ++i) {
+    Label3(i).Move(251, readOutTops[i], 91, 16);
+    Label3(i).setBackStyle(vbTransparent);
+    Label3(i).setForeColor(0xC0C0C0);
+    Label3(i).setAlignment(vbCenter);
+  }
+  Picture68.setVisible(false);
+  Picture62.Move(395, 391, 252, 108);
+  Picture62.setBackColor(0x2A2A2A);
+  Picture67.Move(0, 0, 252, 0);
+  Picture67.setBackColor(0x2A2A2A);
+  Label12(0).Move(20, 0, 228, 16);
+  Label12(0).setBackStyle(vbTransparent);
+  Label12(0).setForeColor(0xC0C0C0);
+  Label12(0).setVisible(false);
+  Label200(0).Move(2, 0, 15, 15);
+  Label200(0).setVisible(false);
+  Line1(0).setBorderColor(0x4C4C4C);
+  gl2.Move(650, 391, 14, 108);
+  for (auto* b : {&Image14, &Image15, &Image16, &Image19})
+    designButton(*b);
+  for (int16_t k = 0; k <= 7; ++k) {
+    Image17(k).setPicture(skinPicture(indexed("Image17", k)));
+    Image18(k).setPicture(skinPicture(indexed("Image18", k)));
+    Image18(k).setVisible(false);
+  }
+
+  // Round buttons.
+  designPictureButton(Picture79, 27, 27);
+  designPictureButton(Picture52, 27, 27);
+  designPictureButton(Picture53, 27, 27);
+
+  Timer1.setInterval(50); // enabled in the design; the load handler stops it
+  Timer2.setInterval(50);
+  Timer2.setEnabled(false);
+
+  wireEvents();
+}
+
+Form1::~Form1() = default;
+
+void Form1::wireEvents() {
+  auto on = [this](auto handler) {
+    return [this, handler](auto&&... args) { (this->*handler)(args...); };
+  };
+  Picture19.MouseMove = [this](int16_t b, int16_t, float x, float) { stripMouseMove(0, b, x); };
+  Picture21.MouseMove = [this](int16_t b, int16_t, float x, float) { stripMouseMove(1, b, x); };
+  Picture22.MouseMove = [this](int16_t b, int16_t, float x, float) { stripMouseMove(2, b, x); };
+  Picture6.MouseMove = [this](int16_t b, int16_t, float x, float) { stripMouseMove(3, b, x); };
+  for (PictureBox* s : {&Picture19, &Picture21, &Picture22, &Picture6})
+    s->MouseUp = [this](int16_t, int16_t, float, float) { stripMouseUp(); };
+  Picture6.MouseDown = on(&Form1::Picture6_MouseDown);
+  Label3.MouseDown = on(&Form1::Label3_MouseDown);
+  Label3.MouseUp = on(&Form1::Label3_MouseUp);
+  Image11.MouseDown = on(&Form1::Image11_MouseDown);
+  Image12.MouseDown = on(&Form1::Image12_MouseDown);
+  Image13.MouseDown = on(&Form1::Image13_MouseDown);
+  Image11.MouseUp = on(&Form1::image11_MouseUp);
+  Image12.MouseUp = on(&Form1::image12_MouseUp);
+  Image13.MouseUp = on(&Form1::image13_MouseUp);
+  Text1.KeyDown = on(&Form1::Text1_KeyDown);
+  Text2.KeyDown = on(&Form1::Text2_KeyDown);
+  Text1.LostFocus = on(&Form1::Text1_LostFocus);
+  Text2.LostFocus = on(&Form1::Text2_LostFocus);
+  Image22.MouseDown = on(&Form1::Image22_MouseDown);
+  Image22.MouseUp = on(&Form1::Image22_MouseUp);
+  Image23.MouseDown = on(&Form1::Image23_MouseDown);
+  Image23.MouseUp = on(&Form1::Image23_MouseUp);
+  Picture29.MouseDown = [this](int16_t, int16_t, int16_t, float, float) {
+    spinnerPressed(Picture29, analogousUpHeld);
+  };
+  Picture30.MouseDown = [this](int16_t, int16_t, int16_t, float, float) {
+    spinnerPressed(Picture30, analogousDownHeld);
+  };
+  Picture31.MouseDown = [this](int16_t, int16_t b, int16_t, float, float) {
+    triadButton = b;
+    spinnerPressed(Picture31, triadSatHeld);
+  };
+  Picture32.MouseDown = [this](int16_t, int16_t b, int16_t, float, float) {
+    triadButton = b;
+    spinnerPressed(Picture32, triadBriHeld);
+  };
+  Picture29.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
+    spinnerReleased(Picture29, analogousUpHeld);
+  };
+  Picture30.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
+    spinnerReleased(Picture30, analogousDownHeld);
+  };
+  Picture31.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
+    spinnerReleased(Picture31, triadSatHeld);
+  };
+  Picture32.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
+    spinnerReleased(Picture32, triadBriHeld);
+  };
+  Timer1.TimerEvent = [this] { Timer1_Timer(); };
+  Image9.MouseDown = on(&Form1::Image9_MouseDown);
+  Image9.MouseUp = on(&Form1::Image9_MouseUp);
+  Image10.MouseDown = on(&Form1::Image10_MouseDown);
+  Image10.MouseUp = on(&Form1::Image10_MouseUp);
+
+  Picture2.MouseDown = on(&Form1::Picture2_MouseDown);
+  Picture2.MouseMove = on(&Form1::Picture2_MouseMove);
+  Picture2.MouseUp = [this](int16_t, int16_t, float, float) {
+    redMarkerGrabbed = greenMarkerGrabbed = blueMarkerGrabbed = false;
+  };
+  Picture3.MouseDown = on(&Form1::Picture3_MouseDown);
+  Picture3.MouseMove = on(&Form1::Picture3_MouseMove);
+  Picture3.MouseUp = [this](int16_t, int16_t, float, float) { wheelGrabbed = false; };
+  Picture4.MouseDown = on(&Form1::Picture4_MouseDown);
+  Picture4.MouseMove = on(&Form1::Picture4_MouseMove);
+  Picture4.MouseUp = [this](int16_t, int16_t, float, float) { barGrabbed = false; };
+
+  pctSelector.MouseDown = [this](int16_t, int16_t, float x, float y) {
+    closePaletteChooser();
+    pickOnSelector(x, y);
+  };
+  pctSelector.MouseMove = [this](int16_t b, int16_t, float x, float y) {
+    if (b != 0) pickOnSelector(x, y);
+  };
+  pctSelector.MouseUp = [this](int16_t, int16_t, float x, float y) {
+    pickOnSelector(x, y);
+    if (pickerMode == 0) drawGraph();
+  };
+  pctGraph.MouseDown = [this](int16_t, int16_t, float x, float y) { pickOnGraph(x, y); };
+  pctGraph.MouseMove = [this](int16_t b, int16_t, float x, float y) {
+    if (b != 0) pickOnGraph(x, y);
+  };
+  pctGraph.MouseUp = [this](int16_t, int16_t, float x, float y) {
+    pickOnGraph(x, y);
+    if (pickerMode != 0) drawSelector();
+  };
+  int32_t mode = 0;
+  for (auto* b : {&Image40, &Image41, &Image42}) {
+    b->MouseDown = [this, b](int16_t, int16_t, int16_t, float, float) {
+      closePaletteChooser();
+      showButton(*b, 1);
+    };
+    b->MouseUp = [this, b, mode](int16_t, int16_t, int16_t, float, float) {
+      modeReleased(*b, mode);
+    };
+    ++mode;
+  }
+  Image8.MouseDown = on(&Form1::image8_MouseDown);
+  Image8.MouseUp = on(&Form1::image8_MouseUp);
+  Image7.MouseDown = on(&Form1::image7_MouseDown);
+  Image7.MouseUp = on(&Form1::image7_MouseUp);
+  Image6.MouseDown = on(&Form1::image6_MouseDown);
+  Image6.MouseUp = on(&Form1::image6_MouseUp);
+  Image5.MouseDown = on(&Form1::image5_MouseDown);
+  Image5.MouseUp = on(&Form1::image5_MouseUp);
+  Image4.MouseDown = on(&Form1::Image4_MouseDown);
+  Image4.MouseUp = on(&Form1::Image4_MouseUp);
+
+  Image21.MouseDown = on(&Form1::Image21_MouseDown);
+  Picture25.DragDrop = [this](Control& s, float, float) { harmonyDrop(s); };
+  Picture20.DragDrop = [this](int16_t, Control& s, float, float) { harmonyDrop(s); };
+  Label4.DragDrop = [this](int16_t, Control& s, float, float) { harmonyDrop(s); };
+  Picture35.Click = [this] {
+    Picture25.setBackColor(Picture35.BackColor());
+    harmonyBackgroundColor = Picture35.BackColor();
+  };
+  Picture36.Click = [this] {
+    Picture25.setBackColor(Picture36.BackColor());
+    harmonyBackgroundColor = Picture36.BackColor();
+  };
+  Picture33.DragDrop = on(&Form1::Picture33_DragDrop);
+  Picture34.MouseDown = on(&Form1::Picture34_MouseDown);
+  Picture34.MouseUp = on(&Form1::Picture34_MouseUp);
+  Image20.MouseDown = on(&Form1::Image20_MouseDown);
+  Image20.MouseUp = on(&Form1::Image20_MouseUp);
+  Image34.MouseDown = on(&Form1::Image34_MouseDown);
+  Image34.MouseUp = on(&Form1::Image34_MouseUp);
+  Picture1.DragDrop = on(&Form1::Picture1_DragDrop);
+
+  // Window drag from the page backgrounds.
+  Picture16.MouseDown = [this](int16_t b, int16_t, float, float) {
+    if (b != vbLeftButton) return;
+    closePaletteChooser();
+    dragWindow();
+  };
+  Picture7.MouseDown = [this](int16_t b, int16_t, float, float) {
+    if (b != vbLeftButton) return;
+    dragWindow();
+    closePaletteChooser();
+  };
+  for (PictureBox* page : {&Picture8, &Picture37, &Picture48}) {
+    page->MouseDown = [this](int16_t, int16_t, float, float) {
+      closePaletteChooser();
+      dragWindow();
+    };
+  }
+  for (auto* round : {&Picture79, &Picture52, &Picture53})
+    round->MouseDown = [this, round](int16_t, int16_t, int16_t, float, float) {
+      roundPressed(*round);
+    };
+  Picture52.MouseUp = on(&Form1::Picture52_MouseUp);
+  Picture53.MouseUp = on(&Form1::Picture53_MouseUp);
+  Picture79.MouseUp = on(&Form1::Picture79_MouseUp);
+  gl2.ValueChanged = [this] { scrolled(gl2, Picture67, false); };
+  gl2.ValueChangeDone = [this] { scrolled(gl2, Picture67, true); };
+  gl4.ValueChanged = [this] { scrolled(gl4, Picture71, false); };
+  gl4.ValueChangeDone = [this] { scrolled(gl4, Picture71, false); };
+  glvScroll.ValueChanged = [this] { scrolled(glvScroll, Picture18, false); };
+  glvScroll.ValueChangeDone = [this] { scrolled(glvScroll, Picture18, false); };
+}
+
+// The places of the skin (the load handler's layout steps); none depends on
+// a stored setting.
+void Form1::layOutSkin() {
+  // First part: the palette chooser, the picker's mode buttons and the two
+  // colour pages.
+  Picture70.Move(301, 39);
+  Picture70.setVisible(false);
+  const float modeLefts[3] = {40, 167, 300};
+  ControlArray<ImageControl>* modes[3] = {&Image40, &Image41, &Image42};
+  for (int m = 0; m < 3; ++m)
+    for (int16_t i : modes[m]->indexes())
+      (*modes[m])(i).Move(modeLefts[m], 10);
+  Picture7.Move(231, 138);
+  Picture8.Move(247, 139);
+  Picture2.Move(-13, 29);
+  Picture3.Move(172, 16);
+  Picture4.Move(398, 29);
+  Picture4.setHeight(200);
+  for (Shape* s : {&Shape1, &Shape2, &Shape3})
+    s->Move(95, 102);
+  pctSelector.Move(5, 40);
+  pctGraph.Move(5, 63);
+
+  // Second part.
+  const char* rgb[3] = {"R", "G", "B"};
+  const float labelTops[3] = {8, 47, 86};
+  for (int16_t i = 0; i <= 2; ++i) {
+    Label10(i).setCaption(rgb[i]);
+    Label10(i).Move(4, labelTops[i]);
+  }
+  Picture37.Move(249, 147);
+  Picture37.setVisible(false);
+  Picture86.Move(244, 144);
+  Picture86.setVisible(false);
+  const std::pair<ControlArray<ImageControl>*, float> tabs[] = {
+      {&Image4, 26}, {&Image5, 47}, {&Image6, 68}, {&Image7, 89}, {&Image8, 110}};
+  for (const auto& [b, top] : tabs)
+    for (int16_t i : b->indexes())
+      (*b)(i).Move(222, top);
+  const std::pair<ControlArray<ImageControl>*, float> tools[] = {
+      {&Image9, 26}, {&Image10, 47}, {&Image11, 68}, {&Image12, 89}, {&Image13, 110}};
+  for (const auto& [b, top] : tools)
+    for (int16_t i : b->indexes())
+      (*b)(i).Move(302, top);
+  const std::pair<ControlArray<PictureBox>*, float> rounds[] = {
+      {&Picture79, 394}, {&Picture52, 425}, {&Picture53, 456}};
+  for (const auto& [b, left] : rounds)
+    for (int16_t i : b->indexes())
+      (*b)(i).Move(left, 549);
+  Picture1.Move(248, 390);
+  const float readOutTops[5] = {435, 463, 492, 522, 552};
+  for (int16_t i = 0; i <= 4; ++i)
+    Label3(i).Move(251, readOutTops[i]);
+  Picture62.Move(395, 391);
+  const std::pair<ControlArray<ImageControl>*, float> side[] = {
+      {&Image14, 390}, {&Image15, 433}, {&Image16, 476}};
+  for (const auto& [b, top] : side)
+    for (int16_t i : b->indexes())
+      (*b)(i).Move(375, top);
+  const float formatLefts[8] = {393, 421.667f, 450.333f, 479, 507.667f, 536.333f, 565, 593};
+  for (int16_t k = 0; k <= 7; ++k) {
+    Image17(k).Move(formatLefts[k], 502);
+    Image18(k).Move(formatLefts[k], 502);
+  }
+  for (int16_t i : Image19.indexes())
+    Image19(i).Move(638, 502);
+
+  // Harmony area and paint wells.
+  Picture25.Move(66, 118);
+  Picture25.setWidth(134);
+  Picture25.setHeight(450);
+  const float swatches[16][2] = {{113, 192}, {113, 152}, {78, 173},  {79, 213},
+                                 {113, 233}, {147, 213}, {148, 173}, {112, 299},
+                                 {77, 319},  {112, 340}, {147, 320}, {108, 402},
+                                 {88, 437},  {128, 437}, {88, 509},  {128, 510}};
+  for (int16_t i = 0; i <= 15; ++i)
+    Picture20(i).Move(swatches[i][0], swatches[i][1]);
+  const float captions[4][2] = {{84, 127}, {82, 273}, {83, 387}, {78, 490}};
+  for (int16_t i = 0; i <= 3; ++i)
+    Label4(i).Move(captions[i][0], captions[i][1]);
+  const std::pair<ControlArray<PictureBox>*, std::pair<float, float>> spinners[] = {
+      {&Picture29, {78, 285}},
+      {&Picture30, {161, 285}},
+      {&Picture31, {78, 409}},
+      {&Picture32, {159, 409}}};
+  for (const auto& [b, at] : spinners)
+    for (int16_t i : b->indexes())
+      (*b)(i).Move(at.first, at.second);
+  for (int16_t i : Image21.indexes())
+    Image21(i).Move(102, 570);
+  Picture35.setTop(572);
+  Picture36.setTop(572);
+  Picture35.setVisible(false);
+  Picture36.setVisible(false);
+  Picture27.Move(15, 52);
+  for (int16_t i : Picture34.indexes())
+    Picture34(i).Move(16, 574);
+  for (int16_t i : Image20.indexes())
+    Image20(i).Move(51, 509);
+
+  // Mixer area: strips, value panels, captions and arrows.
+  Picture19.Move(398, 23, 256, 20);
+  Picture21.Move(398, 63, 256, 20);
+  Picture22.Move(398, 103, 256, 20);
+  Picture6.setLeft(398);
+  Picture6.setWidth(256);
+  Picture6.setHeight(14);
+  Picture6.setVisible(false);
+  Picture24(0).Move(381, 20);
+  Picture24(0).setVisible(true);
+  Picture24(1).Move(381, 20);
+  Picture24(1).setVisible(false);
+  const float boxTops1[3] = {7, 45, 85}, boxTops2[4] = {8, 33, 58, 83};
+  for (int16_t i = 0; i <= 2; ++i)
+    Text1(i).Move(278, boxTops1[i]);
+  for (int16_t i = 0; i <= 3; ++i)
+    Text2(i).Move(276, boxTops2[i]);
+  const float up0[3] = {4, 44, 85}, down0[3] = {14, 54, 95};
+  const float up1[4] = {7, 30, 55, 79}, down1[4] = {17, 40, 65, 89};
+  for (int16_t i = 0; i <= 6; ++i) {
+    PictureBox& panel = Picture24(i <= 2 ? 0 : 1);
+    Image22(i).setContainer(panel);
+    Image23(i).setContainer(panel);
+    if (i <= 2) {
+      Image22(i).Move(299, up0[i]);
+      Image23(i).Move(299, down0[i]);
+    } else {
+      Image22(i).Move(300, up1[i - 3]);
+      Image23(i).Move(300, down1[i - 3]);
+    }
+  }
+
+  // The other pages' controls.
+  for (auto [b, top] : {std::pair{&Image24, 73.0f},
+                        {&Image25, 95.0f},
+                        {&Image26, 155.0f},
+                        {&Image27, 177.0f},
+                        {&Image28, 200.0f}})
+    for (int16_t i : b->indexes())
+      (*b)(i).Move(307, top);
+  for (int16_t i : Image29.indexes())
+    Image29(i).Move(400, 23);
+  Picture39.Move(0, 0);
+  Picture39.setVisible(false);
+  Picture48.Move(0, 0);
+  Picture47(0).Move(4, 3, 328, 223);
+  Label1(0).Move(13, 8);
+  Label5(0).Move(13, 42);
+  Label6(0).Move(13, 103);
+  Picture47(1).setVisible(false);
+  Picture47(2).setVisible(false);
+  for (auto [b, left, top] : {std::tuple{&Image34, 343.0f, 17.0f},
+                              {&Image30, 343.0f, 135.0f},
+                              {&Image31, 344.0f, 157.0f},
+                              {&Image32, 344.0f, 179.0f},
+                              {&Image33, 344.0f, 202.0f}})
+    for (int16_t i : b->indexes())
+      (*b)(i).Move(left, top);
+  for (auto [b, left, top] : {std::tuple{&Image35, 135.0f, 105.0f},
+                              {&Image36, 2370.0f, 105.0f},
+                              {&Image37, 135.0f, 1785.0f},
+                              {&Image38, 2370.0f, 1785.0f}}) {
+    for (int16_t i : b->indexes()) {
+      (*b)(i).Move(left, top);
+      (*b)(i).setVisible(true);
+    }
+  }
+  for (int16_t i : Image39.indexes())
+    Image39(i).Move(4935, 2955);
+  Picture91.Move(0, 0);
+  for (auto [b, top] : {std::pair{&Image53, 17.0f},
+                        {&Image54, 43.0f},
+                        {&Image55, 142.0f},
+                        {&Image56, 167.0f},
+                        {&Image57, 192.0f}})
+    for (int16_t i : b->indexes())
+      (*b)(i).Move(328, top);
+  for (int16_t i : Image44.indexes())
+    Image44(i).Move(55, 44);
+  for (int16_t i : Image43.indexes())
+    Image43(i).Move(229, 44);
+}
+
+PictureBox& Form1::strip(int index) {
+  return index == 0 ? Picture19 : index == 1 ? Picture21 : index == 2 ? Picture22 : Picture6;
+}
+
+void Form1::showButton(ControlArray<ImageControl>& button, int shown) {
+  for (int16_t i : button.indexes())
+    button(i).setVisible(i == shown);
+}
+
+// --- The program's reference to the main window.
+
+namespace {
+forms::FormRef<Form1>& form1Ref() {
+  static forms::FormRef<Form1> ref;
+  return ref;
+}
+} // namespace
+
+Form1& mainWindow() {
+  return *form1Ref();
+}
+bool mainWindowLoaded() {
+  return form1Ref().isLoaded();
+}
+void unloadMainWindow() {
+  form1Ref().reset();
+}
+
+bool isLabel(const Control& control) {
+  return std::string(control.TypeName()) == "Label";
+}
+
+int32_t backColorOf(Control& source) {
+  return variantToLong(source.getProperty("BackColor"));
+}
+
+int32_t dragSourceColor(Control& source) {
+  return isLabel(source) ? variantToLong(source.getProperty("ForeColor")) : backColorOf(source);
+}
+
+bool isValidDropColor(int32_t colour) {
+  return colour > -1 && colour < 0x1000000;
+}
+
+} // namespace huewright

@@ -1,0 +1,347 @@
+#pragma once
+// Form1, the main window: a borderless, skinned, shaped window with five
+// pages (HSB picker, mixer, palette, web preview, decorator), the harmony
+// swatches, the paint wells, the current colour with its read-outs and the
+// export list. The controls are members in their z-order; the handlers carry
+// the window's own names and are spread over main_window_*.cpp by area:
+//   main_window.cpp          the design: places, pictures, wiring
+//   main_window_shell.cpp    load, unload, paint, tabs, drag, help, keys
+//   main_window_mixer.cpp    the redraw chain, read-outs, strips, boxes, spinners
+//   main_window_views.cpp    RGB axes view, hue/saturation wheel, brightness bar
+//   main_window_picker.cpp   the HSB picker page
+//   main_window_harmony.cpp  harmony swatches, paint wells, undo, colour drops
+
+#include <memory>
+#include <vector>
+
+#include "huewright/colour/color_converter.h"
+#include "huewright/colour/undo_stack.h"
+#include "huewright/shell/dib_section_region.h"
+#include "platform/forms/control_array.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/scroll_bar.h"
+
+namespace huewright {
+
+using forms::Control;
+using forms::ControlArray;
+using ImageControl = forms::Image;
+using forms::Label;
+using forms::PictureBox;
+using forms::Shape;
+using forms::TextBox;
+
+// The colour undo stack of drops on the web preview (undoControls, undoColors).
+inline UndoStack<Control> colourUndo;
+
+class Form1 : public forms::Form {
+public:
+  Form1();
+  ~Form1() override;
+
+  // Form events.
+  void Form_Load() override;
+  void Form_Unload(int16_t& Cancel) override;
+  void Form_Paint() override;
+  void Form_Resize() override;
+  void Form_GotFocus() override;
+  void Form_MouseDown(int16_t Button, int16_t Shift, float X, float Y) override;
+  void Form_KeyDown(int16_t& KeyCode, int16_t Shift) override;
+
+  // The redraw chain and its members.
+  void refreshColorViews();
+  void adoptColor(RGBLong colour);
+  void fillText();
+  void drawOthers();
+  void drawBrightness();
+  void findRGBPositions();
+  void findHSpositions();
+  void findBPositions();
+  void drawSquare();
+  void paintSliders();
+  void findSliderPositions();
+  void drawFixedGradients(); // the fixed strips of sliderColorModel
+  void HSBForm_Load();
+  void closePaletteChooser();
+  void pushUndo(Control& control);
+  void popUndo();
+  void showPaintWells(bool shown);
+  void showHarmonyBackground(bool shown);
+
+  // Public handlers that start-up, session load and other windows call.
+  void image7_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image7_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image8_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image8_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image6_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image6_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image5_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image5_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image4_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image4_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image11_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image12_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image13_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void clickTab(int16_t mode);
+  void clickModelButton(int16_t model);
+
+  // ---- Controls, back to front.
+  // Harmony area.
+  PictureBox Picture25{*this, "Picture25"};
+  ControlArray<PictureBox> Picture20{
+      *this, "Picture20", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
+  ControlArray<Label> Label4{*this, "Label4", {0, 1, 2, 3}};
+  ControlArray<PictureBox> Picture29{*this, "Picture29", {0, 1}};
+  ControlArray<PictureBox> Picture30{*this, "Picture30", {0, 1}};
+  ControlArray<PictureBox> Picture31{*this, "Picture31", {0, 1}};
+  ControlArray<PictureBox> Picture32{*this, "Picture32", {0, 1}};
+  ControlArray<ImageControl> Image21{*this, "Image21", {0, 1}};
+  PictureBox Picture35{*this, "Picture35"};
+  PictureBox Picture36{*this, "Picture36"};
+  // Paint wells.
+  PictureBox Picture27{*this, "Picture27"};
+  ControlArray<PictureBox> Picture33{*this, "Picture33", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}};
+  ControlArray<PictureBox> Picture34{*this, "Picture34", {0, 1}};
+  ControlArray<ImageControl> Image20{*this, "Image20", {0, 1}};
+  // Tab and tool buttons.
+  ControlArray<ImageControl> Image4{*this, "Image4", {0, 1, 2}};
+  ControlArray<ImageControl> Image5{*this, "Image5", {0, 1, 2}};
+  ControlArray<ImageControl> Image6{*this, "Image6", {0, 1, 2}};
+  ControlArray<ImageControl> Image7{*this, "Image7", {0, 1, 2}};
+  ControlArray<ImageControl> Image8{*this, "Image8", {0, 1, 2}};
+  ControlArray<ImageControl> Image9{*this, "Image9", {0, 1, 2}};
+  ControlArray<ImageControl> Image10{*this, "Image10", {0, 1, 2}};
+  ControlArray<ImageControl> Image11{*this, "Image11", {0, 1, 2}};
+  ControlArray<ImageControl> Image12{*this, "Image12", {0, 1, 2}};
+  ControlArray<ImageControl> Image13{*this, "Image13", {0, 1, 2}};
+  // Value panels, boxes, arrows and the slider strips over them.
+  ControlArray<PictureBox> Picture24{*this, "Picture24", {0, 1}};
+  ControlArray<Label> Label10{Picture24(0), "Label10", {0, 1, 2}};
+  ControlArray<TextBox> Text1{Picture24(0), "Text1", {0, 1, 2}};
+  ControlArray<TextBox> Text2{Picture24(1), "Text2", {0, 1, 2, 3}};
+  ControlArray<ImageControl> Image22{*this, "Image22", {0, 1, 2, 3, 4, 5, 6}};
+  ControlArray<ImageControl> Image23{*this, "Image23", {0, 1, 2, 3, 4, 5, 6}};
+  PictureBox Picture19{*this, "Picture19"};
+  PictureBox Picture21{*this, "Picture21"};
+  PictureBox Picture22{*this, "Picture22"};
+  PictureBox Picture6{*this, "Picture6"};
+  PictureBox Picture58{*this, "Picture58"}, Picture59{*this, "Picture59"},
+      Picture60{*this, "Picture60"}, Picture61{*this, "Picture61"};
+  ControlArray<PictureBox> Picture80{*this, "Picture80", {0, 1, 2}};
+  // Mixer page.
+  PictureBox Picture7{*this, "Picture7"};
+  PictureBox Picture2{Picture7, "Picture2"};
+  Shape Shape3{Picture2, "Shape3"}, Shape2{Picture2, "Shape2"}, Shape1{Picture2, "Shape1"};
+  PictureBox Picture3{Picture7, "Picture3"};
+  Shape Shape4{Picture3, "Shape4"};
+  PictureBox Picture4{Picture7, "Picture4"};
+  PictureBox Picture5{Picture7, "Picture5"};
+  // HSB picker page.
+  PictureBox Picture8{*this, "Picture8"};
+  PictureBox pctSelector{Picture8, "pctSelector"};
+  PictureBox pctGraph{Picture8, "pctGraph"};
+  ControlArray<ImageControl> Image40{Picture8, "Image40", {0, 1, 2}};
+  ControlArray<ImageControl> Image41{Picture8, "Image41", {0, 1, 2}};
+  ControlArray<ImageControl> Image42{Picture8, "Image42", {0, 1, 2}};
+  // Palette page.
+  PictureBox Picture16{*this, "Picture16"};
+  PictureBox Picture17{Picture16, "Picture17"};
+  PictureBox Picture18{Picture17, "Picture18"};
+  ControlArray<Label> Label1000{Picture18, "Label1000"};
+  forms::ScrollBar glvScroll{Picture16, "glvScroll"};
+  Label Label15{Picture16, "Label15"};
+  ControlArray<ImageControl> Image24{Picture16, "Image24", {0, 1}};
+  ControlArray<ImageControl> Image25{Picture16, "Image25", {0, 1}};
+  ControlArray<ImageControl> Image26{Picture16, "Image26", {0, 1}};
+  ControlArray<ImageControl> Image27{Picture16, "Image27", {0, 1}};
+  ControlArray<ImageControl> Image28{Picture16, "Image28", {0, 1}};
+  ControlArray<ImageControl> Image29{Picture16, "Image29", {0, 1}};
+  PictureBox Picture70{Picture16, "Picture70"};
+  PictureBox Picture71{Picture70, "Picture71"};
+  ControlArray<Label> Label14{Picture71, "Label14"};
+  forms::ScrollBar gl4{Picture16, "gl4"};
+  // Web preview page.
+  PictureBox Picture37{*this, "Picture37"};
+  PictureBox Picture48{Picture37, "Picture48"};
+  ControlArray<PictureBox> Picture47{Picture48, "Picture47", {0, 1, 2}};
+  ControlArray<Label> Label1{Picture47(0), "Label1", {0, 1, 2}};
+  ControlArray<Label> Label5{Picture47(0), "Label5", {0, 1, 2}};
+  ControlArray<Label> Label6{Picture47(0), "Label6", {0, 1, 2}};
+  ControlArray<Label> label7{Picture47(0), "label7", {0, 1, 2}};
+  ControlArray<Label> Label8{Picture47(0), "Label8", {0, 1, 2}};
+  ControlArray<Label> Label9{Picture47(0), "Label9", {0, 1, 2}};
+  ControlArray<ImageControl> Image34{Picture48, "Image34", {0, 1}};
+  ControlArray<ImageControl> Image30{Picture48, "Image30", {0, 1}};
+  ControlArray<ImageControl> Image31{Picture48, "Image31", {0, 1}};
+  ControlArray<ImageControl> Image32{Picture48, "Image32", {0, 1}};
+  ControlArray<ImageControl> Image33{Picture48, "Image33", {0, 1}};
+  PictureBox Picture39{Picture37, "Picture39"};
+  ControlArray<ImageControl> Image35{Picture39, "Image35", {0, 1}};
+  ControlArray<ImageControl> Image36{Picture39, "Image36", {0, 1}};
+  ControlArray<ImageControl> Image37{Picture39, "Image37", {0, 1}};
+  ControlArray<ImageControl> Image38{Picture39, "Image38", {0, 1}};
+  ControlArray<ImageControl> Image39{Picture39, "Image39", {0, 1}};
+  // Decorator page.
+  PictureBox Picture86{*this, "Picture86"};
+  ControlArray<PictureBox> Picture3000{
+      Picture86, "Picture3000", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
+  ControlArray<ImageControl> Image53{Picture86, "Image53", {0, 1}};
+  ControlArray<ImageControl> Image54{Picture86, "Image54", {0, 1}};
+  ControlArray<ImageControl> Image55{Picture86, "Image55", {0, 1}};
+  ControlArray<ImageControl> Image56{Picture86, "Image56", {0, 1}};
+  ControlArray<ImageControl> Image57{Picture86, "Image57", {0, 1}};
+  PictureBox Picture91{Picture86, "Picture91"};
+  ControlArray<ImageControl> Image43{Picture91, "Image43", {0, 1}};
+  ControlArray<ImageControl> Image44{Picture91, "Image44", {0, 1}};
+  // Current colour, read-outs and export list.
+  PictureBox Picture1{*this, "Picture1"};
+  ControlArray<Label> Label3{*this, "Label3", {0, 1, 2, 3, 4}};
+  PictureBox Picture68{*this, "Picture68"};
+  PictureBox Picture62{*this, "Picture62"};
+  PictureBox Picture67{Picture62, "Picture67"};
+  ControlArray<Label> Label12{Picture67, "Label12"};
+  ControlArray<Label> Label200{Picture67, "Label200"};
+  ControlArray<forms::Line> Line1{Picture67, "Line1"};
+  forms::ScrollBar gl2{*this, "gl2"};
+  ControlArray<ImageControl> Image14{*this, "Image14", {0, 1}};
+  ControlArray<ImageControl> Image15{*this, "Image15", {0, 1}};
+  ControlArray<ImageControl> Image16{*this, "Image16", {0, 1}};
+  ControlArray<ImageControl> Image17{*this, "Image17", {0, 1, 2, 3, 4, 5, 6, 7}};
+  ControlArray<ImageControl> Image18{*this, "Image18", {0, 1, 2, 3, 4, 5, 6, 7}};
+  ControlArray<ImageControl> Image19{*this, "Image19", {0, 1}};
+  // Round buttons: options, help, exit.
+  ControlArray<PictureBox> Picture79{*this, "Picture79", {0, 1}};
+  ControlArray<PictureBox> Picture52{*this, "Picture52", {0, 1}};
+  ControlArray<PictureBox> Picture53{*this, "Picture53", {0, 1}};
+  // Timers: the mixer's press-and-hold repeat and the palette loader.
+  forms::Timer Timer1{*this, "Timer1"};
+  forms::Timer Timer2{*this, "Timer2"};
+
+  // ---- Form-level state.
+  ColorConverter mainConverter;
+  std::unique_ptr<ColorConverter> pickerConverter;
+  double rgbAxisAngles[3] = {270, 153, 27};
+  double rgbAxisLengths[3] = {101, 85, 85};
+  int16_t rgbViewCentre[2] = {102, 109};
+  int32_t markerHalfWidth = 5, markerHalfHeight = 5;
+  int16_t rgbViewRed = 0, rgbViewGreen = 0, rgbViewBlue = 0;
+  int16_t redTipY = 0, greenTipX = 0, greenTipY = 0, blueTipX = 0, blueTipY = 0;
+  bool redMarkerGrabbed = false, greenMarkerGrabbed = false, blueMarkerGrabbed = false;
+  bool wheelGrabbed = false, barGrabbed = false;
+  int32_t wheelBrightness = 0;
+  int32_t pickerMode = 0;
+  int32_t pickerCellSize = 8;
+  bool analogousUpHeld = false, analogousDownHeld = false;
+  bool triadSatHeld = false, triadBriHeld = false;
+  int16_t triadButton = 0;
+  bool valueUpHeld = false, valueDownHeld = false;
+  int16_t spinnerIndex = 0;
+  std::string cmykBoxTexts[4];
+
+  // The window's region objects: the window, the harmony panel, the swatches
+  // and the seven round-button pairs.
+  cDIBSectionRegion formRegion, panelRegion;
+  cDIBSectionRegion swatchRegions[17];
+  cDIBSectionRegion roundRegions[7][2];
+
+private:
+  void layOutSkin();
+  void wireEvents();
+  void applyRegions();
+  void shapeWindow(cDIBSectionRegion& region, gdi::HWND hwnd, int16_t id, const char* file,
+                   bool refreshOnFallback = false);
+  void restoreSettings();
+  void saveSettings();
+  void closingRedraw();
+  void paintStrip(PictureBox& strip, int index, bool fixed);
+  PictureBox& strip(int index);
+  void showButton(ControlArray<ImageControl>& button, int shown);
+  void tabPressed(ControlArray<ImageControl>& tab, int16_t mode);
+  void tabReleased(ControlArray<ImageControl>& tab, int32_t help,
+                   std::initializer_list<Control*> hide, PictureBox& show);
+  void dragWindow();
+
+  // Mixer handlers (main_window_mixer.cpp).
+  void stripMouseMove(int index, int16_t Button, float X);
+  void stripMouseUp();
+  void Picture6_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
+  void Label3_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Label3_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image11_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image12_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image13_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void modelReleased(ControlArray<ImageControl>& button, int16_t model);
+  void Text1_KeyDown(int16_t Index, int16_t& KeyCode, int16_t Shift);
+  void Text2_KeyDown(int16_t Index, int16_t& KeyCode, int16_t Shift);
+  void Text1_LostFocus(int16_t Index);
+  void Text2_LostFocus(int16_t Index);
+  void repaintRunA(bool withFillText);
+  void repaintRunB();
+  void Image22_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image22_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image23_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image23_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void spinnerPressed(ControlArray<PictureBox>& spinner, bool& held);
+  void spinnerReleased(ControlArray<PictureBox>& spinner, bool& held);
+  void Timer1_Timer();
+  void valueStep(int direction);
+  void Image9_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image9_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image10_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image10_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+
+  // Views (main_window_views.cpp).
+  void Picture2_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
+  void Picture2_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
+  void Picture3_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
+  void Picture3_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
+  void Picture4_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
+  void Picture4_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
+
+  // HSB picker page (main_window_picker.cpp).
+  void drawSelector();
+  void markSelector();
+  void pickOnSelector(float x, float y);
+  void drawGraph();
+  void drawGraphMode(int32_t mode);
+  void markGraph();
+  void pickOnGraph(float x, float y);
+  void applyPickerColor();
+  void setBusyCursor(bool done);
+  void modeReleased(ControlArray<ImageControl>& button, int32_t mode);
+
+  // Harmony, wells, undo and drops (main_window_harmony.cpp).
+  void Image21_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void harmonyDrop(Control& Source);
+  void Picture33_DragDrop(int16_t Index, Control& Source, float X, float Y);
+  void Picture34_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Picture34_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image20_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image20_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image34_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image34_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Picture1_DragDrop(Control& Source, float X, float Y);
+
+  // Shell (main_window_shell.cpp).
+  void Picture52_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Picture53_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Picture79_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void roundPressed(ControlArray<PictureBox>& button);
+  void scrolled(forms::ScrollBar& bar, PictureBox& content, bool done);
+};
+
+// The program's reference to the main window (the runtime's implicit form
+// variable); the other windows reach it through here.
+Form1& mainWindow();
+bool mainWindowLoaded();
+void unloadMainWindow();
+
+// Colour drag and drop: a label carries its text colour, any other control
+// its background colour; targets take only 0..&HFFFFFF.
+int32_t dragSourceColor(Control& source);
+int32_t backColorOf(Control& source);
+bool isValidDropColor(int32_t colour);
+bool isLabel(const Control& control);
+
+} // namespace huewright

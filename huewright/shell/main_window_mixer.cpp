@@ -1,0 +1,523 @@
+// The mixer in the main window: the redraw chain, the read-outs, the slider
+// strips and their models, the value boxes and the press-and-hold spinners,
+// and the buttons that open the hue grid and the eyedropper.
+
+#include <algorithm>
+#include <cmath>
+
+#include "huewright/colour/cmyk_rule.h"
+#include "huewright/colour/eyedropper_window.h"
+#include "huewright/colour/harmony.h"
+#include "huewright/colour/hue_grid_window.h"
+#include "huewright/colour/mixer_state.h"
+#include "huewright/colour/read_outs.h"
+#include "huewright/colour/slider_strips.h"
+#include "huewright/colour/value_boxes.h"
+#include "huewright/shell/main_window.h"
+#include "platform/system/desktop.h"
+#include "platform/vbrt/conversions.h"
+#include "platform/vbrt/text.h"
+
+namespace huewright {
+
+using namespace forms;
+
+// --- The redraw chain ---------------------------------------------------------
+
+void Form1::refreshColorViews() {
+  drawOthers();
+  drawBrightness();
+  findRGBPositions();
+  findHSpositions();
+  findBPositions();
+  drawSquare();
+  paintSliders();
+  fillText();
+}
+
+void Form1::adoptColor(RGBLong colour) {
+  currentRGB = colour;
+  currentHSB = mainConverter.RGBToHSB(currentRGB);
+  mainConverter.RGBtoCMYK();
+  refreshColorViews();
+}
+
+void Form1::fillText() {
+  const BoxTexts boxes =
+      valueBoxTexts(mainConverter, sliderColorModel, currentRGB, currentHSB, currentCMYK);
+  if (boxes.count == 3)
+    for (int16_t i = 0; i <= 2; ++i)
+      Text1(i).setText(boxes.text[static_cast<size_t>(i)]);
+  if (boxes.count == 4)
+    for (int16_t i = 0; i <= 3; ++i)
+      Text2(i).setText(boxes.text[static_cast<size_t>(i)]);
+  const auto texts = readOutTexts(mainConverter, currentRGB, currentHSB, currentCMYK);
+  for (int16_t i = 0; i <= 4; ++i)
+    Label3(i).setCaption(texts[static_cast<size_t>(i)]);
+}
+
+void Form1::drawOthers() {
+  const auto colours = harmonyColours(mainConverter, currentRGB, currentHSB, analogousStep,
+                                      triadSatOffset, triadBriOffset);
+  for (int16_t i = 0; i <= 15; ++i)
+    Picture20(i).setBackColor(colours[static_cast<size_t>(i)]);
+}
+
+// --- Read-outs ----------------------------------------------------------------
+
+void Form1::Label3_MouseDown(int16_t Index, int16_t, int16_t, float, float) {
+  sys::Clipboard::Clear();
+  if (!Picture68.GetPicture().empty()) sys::Clipboard::SetData(Picture68.GetPicture());
+  Label3(Index).setForeColor(0xFFFFFF);
+  sys::Clipboard::SetText(Label3(Index).Caption());
+}
+
+void Form1::Label3_MouseUp(int16_t Index, int16_t, int16_t, float, float) {
+  Label3(Index).setForeColor(0xC0C0C0);
+}
+
+// --- Slider strips --------------------------------------------------------------
+
+void Form1::stripMouseMove(int index, int16_t Button, float X) {
+  PictureBox& s = strip(index);
+  int32_t tip = 0;
+  if (stripTooltip(sliderColorModel, index, X, tip)) s.setToolTipText(vbrt::CStr(tip));
+  if (Button == 0) return;
+  const ColorConverter& cc = mainConverter;
+  if (index == 3) {
+    // The black strip clamps before it makes the colour, so the swatch shows
+    // the stored colour.
+    currentCMYK.K = static_cast<double>(static_cast<float>(X / 256.0));
+    clampCMYK(currentCMYK);
+    currentRGB = cc.CMYKtoRGB7();
+    currentHSB = cc.RGBToHSB(currentRGB);
+    Picture1.setBackColor(currentRGB);
+    refreshColorViews();
+    return;
+  }
+  if (sliderColorModel == 1) {
+    int32_t ch[3] = {cc.red(currentRGB), cc.green(currentRGB), cc.blue(currentRGB)};
+    ch[index] = vbrt::CLng(X);
+    currentRGB = cc.RGBToLong(ch[0], ch[1], ch[2]);
+    currentHSB = cc.RGBToHSB(currentRGB);
+    cc.RGBtoCMYK();
+    Picture1.setBackColor(currentRGB);
+    refreshColorViews();
+  } else if (sliderColorModel == 2) {
+    const float t = X / 255.0f;
+    int32_t part[3] = {cc.Hue(currentHSB), cc.Saturation(currentHSB), cc.Brightness(currentHSB)};
+    part[index] = vbrt::CInt(static_cast<double>(t) * (index == 0 ? 360 : 100));
+    currentHSB = cc.HSBToLong(part[0], part[1], part[2]);
+    currentRGB = cc.HSBToRGB(currentHSB);
+    cc.RGBtoCMYK();
+    Picture1.setBackColor(currentRGB);
+    refreshColorViews();
+  } else if (sliderColorModel == 3) {
+    double ch = static_cast<float>(X / 256.0);
+    if (ch < 0) ch = 0;
+    if (ch > 1) ch = 1;
+    const double level = std::clamp(static_cast<double>(X), -32768.0, 32767.0);
+    applyInkChange(currentCMYK, cmykChange, index, ch, vbrt::CInt(level), LevelWhenBlocked::Keep);
+    currentRGB = cc.CMYKtoRGB7();
+    currentHSB = cc.RGBToHSB(currentRGB);
+    Picture1.setBackColor(currentRGB);
+    refreshColorViews();
+  }
+}
+
+void Form1::stripMouseUp() {
+  if (!Picture8.Visible()) return;
+  pickerHue = mainConverter.Hue(currentHSB);
+  pickerSat = mainConverter.Saturation(currentHSB);
+  pickerBri = mainConverter.Brightness(currentHSB);
+  HSBForm_Load();
+}
+
+void Form1::Picture6_MouseDown(int16_t, int16_t, float, float) {
+  closePaletteChooser();
+}
+
+void Form1::paintStrip(PictureBox& s, int index, bool fixed) {
+  StripColumns cols;
+  const bool drawn = fixed ? fixedStripColumns(mainConverter, sliderColorModel, index, cols)
+                           : liveStripColumns(mainConverter, sliderColorModel, index, currentRGB,
+                                              currentHSB, currentCMYK, cols);
+  if (!drawn) return;
+  const float h = s.ScaleHeight();
+  for (int i = 0; i < kStripColumns; ++i)
+    s.Line(Pt(static_cast<float>(i), 0), Pt(static_cast<float>(i) + 1, h),
+           cols[static_cast<size_t>(i)], BF);
+}
+
+void Form1::paintSliders() {
+  if (sliderColorModel < 1 || sliderColorModel > 3) return;
+  if (staticSliders != 1) {
+    const int strips = sliderColorModel == 3 ? 4 : 3;
+    for (int i = 0; i < strips; ++i)
+      paintStrip(strip(i), i, false);
+  }
+  findSliderPositions();
+}
+
+void Form1::drawFixedGradients() {
+  if (sliderColorModel == 2) {
+    for (int i = 0; i < 3; ++i) {
+      strip(i).setPicture(Picture80(static_cast<int16_t>(i)).GetPicture());
+    }
+    return;
+  }
+  const int strips = sliderColorModel == 3 ? 4 : sliderColorModel == 1 ? 3 : 0;
+  for (int i = 0; i < strips; ++i) {
+    if (!strip(i).GetPicture().empty()) strip(i).setPicture(Picture());
+    paintStrip(strip(i), i, true);
+  }
+}
+
+void Form1::findSliderPositions() {
+  for (int i = 0; i < 4; ++i)
+    strip(i).Refresh();
+  if (sliderColorModel < 1 || sliderColorModel > 3) return;
+  const int strips = sliderColorModel == 3 ? 4 : 3;
+  for (int i = 0; i < strips; ++i) {
+    PictureBox& s = strip(i);
+    const double p =
+        markerPosition(mainConverter, sliderColorModel, i, currentRGB, currentHSB, currentCMYK);
+    // Markers go on the display only: a repaint from the image removes them.
+    s.setAutoRedraw(false);
+    s.setDrawMode(vbInvert);
+    s.Line(Pt(static_cast<float>(p), 0), Pt(static_cast<float>(p), s.ScaleHeight()));
+    s.setDrawMode(vbCopyPen);
+    s.setAutoRedraw(true);
+  }
+}
+
+// --- Slider models --------------------------------------------------------------
+
+void Form1::Image11_MouseDown(int16_t, int16_t, int16_t, float, float) {
+  showButton(Image11, 1);
+  closePaletteChooser();
+}
+void Form1::Image12_MouseDown(int16_t, int16_t, int16_t, float, float) {
+  showButton(Image12, 1);
+  closePaletteChooser();
+}
+void Form1::Image13_MouseDown(int16_t, int16_t, int16_t, float, float) {
+  showButton(Image13, 1);
+  closePaletteChooser();
+}
+
+void Form1::image11_MouseUp(int16_t, int16_t, int16_t, float, float) {
+  modelReleased(Image11, 1);
+}
+void Form1::image12_MouseUp(int16_t, int16_t, int16_t, float, float) {
+  modelReleased(Image12, 2);
+}
+void Form1::image13_MouseUp(int16_t, int16_t, int16_t, float, float) {
+  modelReleased(Image13, 3);
+}
+
+void Form1::clickModelButton(int16_t model) {
+  if (model == 1) image11_MouseUp(0, 1, 0, 1, 1);
+  if (model == 2) image12_MouseUp(0, 1, 0, 1, 1);
+  if (model == 3) image13_MouseUp(0, 1, 0, 1, 1);
+}
+
+void Form1::modelReleased(ControlArray<ImageControl>& button, int16_t model) {
+  showButton(button, 2);
+  for (auto* other : {&Image11, &Image12, &Image13})
+    if (other != &button) showButton(*other, 0);
+  if (model == 3) {
+    Picture24(0).setVisible(false);
+    Picture24(1).setVisible(true);
+    const float tops[3] = {26, 51, 76};
+    for (int i = 0; i < 3; ++i) {
+      strip(i).setHeight(14);
+      strip(i).setTop(tops[i]);
+      strip(i).setLeft(398);
+    }
+    Picture6.setVisible(true);
+    Picture6.setTop(101);
+    Picture6.setLeft(399);
+  } else {
+    Picture24(0).setVisible(true);
+    Picture24(1).setVisible(false);
+    const char* captions[2][3] = {{"R", "G", "B"}, {"H", "S", "B"}};
+    const float tops[3] = {8, 47, 86};
+    for (int16_t i = 0; i <= 2; ++i) {
+      Label10(i).setCaption(captions[model - 1][i]);
+      Label10(i).setLeft(4);
+      Label10(i).setTop(tops[i]);
+    }
+    const float stripTops[3] = {23, 63, 103};
+    for (int i = 0; i < 3; ++i) {
+      strip(i).setHeight(20);
+      strip(i).setTop(stripTops[i]);
+    }
+    Picture6.setVisible(false);
+  }
+  sliderColorModel = model;
+  if (staticSliders == 1) {
+    drawFixedGradients();
+  } else {
+    for (int i = 0; i < 4; ++i)
+      if (!strip(i).GetPicture().empty()) strip(i).setPicture(Picture());
+  }
+  fillText();
+  paintSliders();
+}
+
+// --- Value boxes ----------------------------------------------------------------
+
+void Form1::Text1_KeyDown(int16_t Index, int16_t& KeyCode, int16_t) {
+  closePaletteChooser();
+  if (KeyCode != vbKeyReturn) return;
+  TextBox& next = Text1(static_cast<int16_t>((Index + 1) % 3));
+  next.SetFocus();
+  next.setSelStart(0);
+  next.setSelLength(static_cast<int32_t>(next.Text().size()));
+}
+
+void Form1::Text2_KeyDown(int16_t Index, int16_t& KeyCode, int16_t) {
+  closePaletteChooser();
+  if (KeyCode != vbKeyReturn) return;
+  TextBox& next = Text2(static_cast<int16_t>((Index + 1) % 4));
+  next.SetFocus();
+  next.setSelStart(0);
+  next.setSelLength(static_cast<int32_t>(next.Text().size()));
+}
+
+void Form1::repaintRunA(bool withFillText) {
+  Picture1.setBackColor(currentRGB);
+  drawOthers();
+  drawBrightness();
+  findRGBPositions();
+  findHSpositions();
+  findBPositions();
+  drawSquare();
+  paintSliders();
+  if (withFillText) fillText();
+}
+
+void Form1::repaintRunB() {
+  Picture1.setBackColor(currentRGB);
+  drawBrightness();
+  findRGBPositions();
+  findHSpositions();
+  findBPositions();
+  drawSquare();
+  paintSliders();
+  drawOthers();
+  fillText();
+}
+
+void Form1::Text1_LostFocus(int16_t Index) {
+  const ColorConverter& cc = mainConverter;
+  if (sliderColorModel == 1) {
+    const int32_t previous[3] = {cc.red(currentRGB), cc.green(currentRGB), cc.blue(currentRGB)};
+    const ValidatedBox v = validateBox(Text1(Index).Text(), 255, BoxRounding::Down,
+                                       static_cast<int16_t>(previous[Index]));
+    Text1(Index).setText(v.text);
+    int32_t ch[3];
+    for (int16_t i = 0; i <= 2; ++i)
+      ch[i] = readBoxNumber(Text1(i).Text(), BoxRounding::HalfEven).value_or(previous[i]);
+    currentRGB = cc.RGBToLong(ch[0], ch[1], ch[2]);
+    currentHSB = cc.RGBToHSB(currentRGB);
+    cc.RGBtoCMYK();
+    // The read-outs follow the new colour as well.
+    repaintRunA(true);
+  } else if (sliderColorModel == 2) {
+    const int32_t previous[3] = {cc.Hue(currentHSB), cc.Saturation(currentHSB),
+                                 cc.Brightness(currentHSB)};
+    const ValidatedBox v =
+        validateBox(Text1(Index).Text(), Index == 0 ? 360 : 100, BoxRounding::HalfEven,
+                    static_cast<int16_t>(previous[Index]));
+    Text1(Index).setText(v.text);
+    int32_t part[3];
+    for (int16_t i = 0; i <= 2; ++i)
+      part[i] = readBoxNumber(Text1(i).Text(), BoxRounding::HalfEven).value_or(previous[i]);
+    currentHSB = cc.HSBToLong(part[0], part[1], part[2]);
+    currentRGB = cc.HSBToRGB(currentHSB);
+    cc.RGBtoCMYK();
+    repaintRunA(true);
+  }
+}
+
+void Form1::Text2_LostFocus(int16_t Index) {
+  bool unchanged = true;
+  for (int16_t i = 0; i <= 3; ++i)
+    unchanged = unchanged && Text2(i).Text() == cmykBoxTexts[i];
+  if (!unchanged) {
+    const double values[4] = {currentCMYK.C, currentCMYK.M, currentCMYK.Y, currentCMYK.K};
+    const ValidatedBox v =
+        validateBox(Text2(Index).Text(), 100, BoxRounding::Down, vbrt::CInt(values[Index] * 100));
+    Text2(Index).setText(v.text);
+    const double x = v.value / 100.0;
+    if (Index <= 2) {
+      applyInkChange(currentCMYK, cmykChange, Index, x, vbrt::CInt(x * 255),
+                     Index == 0 ? LevelWhenBlocked::Record : LevelWhenBlocked::Keep);
+    } else {
+      currentCMYK.K = x;
+      clampCMYK(currentCMYK);
+    }
+    currentRGB = mainConverter.CMYKtoRGB7();
+    currentHSB = mainConverter.RGBToHSB(currentRGB);
+    repaintRunB();
+  }
+  for (int16_t i = 0; i <= 3; ++i)
+    cmykBoxTexts[i] = Text2(i).Text();
+}
+
+// --- Spinners -----------------------------------------------------------------
+
+void Form1::Image22_MouseDown(int16_t Index, int16_t, int16_t, float, float) {
+  closePaletteChooser();
+  Image22(Index).setPicture(Picture58.GetPicture());
+  valueUpHeld = true;
+  spinnerIndex = Index;
+  Timer1.setEnabled(true);
+}
+
+void Form1::Image22_MouseUp(int16_t Index, int16_t, int16_t, float, float) {
+  Image22(Index).setPicture(Picture60.GetPicture());
+  valueUpHeld = false;
+  Timer1.setEnabled(false);
+}
+
+void Form1::Image23_MouseDown(int16_t Index, int16_t, int16_t, float, float) {
+  closePaletteChooser();
+  Image23(Index).setPicture(Picture59.GetPicture());
+  valueDownHeld = true;
+  spinnerIndex = Index;
+  Timer1.setEnabled(true);
+}
+
+void Form1::Image23_MouseUp(int16_t Index, int16_t, int16_t, float, float) {
+  Image23(Index).setPicture(Picture61.GetPicture());
+  valueDownHeld = false;
+  Timer1.setEnabled(false);
+}
+
+void Form1::spinnerPressed(ControlArray<PictureBox>& spinner, bool& held) {
+  closePaletteChooser();
+  spinner(0).setVisible(false);
+  spinner(1).setVisible(true);
+  held = true;
+  Timer1.setEnabled(true);
+}
+
+void Form1::spinnerReleased(ControlArray<PictureBox>& spinner, bool& held) {
+  spinner(0).setVisible(true);
+  spinner(1).setVisible(false);
+  held = false;
+  Timer1.setEnabled(false);
+}
+
+void Form1::Timer1_Timer() {
+  if (analogousUpHeld) {
+    analogousStep = static_cast<int16_t>(std::min(100, analogousStep + 1));
+    drawOthers();
+  }
+  if (analogousDownHeld) {
+    analogousStep = static_cast<int16_t>(std::max(1, analogousStep - 1));
+    drawOthers();
+  }
+  if (triadSatHeld) {
+    triadSatOffset =
+        stepTriadOffset(triadSatOffset, mainConverter.Saturation(currentHSB), triadButton);
+    drawOthers();
+  }
+  if (triadBriHeld) {
+    triadBriOffset =
+        stepTriadOffset(triadBriOffset, mainConverter.Brightness(currentHSB), triadButton);
+    drawOthers();
+  }
+  if (valueUpHeld) valueStep(1);
+  if (valueDownHeld) valueStep(-1);
+}
+
+void Form1::valueStep(int direction) {
+  const ColorConverter& cc = mainConverter;
+  if (sliderColorModel == 1 || sliderColorModel == 2) {
+    if (spinnerIndex < 0 || spinnerIndex > 2) return;
+    const bool rgb = sliderColorModel == 1;
+    const int32_t previous[3] = {rgb ? cc.red(currentRGB) : cc.Hue(currentHSB),
+                                 rgb ? cc.green(currentRGB) : cc.Saturation(currentHSB),
+                                 rgb ? cc.blue(currentRGB) : cc.Brightness(currentHSB)};
+    TextBox& box = Text1(spinnerIndex);
+    const int16_t bound = rgb ? 255 : spinnerIndex == 0 ? 360 : 100;
+    const int16_t n =
+        stepBox(box.Text(), direction, bound, static_cast<int16_t>(previous[spinnerIndex]));
+    box.setText(vbrt::CStr(static_cast<int32_t>(n)));
+    int32_t v[3];
+    for (int16_t i = 0; i <= 2; ++i)
+      v[i] = readBoxNumber(Text1(i).Text(), BoxRounding::HalfEven).value_or(previous[i]);
+    if (rgb) {
+      currentRGB = cc.RGBToLong(v[0], v[1], v[2]);
+      currentHSB = cc.RGBToHSB(currentRGB);
+    } else {
+      currentHSB = cc.HSBToLong(v[0], v[1], v[2]);
+      currentRGB = cc.HSBToRGB(currentHSB);
+    }
+    cc.RGBtoCMYK();
+    // The read-outs follow an RGB step too.
+    repaintRunA(true);
+    return;
+  }
+  if (sliderColorModel != 3 || spinnerIndex < 3 || spinnerIndex > 6) return;
+  TextBox& box = Text2(static_cast<int16_t>(spinnerIndex - 3));
+  if (box.Text().empty()) box.setText("0");
+  const double values[4] = {currentCMYK.C, currentCMYK.M, currentCMYK.Y, currentCMYK.K};
+  const int ink = spinnerIndex - 3;
+  const std::optional<double> typed = vbrt::parseNumber(box.Text());
+  const double shown = typed && std::isfinite(*typed) ? *typed / 100 : values[ink];
+  if (ink <= 2) {
+    double x = shown + direction * 0.01;
+    x = std::clamp(x, 0.0, 1.0);
+    applyInkChange(currentCMYK, cmykChange, ink, x, vbrt::CInt(x * 255),
+                   ink == 0 ? LevelWhenBlocked::Record : LevelWhenBlocked::Keep);
+  } else {
+    currentCMYK.K = shown + direction * 0.01;
+    clampCMYK(currentCMYK);
+  }
+  currentRGB = cc.CMYKtoRGB7();
+  currentHSB = cc.RGBToHSB(currentRGB);
+  cc.RGBtoCMYK();
+  Picture1.setBackColor(currentRGB);
+  drawOthers();
+  drawBrightness();
+  findRGBPositions();
+  findHSpositions();
+  findBPositions();
+  drawSquare();
+  paintSliders();
+  fillText();
+}
+
+// --- Hue grid and eyedropper buttons -------------------------------------------
+
+void Form1::Image10_MouseDown(int16_t, int16_t, int16_t, float, float) {
+  closePaletteChooser();
+  showButton(Image10, 1);
+}
+
+void Form1::Image10_MouseUp(int16_t, int16_t, int16_t, float, float) {
+  Image10(1).setVisible(false);
+  Image10(2).setVisible(true);
+  Image10(0).setVisible(true);
+  Image8(0).setVisible(true);
+  Image6(0).setVisible(true);
+  hueGridWindow()->Show();
+}
+
+void Form1::Image9_MouseDown(int16_t, int16_t, int16_t, float, float) {
+  showButton(Image9, 1);
+  closePaletteChooser();
+}
+
+void Form1::Image9_MouseUp(int16_t, int16_t, int16_t, float, float) {
+  showButton(Image9, 2);
+  eyedropperWindow()->Show();
+  Hide();
+}
+
+} // namespace huewright

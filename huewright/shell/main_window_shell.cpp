@@ -1,0 +1,420 @@
+// The main window's life: the load handler with its restore of the stored
+// settings, the unload handler that stores them again, the window-level
+// paint, focus and drag handlers, the tabs, help, the options and exit
+// buttons, the scroll bars and the keys.
+
+#include <cmath>
+
+#include "huewright/colour/color_text.h"
+#include "huewright/colour/mixer_state.h"
+#include "huewright/shell/help.h"
+#include "huewright/shell/main_window.h"
+#include "huewright/shell/options_window.h"
+#include "huewright/shell/program.h"
+#include "huewright/shell/settings_model.h"
+#include "huewright/shell/shell_state.h"
+#include "platform/forms/runtime.h"
+#include "platform/system/files.h"
+#include "platform/system/settings.h"
+#include "platform/vbrt/conversions.h"
+#include "platform/vbrt/text.h"
+
+namespace huewright {
+
+using namespace forms;
+
+namespace {
+const char* const kSettings = "Settings";
+const char* const kColors = "Colors";
+const int32_t kWebDefaults[3] = {0x511923, 0xB0A223, 0xB05B23};
+} // namespace
+
+void Form1::Form_Load() {
+  webPageFolder = sys::AppPath();
+  webPageBaseName = "Mypage";
+  helpFileName = sys::AppPath() + "/HuewrightHelp.chm";
+  redMarkerGrabbed = greenMarkerGrabbed = blueMarkerGrabbed = barGrabbed = wheelGrabbed = false;
+  paletteDragActive = false;
+  decoratorUndoActive = false;
+  paletteChanged = false;
+  rgbAxisAngles[0] = 270, rgbAxisAngles[1] = 153, rgbAxisAngles[2] = 27;
+  closePaletteChooser();
+  exportDragIndex = 0;
+  exportDragActive = false;
+  Line1(0).setVisible(false);
+  gl2.setVisible(false);
+  analogousStep = 15;
+  analogousUpHeld = analogousDownHeld = false;
+  Timer1.setEnabled(false);
+  valueUpHeld = valueDownHeld = false;
+  exportShowsNames = false;
+  Picture16.setVisible(false);
+  paletteFileName = readSetting(kSettings, "PaletteName", "visibone2.pal");
+  Label15.setCaption(paletteFileName);
+  layOutSkin();
+  rgbAxisLengths[0] = 101, rgbAxisLengths[1] = 85, rgbAxisLengths[2] = 85;
+  rgbViewCentre[0] = 102, rgbViewCentre[1] = 109;
+  markerHalfWidth = vbrt::CLng(Shape1.Width() / 2);
+  markerHalfHeight = vbrt::CLng(Shape1.Height() / 2);
+  applyRegions();
+  pickerConverter = std::make_unique<ColorConverter>();
+  restoreSettings();
+  closingRedraw();
+}
+
+void Form1::shapeWindow(cDIBSectionRegion& region, gdi::HWND hwnd, int16_t id, const char* file,
+                        bool refreshOnFallback) {
+  bool shaped = false;
+  try {
+    shaped = region.LoadFromResource(id, "");
+  } catch (const std::exception&) {
+    shaped = false; // no such resource: the file below
+  }
+  if (shaped) {
+    region.setApplied(hwnd, true);
+    return;
+  }
+  try {
+    if (region.LoadFromFile(sys::AppPath() + "/" + file)) region.setApplied(hwnd, true);
+  } catch (const std::exception&) {
+    // Neither gave a region: the window stays rectangular.
+  }
+  if (refreshOnFallback) Refresh();
+}
+
+void Form1::applyRegions() {
+  shapeWindow(formRegion, hWnd(), 53, "interface.rgn", true);
+  shapeWindow(panelRegion, Picture25.hWnd(), 51, "hexboxbk.rgn");
+  for (int16_t i = 0; i <= 10; ++i)
+    shapeWindow(swatchRegions[i], Picture20(i).hWnd(), 50, "hex.rgn");
+  for (int16_t i = 11; i <= 15; ++i)
+    shapeWindow(swatchRegions[i], Picture20(i).hWnd(), 52, "hexv.rgn");
+  ControlArray<PictureBox>* rounds[7] = {&Picture79, &Picture29, &Picture30, &Picture31,
+                                         &Picture32, &Picture53, &Picture52};
+  for (int b = 0; b < 7; ++b)
+    for (int16_t i = 0; i <= 1; ++i)
+      shapeWindow(roundRegions[b][i], (*rounds[b])(i).hWnd(), 58, "roundbut.rgn");
+}
+
+// The restore, in the order the settings have always been read.
+void Form1::restoreSettings() {
+  harmonyBackgroundOn = readSettingFlag(kSettings, "harmonybackon", false);
+  harmonyBackgroundColor = readSettingInt32(kSettings, "harmonybackcol", 0);
+  showHarmonyBackground(harmonyBackgroundOn);
+  Picture25.setBackColor(harmonyBackgroundColor);
+
+  exportHeaderText = readSetting(kSettings, "exportHeader", "Huewright Generated Color List");
+
+  undoDepth = readSettingInt16(kSettings, "undolevels", 25);
+  if (undoDepth < 10) undoDepth = 10;
+  colourUndo = UndoStack<Control>(undoDepth);
+  facetUndo.assign(static_cast<size_t>(undoDepth) + 1, FacetUndoEntry{});
+
+  showPaintWells(readSettingFlag(kSettings, "Picture27", false));
+  for (int16_t i = 0; i <= 9; ++i)
+    Picture33(i).setBackColor(readSettingInt32(kSettings, indexedKey("Picture33(", i), 0x4C4C4C));
+
+  decoratorRoom = readSettingInt16(kSettings, "dec_whichroom", 3);
+  Picture91.setVisible(false);
+  facetCounts = {5, 8, 5, 6, 12, 3, 8, 7, 5, 8, 0, 0, 0, 0, 0, 0};
+  facetColors.fill(-1);
+  for (int16_t i = 0; i < facetCountOfRoom(); ++i)
+    facetColors[static_cast<size_t>(i)] =
+        readSettingInt32(kColors, indexedKey("dec_colors(", i), -1);
+  colorizeBrightnessOffset = 75;
+  colorizeBrightnessFactor = 1.35;
+
+  for (int16_t k = 0; k <= 2; ++k)
+    Picture47(k).setBackColor(
+        readSettingInt32(kSettings, indexedKey("Picture47(", k), kWebDefaults[k]));
+  for (int16_t k = 0; k <= 2; ++k) {
+    const std::pair<ControlArray<Label>*, const char*> labels[6] = {
+        {&Label1, "label1("}, {&Label5, "label5("}, {&Label6, "label6("},
+        {&label7, "label7("}, {&Label8, "label8("}, {&Label9, "label9("}};
+    for (const auto& [array, prefix] : labels)
+      (*array)(k).setForeColor(readSettingInt32(kSettings, indexedKey(prefix, k), 0xFFFFFF));
+  }
+
+  frameLayout = readSettingInt16(kSettings, "framemode", 3);
+
+  exportCount = readSettingInt16(kSettings, "colexportsnum", 0);
+  if (exportCount < 0) exportCount = 0;
+  if (exportCount >= 1) {
+    exportColors.resize(static_cast<size_t>(exportCount) + 1, 0);
+    exportNames.resize(static_cast<size_t>(exportCount) + 1);
+    exportFormat = readSettingInt16(kSettings, "exportType", 0);
+    for (int16_t i = 0; i < exportCount; ++i) {
+      exportColors[static_cast<size_t>(i)] =
+          readSettingInt32(kColors, indexedKey("colexports(", i), 0);
+      exportNames[static_cast<size_t>(i)] =
+          readSetting(kColors, indexedKey("expNames(", i), std::to_string(i));
+    }
+  }
+
+  sliderColorModel = readSettingInt16(kSettings, "SliderMode", 1);
+  staticSliders = readSettingInt16(kSettings, "SliderStatic", 0);
+  if (staticSliders == 0) {
+    paintSliders();
+  } else if (staticSliders == 1) {
+    drawFixedGradients();
+    findSliderPositions();
+  }
+
+  currentRGB = readSettingInt32(kSettings, "CurrentColor", 0xB5B081);
+  if (!isValidDropColor(currentRGB)) currentRGB = 0xB5B081;
+  currentHSB = mainConverter.RGBToHSB(currentRGB);
+  wheelBrightness = mainConverter.Brightness(currentHSB);
+
+  activeMixMode = readSettingInt16(kSettings, "Mixmode", 1);
+  clickTab(activeMixMode);
+}
+
+void Form1::closingRedraw() {
+  mainConverter.RGBtoCMYK();
+  Picture1.setBackColor(currentRGB);
+  fillText();
+  clickModelButton(sliderColorModel);
+  drawOthers();
+  drawBrightness();
+  findRGBPositions();
+  findHSpositions();
+  findBPositions();
+}
+
+void Form1::clickTab(int16_t mode) {
+  switch (mode) {
+  case 0:
+    image8_MouseDown(0, 1, 0, 1, 1);
+    image8_MouseUp(0, 1, 0, 1, 1);
+    break;
+  case 1:
+    image7_MouseDown(0, 1, 0, 1, 1);
+    image7_MouseUp(0, 1, 0, 1, 1);
+    break;
+  case 2:
+    image6_MouseDown(0, 1, 0, 1, 1);
+    image6_MouseUp(0, 1, 0, 1, 1);
+    break;
+  case 3:
+    image5_MouseDown(0, 1, 0, 1, 1);
+    image5_MouseUp(0, 1, 0, 1, 1);
+    break;
+  case 4:
+    Image4_MouseDown(0, 1, 0, 1, 1);
+    Image4_MouseUp(0, 1, 0, 1, 1);
+    break;
+  default:
+    break;
+  }
+}
+
+// --- Shutdown ---------------------------------------------------------------------
+
+void Form1::Form_Unload(int16_t&) {
+  saveSettings();
+  Picture7.setVisible(false);
+  Picture8.setVisible(false);
+  Picture16.setVisible(false);
+  endProgram();
+}
+
+void Form1::saveSettings() {
+  // Everything reaches the store in one write, so a failure half-way loses
+  // nothing of the previous exit.
+  sys::SettingsBatch batch(kSettingsApp);
+  auto number = [](int32_t v) { return vbrt::CStr(v); };
+  writeSetting(kSettings, "ExportType", number(exportFormat));
+  writeSetting(kSettings, "Mixmode", number(activeMixMode));
+  writeSetting(kSettings, "Picture27", vbrt::boolText(paintWellsShown));
+  writeSetting(kSettings, "slidermode", number(sliderColorModel));
+  writeSetting(kSettings, "harmonyBackCol", number(harmonyBackgroundColor));
+  writeSetting(kSettings, "harmonyBackOn", vbrt::boolText(harmonyBackgroundOn));
+  writeSetting(kSettings, "exportHeader", exportHeaderText);
+  writeSetting(kSettings, "undolevels", number(undoDepth));
+  writeSetting(kSettings, "dec_whichroom", number(decoratorRoom));
+  deleteSettingSection(kColors);
+  for (int16_t i = 0; i < facetCountOfRoom(); ++i)
+    writeSetting(kColors, indexedKey("dec_colors(", i),
+                 number(facetColors[static_cast<size_t>(i)]));
+  writeSetting(kSettings, "colexportsnum", number(exportCount));
+  for (int16_t i = 0; i < exportCount && static_cast<size_t>(i) < exportColors.size(); ++i) {
+    writeSetting(kColors, indexedKey("colexports(", i),
+                 number(exportColors[static_cast<size_t>(i)]));
+    writeSetting(kColors, indexedKey("expNames(", i), exportNames[static_cast<size_t>(i)]);
+  }
+  for (int16_t i = 0; i <= 9; ++i)
+    writeSetting(kSettings, indexedKey("Picture33(", i), number(Picture33(i).BackColor()));
+  writeSetting(kSettings, "framemode", number(frameLayout));
+  writeSetting(kSettings, "PaletteName", paletteFileName);
+  for (int16_t k = 0; k <= 2; ++k)
+    writeSetting(kSettings, indexedKey("Picture47(", k), number(Picture47(k).BackColor()));
+  for (int16_t k = 0; k <= 2; ++k) {
+    const std::pair<ControlArray<Label>*, const char*> labels[6] = {
+        {&Label1, "Label1("}, {&Label5, "Label5("}, {&Label6, "Label6("},
+        {&label7, "Label7("}, {&Label8, "Label8("}, {&Label9, "Label9("}};
+    for (const auto& [array, prefix] : labels)
+      writeSetting(kSettings, indexedKey(prefix, k), number((*array)(k).ForeColor()));
+  }
+  writeSetting(kSettings, "CurrentColor", number(currentRGB));
+  batch.commit();
+}
+
+// --- Window-level handlers --------------------------------------------------------
+
+void Form1::Form_Paint() {
+  drawSquare();
+  findSliderPositions();
+  fillText();
+}
+
+void Form1::Form_Resize() {
+  findSliderPositions();
+}
+
+void Form1::Form_GotFocus() {
+  fillText();
+  Refresh();
+}
+
+void Form1::dragWindow() {
+  ReleaseCapture();
+  SendMessageA(hWnd(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+}
+
+void Form1::Form_MouseDown(int16_t Button, int16_t, float, float) {
+  if (Button != vbLeftButton) return;
+  closePaletteChooser();
+  dragWindow();
+}
+
+void Form1::closePaletteChooser() {
+  gl4.setVisible(false);
+  Picture70.setVisible(false);
+}
+
+// --- Tabs -------------------------------------------------------------------------
+
+void Form1::tabPressed(ControlArray<ImageControl>& tab, int16_t mode) {
+  closePaletteChooser();
+  showButton(tab, 1);
+  activeMixMode = mode;
+}
+
+void Form1::tabReleased(ControlArray<ImageControl>& tab, int32_t help,
+                        std::initializer_list<Control*> hide, PictureBox& show) {
+  showButton(tab, 2);
+  setHelpContextID(help);
+  for (Control* panel : hide)
+    panel->setVisible(false);
+  show.setVisible(true);
+}
+
+void Form1::Image4_MouseDown(int16_t, int16_t, int16_t, float, float) {
+  tabPressed(Image4, 4);
+  decoratorUndoActive = true;
+}
+
+void Form1::Image4_MouseUp(int16_t, int16_t, int16_t, float, float) {
+  for (auto* other : {&Image8, &Image7, &Image6, &Image5})
+    (*other)(0).setVisible(true);
+  tabReleased(Image4, 15001, {&Picture7, &Picture16, &Picture8, &Picture37}, Picture86);
+}
+
+void Form1::image6_MouseDown(int16_t, int16_t, int16_t, float, float) {
+  tabPressed(Image6, 2);
+}
+
+void Form1::image6_MouseUp(int16_t, int16_t, int16_t, float, float) {
+  for (auto* other : {&Image8, &Image7, &Image4, &Image10, &Image5})
+    (*other)(0).setVisible(true);
+  tabReleased(Image6, 12001, {&Picture7, &Picture8, &Picture37, &Picture86}, Picture16);
+  Picture16.Move(229, 147);
+  Picture16.setVisible(true);
+}
+
+void Form1::image5_MouseDown(int16_t, int16_t, int16_t, float, float) {
+  tabPressed(Image5, 3);
+  for (auto* other : {&Image8, &Image7, &Image10, &Image6, &Image4})
+    (*other)(0).setVisible(true);
+  decoratorUndoActive = false;
+}
+
+void Form1::image5_MouseUp(int16_t, int16_t, int16_t, float, float) {
+  tabReleased(Image5, 13001, {&Picture7, &Picture16, &Picture8, &Picture86}, Picture37);
+}
+
+// --- Round buttons: options, help, exit --------------------------------------------
+
+void Form1::roundPressed(ControlArray<PictureBox>& button) {
+  button(1).setVisible(true);
+  button(0).setVisible(false);
+  closePaletteChooser();
+}
+
+void Form1::Picture79_MouseUp(int16_t, int16_t, int16_t, float, float) {
+  optionsWindow()->Show(vbModal, this);
+  Picture79(0).setVisible(true);
+  Picture79(1).setVisible(false);
+}
+
+void Form1::Picture52_MouseUp(int16_t, int16_t, int16_t, float, float) {
+  Picture52(0).setVisible(true);
+  Picture52(1).setVisible(false);
+  try {
+    if (HelpContextID() != 0) {
+      int32_t command = HH_HELP_CONTEXT, topic = HelpContextID();
+      showHelp(command, topic);
+    }
+  } catch (const std::exception&) {
+    int32_t command = HH_DISPLAY_TOPIC, topic = 0;
+    showHelp(command, topic);
+  }
+}
+
+void Form1::Picture53_MouseUp(int16_t, int16_t, int16_t, float, float) {
+  Picture53(0).setVisible(true);
+  Picture53(1).setVisible(false);
+  Unload();
+}
+
+// --- Scroll bars ------------------------------------------------------------------
+
+void Form1::scrolled(ScrollBar& bar, PictureBox& content, bool done) {
+  content.setTop(static_cast<float>(-vbrt::CLng(bar.Value())));
+  if (!done || &bar != &gl2) return;
+  PictureBox* pages[5] = {&Picture8, &Picture7, &Picture16, &Picture37, &Picture86};
+  if (activeMixMode >= 0 && activeMixMode <= 4) pages[activeMixMode]->SetFocus();
+}
+
+// --- Keys -------------------------------------------------------------------------
+
+void Form1::Form_KeyDown(int16_t& KeyCode, int16_t Shift) {
+  // The export list scrolls between its top and its end, never past either.
+  const float T = Picture67.Top(), C = Picture67.Height(), V = Picture62.Height();
+  const float end = std::min(0.0f, V - C);
+  auto scrollTo = [&](float top) {
+    Picture67.setTop(top);
+    gl2.setValue(static_cast<int32_t>(std::lround(std::fabs(top))));
+  };
+  switch (KeyCode) {
+  case vbKeyPageUp:
+    scrollTo(std::min(0.0f, T + V));
+    break;
+  case vbKeyPageDown:
+    scrollTo(std::max(end, T - V));
+    break;
+  case vbKeyUp:
+    if (T < 0) scrollTo(std::min(0.0f, T + 5));
+    break;
+  case vbKeyDown:
+    if (T > end) scrollTo(std::max(end, T - 5));
+    break;
+  case vbKeyZ:
+    if (Shift == vbCtrlMask && !decoratorUndoActive) popUndo();
+    break;
+  default:
+    break;
+  }
+}
+
+} // namespace huewright

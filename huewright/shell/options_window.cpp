@@ -1,0 +1,178 @@
+#include "huewright/shell/options_window.h"
+
+#include "huewright/colour/mixer_state.h"
+#include "huewright/resources/skin_pictures.h"
+#include "huewright/shell/main_window.h"
+#include "huewright/shell/sessions.h"
+#include "huewright/shell/settings_model.h"
+#include "huewright/shell/shell_state.h"
+#include "huewright/shell/splash_window.h"
+#include "platform/forms/runtime.h"
+#include "platform/vbrt/text.h"
+
+namespace huewright {
+
+using namespace forms;
+
+int16_t checkedUndoDepth(const std::string& text) {
+  const int16_t v = textToInt16(text.empty() ? "10" : text, undoLevelsMin);
+  return v > undoLevelsMax || v < undoLevelsMin ? undoLevelsMin : v;
+}
+
+void resizeUndoArrays(int16_t depth) {
+  colourUndo.resize(depth);
+  facetUndo.resize(static_cast<size_t>(depth) + 1, FacetUndoEntry{});
+}
+
+namespace {
+void designPair(ControlArray<PictureBox>& pair, const std::string& name, float w, float h) {
+  for (int16_t i : pair.indexes()) {
+    pair(i).setBackColor(0x404040);
+    pair(i).Move(0, 0, w, h);
+    pair(i).setPicture(skinPicture("Form3/" + name + "(" + std::to_string(i) + ")"));
+    pair(i).setVisible(i == 0);
+  }
+}
+} // namespace
+
+Form3::Form3() {
+  setName("Form3");
+  setCaption("Options");
+  setBorderStyle(0);
+  setScaleMode(vbPixels);
+  setClientSizePixels(400, 290);
+  setBackColor(0x404040);
+  setPicture(skinPicture("Form3/Background"));
+  setStartUpPosition(vbStartUpOwner);
+  setKeyPreview(true);
+  designPair(Picture1, "Picture1", 116, 36);
+  designPair(Picture2, "Picture2", 116, 36);
+  designPair(Picture3, "Picture3", 166, 24);
+  designPair(Picture6, "Picture6", 100, 24);
+  Picture4.Move(0, 0, 12, 11);
+  Picture4.setPicture(skinPicture("Form3/Picture4"));
+  Text1.Move(0, 0, 306, 20);
+  Text2.Move(0, 0, 40, 20);
+  for (TextBox* t : {&Text1, &Text2}) {
+    t->setBackColor(0x2A2A2A);
+    t->setForeColor(0xE0E0E0);
+  }
+  Text1.KeyDown = [this](int16_t& KeyCode, int16_t) {
+    if (KeyCode == vbKeyReturn) exportHeaderText = Text1.Text();
+  };
+  Text2.KeyDown = [this](int16_t& KeyCode, int16_t) {
+    if (KeyCode != vbKeyReturn) return;
+    checkUndoDepth();
+    colourUndo.resize(checkedUndoDepth(Text2.Text()));
+  };
+  Picture3.MouseDown = [this](int16_t i, int16_t b, int16_t s, float x, float y) {
+    Picture3_MouseDown(i, b, s, x, y);
+  };
+  Picture4.MouseDown = [this](int16_t, int16_t, float, float) { Unload(); };
+  Picture6.MouseDown = [this](int16_t, int16_t, int16_t, float, float) {
+    Picture6(0).setVisible(false);
+    Picture6(1).setVisible(true);
+  };
+  Picture6.MouseUp = [this](int16_t i, int16_t b, int16_t s, float x, float y) {
+    Picture6_MouseUp(i, b, s, x, y);
+  };
+  for (auto* pair : {&Picture1, &Picture2})
+    pair->MouseDown = [pair](int16_t, int16_t, int16_t, float, float) {
+      (*pair)(0).setVisible(false);
+      (*pair)(1).setVisible(true);
+    };
+  Picture1.MouseUp = [this](int16_t i, int16_t b, int16_t s, float x, float y) {
+    Picture1_MouseUp(i, b, s, x, y);
+  };
+  Picture2.MouseUp = [this](int16_t i, int16_t b, int16_t s, float x, float y) {
+    Picture2_MouseUp(i, b, s, x, y);
+  };
+}
+
+void Form3::Form_Load() {
+  if (staticSliders == 0) {
+    Picture3(0).setVisible(false);
+    Picture3(1).setVisible(true);
+  } else if (staticSliders == 1) {
+    Picture3(0).setVisible(true);
+    Picture3(1).setVisible(false);
+  }
+  Text1.setText(exportHeaderText);
+  Text2.setText(vbrt::CStr(static_cast<int32_t>(undoDepth)));
+  for (int16_t i : Picture1.indexes())
+    Picture1(i).Move(66.988f, 52);
+  for (int16_t i : Picture2.indexes())
+    Picture2(i).Move(216.97f, 52);
+  for (int16_t i : Picture3.indexes())
+    Picture3(i).Move(117.575f, 206);
+  Picture4.Move(370.509f, 11);
+  for (int16_t i : Picture6.indexes())
+    Picture6(i).Move(231, 246);
+  Text1.Move(47.425f, 117);
+  Text2.Move(159.072f, 172);
+}
+
+void Form3::checkUndoDepth() {
+  Text2.setText(vbrt::CStr(static_cast<int32_t>(checkedUndoDepth(Text2.Text()))));
+}
+
+void Form3::Form_Unload(int16_t&) {
+  exportHeaderText = Text1.Text();
+  checkUndoDepth();
+  undoDepth = checkedUndoDepth(Text2.Text());
+  resizeUndoArrays(undoDepth);
+}
+
+void Form3::Form_KeyDown(int16_t& KeyCode, int16_t) {
+  if (KeyCode == vbKeyEscape) Unload();
+}
+
+void Form3::Form_MouseDown(int16_t Button, int16_t, float, float) {
+  if (Button != vbLeftButton) return;
+  ReleaseCapture();
+  SendMessageA(hWnd(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+}
+
+void Form3::Picture3_MouseDown(int16_t, int16_t, int16_t, float, float) {
+  Form1& main = mainWindow();
+  if (staticSliders == 1) {
+    staticSliders = 0;
+    Picture3(0).setVisible(false);
+    Picture3(1).setVisible(true);
+    main.paintSliders();
+    main.findSliderPositions();
+  } else if (staticSliders == 0) {
+    staticSliders = 1;
+    Picture3(0).setVisible(true);
+    Picture3(1).setVisible(false);
+    main.drawFixedGradients();
+    main.findSliderPositions();
+  }
+  writeSetting("Settings", "SliderStatic", vbrt::CStr(static_cast<int32_t>(staticSliders)));
+}
+
+void Form3::Picture6_MouseUp(int16_t, int16_t, int16_t, float, float) {
+  splashMode = 2;
+  splashWindow()->Show(vbModal, this);
+  Picture6(0).setVisible(true);
+  Picture6(1).setVisible(false);
+}
+
+void Form3::Picture1_MouseUp(int16_t, int16_t, int16_t, float, float) {
+  Picture1(0).setVisible(true);
+  Picture1(1).setVisible(false);
+  chooseSessionToLoad(*this);
+}
+
+void Form3::Picture2_MouseUp(int16_t, int16_t, int16_t, float, float) {
+  Picture2(0).setVisible(true);
+  Picture2(1).setVisible(false);
+  chooseSessionToSave(*this);
+}
+
+forms::FormRef<Form3>& optionsWindow() {
+  static forms::FormRef<Form3> ref;
+  return ref;
+}
+
+} // namespace huewright

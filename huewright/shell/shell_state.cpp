@@ -1,0 +1,30 @@
+#include "huewright/shell/shell_state.h"
+
+namespace huewright {
+
+void resetShellState() {
+  splashMode = 1;
+  harmonyBackgroundOn = false;
+  harmonyBackgroundColor = 0;
+  exportHeaderText = "Huewright Generated Color List";
+  undoDepth = 25;
+  paintWellsShown = false;
+  paletteFileName = "visibone2.pal";
+  paletteChanged = paletteDragActive = false;
+  paletteDragIndex = 0;
+  exportCount = 0;
+  exportColors.assign(1, 0);
+  exportNames.assign(1, std::string());
+  selectedExportRow = 0;
+  exportShowsNames = exportDragActive = false;
+  exportDragIndex = 0;
+  frameLayout = 3;
+  webPageFolder.clear();
+  webPageBaseName = "Mypage";
+  decoratorRoom = 3;
+  facetColors.fill(-1);
+  decoratorUndoActive = false;
+  facetUndo.assign(26, FacetUndoEntry{});
+}
+
+} // namespace huewright

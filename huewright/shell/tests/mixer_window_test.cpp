@@ -1,0 +1,341 @@
+// The mixer in the main window: strips, the CMYK rise rule through a drag,
+// value boxes, spinners on the test clock, harmony, wells, undo, drops and
+// the views.
+
+#include "huewright/colour/cmyk_rule.h"
+#include "huewright/shell/tests/program_fixture.h"
+#include "platform/system/desktop.h"
+
+namespace huewright::testing {
+namespace {
+
+using namespace forms;
+using namespace forms::testing;
+
+class Mixer : public ProgramTest {};
+
+// The columns where a strip's display differs from its image: its markers.
+std::vector<int> markerColumns(PictureBox& strip) {
+  const Snapshot shown = grab(strip);
+  strip.Refresh();
+  const Snapshot image = grab(strip);
+  std::vector<int> columns;
+  for (int x = 0; x < shown.width; ++x)
+    if (shown.pixel(x, 5) != image.pixel(x, 5)) {
+      EXPECT_EQ(shown.pixel(x, 5), image.pixel(x, 5) ^ 0xFFFFFFu); // inverted
+      columns.push_back(x);
+    }
+  return columns;
+}
+
+TEST_F(Mixer, RgbStripsShowTheCurrentColoursGradients) {
+  Form1& f = start();
+  f.adoptColor(10 + 256 * 20 + 65536 * 30);
+  EXPECT_EQ(markerColumns(f.Picture21), std::vector<int>{20});
+  const Snapshot s = grab(f.Picture21);
+  EXPECT_EQ(s.pixel(0, 10), rgbPixel(10 + 0 + 65536 * 30));
+  EXPECT_EQ(s.pixel(255, 10), rgbPixel(10 + 256 * 255 + 65536 * 30));
+}
+
+TEST_F(Mixer, HsbMarkersStandWhereTheColourIs) {
+  Form1& f = start();
+  f.clickModelButton(2);
+  const ColorConverter cc;
+  currentHSB = cc.HSBToLong(180, 50, 100);
+  currentRGB = cc.HSBToRGB(currentHSB);
+  cc.RGBtoCMYK();
+  f.paintSliders();
+  EXPECT_EQ(markerColumns(f.Picture19), std::vector<int>{127});
+  f.paintSliders();
+  EXPECT_EQ(markerColumns(f.Picture21), std::vector<int>{127});
+  f.paintSliders();
+  EXPECT_EQ(markerColumns(f.Picture22), std::vector<int>{255});
+  EXPECT_EQ(f.Label10(0).Caption(), "H");
+  // Fixed strips: only the markers move with the colour.
+  staticSliders = 1;
+  f.clickModelButton(2);
+  const Snapshot before = grab(f.Picture19);
+  f.adoptColor(0x00FF00);
+  f.Picture19.Refresh();
+  EXPECT_EQ(grab(f.Picture19).pixel(10, 5), before.pixel(10, 5));
+}
+
+TEST_F(Mixer, DraggingTheCyanStripMovesTheRiseIntoBlack) {
+  Form1& f = start();
+  f.clickModelButton(3);
+  EXPECT_TRUE(f.Picture6.Visible());
+  EXPECT_EQ(f.Picture6.Left(), 399);
+  currentCMYK = {0, 0.6, 0.6, 0};
+  cmykChange.lastLevel[kCyan] = 0;
+  press(f.Picture19, vbLeftButton, 100, 5);
+  EXPECT_DOUBLE_EQ(currentCMYK.C, 0); // the press alone changes nothing
+  move(f.Picture19, 128, 5);
+  release(f.Picture19, vbLeftButton, 128, 5);
+  EXPECT_DOUBLE_EQ(currentCMYK.C, 0.5);
+  EXPECT_NEAR(currentCMYK.M, 0.1, 1e-9);
+  EXPECT_NEAR(currentCMYK.Y, 0.1, 1e-9);
+  EXPECT_DOUBLE_EQ(currentCMYK.K, 0.5);
+  EXPECT_EQ(currentRGB, 0 + 256 * 102 + 65536 * 102);
+  EXPECT_EQ(f.Label3(2).Caption(), "C50 M10 Y10 K50");
+  EXPECT_EQ(f.Picture1.BackColor(), currentRGB);
+}
+
+TEST_F(Mixer, TheBlackStripShowsTheColourItStores) {
+  Form1& f = start();
+  f.clickModelButton(3);
+  currentCMYK = {0.7, 0, 0, 0};
+  press(f.Picture6, vbLeftButton, 100, 5);
+  move(f.Picture6, 128, 5);
+  release(f.Picture6, vbLeftButton, 128, 5);
+  EXPECT_DOUBLE_EQ(currentCMYK.K, 0.5);
+  EXPECT_DOUBLE_EQ(currentCMYK.C, 0.5);
+  EXPECT_EQ(currentRGB, ColorConverter().CMYKtoRGB7());
+  // Left of the strip black is 0 before the colour is made.
+  press(f.Picture6, vbLeftButton, 5, 5);
+  move(f.Picture6, -40, 5);
+  release(f.Picture6, vbLeftButton, -40, 5);
+  EXPECT_DOUBLE_EQ(currentCMYK.K, 0);
+  EXPECT_EQ(currentRGB, ColorConverter().CMYKtoRGB7());
+}
+
+TEST_F(Mixer, RgbAndHsbStripsClampAndTooltip) {
+  Form1& f = start();
+  f.adoptColor(0x102030);
+  press(f.Picture19, vbLeftButton, 5, 5);
+  move(f.Picture19, 300, 5);
+  release(f.Picture19, vbLeftButton, 300, 5);
+  EXPECT_EQ(currentRGB & 0xFF, 255);
+  EXPECT_EQ(currentRGB >> 8, 0x1020);
+  f.clickModelButton(2);
+  press(f.Picture19, vbLeftButton, 5, 5);
+  move(f.Picture19, 255, 5);
+  release(f.Picture19, vbLeftButton, 255, 5);
+  EXPECT_EQ(ColorConverter().Hue(currentHSB), 359);
+  EXPECT_EQ(f.Picture19.ToolTipText(), "360");
+  move(f.Picture21, 128, 5); // no button: only the tooltip
+  EXPECT_EQ(f.Picture21.ToolTipText(), "50");
+  EXPECT_EQ(ColorConverter().Hue(currentHSB), 359);
+}
+
+TEST_F(Mixer, ValueBoxesApplyWhenTheyLoseTheFocus) {
+  Form1& f = start();
+  f.adoptColor(0);
+  focus(f.Text1(0));
+  f.Text1(0).setText("300");
+  keyDown(f, vbKeyReturn); // to the next box; the first is validated
+  EXPECT_EQ(f.Text1(0).Text(), "255");
+  EXPECT_EQ(currentRGB, 255);
+  EXPECT_EQ(f.Label3(0).Caption(), "255, 0, 0"); // the read-outs follow
+  EXPECT_EQ(f.Text1(1).SelLength(), static_cast<int32_t>(f.Text1(1).Text().size()));
+  f.Text1(1).setText("not a number");
+  focus(f.Text1(2));
+  EXPECT_EQ(f.Text1(1).Text(), "0"); // the previous value
+  EXPECT_EQ(currentRGB, 255);
+  f.clickModelButton(2);
+  focus(f.Text1(0));
+  f.Text1(0).setText("400");
+  focus(f.Text1(1));
+  EXPECT_EQ(f.Text1(0).Text(), "359"); // cut to 360, stored as 359
+}
+
+TEST_F(Mixer, CmykBoxesUseTheRiseRuleAndSkipUnchangedTexts) {
+  Form1& f = start();
+  f.clickModelButton(3);
+  currentCMYK = {0, 0.6, 0.6, 0};
+  currentRGB = ColorConverter().CMYKtoRGB7();
+  f.fillText();
+  for (int16_t i = 0; i <= 3; ++i)
+    f.cmykBoxTexts[i] = f.Text2(i).Text();
+  focus(f.Text2(0));
+  f.Text2(0).setText("50");
+  focus(f.Text2(1));
+  EXPECT_EQ(currentRGB, 256 * 102 + 65536 * 102);
+  EXPECT_EQ(f.Text2(0).Text(), "50");
+  EXPECT_EQ(f.Text2(1).Text(), "10");
+  EXPECT_EQ(f.Text2(3).Text(), "50");
+  const int32_t before = currentRGB;
+  focus(f.Text2(2)); // leaving an unchanged box repaints nothing
+  EXPECT_EQ(currentRGB, before);
+}
+
+TEST_F(Mixer, SpinnersStepOnlyOnTicks) {
+  TestClock clock;
+  Form1& f = start();
+  press(f.Picture29(0), vbLeftButton, 13, 13);
+  EXPECT_TRUE(f.Picture29(1).Visible());
+  clock.advance(49);
+  release(f.Picture29(1), vbLeftButton, 13, 13);
+  EXPECT_EQ(analogousStep, 15);
+  press(f.Picture29(0), vbLeftButton, 13, 13);
+  clock.advance(250);
+  release(f.Picture29(1), vbLeftButton, 13, 13);
+  EXPECT_EQ(analogousStep, 20);
+  EXPECT_FALSE(f.Timer1.Enabled());
+  clock.advance(200);
+  EXPECT_EQ(analogousStep, 20);
+  // Triad saturation with the right button: down to -saturation.
+  const ColorConverter cc;
+  f.adoptColor(cc.HSBToRGB(cc.HSBToLong(0, 30, 80)));
+  triadSatOffset = -25;
+  press(f.Picture31(0), vbRightButton, 13, 13);
+  clock.advance(50 * 8);
+  release(f.Picture31(1), vbRightButton, 13, 13);
+  EXPECT_EQ(triadSatOffset, -cc.Saturation(currentHSB));
+}
+
+TEST_F(Mixer, ValueArrowsHoldTheBounds) {
+  TestClock clock;
+  Form1& f = start();
+  f.adoptColor(255);
+  press(f.Image22(0), vbLeftButton, 4, 4);
+  clock.advance(150);
+  release(f.Image22(0), vbLeftButton, 4, 4);
+  EXPECT_EQ(f.Text1(0).Text(), "255");
+  EXPECT_EQ(currentRGB, 255);
+  press(f.Image23(1), vbLeftButton, 4, 4);
+  clock.advance(50);
+  release(f.Image23(1), vbLeftButton, 4, 4);
+  EXPECT_EQ(f.Text1(1).Text(), "0");
+  press(f.Image23(0), vbLeftButton, 4, 4);
+  clock.advance(100);
+  release(f.Image23(0), vbLeftButton, 4, 4);
+  EXPECT_EQ(currentRGB, 253);
+  EXPECT_EQ(f.Label3(0).Caption(), "253, 0, 0"); // the read-outs follow a step
+}
+
+TEST_F(Mixer, UndoRestoresInReverseAndEndsInNothing) {
+  Form1& f = start();
+  PictureBox& frame = f.Picture47(0);
+  const int32_t colours[3] = {0x111111, 0x222222, 0x333333};
+  frame.setBackColor(0x010101);
+  for (int32_t c : colours) {
+    f.pushUndo(frame);
+    frame.setBackColor(c);
+  }
+  std::vector<int32_t> seen;
+  for (int i = 0; i < 3; ++i) {
+    keyDown(f, vbKeyZ, vbCtrlMask);
+    seen.push_back(frame.BackColor());
+  }
+  EXPECT_EQ(seen, (std::vector<int32_t>{0x222222, 0x111111, 0x010101}));
+  frame.setBackColor(0x444444);
+  keyDown(f, vbKeyZ, vbCtrlMask);
+  EXPECT_EQ(frame.BackColor(), 0x444444);
+  keyDown(f, vbKeyZ, vbCtrlMask | vbShiftMask); // Ctrl+Shift+Z is no undo
+  for (int i = 0; i <= undoDepth; ++i) {
+    f.pushUndo(frame);
+    frame.setBackColor(0x100 + i);
+  }
+  for (int i = 0; i < undoDepth + 10; ++i)
+    keyDown(f, vbKeyZ, vbCtrlMask);
+  const int32_t settled = frame.BackColor();
+  frame.setBackColor(0x555555);
+  keyDown(f, vbKeyZ, vbCtrlMask);
+  EXPECT_EQ(frame.BackColor(), 0x555555);
+  EXPECT_EQ(settled, 0x444444);
+}
+
+TEST_F(Mixer, DropsFollowTheColourRule) {
+  Form1& f = start();
+  f.showPaintWells(true);
+  f.Picture33(2).setBackColor(0x00FF00);
+  dragAndDrop(f.Picture33(2), f.Picture1, 10, 10);
+  EXPECT_EQ(currentRGB, 0x00FF00);
+  EXPECT_EQ(f.Label3(4).Caption(), "65280");
+  // A label gives its text colour to the swatch, its background to a well.
+  f.clickTab(3); // the web preview, whose texts are label sources
+  Label& text = f.Label1(0);
+  text.setForeColor(0x0000FF);
+  text.setBackColor(0x123456);
+  f.showPaintWells(true);
+  dragAndDrop(text, f.Picture33(0), 5, 5);
+  EXPECT_EQ(f.Picture33(0).BackColor(), 0x123456);
+  dragAndDrop(text, f.Picture1, 5, 5);
+  EXPECT_EQ(currentRGB, 0x0000FF);
+  f.adoptColor(0x00FF00);
+  // A system colour is refused.
+  text.setForeColor(vbButtonText);
+  paletteDragActive = true;
+  dragAndDrop(text, f.Picture1, 5, 5);
+  EXPECT_EQ(currentRGB, 0x00FF00);
+  EXPECT_FALSE(paletteDragActive);
+}
+
+TEST_F(Mixer, HarmonyPanelToggleAndDrops) {
+  Form1& f = start();
+  press(f.Image21(0), vbLeftButton, 5, 5);
+  EXPECT_TRUE(f.Picture25.Visible());
+  EXPECT_TRUE(harmonyBackgroundOn);
+  EXPECT_EQ(&f.Label4(0).GetContainer(), static_cast<Container*>(&f.Picture25));
+  f.Picture33(0).setBackColor(0xABCDEF);
+  f.showPaintWells(true);
+  dragAndDrop(f.Picture33(0), f.Picture20(3), 20, 18);
+  EXPECT_EQ(harmonyBackgroundColor, 0xABCDEF);
+  click(f.Picture35, 5, 5);
+  EXPECT_EQ(harmonyBackgroundColor, 0xFFFFFF);
+  press(f.Image21(1), vbLeftButton, 5, 5);
+  EXPECT_FALSE(f.Picture25.Visible());
+  EXPECT_EQ(f.Label4(1).Left(), 82);
+  EXPECT_EQ(f.Label4(1).Top(), 273);
+}
+
+TEST_F(Mixer, WheelAndBarPickColours) {
+  Form1& f = start();
+  f.adoptColor(0xFFFFFF);
+  press(f.Picture3, vbLeftButton, 111, 111);
+  move(f.Picture3, 111, 61);
+  release(f.Picture3, vbLeftButton, 111, 61);
+  const ColorConverter cc;
+  EXPECT_EQ(cc.Hue(currentHSB), 90);
+  EXPECT_EQ(cc.Saturation(currentHSB), 50);
+  // Through brightness 0 and back: hue and saturation stay.
+  press(f.Picture4, vbLeftButton, 5, 100);
+  move(f.Picture4, 5, 210);
+  EXPECT_EQ(currentRGB, 0);
+  move(f.Picture4, 5, 20);
+  release(f.Picture4, vbLeftButton, 5, 20);
+  EXPECT_EQ(cc.Hue(currentHSB), 90);
+  EXPECT_EQ(cc.Saturation(currentHSB), 50);
+  EXPECT_EQ(cc.Brightness(currentHSB), 90);
+}
+
+TEST_F(Mixer, RgbAxesDragSetsOneChannel) {
+  Form1& f = start();
+  f.adoptColor(0);
+  const float x = f.Shape3.Left() + 5, y = f.Shape3.Top() + 5;
+  press(f.Picture2, vbLeftButton, x, y);
+  move(f.Picture2, 102, 109 - 50);
+  release(f.Picture2, vbLeftButton, 102, 59);
+  EXPECT_EQ(currentRGB, 126);
+}
+
+TEST_F(Mixer, PickerModeButtonsFollowTheMode) {
+  Form1& f = start();
+  f.clickTab(0);
+  EXPECT_TRUE(f.Picture8.Visible());
+  press(f.Image42(0), vbLeftButton, 5, 5);
+  release(f.Image42(1), vbLeftButton, 5, 5);
+  EXPECT_EQ(f.pickerMode, 2);
+  f.clickTab(1);
+  f.clickTab(0);
+  EXPECT_EQ(f.pickerMode, 0);
+  EXPECT_TRUE(f.Image40(2).Visible());
+  EXPECT_FALSE(f.Image42(2).Visible());
+  // Showing the page makes the colour the integer HSB of the current one.
+  f.clickTab(1);
+  f.adoptColor(255 + 65536);
+  f.clickTab(0);
+  EXPECT_EQ(currentRGB, 255);
+}
+
+TEST_F(Mixer, ReadOutPressCopiesItsText) {
+  Form1& f = start();
+  press(f.Label3(4), vbLeftButton, 5, 5);
+  EXPECT_EQ(f.Label3(4).ForeColor(), 0xFFFFFF);
+  release(f.Label3(4), vbLeftButton, 5, 5);
+  EXPECT_EQ(f.Label3(4).ForeColor(), 0xC0C0C0);
+  EXPECT_EQ(sys::Clipboard::GetText(), "11907201");
+}
+
+} // namespace
+} // namespace huewright::testing

@@ -1,0 +1,77 @@
+#pragma once
+// A fresh program for each test: private settings store and program folder,
+// module state at its start values, the end of the program caught instead
+// of ending the test's runtime, and every window gone afterwards.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "huewright/colour/eyedropper_window.h"
+#include "huewright/colour/hue_grid_window.h"
+#include "huewright/colour/mixer_state.h"
+#include "huewright/shell/main_window.h"
+#include "huewright/shell/options_window.h"
+#include "huewright/shell/program.h"
+#include "huewright/shell/shell_state.h"
+#include "huewright/shell/splash_window.h"
+#include "platform/forms/runtime.h"
+#include "platform/forms/testing.h"
+#include "platform/system/settings.h"
+
+namespace huewright::testing {
+
+class ProgramTest : public ::testing::Test {
+protected:
+  std::filesystem::path root;
+  int ends = 0;
+
+  void SetUp() override {
+    static int counter = 0;
+    root = std::filesystem::temp_directory_path() /
+           ("hw-program-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(root / "config");
+    std::filesystem::create_directories(root / "program");
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    setenv("HUEWRIGHT_HOME", (root / "program").c_str(), 1);
+    sys::reloadSettings();
+    resetMixerState();
+    resetShellState();
+    colourUndo = UndoStack<forms::Control>(25);
+    endProgram = [this] { ++ends; };
+  }
+
+  void TearDown() override {
+    hueGridWindow().reset();
+    eyedropperWindow().reset();
+    optionsWindow().reset();
+    splashWindow().reset();
+    unloadMainWindow();
+    forms::testing::processEvents();
+    std::filesystem::remove_all(root);
+  }
+
+  // The main window loaded (its load handler run) and shown.
+  Form1& start() {
+    Form1& f = mainWindow();
+    f.Show();
+    forms::testing::processEvents();
+    return f;
+  }
+
+  std::string settingsText() {
+    std::ifstream in(sys::settingsFilePath("huewright"));
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  }
+
+  static uint32_t rgbPixel(int32_t colour) {
+    return static_cast<uint32_t>(((colour & 0xFF) << 16) | (colour & 0xFF00) |
+                                 ((colour >> 16) & 0xFF));
+  }
+};
+
+} // namespace huewright::testing

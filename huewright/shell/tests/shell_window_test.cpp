@@ -1,0 +1,301 @@
+// The program's life: Main and the splash, the first start from an empty
+// store, the settings written at exit and read at the next start, the tabs,
+// the keys of the export list, help and the options dialog.
+
+#include <filesystem>
+
+#include "huewright/colour/color_text.h"
+#include "huewright/shell/help.h"
+#include "huewright/shell/settings_model.h"
+#include "huewright/shell/tests/program_fixture.h"
+#include "platform/system/desktop.h"
+
+namespace huewright::testing {
+namespace {
+
+using namespace forms;
+using namespace forms::testing;
+
+class Shell : public ProgramTest {
+protected:
+  // Main, then the splash's four ticks.
+  Form1& startThroughSplash(TestClock& clock) {
+    Main();
+    EXPECT_TRUE(splashWindow().isLoaded());
+    EXPECT_FALSE(mainWindowLoaded());
+    clock.advance(300);
+    EXPECT_FALSE(mainWindowLoaded());
+    clock.advance(100);
+    EXPECT_TRUE(mainWindowLoaded());
+    processEvents();
+    EXPECT_FALSE(splashWindow().isLoaded());
+    return mainWindow();
+  }
+
+  void exitThroughTheButton(Form1& f) {
+    press(f.Picture53(0), vbLeftButton, 13, 13);
+    release(f.Picture53(1), vbLeftButton, 13, 13);
+    processEvents();
+  }
+};
+
+TEST_F(Shell, FirstStartShowsTheMixerAndExitStoresTheDefaults) {
+  TestClock clock;
+  Form1& f = startThroughSplash(clock);
+  EXPECT_TRUE(f.Visible());
+  EXPECT_TRUE(f.Picture7.Visible());
+  EXPECT_FALSE(f.Picture8.Visible());
+  EXPECT_FALSE(f.Picture16.Visible());
+  EXPECT_FALSE(f.Picture37.Visible());
+  EXPECT_FALSE(f.Picture86.Visible());
+  EXPECT_EQ(activeMixMode, 1);
+  EXPECT_EQ(sliderColorModel, 1);
+  EXPECT_TRUE(f.Image11(2).Visible());
+  EXPECT_EQ(currentRGB, 11907201);
+  EXPECT_EQ(f.Label3(0).Caption(), "129, 176, 181");
+  EXPECT_EQ(f.Text1(2).Text(), "181");
+  EXPECT_EQ(f.HelpContextID(), 6001);
+  EXPECT_EQ(undoDepth, 25);
+  EXPECT_EQ(colourUndo.depth(), 25);
+  EXPECT_FALSE(f.Picture27.Visible());
+  EXPECT_FALSE(f.Timer1.Enabled());
+  EXPECT_EQ(settingsText(), ""); // nothing written until the exit
+
+  exitThroughTheButton(f);
+  EXPECT_EQ(ends, 1);
+  sys::reloadSettings();
+  struct Key {
+    const char *section, *key, *value;
+  };
+  const Key keys[] = {
+      {"Settings", "ExportType", "0"},
+      {"Settings", "Mixmode", "1"},
+      {"Settings", "Picture27", "False"},
+      {"Settings", "slidermode", "1"},
+      {"Settings", "harmonyBackCol", "0"},
+      {"Settings", "harmonyBackOn", "False"},
+      {"Settings", "exportHeader", "Huewright Generated Color List"},
+      {"Settings", "undolevels", "25"},
+      {"Settings", "dec_whichroom", "3"},
+      {"Settings", "colexportsnum", "0"},
+      {"Settings", "Picture33(0)", "5000268"},
+      {"Settings", "Picture33(9)", "5000268"},
+      {"Settings", "framemode", "3"},
+      {"Settings", "PaletteName", "visibone2.pal"},
+      {"Settings", "Picture47(0)", "5314851"},
+      {"Settings", "Picture47(1)", "11575843"},
+      {"Settings", "Picture47(2)", "11557667"},
+      {"Settings", "Label1(0)", "16777215"},
+      {"Settings", "Label9(2)", "16777215"},
+      {"Settings", "CurrentColor", "11907201"},
+      {"Colors", "dec_colors(0)", "-1"},
+      {"Colors", "dec_colors(5)", "-1"},
+  };
+  for (const Key& k : keys)
+    EXPECT_EQ(sys::GetSetting("huewright", k.section, k.key, "<missing>"), k.value) << k.key;
+  EXPECT_EQ(sys::GetSetting("huewright", "Settings", "SliderStatic", "<missing>"), "<missing>");
+  EXPECT_EQ(sys::GetSetting("huewright", "Colors", "dec_colors(6)", "<missing>"), "<missing>");
+  const std::string text = settingsText();
+  EXPECT_NE(text.find("slidermode=1"), std::string::npos); // written in its own case
+}
+
+TEST_F(Shell, ARestartRestoresWhatTheExitStored) {
+  {
+    Form1& f = start();
+    f.clickModelButton(3);
+    f.clickTab(0);
+    f.adoptColor(0x204060); // a colour the picker page keeps as it is
+    f.showPaintWells(true);
+    f.Picture33(4).setBackColor(0x00AA00);
+    f.showHarmonyBackground(true);
+    harmonyBackgroundColor = 0x112233;
+    exportHeaderText = "My colours";
+    exportCount = 2;
+    exportColors = {0x10, 0x20, 0};
+    exportNames = {"first", "", ""};
+    exportFormat = 6;
+    f.Unload();
+    processEvents();
+  }
+  resetMixerState();
+  resetShellState();
+  sys::reloadSettings();
+  Form1& f = start();
+  EXPECT_EQ(sliderColorModel, 3);
+  EXPECT_TRUE(f.Picture24(1).Visible());
+  EXPECT_EQ(activeMixMode, 0);
+  EXPECT_TRUE(f.Picture8.Visible());
+  const ColorConverter cc; // showing the picker page takes the whole-number HSB
+  EXPECT_EQ(currentRGB, cc.HSBToRGB(cc.RGBToHSB(0x204060)));
+  EXPECT_TRUE(paintWellsShown);
+  EXPECT_TRUE(f.Picture33(4).Visible());
+  EXPECT_EQ(f.Picture33(4).BackColor(), 0x00AA00);
+  EXPECT_TRUE(f.Picture25.Visible());
+  EXPECT_EQ(f.Picture25.BackColor(), 0x112233);
+  EXPECT_EQ(exportHeaderText, "My colours");
+  EXPECT_EQ(exportCount, 2);
+  EXPECT_EQ(exportColors[1], 0x20);
+  EXPECT_EQ(exportNames[1], "");
+  EXPECT_EQ(exportFormat, 6);
+}
+
+TEST_F(Shell, KeysAreReadWithoutRegardToCaseAndBadValuesKeepDefaults) {
+  writeSetting("Settings", "slidermode", "2");
+  writeSetting("Settings", "undolevels", "3");
+  writeSetting("Settings", "Mixmode", "9");
+  writeSetting("Settings", "CurrentColor", "green");
+  writeSetting("Settings", "colexportsnum", "-4");
+  writeSetting("Settings", "dec_whichroom", "99999");
+  sys::reloadSettings();
+  Form1& f = start();
+  EXPECT_EQ(sliderColorModel, 2);
+  EXPECT_EQ(f.Label10(0).Caption(), "H");
+  EXPECT_EQ(undoDepth, 10);
+  EXPECT_EQ(activeMixMode, 9); // kept, but no tab pressed
+  EXPECT_EQ(currentRGB, 0xB5B081);
+  EXPECT_EQ(exportCount, 0);
+  EXPECT_EQ(decoratorRoom, 3);
+}
+
+TEST_F(Shell, EscOnTheSplashEndsWithoutTheMainWindow) {
+  TestClock clock;
+  Main();
+  clock.advance(200);
+  keyDown(*splashWindow(), vbKeyEscape);
+  processEvents();
+  EXPECT_FALSE(splashWindow().isLoaded());
+  clock.advance(1000);
+  EXPECT_FALSE(mainWindowLoaded());
+  EXPECT_FALSE(std::filesystem::exists(sys::settingsFilePath("huewright")));
+}
+
+TEST_F(Shell, TabsShowOnePageEachWithItsHelpTopic) {
+  Form1& f = start();
+  struct Tab {
+    int16_t mode;
+    PictureBox* page;
+    int32_t help;
+  };
+  const Tab tabs[] = {{4, &f.Picture86, 15001},
+                      {3, &f.Picture37, 13001},
+                      {2, &f.Picture16, 12001},
+                      {0, &f.Picture8, 3001},
+                      {1, &f.Picture7, 6001}};
+  PictureBox* pages[5] = {&f.Picture8, &f.Picture7, &f.Picture16, &f.Picture37, &f.Picture86};
+  for (const Tab& t : tabs) {
+    f.clickTab(t.mode);
+    EXPECT_EQ(activeMixMode, t.mode);
+    EXPECT_EQ(f.HelpContextID(), t.help);
+    for (PictureBox* p : pages)
+      EXPECT_EQ(p->Visible(), p == t.page) << t.mode;
+  }
+  f.clickTab(2);
+  EXPECT_EQ(f.Picture16.Left(), 229);
+  EXPECT_EQ(f.Picture16.Top(), 147);
+  f.clickTab(4);
+  EXPECT_TRUE(decoratorUndoActive);
+  f.clickTab(2);
+  EXPECT_TRUE(decoratorUndoActive);
+  f.clickTab(3);
+  EXPECT_FALSE(decoratorUndoActive);
+}
+
+TEST_F(Shell, HelpOpensTheTopicPageOrSaysThereIsNone) {
+  Form1& f = start();
+  MessageBoxScript boxes;
+  sys::testing::DesktopScript desktop;
+  press(f.Picture52(0), vbLeftButton, 13, 13);
+  release(f.Picture52(1), vbLeftButton, 13, 13);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].prompt, "Help File Not Found!");
+  const auto pages = root / "program" / "HuewrightHelp";
+  std::filesystem::create_directories(pages);
+  std::ofstream(pages / "6001.html") << "<html></html>";
+  press(f.Picture52(0), vbLeftButton, 13, 13);
+  release(f.Picture52(1), vbLeftButton, 13, 13);
+  ASSERT_EQ(desktop.opened().size(), 1u);
+  EXPECT_NE(desktop.opened()[0].find("6001.html"), std::string::npos);
+  f.clickTab(0); // no page 3001 here
+  press(f.Picture52(0), vbLeftButton, 13, 13);
+  release(f.Picture52(1), vbLeftButton, 13, 13);
+  ASSERT_EQ(boxes.shown().size(), 2u);
+  EXPECT_NE(boxes.shown()[1].prompt.find("3001"), std::string::npos);
+}
+
+TEST_F(Shell, ExportListKeysStayBetweenTopAndEnd) {
+  Form1& f = start();
+  f.Picture67.setHeight(340); // 20 rows
+  keyDown(f, vbKeyPageDown);
+  EXPECT_EQ(f.Picture67.Top(), -108);
+  keyDown(f, vbKeyPageDown);
+  keyDown(f, vbKeyPageDown);
+  keyDown(f, vbKeyPageDown);
+  EXPECT_EQ(f.Picture67.Top(), -232);
+  EXPECT_EQ(f.gl2.Value(), 232);
+  keyDown(f, vbKeyDown);
+  EXPECT_EQ(f.Picture67.Top(), -232);
+  keyDown(f, vbKeyPageUp);
+  keyDown(f, vbKeyPageUp);
+  keyDown(f, vbKeyPageUp);
+  EXPECT_EQ(f.Picture67.Top(), 0);
+  keyDown(f, vbKeyUp);
+  EXPECT_EQ(f.Picture67.Top(), 0);
+  f.Picture67.setHeight(51); // shorter than the viewport: nothing moves
+  keyDown(f, vbKeyPageDown);
+  EXPECT_EQ(f.Picture67.Top(), 0);
+}
+
+TEST_F(Shell, OptionsDialogAppliesHeaderDepthAndStaticStrips) {
+  Form1& f = start();
+  for (int i = 0; i < 20; ++i)
+    f.pushUndo(f.Picture47(0));
+  onNextModal([](Form& dialog) {
+    auto& d = static_cast<Form3&>(dialog);
+    EXPECT_EQ(d.Text2.Text(), "25");
+    d.Text1.setText("Header");
+    d.Text2.setText("10");
+    press(d.Picture3(1), vbLeftButton, 5, 5); // live -> fixed gradients
+    keyDown(d, vbKeyEscape);
+  });
+  press(f.Picture79(0), vbLeftButton, 13, 13);
+  release(f.Picture79(1), vbLeftButton, 13, 13);
+  EXPECT_EQ(exportHeaderText, "Header");
+  EXPECT_EQ(undoDepth, 10);
+  EXPECT_EQ(colourUndo.depth(), 10);
+  EXPECT_NE(colourUndo[10].control, nullptr); // entries kept
+  EXPECT_EQ(facetUndo.size(), 11u);
+  EXPECT_EQ(staticSliders, 1);
+  EXPECT_EQ(sys::GetSetting("huewright", "Settings", "SliderStatic"), "1");
+  EXPECT_TRUE(f.Picture79(0).Visible());
+  // Fixed RGB strips: black to full red whatever the colour.
+  EXPECT_EQ(f.Picture19.Point(0, 5), 0);
+  EXPECT_EQ(f.Picture19.Point(200, 5), 200);
+}
+
+TEST_F(Shell, UndoDepthChecks) {
+  struct Case {
+    const char* text;
+    int16_t depth;
+  };
+  const Case cases[] = {{"9", 10},    {"51", 10},   {"10", 10},   {"50", 50},   {"", 10},
+                        {"24.5", 24}, {"25.5", 26}, {"lots", 10}, {"99999", 10}};
+  for (const Case& c : cases)
+    EXPECT_EQ(checkedUndoDepth(c.text), c.depth) << c.text;
+}
+
+TEST_F(Shell, TheWindowAndItsControlsAreShaped) {
+  Form1& f = start();
+  EXPECT_EQ(f.formRegion.AppliedToCount(), 1);
+  EXPECT_EQ(f.panelRegion.AppliedToCount(), 1);
+  for (int16_t i = 0; i <= 15; ++i)
+    EXPECT_EQ(f.swatchRegions[i].AppliedToCount(), 1);
+  for (auto& pair : f.roundRegions)
+    for (auto& r : pair)
+      EXPECT_EQ(r.AppliedToCount(), 1);
+  EXPECT_TRUE(gdi::PtInRegion(f.swatchRegions[0].regionHandle(), 21, 18));
+  EXPECT_FALSE(gdi::PtInRegion(f.swatchRegions[0].regionHandle(), 1, 1));
+  EXPECT_FALSE(gdi::PtInRegion(f.formRegion.regionHandle(), 4, 4)); // a rounded corner
+}
+
+} // namespace
+} // namespace huewright::testing
