@@ -147,8 +147,8 @@ void eyedropper1::Form_KeyDown(int16_t& KeyCode, int16_t Shift) {
   if (Shift != 0 && Shift != vbCtrlMask) return;
   if (KeyCode == vbKeyEscape)
     acceptSample(false);
-  else
-    zoom(KeyCode);
+  else if (!sh || !sh->installed())
+    zoom(KeyCode); // with the hook installed it hears this key as well: one step
 }
 
 void eyedropper1::sh_KeyDown(int16_t& KeyCode, int16_t) {

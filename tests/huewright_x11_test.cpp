@@ -1,0 +1,157 @@
+// Huewright on a real X server (a private Xvfb of 1024 x 768 started by the
+// test's main): the shaped main window on the screen, the hue grid over the
+// whole screen, and the eyedropper sampling the screen and taking Escape
+// through the keyboard hook while it has no focus.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <functional>
+
+#include "huewright/colour/hue_grid.h"
+#include "huewright/shell/tests/program_fixture.h"
+#include "platform/gdi/gdi.h"
+#include "platform/system/desktop.h"
+
+// Last: its macros clash with everything above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace huewright::testing {
+namespace {
+
+using namespace forms;
+using namespace forms::testing;
+
+bool waitFor(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (condition()) return true;
+  }
+  return condition();
+}
+
+struct X {
+  Display* d = XOpenDisplay(nullptr);
+  ~X() {
+    if (d) XCloseDisplay(d);
+  }
+  void paintDesktop(unsigned long rgb) {
+    const Window root = DefaultRootWindow(d);
+    XSetWindowBackground(d, root, rgb);
+    XClearWindow(d, root);
+    XSync(d, False);
+  }
+  void tap(KeySym s) {
+    const KeyCode code = XKeysymToKeycode(d, s);
+    XTestFakeKeyEvent(d, code, True, 0);
+    XTestFakeKeyEvent(d, code, False, 0);
+    XSync(d, False);
+  }
+};
+
+gdi::COLORREF screenPixel(int x, int y) {
+  gdi::HDC dc = gdi::GetDC(nullptr);
+  const gdi::COLORREF c = gdi::GetPixel(dc, x, y);
+  gdi::ReleaseDC(gdi::GetDesktopWindow(), dc);
+  return c;
+}
+
+class OnScreen : public ProgramTest {};
+
+TEST_F(OnScreen, TheMainWindowAndItsSwatchesAreShapedOnTheScreen) {
+  X x;
+  ASSERT_NE(x.d, nullptr);
+  x.paintDesktop(0x2060A0);
+  Form1& f = start();
+  const int left = static_cast<int>(f.Left() / 15), top = static_cast<int>(f.Top() / 15);
+  const gdi::COLORREF desktop = gdi::RGB(0x20, 0x60, 0xA0);
+  ASSERT_TRUE(waitFor([&] { return screenPixel(left + 350, top + 300) != desktop; }));
+  EXPECT_EQ(screenPixel(left + 1, top + 1), desktop); // outside the outline
+  EXPECT_EQ(screenPixel(left + 5, top + 5), desktop); // the rounded corner
+  EXPECT_NE(screenPixel(left + 20, top + 300), desktop);
+  // Swatch 0, a hexagon at (113, 192): its colour in the middle, not in its
+  // corner.
+  const gdi::COLORREF swatch = static_cast<gdi::COLORREF>(f.Picture20(0).BackColor());
+  EXPECT_EQ(screenPixel(left + 113 + 21, top + 192 + 18), swatch);
+  EXPECT_NE(screenPixel(left + 113 + 1, top + 192 + 1), swatch);
+}
+
+TEST_F(OnScreen, TheHueGridCoversTheScreenOneDegreePerCell) {
+  Form1& f = start();
+  const ColorConverter cc;
+  f.adoptColor(cc.HSBToRGB(cc.HSBToLong(350, 80, 60)));
+  // From the colour back: the grid starts from currentHSB as it now stands.
+  const int32_t h = cc.Hue(currentHSB), s = cc.Saturation(currentHSB),
+                b = cc.Brightness(currentHSB);
+  ASSERT_EQ(h, 350);
+  const RGBLong before = currentRGB;
+  press(f.Image10(0), vbLeftButton, 5, 5);
+  release(f.Image10(1), vbLeftButton, 5, 5);
+  ASSERT_TRUE(hueGridWindow().isLoaded());
+  Form2& grid = *hueGridWindow();
+  EXPECT_EQ(grid.Width(), 1024 * 15);
+  EXPECT_EQ(grid.Height(), 768 * 15);
+  EXPECT_EQ(grid.gridCellCount, 64);
+  const struct {
+    int16_t cell;
+    int32_t hue;
+  } cells[] = {{0, 350}, {9, 359}, {10, 0}, {63, 53}};
+  for (const auto& c : cells)
+    EXPECT_EQ(grid.Picture1(c.cell).BackColor(), cc.HSBToRGB(cc.HSBToLong(c.hue, s, b))) << c.cell;
+  const GridCell geometry = hueGridCell(9, 8, 1024, 768);
+  EXPECT_EQ(grid.Picture1(9).Left(), geometry.left);
+  EXPECT_EQ(grid.Picture1(9).Top(), geometry.top);
+  keyDown(grid, vbKeyMultiply);
+  EXPECT_EQ(grid.gridCellCount, 81);
+  keyDown(grid, vbKeyEscape);
+  processEvents();
+  EXPECT_FALSE(hueGridWindow().isLoaded());
+  EXPECT_EQ(currentRGB, before);
+  // A pick makes the cell's colour current, the read-outs included.
+  press(f.Image10(0), vbLeftButton, 5, 5);
+  release(f.Image10(1), vbLeftButton, 5, 5);
+  Form2& again = *hueGridWindow();
+  const RGBLong picked = again.Picture1(10).BackColor();
+  click(again.Picture1(10), 60, 60);
+  processEvents();
+  EXPECT_FALSE(hueGridWindow().isLoaded());
+  EXPECT_EQ(currentRGB, picked);
+  EXPECT_EQ(f.Label3(4).Caption(), std::to_string(picked));
+}
+
+TEST_F(OnScreen, TheEyedropperSamplesTheScreenAndTakesEscapeThroughTheHook) {
+  X x;
+  ASSERT_NE(x.d, nullptr);
+  x.paintDesktop(0x123456); // (18, 52, 86)
+  Form1& f = start();
+  sys::SetCursorPos(40, 700);
+  TestClock clock;
+  press(f.Image9(0), vbLeftButton, 5, 5);
+  release(f.Image9(1), vbLeftButton, 5, 5);
+  ASSERT_TRUE(eyedropperWindow().isLoaded());
+  eyedropper1& dropper = *eyedropperWindow();
+  EXPECT_FALSE(f.Visible());
+  EXPECT_TRUE(dropper.topmost());
+  clock.advance(50); // one sampling tick
+  const RGBLong sample = 18 + 256 * 52 + 65536 * 86;
+  EXPECT_EQ(dropper.sampledColor, sample);
+  EXPECT_EQ(dropper.Shape1.FillColor(), sample);
+  // Zoom keys through the hook too, one step each.
+  x.tap(XK_KP_Add);
+  ASSERT_TRUE(waitFor([&] { return dropper.samplePercent != 25; }));
+  EXPECT_EQ(dropper.samplePercent, 23);
+  x.tap(XK_Escape); // another client's key: the hook hears it
+  ASSERT_TRUE(waitFor([&] { return !eyedropperWindow().isLoaded(); }));
+  EXPECT_EQ(currentRGB, sample);
+  EXPECT_TRUE(f.Visible());
+  EXPECT_TRUE(f.Image9(0).Visible());
+  EXPECT_FALSE(f.Image9(2).Visible());
+  EXPECT_EQ(f.Label3(4).Caption(), std::to_string(sample));
+}
+
+} // namespace
+} // namespace huewright::testing
