@@ -9,9 +9,12 @@
 
 namespace tessaryxml {
 
+class StringBuffer;
+
 // Rewrites a charset name in place: trimmed, lower case, "_" as "-", and the known
 // spellings of a name turned into one form. An empty or blank name becomes empty.
 void normalizeCharsetName(std::string& name);
+void normalizeCharsetName(StringBuffer& name);
 
 // The code page of a normalised name: a canonical name, then "windows-" and a number, then the
 // alias table; 0 when not recognised.
