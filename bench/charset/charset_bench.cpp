@@ -83,7 +83,7 @@ std::string viaConverter(const char* from, const char* to, const std::string& in
     std::fprintf(stderr, "conversion %s -> %s failed\n", from, to);
     std::exit(1);
   }
-  return std::string(reinterpret_cast<const char*>(out.getData()), out.getSize());
+  return std::string(reinterpret_cast<const char*>(out.data()), out.getSize());
 }
 
 std::string utf8ToUtf16(const std::string& in) {
@@ -91,7 +91,7 @@ std::string utf8ToUtf16(const std::string& in) {
   DataBuffer out;
   converter.utf8ToUtf16(reinterpret_cast<const uint8_t*>(in.data()),
                         static_cast<uint32_t>(in.size()), out);
-  return std::string(reinterpret_cast<const char*>(out.getData()), out.getSize());
+  return std::string(reinterpret_cast<const char*>(out.data()), out.getSize());
 }
 
 // The best of several runs, in milliseconds; result receives the output of the last.

@@ -5,8 +5,8 @@
 
 #include "platform/charset/converter.h"
 #include "platform/charset/utf.h"
-#include "tessaryxml/xml/charset_names.h"
 #include "tessaryxml/xml/charset_help.h"
+#include "tessaryxml/xml/charset_names.h"
 #include "tessaryxml/xml/charset_tables.h"
 
 namespace tessaryxml {
@@ -127,12 +127,12 @@ void CharsetConvert::afterBig5(uint32_t target, DataBuffer& out, uint32_t start)
   if (target != kBig5 || !fullWidthBig5_ || out.getSize() <= start) return;
   // Only what this conversion appended is rewritten.
   DataBuffer appended;
-  appended.append(out.getData() + start, out.getSize() - start);
+  appended.append(out.data() + start, out.getSize() - start);
   big5FullWidth(appended);
   DataBuffer whole;
   whole.ensureCapacity(start + appended.getSize());
-  if (start) whole.append(out.getData(), start);
-  if (appended.getSize()) whole.append(appended.getData(), appended.getSize());
+  if (start) whole.append(out.data(), start);
+  if (appended.getSize()) whole.append(appended.data(), appended.getSize());
   out.takeFrom(whole);
 }
 
@@ -152,10 +152,10 @@ bool CharsetConvert::convert(const uint8_t* bytes, uint32_t count, DataBuffer& o
   if (source == kMacArabic) {
     CharsetHelp::macArabicToUtf16(bytes, count, macArabic);
     if (toCodePage_ == kUtf16LE) {
-      if (macArabic.getSize()) out.append(macArabic.getData(), macArabic.getSize());
+      if (macArabic.getSize()) out.append(macArabic.data(), macArabic.getSize());
       return true;
     }
-    bytes = macArabic.getData();
+    bytes = macArabic.data();
     count = macArabic.getSize();
     source = kUtf16LE;
   }
@@ -266,7 +266,7 @@ bool CharsetConvert::encodeByTable(bool inputIsUtf16, const uint8_t* bytes, uint
   // failures; this attempt logs nothing.
   DataBuffer units;
   if (!toUnicode(bytes, count, units, nullptr)) return false;
-  encodeByTableInto(*table, units.getData(), units.getSize(), out);
+  encodeByTableInto(*table, units.data(), units.getSize(), out);
   return true;
 }
 
@@ -289,37 +289,8 @@ bool CharsetConvert::utf8ToUtf16(const uint8_t* bytes, uint32_t count, DataBuffe
   return true;
 }
 
-BSTR CharsetConvert::utf8ToBstr(const StringBuffer& text) {
-  std::string units;
-  charset::appendUtf8AsUtf16le(text.getString(), static_cast<size_t>(text.getSize()), units);
-  BSTR result = SysAllocStringLen(nullptr, static_cast<UINT>(units.size() / 2));
-  if (result && !units.empty()) std::memcpy(result, units.data(), units.size());
-  return result;
-}
-
-void CharsetConvert::bstrToUtf8Data(BSTR text, DataBuffer& out) {
-  if (!text) return;
-  out.clear();
-  const uint32_t bytes = SysStringLen(text) * 2;
-  setToCharset("utf-8", nullptr);
-  const auto* units = reinterpret_cast<const uint8_t*>(text);
-  if (multiLang_ && fromUnicode(units, bytes, out, nullptr)) return;
-  out.clear();
-  std::string utf8;
-  charset::appendUtf16leAsUtf8(reinterpret_cast<const char*>(text), bytes, utf8);
-  if (!utf8.empty()) out.append(utf8.data(), static_cast<uint32_t>(utf8.size()));
-}
-
-void CharsetConvert::bstrToUtf8(BSTR text, StringBuffer& out) {
-  if (!text) return;
-  DataBuffer utf8;
-  bstrToUtf8Data(text, utf8);
-  out.clear();
-  out.appendBytes(utf8.getData(), static_cast<int32_t>(utf8.getSize()));
-}
-
 void CharsetConvert::big5FullWidth(DataBuffer& data) {
-  const uint8_t* in = data.getData();
+  const uint8_t* in = data.data();
   const uint32_t n = data.getSize();
   DataBuffer rewritten;
   rewritten.ensureCapacity(n * 2);

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/com/bstr.h"
 #include "tessaryxml/xml/charset_multilang.h"
 #include "tessaryxml/xml/data_buffer.h"
 #include "tessaryxml/xml/log_base.h"
@@ -49,12 +48,14 @@ public:
                      LogBase* log);
   bool utf8ToUtf16(const uint8_t* bytes, uint32_t count, DataBuffer& out);
 
+  // COM strings (BSTR, a char16_t pointer with its length before it), in
+  // charset_convert_bstr.cpp over the component object runtime.
   // A new BSTR owned by the caller; ill-formed UTF-8 becomes U+FFFD.
-  BSTR utf8ToBstr(const StringBuffer& text);
+  char16_t* utf8ToBstr(const StringBuffer& text);
   // A null BSTR leaves out untouched; otherwise out is replaced by the UTF-8 of all its units.
   // Both set the target charset to utf-8.
-  void bstrToUtf8Data(BSTR text, DataBuffer& out);
-  void bstrToUtf8(BSTR text, StringBuffer& out);
+  void bstrToUtf8Data(const char16_t* text, DataBuffer& out);
+  void bstrToUtf8(const char16_t* text, StringBuffer& out);
 
   // Rewrites Big5 text in place with the ASCII characters in their full-width forms.
   void big5FullWidth(DataBuffer& data);

@@ -75,7 +75,14 @@ void encodeByTableInto(const SingleByteEncodeTable& table, const uint8_t* utf16,
 
 bool sanitizeForCodePage(DataBuffer& data, const char* charsetName) {
   if (data.getSize() == 0) return false;
-  return sanitizeBytesForCodePage(data.getData(), data.getSize(), charsetName, ' ') > 0;
+  if (data.isBorrowed()) {
+    // Borrowed memory is never written: the buffer takes a copy of its own first.
+    DataBuffer owned;
+    owned.setData(data.data(), data.getSize());
+    data.takeFrom(owned);
+  }
+  unsigned char* bytes = data.mutableData();
+  return bytes && sanitizeBytesForCodePage(bytes, data.getSize(), charsetName, ' ') > 0;
 }
 
 void normalizeCharsetName(StringBuffer& name) {

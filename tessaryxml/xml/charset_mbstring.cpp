@@ -63,12 +63,12 @@ void MbString::copyChars(int32_t first, int32_t last, DataBuffer& out) const {
   const int32_t end = offsets_->get(last) + keptLength(last);
   if (end <= begin) return;
   out.ensureCapacity(out.getSize() + static_cast<uint32_t>(end - begin));
-  out.append(bytes_.getData() + begin, static_cast<uint32_t>(end - begin));
+  out.append(bytes_.data() + begin, static_cast<uint32_t>(end - begin));
 }
 
 bool MbString::charAt(int32_t index, MbChar& out) const {
   if (index < 0 || index >= charCount()) return false;
-  out.set(bytes_.getData() + offsets_->get(index), keptLength(index), 0);
+  out.set(bytes_.data() + offsets_->get(index), keptLength(index), 0);
   return true;
 }
 

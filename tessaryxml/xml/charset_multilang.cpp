@@ -115,7 +115,7 @@ bool MultiLangImpl::convert(uint32_t source, uint32_t target, const uint8_t* byt
     if (!haveConverter || count >= kOneStepLimit) {
       DataBuffer units;
       if (!codePageToUtf16(source, bytes, count, units)) return false;
-      return utf16ToCodePage(target, units.getData(), units.getSize(), out, log);
+      return utf16ToCodePage(target, units.data(), units.getSize(), out, log);
     }
     source_ = source;
     target_ = target;
@@ -165,7 +165,7 @@ bool MultiLangImpl::convertInPlace(uint32_t source, uint32_t target, StringBuffe
       if (!getConverter(source, target, nullptr) || count >= kOneStepLimit) {
         DataBuffer units;
         ok = codePageToUtf16(source, bytes, count, units) &&
-             utf16ToCodePage(target, units.getData(), units.getSize(), converted, log);
+             utf16ToCodePage(target, units.data(), units.getSize(), converted, log);
       } else {
         source_ = source;
         target_ = target;
@@ -184,7 +184,7 @@ bool MultiLangImpl::convertInPlace(uint32_t source, uint32_t target, StringBuffe
   }
   if (ok) {
     text.clear();
-    text.appendBytes(converted.getData(), static_cast<int32_t>(converted.getSize()));
+    text.appendBytes(converted.data(), static_cast<int32_t>(converted.getSize()));
   }
   return ok;
 }
@@ -244,7 +244,7 @@ bool MultiLangImpl::convertThroughUtf8(uint32_t source, uint32_t target, const u
     }
     return false;
   }
-  return convert(kUtf8, target, utf8.getData(), utf8.getSize(), out, log);
+  return convert(kUtf8, target, utf8.data(), utf8.getSize(), out, log);
 }
 
 bool MultiLangImpl::convertViaUnicode(const uint8_t* bytes, uint32_t count, std::string& result,

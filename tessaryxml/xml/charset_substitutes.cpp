@@ -29,8 +29,7 @@ void CharsetConvert::convertWithSubstitutes(const DataBuffer& source, DataBuffer
                                             int errorMode, uint8_t substitute, Utf8Cache& cache) {
   const uint32_t reserve = errorMode == kEscape ? source.getSize() * 3 : source.getSize();
   out.ensureCapacity(out.getSize() + reserve);
-  convertPiecesWithSubstitutes(source.getData(), source.getSize(), out, errorMode, substitute,
-                               cache);
+  convertPiecesWithSubstitutes(source.data(), source.getSize(), out, errorMode, substitute, cache);
 }
 
 void CharsetConvert::convertPiecesWithSubstitutes(const uint8_t* bytes, uint32_t count,
@@ -55,7 +54,7 @@ void CharsetConvert::convertPiecesWithSubstitutes(const uint8_t* bytes, uint32_t
     piece.clear();
     text.copyChars(first, last, piece);
     if (first != last) {
-      convertPiecesWithSubstitutes(piece.getData(), piece.getSize(), out, errorMode, substitute,
+      convertPiecesWithSubstitutes(piece.data(), piece.getSize(), out, errorMode, substitute,
                                    cache);
       continue;
     }
@@ -69,10 +68,10 @@ void CharsetConvert::convertPiecesWithSubstitutes(const uint8_t* bytes, uint32_t
     }
     if (found == 0) {
       DataBuffer converted;
-      if (convertDirect(piece.getData(), piece.getSize(), converted, nullptr)) {
-        cache.store(character.bytes(), character.count(), converted.getData(),
+      if (convertDirect(piece.data(), piece.getSize(), converted, nullptr)) {
+        cache.store(character.bytes(), character.count(), converted.data(),
                     static_cast<int>(converted.getSize()));
-        if (converted.getSize()) out.append(converted.getData(), converted.getSize());
+        if (converted.getSize()) out.append(converted.data(), converted.getSize());
         continue;
       }
       cache.markUnconvertible(character.bytes(), character.count());

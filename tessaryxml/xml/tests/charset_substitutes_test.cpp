@@ -17,7 +17,7 @@ std::string substitute(const char* target, const std::string& utf8, int mode, Ut
   source.append(utf8.data(), static_cast<uint32_t>(utf8.size()));
   DataBuffer out;
   converter.convertWithSubstitutes(source, out, mode, '?', cache);
-  return std::string(reinterpret_cast<const char*>(out.getData()), out.getSize());
+  return std::string(reinterpret_cast<const char*>(out.data()), out.getSize());
 }
 
 std::string substitute(const char* target, const std::string& utf8, int mode) {

@@ -12,7 +12,7 @@
 namespace tessaryxml {
 
 inline std::string text(const DataBuffer& buffer) {
-  return std::string(reinterpret_cast<const char*>(buffer.getData()), buffer.getSize());
+  return std::string(reinterpret_cast<const char*>(buffer.data()), buffer.getSize());
 }
 
 inline const uint8_t* bytesOf(const std::string& s) {
@@ -35,12 +35,28 @@ class TestLog : public LogBase {
 public:
   bool logError(const char* text) override { return add("E:", text); }
   bool logInfo(const char* text) override { return add("I:", text); }
+  bool logDebug(const char* text) override { return add("G:", text); }
   bool logData(const char* keyword, const char* value) override {
     return add("D:", std::string(keyword) + "=" + value);
   }
-  bool logDataInt(const char* keyword, int value) override {
+  bool logDataInt(const char* keyword, int32_t value) override {
     return add("D:", std::string(keyword) + "=" + std::to_string(value));
   }
+  // The conversions use nothing else of a log.
+  void getXmlLog(StringBuffer&) override {}
+  void getHtmlLog(StringBuffer&) override {}
+  void getTextLog(StringBuffer&) override {}
+  bool logXml(const char*) override { return false; }
+  bool clearLog() override {
+    entries.clear();
+    return true;
+  }
+  bool enterContext(const char*, bool) override { return false; }
+  bool leaveContext() override { return false; }
+  bool clearEntries() override { return clearLog(); }
+  bool getErrorText(StringBuffer&) override { return false; }
+  bool saveXmlLog(bool, const char*) override { return false; }
+  bool hadError() override { return false; }
 
   std::vector<std::string> entries;
 
