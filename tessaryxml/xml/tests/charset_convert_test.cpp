@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tessaryxml/xml/charset_help.h"
 #include "tessaryxml/xml/tests/charset_test_support.h"
 
 namespace tessaryxml {
@@ -154,6 +155,18 @@ TEST(CharsetConvert, Big5InFullWidth) {
   mixed.append(in.data(), static_cast<uint32_t>(in.size()));
   converter.big5FullWidth(mixed);
   EXPECT_EQ(text(mixed), "\xA2\xE8\xA3\x43\xA2\xB8\xA1\x40\xA2\x49\xA1\xE3\r\n\xA4\x40");
+}
+
+TEST(SanitizeForCodePage, BlanksACopyOfBorrowedBytes) {
+  const std::string original = "a\x81\x8E\x8F";
+  DataBuffer borrowed;
+  borrowed.borrow(original.data(), static_cast<uint32_t>(original.size()));
+  EXPECT_TRUE(sanitizeForCodePage(borrowed, "Windows-1252"));
+  EXPECT_EQ(text(borrowed), "a \x8E ");
+  EXPECT_EQ(original, "a\x81\x8E\x8F"); // the lender's memory is untouched
+  EXPECT_FALSE(sanitizeForCodePage(borrowed, "windows-1256"));
+  DataBuffer empty;
+  EXPECT_FALSE(sanitizeForCodePage(empty, "iso-8859-1"));
 }
 
 } // namespace
