@@ -1,5 +1,11 @@
-# hw_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# hw_add_test(<name> [QT | XVFB] SOURCES <files...> LIBS <targets...>)
 # Builds one GoogleTest executable and registers its tests with ctest.
+#
+# QT:   the test runs with a Qt application on the offscreen platform.
+# XVFB: the test starts its own Xvfb and runs Qt on xcb against it; an X server
+#       that does not come up is a failure, never a skip.
+# Both get their main from platform/forms (testing_main.cpp), which also
+# carries the leak suppressions for third-party libraries.
 if(HW_BUILD_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
@@ -10,9 +16,15 @@ function(hw_add_test name)
   if(NOT HW_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(arg "QT;XVFB" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
-  target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gtest_main)
+  if(arg_XVFB)
+    target_link_libraries(${name} PRIVATE ${arg_LIBS} hw_xvfb_test_main GTest::gtest)
+  elseif(arg_QT)
+    target_link_libraries(${name} PRIVATE ${arg_LIBS} hw_qt_test_main GTest::gtest)
+  else()
+    target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gtest_main)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1")
 endfunction()

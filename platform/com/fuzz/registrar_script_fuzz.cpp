@@ -1,0 +1,28 @@
+// Fuzz target: the registrar's script reader, run against a temporary store
+// in both directions.
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/com/registrar.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = [] {
+    char dir[] = "/tmp/registrar-fuzz-XXXXXX";
+    if (!mkdtemp(dir)) return false;
+    setenv("TESSARY_REGISTRY", (std::string(dir) + "/user.txt").c_str(), 1);
+    setenv("TESSARY_REGISTRY_SYSTEM", (std::string(dir) + "/system.txt").c_str(), 1);
+    return true;
+  }();
+  if (!ready) return 0;
+  const std::string_view script(reinterpret_cast<const char*>(data), size);
+  const com::Replacement replacements[] = {{"MODULE", "/opt/lib/x.so"}};
+  com::runRegistryScript(script, replacements, true);
+  com::runRegistryScript(script, replacements, false);
+  return 0;
+}

@@ -1,0 +1,529 @@
+// Containers: scale, persistent image, screen layer and the drawing methods.
+//
+// What a form or picture box shows is its persistent image (back colour,
+// picture, and everything drawn while AutoRedraw was on) with the screen
+// layer above it. Drawing with AutoRedraw off goes to the layer: opaque pixels
+// in one image, inversions in another, so that an inverted marker stays the
+// inverse of whatever lies below even when the image under it changes.
+// Refresh, Cls (AutoRedraw off) and a new picture clear the layer; Qt's own
+// repaints draw both and erase nothing.
+
+#include <QPainter>
+#include <QWidget>
+#include <cmath>
+
+#include "platform/forms/control.h"
+#include "platform/forms/form.h"
+#include "platform/forms/internal.h"
+#include "platform/gdi/raster.h"
+#include "platform/gdi/text_font.h"
+#include "platform/vbrt/conversions.h"
+#include "platform/vbrt/runtime_error.h"
+
+namespace forms {
+
+using gdi::detail::Bitmap;
+
+namespace detail {
+
+namespace {
+
+class PersistentTarget : public gdi::detail::Target {
+public:
+  explicit PersistentTarget(ContainerImpl& c) : c_(c) {}
+  int width() const override { return c_.persistent->width(); }
+  int height() const override { return c_.persistent->height(); }
+  uint32_t get(int x, int y) const override { return c_.persistent->pixel(x, y); }
+  void set(int x, int y, uint32_t rgb) override { c_.persistent->setPixel(x, y, rgb); }
+  Bitmap* direct() override { return c_.persistent.get(); }
+  void changed(const QRect& area) override { c_.changed(area); }
+
+private:
+  ContainerImpl& c_;
+};
+
+class LayerTarget : public gdi::detail::Target {
+public:
+  explicit LayerTarget(ContainerImpl& c) : c_(c) {}
+  int width() const override { return c_.opaque.width(); }
+  int height() const override { return c_.opaque.height(); }
+  uint32_t get(int x, int y) const override { return c_.composite(x, y); }
+  void set(int x, int y, uint32_t rgb) override {
+    reinterpret_cast<QRgb*>(c_.opaque.scanLine(y))[x] = 0xFF000000u | rgb;
+    reinterpret_cast<QRgb*>(c_.inverts.scanLine(y))[x] = 0xFF000000u;
+  }
+  void mix(int x, int y, uint32_t p, int rop2) override {
+    QRgb& o = reinterpret_cast<QRgb*>(c_.opaque.scanLine(y))[x];
+    QRgb& inv = reinterpret_cast<QRgb*>(c_.inverts.scanLine(y))[x];
+    // Mixes that only flip bits of what lies below stay flips.
+    uint32_t flip = 0;
+    if (rop2 == gdi::R2_NOT)
+      flip = 0xFFFFFF;
+    else if (rop2 == gdi::R2_XORPEN)
+      flip = p & 0xFFFFFF;
+    else if (rop2 == gdi::R2_NOP)
+      return;
+    if ((rop2 == gdi::R2_NOT || rop2 == gdi::R2_XORPEN) && qAlpha(o) == 0) {
+      inv = 0xFF000000u | ((inv ^ flip) & 0xFFFFFF);
+      return;
+    }
+    set(x, y, gdi::detail::mixPen(rop2, p, get(x, y)));
+  }
+  void changed(const QRect& area) override { c_.changed(area); }
+
+private:
+  ContainerImpl& c_;
+};
+
+} // namespace
+
+ContainerImpl::~ContainerImpl() {
+  if (dc) gdi::detail::releaseCanvasDC(dc);
+}
+
+void ContainerImpl::ensurePersistent() {
+  const int w = std::max(1, static_cast<int>(std::lround(owner->clientPixelWidth())));
+  const int h = std::max(1, static_cast<int>(std::lround(owner->clientPixelHeight())));
+  if (persistent && persistent->width() == w && persistent->height() == h) return;
+  auto fresh = std::make_shared<Bitmap>(w, h, 32, false);
+  fresh->fill(displayRgb(owner->BackColor()));
+  if (persistent) {
+    // A resized image keeps what was drawn on it.
+    for (int y = 0; y < std::min(h, persistent->height()); ++y)
+      for (int x = 0; x < std::min(w, persistent->width()); ++x)
+        fresh->setPixel(x, y, persistent->pixel(x, y));
+  } else if (!owner->GetPicture().empty()) {
+    QImage view = fresh->view();
+    QPainter p(&view);
+    p.drawImage(0, 0, owner->GetPicture().bitmap()->toImage());
+  }
+  persistent = std::move(fresh);
+  if (hasLayer) {
+    QImage o(w, h, QImage::Format_ARGB32), i(w, h, QImage::Format_RGB32);
+    o.fill(0);
+    i.fill(0xFF000000u);
+    QPainter po(&o);
+    po.setCompositionMode(QPainter::CompositionMode_Source);
+    po.drawImage(0, 0, opaque);
+    po.end();
+    QPainter pi(&i);
+    pi.drawImage(0, 0, inverts);
+    pi.end();
+    opaque = o;
+    inverts = i;
+  }
+}
+
+void ContainerImpl::resetPersistent() {
+  ensurePersistent();
+  persistent->fill(displayRgb(owner->BackColor()));
+  if (!owner->GetPicture().empty()) {
+    QImage view = persistent->view();
+    QPainter p(&view);
+    p.drawImage(0, 0, owner->GetPicture().bitmap()->toImage());
+  }
+  changed(QRect(0, 0, persistent->width(), persistent->height()));
+}
+
+void ContainerImpl::clearLayer() {
+  if (!hasLayer) return;
+  hasLayer = false;
+  opaque = QImage();
+  inverts = QImage();
+  if (widget) widget->update();
+}
+
+void ContainerImpl::ensureLayer() {
+  ensurePersistent();
+  if (hasLayer) return;
+  opaque = QImage(persistent->width(), persistent->height(), QImage::Format_ARGB32);
+  opaque.fill(0);
+  inverts = QImage(persistent->width(), persistent->height(), QImage::Format_RGB32);
+  inverts.fill(0xFF000000u);
+  hasLayer = true;
+}
+
+uint32_t ContainerImpl::composite(int x, int y) const {
+  uint32_t v = persistent->pixel(x, y);
+  if (!hasLayer) return v;
+  const QRgb o = reinterpret_cast<const QRgb*>(opaque.constScanLine(y))[x];
+  if (qAlpha(o)) v = o & 0xFFFFFF;
+  return v ^ (reinterpret_cast<const QRgb*>(inverts.constScanLine(y))[x] & 0xFFFFFF);
+}
+
+QImage ContainerImpl::displayImage() {
+  ensurePersistent();
+  if (!hasLayer) return persistent->view();
+  QImage out = persistent->toImage();
+  for (int y = 0; y < out.height(); ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    const QRgb* o = reinterpret_cast<const QRgb*>(opaque.constScanLine(y));
+    const QRgb* inv = reinterpret_cast<const QRgb*>(inverts.constScanLine(y));
+    for (int x = 0; x < out.width(); ++x) {
+      QRgb v = qAlpha(o[x]) ? o[x] : line[x];
+      line[x] = 0xFF000000u | ((v ^ inv[x]) & 0xFFFFFF);
+    }
+  }
+  return out;
+}
+
+void ContainerImpl::changed(const QRect& area) {
+  if (widget) widget->update(area);
+}
+
+gdi::detail::Target& ContainerImpl::drawTarget() {
+  ensurePersistent();
+  if (owner->AutoRedraw()) {
+    if (!persistentTarget) persistentTarget = std::make_unique<PersistentTarget>(*this);
+    return *persistentTarget;
+  }
+  ensureLayer();
+  if (!layerTarget) layerTarget = std::make_unique<LayerTarget>(*this);
+  return *layerTarget;
+}
+
+Bitmap* ContainerImpl::persistentBitmap() {
+  ensurePersistent();
+  return persistent.get();
+}
+
+uint32_t ContainerImpl::penColor() const {
+  return displayRgb(owner->ForeColor());
+}
+int ContainerImpl::penWidth() const {
+  return owner->DrawWidth();
+}
+int ContainerImpl::drawMode() const {
+  return owner->DrawMode();
+}
+
+void ContainerImpl::printInto(gdi::detail::Target& target, bool children) {
+  ensurePersistent();
+  QImage canvas = displayImage().copy();
+  if (children) {
+    QPainter p(&canvas);
+    owner->renderChildrenForPrint(p);
+  }
+  const int w = std::min(target.width(), canvas.width());
+  const int h = std::min(target.height(), canvas.height());
+  for (int y = 0; y < h; ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+    for (int x = 0; x < w; ++x)
+      target.set(x, y, line[x] & 0xFFFFFF);
+  }
+  target.changed(QRect(0, 0, w, h));
+}
+
+} // namespace detail
+
+// --- Container ---------------------------------------------------------------
+
+Container::Container() : cimpl_(std::make_unique<detail::ContainerImpl>(this)) {}
+Container::~Container() = default;
+
+void Container::initContainer(QWidget* widget) {
+  cimpl_->widget = widget;
+}
+
+QWidget* Container::containerWidget() const {
+  return cimpl_->widget.data();
+}
+
+double Container::clientPixelWidth() const {
+  QWidget* w = containerWidget();
+  return w ? w->width() : 0;
+}
+
+double Container::clientPixelHeight() const {
+  QWidget* w = containerWidget();
+  return w ? w->height() : 0;
+}
+
+namespace {
+
+// Units per pixel of the fixed scale modes (96 dots per inch).
+double unitsPerPixel(int16_t mode) {
+  switch (mode) {
+  case vbTwips:
+    return 15.0;
+  case vbPoints:
+    return 0.75;
+  case vbPixels:
+    return 1.0;
+  case vbCharacters:
+    return 1.0 / 8.0; // 120 twips a character
+  case vbInches:
+    return 1.0 / 96.0;
+  case vbMillimeters:
+    return 25.4 / 96.0;
+  case vbCentimeters:
+    return 2.54 / 96.0;
+  case vbHimetric:
+    return 2540.0 / 96.0;
+  default:
+    return 1.0;
+  }
+}
+
+} // namespace
+
+void Container::setScaleMode(int16_t mode) {
+  if (mode < vbUser || mode > vbHimetric) vbrt::raiseError(vbrt::kInvalidPropertyValue);
+  scaleMode_ = mode;
+  if (mode != vbUser)
+    scaleLeft_ = scaleTop_ = 0;
+  else {
+    scaleWidth_ = ScaleWidth();
+    scaleHeight_ = ScaleHeight();
+  }
+}
+
+float Container::ScaleLeft() const {
+  return scaleMode_ == vbUser ? scaleLeft_ : 0;
+}
+float Container::ScaleTop() const {
+  return scaleMode_ == vbUser ? scaleTop_ : 0;
+}
+
+float Container::ScaleWidth() const {
+  if (scaleMode_ == vbUser) return scaleWidth_;
+  return static_cast<float>(clientPixelWidth() * unitsPerPixel(scaleMode_));
+}
+
+float Container::ScaleHeight() const {
+  if (scaleMode_ == vbUser) return scaleHeight_;
+  return static_cast<float>(clientPixelHeight() * unitsPerPixel(scaleMode_));
+}
+
+void Container::setScaleLeft(float v) {
+  if (scaleMode_ != vbUser) setScaleMode(vbUser);
+  scaleLeft_ = v;
+}
+void Container::setScaleTop(float v) {
+  if (scaleMode_ != vbUser) setScaleMode(vbUser);
+  scaleTop_ = v;
+}
+void Container::setScaleWidth(float v) {
+  if (v == 0) vbrt::raiseError(vbrt::kInvalidPropertyValue);
+  if (scaleMode_ != vbUser) setScaleMode(vbUser);
+  scaleWidth_ = v;
+}
+void Container::setScaleHeight(float v) {
+  if (v == 0) vbrt::raiseError(vbrt::kInvalidPropertyValue);
+  if (scaleMode_ != vbUser) setScaleMode(vbUser);
+  scaleHeight_ = v;
+}
+
+void Container::Scale(float x1, float y1, float x2, float y2) {
+  setScaleMode(vbUser);
+  scaleLeft_ = x1;
+  scaleTop_ = y1;
+  setScaleWidth(x2 - x1);
+  setScaleHeight(y2 - y1);
+}
+
+double Container::sizeToPixelsX(float w) const {
+  if (scaleMode_ == vbUser) return scaleWidth_ == 0 ? 0 : w * clientPixelWidth() / scaleWidth_;
+  return w / unitsPerPixel(scaleMode_);
+}
+double Container::sizeToPixelsY(float h) const {
+  if (scaleMode_ == vbUser) return scaleHeight_ == 0 ? 0 : h * clientPixelHeight() / scaleHeight_;
+  return h / unitsPerPixel(scaleMode_);
+}
+float Container::sizeFromPixelsX(double px) const {
+  if (scaleMode_ == vbUser)
+    return clientPixelWidth() == 0 ? 0 : static_cast<float>(px * scaleWidth_ / clientPixelWidth());
+  return static_cast<float>(px * unitsPerPixel(scaleMode_));
+}
+float Container::sizeFromPixelsY(double py) const {
+  if (scaleMode_ == vbUser)
+    return clientPixelHeight() == 0 ? 0
+                                    : static_cast<float>(py * scaleHeight_ / clientPixelHeight());
+  return static_cast<float>(py * unitsPerPixel(scaleMode_));
+}
+double Container::toPixelsX(float x) const {
+  return sizeToPixelsX(x - ScaleLeft());
+}
+double Container::toPixelsY(float y) const {
+  return sizeToPixelsY(y - ScaleTop());
+}
+float Container::fromPixelsX(double px) const {
+  return sizeFromPixelsX(px) + ScaleLeft();
+}
+float Container::fromPixelsY(double py) const {
+  return sizeFromPixelsY(py) + ScaleTop();
+}
+
+float Container::ScaleX(float value, int16_t fromScale, int16_t toScale) const {
+  const double px = fromScale == vbUser || fromScale < 0 ? sizeToPixelsX(value)
+                                                         : value / unitsPerPixel(fromScale);
+  if (toScale < 0 || toScale == vbUser) return sizeFromPixelsX(px);
+  return static_cast<float>(px * unitsPerPixel(toScale));
+}
+
+float Container::ScaleY(float value, int16_t fromScale, int16_t toScale) const {
+  const double px = fromScale == vbUser || fromScale < 0 ? sizeToPixelsY(value)
+                                                         : value / unitsPerPixel(fromScale);
+  if (toScale < 0 || toScale == vbUser) return sizeFromPixelsY(px);
+  return static_cast<float>(px * unitsPerPixel(toScale));
+}
+
+void Container::setBackColor(OLE_COLOR colour) {
+  backColor_ = colour;
+  cimpl_->clearLayer();
+  cimpl_->resetPersistent();
+}
+
+void Container::setForeColor(OLE_COLOR colour) {
+  foreColor_ = colour;
+}
+
+void Container::setPicture(const Picture& picture) {
+  picture_ = picture;
+  cimpl_->clearLayer();
+  cimpl_->resetPersistent();
+}
+
+Picture Container::Image() {
+  cimpl_->ensurePersistent();
+  auto copy = std::make_shared<Bitmap>(*cimpl_->persistent);
+  return Picture(std::move(copy));
+}
+
+void Container::setAutoRedraw(bool v) {
+  autoRedraw_ = v;
+}
+
+void Container::setDrawMode(int16_t mode) {
+  if (mode < 1 || mode > 16) vbrt::raiseError(vbrt::kInvalidPropertyValue);
+  drawMode_ = mode;
+}
+
+void Container::setDrawWidth(int16_t width) {
+  if (width < 1) vbrt::raiseError(vbrt::kInvalidPropertyValue);
+  drawWidth_ = width;
+}
+
+namespace {
+int px(double v) {
+  return static_cast<int>(vbrt::roundHalfEven(v));
+}
+} // namespace
+
+void Container::Line(Pt from, Pt to, OLE_COLOR colour, BoxStyle box) {
+  const float x1 = from.step ? currentX_ + from.x : from.x;
+  const float y1 = from.step ? currentY_ + from.y : from.y;
+  const float x2 = to.step ? x1 + to.x : to.x;
+  const float y2 = to.step ? y1 + to.y : to.y;
+  const uint32_t rgb = displayRgb(colour == -1 ? foreColor_ : colour);
+  auto& t = cimpl_->drawTarget();
+  const QPoint a(px(toPixelsX(x1)), px(toPixelsY(y1)));
+  const QPoint b(px(toPixelsX(x2)), px(toPixelsY(y2)));
+  if (box == BoxStyle::BF)
+    gdi::detail::fillBox(t, QRect(a, b), rgb, drawMode_);
+  else if (box == BoxStyle::B)
+    gdi::detail::drawBoxOutline(t, QRect(a, b), rgb, drawMode_, drawWidth_);
+  else
+    gdi::detail::drawLine(t, a, b, rgb, drawMode_, drawWidth_, false);
+  currentX_ = x2;
+  currentY_ = y2;
+}
+
+void Container::Line(Pt to, OLE_COLOR colour, BoxStyle box) {
+  Line(Pt(currentX_, currentY_), to, colour, box);
+}
+
+void Container::Circle(Pt centre, float radius, OLE_COLOR colour) {
+  const float cx = centre.step ? currentX_ + centre.x : centre.x;
+  const float cy = centre.step ? currentY_ + centre.y : centre.y;
+  const double r = std::abs(sizeToPixelsX(radius));
+  gdi::detail::drawEllipse(cimpl_->drawTarget(), QPointF(toPixelsX(cx), toPixelsY(cy)), r, r,
+                           displayRgb(colour == -1 ? foreColor_ : colour), drawMode_, drawWidth_,
+                           false);
+  currentX_ = cx;
+  currentY_ = cy;
+}
+
+void Container::PSet(Pt point, OLE_COLOR colour) {
+  const float x = point.step ? currentX_ + point.x : point.x;
+  const float y = point.step ? currentY_ + point.y : point.y;
+  const uint32_t rgb = displayRgb(colour == -1 ? foreColor_ : colour);
+  auto& t = cimpl_->drawTarget();
+  if (drawWidth_ <= 1)
+    gdi::detail::mixPixel(t, px(toPixelsX(x)), px(toPixelsY(y)), rgb, drawMode_);
+  else
+    gdi::detail::drawEllipse(t, QPointF(toPixelsX(x), toPixelsY(y)), drawWidth_ / 2.0,
+                             drawWidth_ / 2.0, rgb, drawMode_, 1, true);
+  currentX_ = x;
+  currentY_ = y;
+}
+
+OLE_COLOR Container::Point(float x, float y) const {
+  cimpl_->ensurePersistent();
+  const int ix = px(toPixelsX(x)), iy = px(toPixelsY(y));
+  if (ix < 0 || iy < 0 || ix >= cimpl_->persistent->width() || iy >= cimpl_->persistent->height())
+    return -1;
+  return static_cast<OLE_COLOR>(gdi::detail::toColorref(cimpl_->composite(ix, iy)));
+}
+
+void Container::Cls() {
+  cimpl_->clearLayer();
+  if (autoRedraw_) cimpl_->resetPersistent();
+  currentX_ = currentY_ = 0;
+}
+
+void Container::Refresh() {
+  cimpl_->clearLayer();
+  if (QWidget* w = containerWidget()) w->update();
+}
+
+float Container::TextWidth(const std::string& text) const {
+  const QFontMetrics m(gdi::detail::runtimeFont(fontName_, fontSize_, false, false, false));
+  int widest = 0;
+  for (const QString& line : QString::fromStdString(text).split('\r'))
+    widest = std::max(widest, m.horizontalAdvance(QString(line).remove('\n')));
+  return sizeFromPixelsX(widest);
+}
+
+float Container::TextHeight(const std::string& text) const {
+  const QFontMetrics m(gdi::detail::runtimeFont(fontName_, fontSize_, false, false, false));
+  const auto lines = QString::fromStdString(text).split('\r').size();
+  return sizeFromPixelsY(static_cast<double>(m.height()) * static_cast<double>(lines));
+}
+
+HDC Container::hDC() {
+  if (!cimpl_->dc) cimpl_->dc = gdi::detail::createCanvasDC(cimpl_.get());
+  return cimpl_->dc;
+}
+
+void Container::paintBackground(QPainter& painter) {
+  painter.drawImage(0, 0, cimpl_->displayImage());
+}
+
+void Container::addChild(Control* control) {
+  children_.push_back(control);
+}
+
+void Container::removeChild(Control* control) {
+  children_.erase(std::remove(children_.begin(), children_.end(), control), children_.end());
+}
+
+void Container::printInto(void* target, bool children) {
+  cimpl_->printInto(*static_cast<gdi::detail::Target*>(target), children);
+}
+
+void Container::renderChildrenForPrint(QPainter& painter) {
+  QWidget* w = containerWidget();
+  if (!w) return;
+  for (QObject* o : w->children()) {
+    Control* child = detail::controlOfWidget(qobject_cast<QWidget*>(o));
+    if (child && child->Visible()) detail::renderForPrint(*child, painter);
+  }
+}
+
+void Container::clientResized() {
+  cimpl_->ensurePersistent();
+  if (QWidget* w = containerWidget()) w->update();
+}
+
+} // namespace forms

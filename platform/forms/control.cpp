@@ -1,0 +1,511 @@
+#include "platform/forms/control.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/forms/control_array.h"
+#include "platform/forms/form.h"
+#include "platform/forms/internal.h"
+#include "platform/vbrt/conversions.h"
+#include "platform/vbrt/runtime_error.h"
+#include "platform/vbrt/text.h"
+
+namespace forms {
+
+using detail::is;
+
+using detail::guarded;
+
+// --- colours and values ------------------------------------------------------
+
+uint32_t displayRgb(OLE_COLOR colour) {
+  if (colour < 0) {
+    // System colours of a classic light desktop, pinned so that pictures are
+    // the same everywhere.
+    static const uint32_t system[] = {
+        0xC8C8C8, 0x3A6EA5, 0x0A246A, 0x808080, 0xD4D0C8, 0xFFFFFF, 0x000000, 0x000000,
+        0x000000, 0xFFFFFF, 0xD4D0C8, 0xD4D0C8, 0x808080, 0x0A246A, 0xFFFFFF, 0xD4D0C8,
+        0x808080, 0x808080, 0x000000, 0xD4D0C8, 0xFFFFFF, 0x404040, 0xD4D0C8, 0x000000,
+        0xFFFFE1, 0xB5B5B5, 0x0000FF, 0xA6CAF0, 0xC0C0C0, 0x316AC5, 0xECE9D8};
+    const uint32_t index = static_cast<uint32_t>(colour) & 0xFF;
+    return index < std::size(system) ? system[index] : 0;
+  }
+  const uint32_t c = static_cast<uint32_t>(colour);
+  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+int32_t variantToLong(const Variant& v) {
+  if (auto* b = std::get_if<bool>(&v)) return *b ? -1 : 0;
+  if (auto* i = std::get_if<int32_t>(&v)) return *i;
+  if (auto* l = std::get_if<int64_t>(&v)) return static_cast<int32_t>(*l);
+  if (auto* d = std::get_if<double>(&v)) return vbrt::CLng(*d);
+  if (auto* s = std::get_if<std::string>(&v)) return vbrt::CLng(*s);
+  vbrt::raiseError(vbrt::kTypeMismatch);
+}
+
+double variantToDouble(const Variant& v) {
+  if (auto* d = std::get_if<double>(&v)) return *d;
+  if (auto* s = std::get_if<std::string>(&v)) {
+    auto n = vbrt::parseNumber(*s);
+    if (!n) vbrt::raiseError(vbrt::kTypeMismatch);
+    return *n;
+  }
+  if (auto* l = std::get_if<int64_t>(&v)) return static_cast<double>(*l);
+  return variantToLong(v);
+}
+
+std::string variantToString(const Variant& v) {
+  if (auto* s = std::get_if<std::string>(&v)) return *s;
+  if (auto* b = std::get_if<bool>(&v)) return *b ? "True" : "False";
+  if (auto* i = std::get_if<int32_t>(&v)) return vbrt::CStr(*i);
+  if (auto* l = std::get_if<int64_t>(&v)) return std::to_string(*l);
+  if (auto* d = std::get_if<double>(&v)) return vbrt::CStr(*d);
+  return std::string();
+}
+
+// --- Control -----------------------------------------------------------------
+
+Control::Control(Container& container, std::string name)
+    : Control(container, std::move(name), nullptr) {}
+
+Control::Control(Container& container, std::string name, QWidget* widget)
+    : name_(std::move(name)), container_(&container),
+      impl_(std::make_unique<detail::ControlImpl>()) {
+  init(widget);
+}
+
+void Control::init(QWidget* widget) {
+  if (!widget)
+    widget = new detail::ControlWidget(this, container_->containerWidget());
+  else
+    widget->setParent(container_->containerWidget());
+  detail::setControlOfWidget(widget, this);
+  widget->setMouseTracking(true);
+  widget->setFocusPolicy(Qt::NoFocus);
+  impl_->widget = widget;
+  impl_->hwnd = detail::registerHwnd(this, nullptr);
+  container_->addChild(this);
+  px_[2] = 100;
+  px_[3] = 30;
+  applyGeometry();
+  widget->show();
+}
+
+Control::~Control() {
+  detail::forgetDragSource(this);
+  detail::forgetHwnd(impl_->hwnd);
+  if (container_) container_->removeChild(this);
+  if (QWidget* w = impl_->widget.data()) {
+    if (auto* cw = dynamic_cast<detail::ControlWidget*>(w)) cw->detach();
+    detail::setControlOfWidget(w, nullptr);
+    delete w;
+  }
+}
+
+int16_t Control::Index() const {
+  if (!array_) vbrt::raiseError(343, "Object not an array");
+  return index_;
+}
+
+QWidget* Control::widget() const {
+  return impl_->widget.data();
+}
+
+Form& Control::parentForm() const {
+  return container_->formOf();
+}
+
+void Control::setContainer(Container& container) {
+  if (&container == container_) return;
+  const float left = Left(), top = Top();
+  container_->removeChild(this);
+  container_ = &container;
+  container_->addChild(this);
+  if (QWidget* w = widget()) {
+    w->setParent(container.containerWidget());
+    w->setVisible(impl_->visible);
+  }
+  px_[0] = container.toPixelsX(left);
+  px_[1] = container.toPixelsY(top);
+  applyGeometry();
+}
+
+float Control::Left() const {
+  return container_->fromPixelsX(px_[0]);
+}
+float Control::Top() const {
+  return container_->fromPixelsY(px_[1]);
+}
+float Control::Width() const {
+  return container_->sizeFromPixelsX(px_[2]);
+}
+float Control::Height() const {
+  return container_->sizeFromPixelsY(px_[3]);
+}
+
+void Control::setLeft(float v) {
+  px_[0] = container_->toPixelsX(v);
+  applyGeometry();
+}
+void Control::setTop(float v) {
+  px_[1] = container_->toPixelsY(v);
+  applyGeometry();
+}
+void Control::setWidth(float v) {
+  if (v < 0) vbrt::raiseError(vbrt::kInvalidPropertyValue);
+  px_[2] = container_->sizeToPixelsX(v);
+  applyGeometry();
+}
+void Control::setHeight(float v) {
+  if (v < 0) vbrt::raiseError(vbrt::kInvalidPropertyValue);
+  px_[3] = container_->sizeToPixelsY(v);
+  applyGeometry();
+}
+
+void Control::Move(float left, float top, float width, float height) {
+  px_[0] = container_->toPixelsX(left);
+  if (top > -1e29f) px_[1] = container_->toPixelsY(top);
+  if (width > -1e29f) px_[2] = container_->sizeToPixelsX(std::max(0.0f, width));
+  if (height > -1e29f) px_[3] = container_->sizeToPixelsY(std::max(0.0f, height));
+  applyGeometry();
+}
+
+void Control::setPixelGeometry(double left, double top, double width, double height) {
+  px_[0] = left;
+  px_[1] = top;
+  px_[2] = std::max(0.0, width);
+  px_[3] = std::max(0.0, height);
+  applyGeometry();
+}
+
+void Control::applyGeometry() {
+  QWidget* w = widget();
+  if (!w) return;
+  // Shown at whole pixels, rounded to the nearest (halves to even).
+  const auto r = [](double v) { return static_cast<int>(vbrt::roundHalfEven(v)); };
+  const int left = r(px_[0]), top = r(px_[1]);
+  const int width = std::max(0, r(px_[0] + px_[2]) - left);
+  const int height = std::max(0, r(px_[1] + px_[3]) - top);
+  const QRect g(left, top, width, height);
+  if (w->geometry() != g) w->setGeometry(g);
+  geometryChanged();
+}
+
+bool Control::Visible() const {
+  return impl_->visible;
+}
+
+void Control::setVisible(bool v) {
+  impl_->visible = v;
+  if (QWidget* w = widget()) w->setVisible(v);
+}
+
+bool Control::Enabled() const {
+  return impl_->enabled;
+}
+
+void Control::setEnabled(bool v) {
+  impl_->enabled = v;
+  if (QWidget* w = widget()) w->setEnabled(v);
+}
+
+void Control::ZOrder(int16_t position) {
+  QWidget* w = widget();
+  if (!w) return;
+  if (position == 0)
+    w->raise();
+  else
+    w->lower();
+}
+
+void Control::setToolTipText(const std::string& text) {
+  toolTipText_ = text;
+  if (QWidget* w = widget()) w->setToolTip(QString::fromStdString(text));
+}
+
+void Control::setTabIndex(int16_t index) {
+  tabIndex_ = index;
+}
+
+void Control::setTabStop(bool v) {
+  tabStop_ = v;
+}
+
+void Control::SetFocus() {
+  QWidget* w = widget();
+  if (!w || !impl_->visible || !impl_->enabled) vbrt::raiseError(5);
+  w->setFocus(Qt::OtherFocusReason);
+}
+
+void Control::setMousePointer(int16_t pointer) {
+  mousePointer_ = pointer;
+  if (QWidget* w = widget()) {
+    if (pointer == vbHourglass)
+      w->setCursor(Qt::WaitCursor);
+    else
+      w->unsetCursor();
+  }
+}
+
+void Control::Drag(int16_t action) {
+  switch (action) {
+  case vbBeginDrag:
+    detail::beginDrag(this);
+    break;
+  case vbDragCancel:
+    if (detail::dragSource() == this) detail::cancelDrag();
+    break;
+  case vbEndDrag:
+    if (detail::dragSource() == this) detail::dropDrag();
+    break;
+  default:
+    vbrt::raiseError(vbrt::kInvalidProcedureCall);
+  }
+}
+
+HWND Control::hWnd() const {
+  return impl_->hwnd;
+}
+
+namespace {} // namespace
+
+Variant Control::getProperty(std::string_view name) const {
+  if (is(name, "Name")) return name_;
+  if (is(name, "Index")) return static_cast<int32_t>(Index());
+  if (is(name, "Left")) return static_cast<double>(Left());
+  if (is(name, "Top")) return static_cast<double>(Top());
+  if (is(name, "Width")) return static_cast<double>(Width());
+  if (is(name, "Height")) return static_cast<double>(Height());
+  if (is(name, "Visible")) return Visible();
+  if (is(name, "Enabled")) return Enabled();
+  if (is(name, "Tag")) return tag_;
+  if (is(name, "ToolTipText")) return toolTipText_;
+  if (is(name, "hWnd")) return static_cast<int64_t>(reinterpret_cast<intptr_t>(hWnd()));
+  if (is(name, "DragMode")) return static_cast<int32_t>(dragMode_);
+  if (is(name, "TabIndex")) return static_cast<int32_t>(tabIndex_);
+  vbrt::raiseError(438, "Object doesn't support this property or method");
+}
+
+void Control::setProperty(std::string_view name, const Variant& value) {
+  if (is(name, "Left")) return setLeft(static_cast<float>(variantToDouble(value)));
+  if (is(name, "Top")) return setTop(static_cast<float>(variantToDouble(value)));
+  if (is(name, "Width")) return setWidth(static_cast<float>(variantToDouble(value)));
+  if (is(name, "Height")) return setHeight(static_cast<float>(variantToDouble(value)));
+  if (is(name, "Visible")) return setVisible(variantToLong(value) != 0);
+  if (is(name, "Enabled")) return setEnabled(variantToLong(value) != 0);
+  if (is(name, "Tag")) return setTag(variantToString(value));
+  if (is(name, "ToolTipText")) return setToolTipText(variantToString(value));
+  if (is(name, "DragMode")) return setDragMode(static_cast<int16_t>(variantToLong(value)));
+  vbrt::raiseError(438, "Object doesn't support this property or method");
+}
+
+void Control::render(QPainter&, bool) {}
+
+void Control::copyPropertiesFrom(const Control& other) {
+  px_[0] = other.px_[0];
+  px_[1] = other.px_[1];
+  px_[2] = other.px_[2];
+  px_[3] = other.px_[3];
+  setEnabled(other.Enabled());
+  setToolTipText(other.toolTipText_);
+  tag_ = other.tag_;
+  tabStop_ = other.tabStop_;
+  mousePointer_ = other.mousePointer_;
+  dragMode_ = other.dragMode_;
+  dragIcon_ = other.dragIcon_;
+  if (widget() && other.widget() && other.widget()->mask() != QRegion())
+    widget()->setMask(other.widget()->mask());
+  applyGeometry();
+}
+
+void Control::update() {
+  if (QWidget* w = widget()) w->update();
+}
+
+// Events go to the array's slots (with Index) for elements, else to the
+// control's own.
+void Control::raiseClick() {
+  guarded([&] {
+    if (array_) {
+      if (array_->Click) array_->Click(index_);
+    } else if (Click) {
+      Click();
+    }
+  });
+}
+
+void Control::raiseDblClick() {
+  guarded([&] {
+    if (array_) {
+      if (array_->DblClick) array_->DblClick(index_);
+    } else if (DblClick) {
+      DblClick();
+    }
+  });
+}
+
+void Control::raiseMouse(int kind, int16_t button, int16_t shift, float x, float y) {
+  guarded([&] {
+    if (array_) {
+      auto& slot = kind == 0 ? array_->MouseDown : kind == 1 ? array_->MouseMove : array_->MouseUp;
+      if (slot) slot(index_, button, shift, x, y);
+    } else {
+      auto& slot = kind == 0 ? MouseDown : kind == 1 ? MouseMove : MouseUp;
+      if (slot) slot(button, shift, x, y);
+    }
+  });
+}
+
+void Control::raiseKeyDown(int16_t& keyCode, int16_t shift) {
+  guarded([&] {
+    if (array_) {
+      if (array_->KeyDown) array_->KeyDown(index_, keyCode, shift);
+    } else if (KeyDown) {
+      KeyDown(keyCode, shift);
+    }
+  });
+}
+
+void Control::raiseKeyUp(int16_t& keyCode, int16_t shift) {
+  guarded([&] {
+    if (array_) {
+      if (array_->KeyUp) array_->KeyUp(index_, keyCode, shift);
+    } else if (KeyUp) {
+      KeyUp(keyCode, shift);
+    }
+  });
+}
+
+void Control::raiseKeyPress(int16_t& keyAscii) {
+  guarded([&] {
+    if (array_) {
+      if (array_->KeyPress) array_->KeyPress(index_, keyAscii);
+    } else if (KeyPress) {
+      KeyPress(keyAscii);
+    }
+  });
+}
+
+void Control::raiseFocus(bool got) {
+  guarded([&] {
+    if (array_) {
+      auto& slot = got ? array_->GotFocus : array_->LostFocus;
+      if (slot) slot(index_);
+    } else {
+      auto& slot = got ? GotFocus : LostFocus;
+      if (slot) slot();
+    }
+  });
+}
+
+void Control::raiseChange() {
+  guarded([&] {
+    if (array_) {
+      if (array_->Change) array_->Change(index_);
+    } else if (Change) {
+      Change();
+    }
+  });
+}
+
+void Control::raiseDragDrop(Control& source, float x, float y) {
+  guarded([&] {
+    if (array_) {
+      if (array_->DragDrop) array_->DragDrop(index_, source, x, y);
+    } else if (DragDrop) {
+      DragDrop(source, x, y);
+    }
+  });
+}
+
+void Control::raiseDragOver(Control& source, float x, float y, int16_t state) {
+  guarded([&] {
+    if (array_) {
+      if (array_->DragOver) array_->DragOver(index_, source, x, y, state);
+    } else if (DragOver) {
+      DragOver(source, x, y, state);
+    }
+  });
+}
+
+// --- control arrays ----------------------------------------------------------
+
+ControlArrayBase::ControlArrayBase(Container& container, std::string name)
+    : container_(&container), name_(std::move(name)) {
+  container.formOf().impl().arrays.push_back(this);
+}
+
+ControlArrayBase::~ControlArrayBase() {
+  auto& arrays = container_->formOf().impl().arrays;
+  arrays.erase(std::remove(arrays.begin(), arrays.end(), this), arrays.end());
+}
+
+int16_t ControlArrayBase::LBound() const {
+  if (elements_.empty()) vbrt::raiseError(vbrt::kSubscriptOutOfRange);
+  return elements_.begin()->first;
+}
+
+int16_t ControlArrayBase::UBound() const {
+  if (elements_.empty()) vbrt::raiseError(vbrt::kSubscriptOutOfRange);
+  return elements_.rbegin()->first;
+}
+
+std::vector<int16_t> ControlArrayBase::indexes() const {
+  std::vector<int16_t> out;
+  for (const auto& e : elements_)
+    out.push_back(e.first);
+  return out;
+}
+
+void ControlArrayBase::adopt(int16_t index, std::unique_ptr<Control> control, bool designed) {
+  control->array_ = this;
+  control->index_ = index;
+  elements_[index] = std::move(control);
+  designed_[index] = designed;
+}
+
+Control& ControlArrayBase::element(int16_t index) const {
+  auto it = elements_.find(index);
+  if (it == elements_.end())
+    vbrt::raiseError(340, "Control array element '" + std::to_string(index) + "' doesn't exist");
+  return *it->second;
+}
+
+void ControlArrayBase::Load(int16_t index) {
+  if (index < 0) vbrt::raiseError(vbrt::kSubscriptOutOfRange);
+  if (exists(index)) vbrt::raiseError(360, "Object already loaded");
+  if (elements_.empty()) vbrt::raiseError(vbrt::kSubscriptOutOfRange);
+  Control& model = *elements_.begin()->second;
+  std::unique_ptr<Control> c = make(model.GetContainer());
+  c->setVisible(false);
+  c->copyPropertiesFrom(model);
+  // A new element stacks above the others, as a newly made window does.
+  if (QWidget* w = c->widget()) w->raise();
+  adopt(index, std::move(c), false);
+}
+
+void ControlArrayBase::Unload(int16_t index) {
+  auto it = elements_.find(index);
+  if (it == elements_.end())
+    vbrt::raiseError(340, "Control array element '" + std::to_string(index) + "' doesn't exist");
+  if (designed_[index]) vbrt::raiseError(362, "Can't unload controls created at design time");
+  std::unique_ptr<Control> c = std::move(it->second);
+  elements_.erase(it);
+  designed_.erase(index);
+  c->array_ = nullptr;
+  c->setVisible(false);
+  // A handler of this very element may be running: end it afterwards.
+  Control* raw = c.release();
+  if (detail::handlerDepth() > 0)
+    detail::deferDelete([raw] { delete raw; });
+  else
+    delete raw;
+}
+
+void ControlArrayBase::unloadRunTime() {
+  for (int16_t i : indexes())
+    if (!designed_[i]) Unload(i);
+}
+
+} // namespace forms

@@ -1,0 +1,269 @@
+#pragma once
+// Controls and containers of the form runtime.
+//
+// A form class holds its controls as members, constructed with their
+// container and name: `forms::PictureBox Picture19{*this, "Picture19"};`.
+// Properties are getters and setters under the runtime's names, in the
+// container's scale (Left, Top, Width, Height in single precision); events are
+// std::function slots under the runtime's names, assigned by the form:
+//   Picture19.MouseMove = [this](int16_t Button, int16_t Shift, float X, float Y) {
+//     Picture19_MouseMove(Button, Shift, X, Y);
+//   };
+// An element of a control array raises the array's slots, which take the
+// element's Index first (see control_array.h). A run-time error raised in a
+// handler is caught where the runtime called it and shown as a message box
+// "Run-time error N: text"; the program goes on.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/forms/types.h"
+
+class QPainter;
+class QWidget;
+
+namespace forms {
+
+class Container;
+class ControlArrayBase;
+class Form;
+
+namespace detail {
+struct ControlImpl;
+struct ContainerImpl;
+class EventBridge;
+} // namespace detail
+
+class Control {
+public:
+  Control(Container& container, std::string name);
+  virtual ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  const std::string& Name() const { return name_; }
+  // The element's index in its control array; raises 343 ("Object not an
+  // array") for a control that is not an element.
+  int16_t Index() const;
+  bool isArrayElement() const { return array_ != nullptr; }
+  virtual const char* TypeName() const = 0; // "PictureBox", "Label" ...
+
+  Container& GetContainer() const { return *container_; }
+  void setContainer(Container& container); // keeps Left and Top in the new scale
+  Form& parentForm() const;
+
+  float Left() const;
+  float Top() const;
+  float Width() const;
+  float Height() const;
+  void setLeft(float v);
+  void setTop(float v);
+  void setWidth(float v);
+  void setHeight(float v);
+  void Move(float left, float top = -1e30f, float width = -1e30f, float height = -1e30f);
+
+  bool Visible() const;
+  void setVisible(bool v);
+  bool Enabled() const;
+  void setEnabled(bool v);
+  // 0 brings the control to the front of its container, 1 sends it to the back.
+  void ZOrder(int16_t position = 0);
+  const std::string& ToolTipText() const { return toolTipText_; }
+  void setToolTipText(const std::string& text);
+  const std::string& Tag() const { return tag_; }
+  void setTag(const std::string& tag) { tag_ = tag; }
+  int16_t TabIndex() const { return tabIndex_; }
+  void setTabIndex(int16_t index);
+  bool TabStop() const { return tabStop_; }
+  void setTabStop(bool v);
+  void SetFocus();
+  int16_t MousePointer() const { return mousePointer_; }
+  void setMousePointer(int16_t pointer);
+
+  // Drag of controls: automatic mode starts a drag on every press; Drag
+  // begins (1), cancels (0) or ends with a drop (2) a drag of this control.
+  int16_t DragMode() const { return dragMode_; }
+  void setDragMode(int16_t mode) { dragMode_ = mode; }
+  void Drag(int16_t action = vbBeginDrag);
+  const Picture& DragIcon() const { return dragIcon_; }
+  void setDragIcon(const Picture& icon) { dragIcon_ = icon; }
+
+  // The control's window handle, usable with the window functions
+  // (SetWindowRgn ...). Every control has one here, windowless or not.
+  HWND hWnd() const;
+
+  // Late-bound access by the runtime's property names ("BackColor",
+  // "ForeColor", "hDC" ...); 438 for a property the control does not have.
+  virtual Variant getProperty(std::string_view name) const;
+  virtual void setProperty(std::string_view name, const Variant& value);
+  OLE_COLOR BackColorByName() const { return variantToLong(getProperty("BackColor")); }
+
+  // Events of a single control (an array element raises its array's slots).
+  std::function<void()> Click, DblClick, GotFocus, LostFocus, Change;
+  std::function<void(int16_t Button, int16_t Shift, float X, float Y)> MouseDown, MouseMove,
+      MouseUp;
+  std::function<void(int16_t&KeyCode, int16_t Shift)> KeyDown, KeyUp;
+  std::function<void(int16_t& KeyAscii)> KeyPress;
+  std::function<void(Control& Source, float X, float Y)> DragDrop;
+  std::function<void(Control& Source, float X, float Y, int16_t State)> DragOver;
+
+  // For the runtime: the control's widget and its drawing.
+  QWidget* widget() const;
+  virtual void render(QPainter& painter, bool forPrint);
+  virtual bool takesMouse() const { return true; }
+  // Copies the look of another element of the same array (Load).
+  virtual void copyPropertiesFrom(const Control& other);
+  void raiseClick();
+  void raiseDblClick();
+  void raiseMouse(int kind, int16_t button, int16_t shift, float x, float y);
+  void raiseKeyDown(int16_t& keyCode, int16_t shift);
+  void raiseKeyUp(int16_t& keyCode, int16_t shift);
+  void raiseKeyPress(int16_t& keyAscii);
+  void raiseFocus(bool got);
+  void raiseChange();
+  void raiseDragDrop(Control& source, float x, float y);
+  void raiseDragOver(Control& source, float x, float y, int16_t state);
+
+  // Geometry in pixels of the container's client area.
+  double pixelLeft() const { return px_[0]; }
+  double pixelTop() const { return px_[1]; }
+  double pixelWidth() const { return px_[2]; }
+  double pixelHeight() const { return px_[3]; }
+  void setPixelGeometry(double left, double top, double width, double height);
+
+protected:
+  // Widgets of controls that are not plain custom-drawn boxes.
+  Control(Container& container, std::string name, QWidget* widget);
+  virtual void geometryChanged() {}
+  void update();
+
+private:
+  friend class ControlArrayBase;
+  friend class detail::EventBridge;
+  void applyGeometry();
+  void init(QWidget* widget);
+
+  std::string name_;
+  Container* container_;
+  ControlArrayBase* array_ = nullptr;
+  int16_t index_ = -1;
+  double px_[4] = {0, 0, 0, 0};
+  std::string toolTipText_, tag_;
+  int16_t tabIndex_ = 0;
+  bool tabStop_ = true;
+  int16_t mousePointer_ = vbDefault;
+  int16_t dragMode_ = vbManual;
+  Picture dragIcon_;
+  std::unique_ptr<detail::ControlImpl> impl_;
+};
+
+// A form or a picture box: it holds controls, has a scale, a persistent image
+// (AutoRedraw) and a screen layer for drawing, and the drawing methods.
+class Container {
+public:
+  virtual ~Container();
+
+  // Scale: the unit of the coordinates of drawing, of the mouse events and of
+  // the contained controls' positions.
+  int16_t ScaleMode() const { return scaleMode_; }
+  void setScaleMode(int16_t mode);
+  float ScaleLeft() const;
+  float ScaleTop() const;
+  float ScaleWidth() const;
+  float ScaleHeight() const;
+  void setScaleLeft(float v);
+  void setScaleTop(float v);
+  void setScaleWidth(float v); // makes the scale user-defined
+  void setScaleHeight(float v);
+  void Scale(float x1, float y1, float x2, float y2);
+  // Converts a width (height) between scale modes; toScale -1 is this
+  // container's own scale.
+  float ScaleX(float value, int16_t fromScale = vbHimetric, int16_t toScale = -1) const;
+  float ScaleY(float value, int16_t fromScale = vbHimetric, int16_t toScale = -1) const;
+
+  OLE_COLOR BackColor() const { return backColor_; }
+  void setBackColor(OLE_COLOR colour); // clears the drawings, as the runtime does
+  OLE_COLOR ForeColor() const { return foreColor_; }
+  void setForeColor(OLE_COLOR colour);
+  const Picture& GetPicture() const { return picture_; }
+  void setPicture(const Picture& picture);
+  // The persistent image as a picture (a copy of it at this moment).
+  Picture Image();
+  bool AutoRedraw() const { return autoRedraw_; }
+  void setAutoRedraw(bool v);
+  int16_t DrawMode() const { return drawMode_; }
+  void setDrawMode(int16_t mode);
+  int16_t DrawWidth() const { return drawWidth_; }
+  void setDrawWidth(int16_t width);
+  float CurrentX() const { return currentX_; }
+  float CurrentY() const { return currentY_; }
+  void setCurrentX(float v) { currentX_ = v; }
+  void setCurrentY(float v) { currentY_ = v; }
+  std::string FontName() const { return fontName_; }
+  void setFontName(const std::string& name) { fontName_ = name; }
+  float FontSize() const { return fontSize_; }
+  void setFontSize(float size) { fontSize_ = size; }
+
+  // Drawing methods. A colour of -1 draws in ForeColor.
+  void Line(Pt from, Pt to, OLE_COLOR colour = -1, BoxStyle box = BoxStyle::None);
+  void Line(Pt to, OLE_COLOR colour = -1, BoxStyle box = BoxStyle::None); // from CurrentX/Y
+  void Circle(Pt centre, float radius, OLE_COLOR colour = -1);
+  void PSet(Pt point, OLE_COLOR colour = -1);
+  OLE_COLOR Point(float x, float y) const; // -1 outside
+  void Cls();
+  // Repaints now; drawings made without AutoRedraw are removed.
+  virtual void Refresh();
+  float TextWidth(const std::string& text) const;
+  float TextHeight(const std::string& text) const;
+  // The device context of the persistent image (AutoRedraw on) or of the
+  // screen layer (off); its pen is ForeColor, DrawWidth and DrawMode.
+  HDC hDC();
+
+  // For the runtime and the controls inside.
+  QWidget* containerWidget() const;
+  double clientPixelWidth() const;
+  double clientPixelHeight() const;
+  double toPixelsX(float x) const; // a position in scale units to pixels
+  double toPixelsY(float y) const;
+  float fromPixelsX(double px) const;
+  float fromPixelsY(double py) const;
+  double sizeToPixelsX(float w) const;
+  double sizeToPixelsY(float h) const;
+  float sizeFromPixelsX(double px) const;
+  float sizeFromPixelsY(double py) const;
+  void paintBackground(QPainter& painter); // persistent image and screen layer
+  void addChild(Control* control);
+  void removeChild(Control* control);
+  const std::vector<Control*>& children() const { return children_; }
+  virtual Form& formOf() = 0;
+  // The persistent image and its WM_PRINT: the window with its children
+  // drawn into the device context's target.
+  void printInto(void* target, bool children);
+  void clientResized();
+
+protected:
+  Container();
+  void initContainer(QWidget* widget);
+  virtual void renderChildrenForPrint(QPainter& painter);
+
+private:
+  friend struct detail::ContainerImpl;
+  int16_t scaleMode_ = vbPixels;
+  float scaleLeft_ = 0, scaleTop_ = 0, scaleWidth_ = 0, scaleHeight_ = 0;
+  OLE_COLOR backColor_ = vbButtonFace;
+  OLE_COLOR foreColor_ = vbWindowText;
+  Picture picture_;
+  bool autoRedraw_ = false;
+  int16_t drawMode_ = vbCopyPen;
+  int16_t drawWidth_ = 1;
+  float currentX_ = 0, currentY_ = 0;
+  std::string fontName_ = "MS Sans Serif";
+  float fontSize_ = 8.25f;
+  std::vector<Control*> children_;
+  std::unique_ptr<detail::ContainerImpl> cimpl_;
+};
+
+} // namespace forms

@@ -1,0 +1,751 @@
+#include "platform/forms/controls.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <cctype>
+#include <cstring>
+
+#include "platform/forms/form.h"
+#include "platform/forms/internal.h"
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/text_font.h"
+#include "platform/vbrt/runtime_error.h"
+
+namespace forms {
+
+using detail::is;
+
+using detail::guarded;
+
+namespace {
+
+QColor qcolor(OLE_COLOR c) {
+  return QColor::fromRgb(displayRgb(c));
+}
+
+int16_t toShort(const Variant& v) {
+  return static_cast<int16_t>(variantToLong(v));
+}
+
+} // namespace
+
+// --- PictureBox ----------------------------------------------------------------
+
+PictureBox::PictureBox(Container& container, std::string name)
+    : Control(container, std::move(name)) {
+  initContainer(widget());
+  widget()->setFocusPolicy(Qt::ClickFocus);
+}
+
+void PictureBox::setAutoSize(bool v) {
+  autoSize_ = v;
+  if (v && !GetPicture().empty())
+    setPixelGeometry(pixelLeft(), pixelTop(), GetPicture().Width(), GetPicture().Height());
+}
+
+void PictureBox::setBorderStyle(int16_t style) {
+  borderStyle_ = style;
+}
+
+void PictureBox::setPicture(const Picture& picture) {
+  if (autoSize_ && !picture.empty())
+    setPixelGeometry(pixelLeft(), pixelTop(), picture.Width(), picture.Height());
+  Container::setPicture(picture);
+}
+
+void PictureBox::Refresh() {
+  Container::Refresh();
+  update();
+}
+
+void PictureBox::geometryChanged() {
+  clientResized();
+}
+
+void PictureBox::render(QPainter& painter, bool) {
+  paintBackground(painter);
+}
+
+Variant PictureBox::getProperty(std::string_view name) const {
+  auto* self = const_cast<PictureBox*>(this);
+  if (is(name, "BackColor")) return BackColor();
+  if (is(name, "ForeColor")) return ForeColor();
+  if (is(name, "hDC")) return static_cast<int64_t>(reinterpret_cast<intptr_t>(self->hDC()));
+  if (is(name, "AutoRedraw")) return AutoRedraw();
+  if (is(name, "ScaleWidth")) return static_cast<double>(ScaleWidth());
+  if (is(name, "ScaleHeight")) return static_cast<double>(ScaleHeight());
+  if (is(name, "DrawMode")) return static_cast<int32_t>(DrawMode());
+  return Control::getProperty(name);
+}
+
+void PictureBox::setProperty(std::string_view name, const Variant& value) {
+  if (is(name, "BackColor")) return setBackColor(variantToLong(value));
+  if (is(name, "ForeColor")) return setForeColor(variantToLong(value));
+  if (is(name, "AutoRedraw")) return setAutoRedraw(variantToLong(value) != 0);
+  if (is(name, "DrawMode")) return setDrawMode(toShort(value));
+  Control::setProperty(name, value);
+}
+
+void PictureBox::copyPropertiesFrom(const Control& other) {
+  Control::copyPropertiesFrom(other);
+  const auto& o = dynamic_cast<const PictureBox&>(other);
+  autoSize_ = o.autoSize_;
+  borderStyle_ = o.borderStyle_;
+  setScaleMode(o.ScaleMode());
+  setAutoRedraw(o.AutoRedraw());
+  setDrawMode(o.DrawMode());
+  setDrawWidth(o.DrawWidth());
+  setForeColor(o.ForeColor());
+  // BackColor and Picture together: one reset of the image.
+  Container::setPicture(o.GetPicture());
+  setBackColor(o.BackColor());
+}
+
+// --- Image -----------------------------------------------------------------------
+
+Image::Image(Container& container, std::string name) : Control(container, std::move(name)) {}
+
+void Image::setPicture(const Picture& picture) {
+  picture_ = picture;
+  if (!stretch_ && !picture.empty())
+    setPixelGeometry(pixelLeft(), pixelTop(), picture.Width(), picture.Height());
+  update();
+}
+
+void Image::setStretch(bool v) {
+  stretch_ = v;
+  if (!v && !picture_.empty())
+    setPixelGeometry(pixelLeft(), pixelTop(), picture_.Width(), picture_.Height());
+  update();
+}
+
+void Image::render(QPainter& painter, bool) {
+  if (picture_.empty() || !widget()) return;
+  const QImage image = picture_.bitmap()->toImage();
+  if (stretch_)
+    painter.drawImage(QRect(QPoint(0, 0), widget()->size()), image);
+  else
+    painter.drawImage(0, 0, image);
+}
+
+Variant Image::getProperty(std::string_view name) const {
+  if (is(name, "Stretch")) return stretch_;
+  return Control::getProperty(name);
+}
+
+void Image::setProperty(std::string_view name, const Variant& value) {
+  if (is(name, "Stretch")) return setStretch(variantToLong(value) != 0);
+  Control::setProperty(name, value);
+}
+
+void Image::copyPropertiesFrom(const Control& other) {
+  const auto& o = dynamic_cast<const Image&>(other);
+  stretch_ = o.stretch_;
+  picture_ = o.picture_;
+  Control::copyPropertiesFrom(other);
+}
+
+// --- Label -----------------------------------------------------------------------
+
+Label::Label(Container& container, std::string name) : Control(container, std::move(name)) {}
+
+void Label::setCaption(const std::string& text) {
+  caption_ = text;
+  fitSize();
+  update();
+}
+void Label::setForeColor(OLE_COLOR c) {
+  foreColor_ = c;
+  update();
+}
+void Label::setBackColor(OLE_COLOR c) {
+  backColor_ = c;
+  update();
+}
+void Label::setBackStyle(int16_t style) {
+  backStyle_ = style;
+  update();
+}
+void Label::setAlignment(int16_t a) {
+  alignment_ = a;
+  update();
+}
+void Label::setWordWrap(bool v) {
+  wordWrap_ = v;
+  fitSize();
+  update();
+}
+void Label::setAutoSize(bool v) {
+  autoSize_ = v;
+  fitSize();
+  update();
+}
+void Label::setUseMnemonic(bool v) {
+  useMnemonic_ = v;
+  update();
+}
+void Label::setFontName(const std::string& name) {
+  fontName_ = name;
+  fitSize();
+  update();
+}
+void Label::setFontSize(float size) {
+  fontSize_ = size;
+  fitSize();
+  update();
+}
+void Label::setFontBold(bool v) {
+  fontBold_ = v;
+  fitSize();
+  update();
+}
+void Label::setFontUnderline(bool v) {
+  fontUnderline_ = v;
+  update();
+}
+void Label::setFontItalic(bool v) {
+  fontItalic_ = v;
+  fitSize();
+  update();
+}
+
+namespace {
+
+// Lines break at a carriage return, a CR LF pair or a line feed.
+QString labelText(const std::string& caption) {
+  QString s = QString::fromStdString(caption);
+  s.replace("\r\n", "\n");
+  s.replace('\r', '\n');
+  return s;
+}
+
+int textFlags(int16_t alignment, bool mnemonic, bool wrap) {
+  int flags = Qt::AlignTop;
+  flags |= alignment == vbRightJustify ? Qt::AlignRight
+           : alignment == vbCenter     ? Qt::AlignHCenter
+                                       : Qt::AlignLeft;
+  if (wrap) flags |= Qt::TextWordWrap;
+  if (mnemonic) flags |= Qt::TextShowMnemonic;
+  return flags;
+}
+
+} // namespace
+
+void Label::fitSize() {
+  if (!autoSize_ || !widget()) return;
+  const QFontMetrics m(
+      gdi::detail::runtimeFont(fontName_, fontSize_, fontBold_, fontItalic_, false));
+  const int flags = textFlags(alignment_, useMnemonic_, wordWrap_);
+  const QRect bounds =
+      wordWrap_
+          ? m.boundingRect(QRect(0, 0, widget()->width(), 1 << 20), flags, labelText(caption_))
+          : m.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), flags, labelText(caption_));
+  setPixelGeometry(pixelLeft(), pixelTop(), wordWrap_ ? pixelWidth() : bounds.width(),
+                   bounds.height());
+}
+
+void Label::render(QPainter& painter, bool) {
+  if (!widget()) return;
+  const QRect r(QPoint(0, 0), widget()->size());
+  if (backStyle_ == vbOpaque) painter.fillRect(r, qcolor(backColor_));
+  painter.setFont(
+      gdi::detail::runtimeFont(fontName_, fontSize_, fontBold_, fontItalic_, fontUnderline_));
+  painter.setPen(qcolor(foreColor_));
+  // Text wraps at words inside the label's width, as the runtime's labels do.
+  painter.drawText(r, textFlags(alignment_, useMnemonic_, true), labelText(caption_));
+}
+
+Variant Label::getProperty(std::string_view name) const {
+  if (is(name, "Caption")) return caption_;
+  if (is(name, "ForeColor")) return foreColor_;
+  if (is(name, "BackColor")) return backColor_;
+  if (is(name, "BackStyle")) return static_cast<int32_t>(backStyle_);
+  if (is(name, "Alignment")) return static_cast<int32_t>(alignment_);
+  return Control::getProperty(name);
+}
+
+void Label::setProperty(std::string_view name, const Variant& value) {
+  if (is(name, "Caption")) return setCaption(variantToString(value));
+  if (is(name, "ForeColor")) return setForeColor(variantToLong(value));
+  if (is(name, "BackColor")) return setBackColor(variantToLong(value));
+  if (is(name, "BackStyle")) return setBackStyle(toShort(value));
+  if (is(name, "Alignment")) return setAlignment(toShort(value));
+  Control::setProperty(name, value);
+}
+
+void Label::copyPropertiesFrom(const Control& other) {
+  const auto& o = dynamic_cast<const Label&>(other);
+  caption_ = o.caption_;
+  foreColor_ = o.foreColor_;
+  backColor_ = o.backColor_;
+  backStyle_ = o.backStyle_;
+  alignment_ = o.alignment_;
+  wordWrap_ = o.wordWrap_;
+  autoSize_ = o.autoSize_;
+  useMnemonic_ = o.useMnemonic_;
+  fontName_ = o.fontName_;
+  fontSize_ = o.fontSize_;
+  fontBold_ = o.fontBold_;
+  fontUnderline_ = o.fontUnderline_;
+  fontItalic_ = o.fontItalic_;
+  Control::copyPropertiesFrom(other);
+  update();
+}
+
+// --- TextBox ---------------------------------------------------------------------
+
+namespace detail {
+
+class TextWidget : public QLineEdit {
+public:
+  explicit TextWidget(Control* c) : control_(c) {
+    setFrame(false);
+    connect(this, &QLineEdit::textChanged, [this] {
+      if (control_ && !quiet) control_->raiseChange();
+    });
+  }
+  void detach() { control_ = nullptr; }
+  bool quiet = false;
+
+protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (control_ && !EventBridge::keyPress(control_, nullptr, e)) return;
+    // Enter and Esc are the form's business, not the line edit's.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape)
+      return;
+    QLineEdit::keyPressEvent(e);
+  }
+  void keyReleaseEvent(QKeyEvent* e) override {
+    if (control_) EventBridge::keyRelease(control_, nullptr, e);
+    QLineEdit::keyReleaseEvent(e);
+  }
+  void focusInEvent(QFocusEvent* e) override {
+    QLineEdit::focusInEvent(e);
+    if (control_) control_->raiseFocus(true);
+  }
+  void focusOutEvent(QFocusEvent* e) override {
+    QLineEdit::focusOutEvent(e);
+    if (control_) control_->raiseFocus(false);
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    QLineEdit::mousePressEvent(e);
+    if (control_) EventBridge::mousePress(this, control_, nullptr, e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    QLineEdit::mouseReleaseEvent(e);
+    if (control_) EventBridge::mouseRelease(this, control_, nullptr, e);
+  }
+  bool focusNextPrevChild(bool next) override { return QLineEdit::focusNextPrevChild(next); }
+
+private:
+  Control* control_;
+};
+
+class ComboWidget : public QComboBox {
+public:
+  explicit ComboWidget(Control* c) : control_(c) {
+    connect(this, &QComboBox::activated, [this](int) {
+      if (control_) control_->raiseClick();
+    });
+  }
+  void detach() { control_ = nullptr; }
+
+protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (control_ && !EventBridge::keyPress(control_, nullptr, e)) return;
+    QComboBox::keyPressEvent(e);
+  }
+  void focusInEvent(QFocusEvent* e) override {
+    QComboBox::focusInEvent(e);
+    if (control_) control_->raiseFocus(true);
+  }
+  void focusOutEvent(QFocusEvent* e) override {
+    QComboBox::focusOutEvent(e);
+    if (control_) control_->raiseFocus(false);
+  }
+
+private:
+  Control* control_;
+};
+
+} // namespace detail
+
+namespace {
+QLineEdit* edit(const Control* c) {
+  return static_cast<QLineEdit*>(c->widget());
+}
+QComboBox* combo(const Control* c) {
+  return static_cast<QComboBox*>(c->widget());
+}
+} // namespace
+
+TextBox::TextBox(Container& container, std::string name)
+    : Control(container, std::move(name), new detail::TextWidget(this)) {
+  widget()->setFocusPolicy(Qt::StrongFocus);
+  applyColours();
+}
+
+std::string TextBox::Text() const {
+  return edit(this)->text().toStdString();
+}
+
+void TextBox::setText(const std::string& text) {
+  if (edit(this)->text() == QString::fromStdString(text)) return;
+  edit(this)->setText(QString::fromStdString(text));
+}
+
+int32_t TextBox::SelStart() const {
+  QLineEdit* e = edit(this);
+  return e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+}
+
+void TextBox::setSelStart(int32_t start) {
+  QLineEdit* e = edit(this);
+  e->deselect();
+  e->setCursorPosition(std::clamp<int32_t>(start, 0, static_cast<int32_t>(e->text().size())));
+}
+
+int32_t TextBox::SelLength() const {
+  return static_cast<int32_t>(edit(this)->selectedText().size());
+}
+
+void TextBox::setSelLength(int32_t length) {
+  QLineEdit* e = edit(this);
+  const int start = SelStart();
+  const int n = std::clamp<int32_t>(length, 0, static_cast<int32_t>(e->text().size()) - start);
+  e->setSelection(start, n);
+}
+
+void TextBox::setBackColor(OLE_COLOR c) {
+  backColor_ = c;
+  applyColours();
+}
+
+void TextBox::setForeColor(OLE_COLOR c) {
+  foreColor_ = c;
+  applyColours();
+}
+
+void TextBox::setMaxLength(int32_t n) {
+  maxLength_ = n;
+  edit(this)->setMaxLength(n > 0 ? n : 32767);
+}
+
+void TextBox::applyColours() {
+  QPalette p = widget()->palette();
+  p.setColor(QPalette::Base, qcolor(backColor_));
+  p.setColor(QPalette::Text, qcolor(foreColor_));
+  widget()->setPalette(p);
+  widget()->setFont(gdi::detail::defaultFont());
+}
+
+Variant TextBox::getProperty(std::string_view name) const {
+  if (is(name, "Text")) return Text();
+  if (is(name, "BackColor")) return backColor_;
+  if (is(name, "ForeColor")) return foreColor_;
+  if (is(name, "SelStart")) return SelStart();
+  if (is(name, "SelLength")) return SelLength();
+  return Control::getProperty(name);
+}
+
+void TextBox::setProperty(std::string_view name, const Variant& value) {
+  if (is(name, "Text")) return setText(variantToString(value));
+  if (is(name, "BackColor")) return setBackColor(variantToLong(value));
+  if (is(name, "ForeColor")) return setForeColor(variantToLong(value));
+  if (is(name, "SelStart")) return setSelStart(variantToLong(value));
+  if (is(name, "SelLength")) return setSelLength(variantToLong(value));
+  Control::setProperty(name, value);
+}
+
+void TextBox::copyPropertiesFrom(const Control& other) {
+  const auto& o = dynamic_cast<const TextBox&>(other);
+  backColor_ = o.backColor_;
+  foreColor_ = o.foreColor_;
+  applyColours();
+  setMaxLength(o.maxLength_);
+  setText(o.Text());
+  Control::copyPropertiesFrom(other);
+}
+
+// --- ComboBox --------------------------------------------------------------------
+
+ComboBox::ComboBox(Container& container, std::string name)
+    : Control(container, std::move(name), new detail::ComboWidget(this)) {
+  widget()->setFocusPolicy(Qt::StrongFocus);
+  widget()->setFont(gdi::detail::defaultFont());
+}
+
+void ComboBox::Clear() {
+  combo(this)->clear();
+}
+
+void ComboBox::AddItem(const std::string& item, int16_t index) {
+  QComboBox* c = combo(this);
+  if (index < 0)
+    c->addItem(QString::fromStdString(item));
+  else if (index > c->count())
+    vbrt::raiseError(vbrt::kInvalidProcedureCall);
+  else
+    c->insertItem(index, QString::fromStdString(item));
+  if (c->currentIndex() != -1 && c->count() == 1) c->setCurrentIndex(-1);
+}
+
+void ComboBox::RemoveItem(int16_t index) {
+  if (index < 0 || index >= ListCount()) vbrt::raiseError(vbrt::kInvalidProcedureCall);
+  combo(this)->removeItem(index);
+}
+
+int16_t ComboBox::ListCount() const {
+  return static_cast<int16_t>(combo(this)->count());
+}
+
+std::string ComboBox::List(int16_t index) const {
+  if (index < 0 || index >= ListCount()) return std::string();
+  return combo(this)->itemText(index).toStdString();
+}
+
+int16_t ComboBox::ListIndex() const {
+  return static_cast<int16_t>(combo(this)->currentIndex());
+}
+
+void ComboBox::setListIndex(int16_t index) {
+  if (index < -1 || index >= ListCount()) vbrt::raiseError(vbrt::kInvalidPropertyValue);
+  combo(this)->setCurrentIndex(index);
+  raiseClick();
+}
+
+std::string ComboBox::Text() const {
+  return combo(this)->currentText().toStdString();
+}
+
+void ComboBox::setText(const std::string& text) {
+  const int i = combo(this)->findText(QString::fromStdString(text));
+  combo(this)->setCurrentIndex(i);
+}
+
+Variant ComboBox::getProperty(std::string_view name) const {
+  if (is(name, "Text")) return Text();
+  if (is(name, "ListIndex")) return static_cast<int32_t>(ListIndex());
+  if (is(name, "ListCount")) return static_cast<int32_t>(ListCount());
+  return Control::getProperty(name);
+}
+
+void ComboBox::setProperty(std::string_view name, const Variant& value) {
+  if (is(name, "Text")) return setText(variantToString(value));
+  if (is(name, "ListIndex")) return setListIndex(toShort(value));
+  Control::setProperty(name, value);
+}
+
+// --- Shape -----------------------------------------------------------------------
+
+Shape::Shape(Container& container, std::string name) : Control(container, std::move(name)) {
+  widget()->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Shape::setShape(int16_t shape) {
+  shape_ = shape;
+  update();
+}
+void Shape::setFillColor(OLE_COLOR c) {
+  fillColor_ = c;
+  update();
+}
+void Shape::setFillStyle(int16_t style) {
+  fillStyle_ = style;
+  update();
+}
+void Shape::setBorderColor(OLE_COLOR c) {
+  borderColor_ = c;
+  update();
+}
+void Shape::setBorderStyle(int16_t style) {
+  borderStyle_ = style;
+  update();
+}
+void Shape::setBorderWidth(int16_t w) {
+  borderWidth_ = std::max<int16_t>(1, w);
+  update();
+}
+void Shape::setBackColor(OLE_COLOR c) {
+  backColor_ = c;
+  update();
+}
+void Shape::setBackStyle(int16_t style) {
+  backStyle_ = style;
+  update();
+}
+
+void Shape::render(QPainter& painter, bool) {
+  if (!widget()) return;
+  QRectF r(QPointF(0, 0), QSizeF(widget()->size()));
+  if (shape_ == vbShapeSquare || shape_ == vbShapeCircle || shape_ == vbShapeRoundedSquare) {
+    const double side = std::min(r.width(), r.height());
+    r = QRectF(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
+  }
+  const double inset = borderStyle_ == vbBSNone ? 0 : borderWidth_ / 2.0;
+  const QRectF inner = r.adjusted(inset, inset, -inset, -inset);
+  QPainterPath path;
+  if (shape_ == vbShapeOval || shape_ == vbShapeCircle)
+    path.addEllipse(inner);
+  else if (shape_ == vbShapeRoundedRectangle || shape_ == vbShapeRoundedSquare)
+    path.addRoundedRect(inner, std::min(inner.width(), inner.height()) / 6,
+                        std::min(inner.width(), inner.height()) / 6);
+  else
+    path.addRect(inner);
+  painter.setRenderHint(QPainter::Antialiasing,
+                        shape_ != vbShapeRectangle && shape_ != vbShapeSquare);
+  if (backStyle_ == vbOpaque) painter.fillPath(path, qcolor(backColor_));
+  if (fillStyle_ == vbFSSolid) painter.fillPath(path, qcolor(fillColor_));
+  if (borderStyle_ != vbBSNone) {
+    QPen pen(qcolor(borderColor_), borderWidth_);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.strokePath(path, pen);
+  }
+}
+
+Variant Shape::getProperty(std::string_view name) const {
+  if (is(name, "FillColor")) return fillColor_;
+  if (is(name, "BorderColor")) return borderColor_;
+  if (is(name, "BackColor")) return backColor_;
+  if (is(name, "Shape")) return static_cast<int32_t>(shape_);
+  return Control::getProperty(name);
+}
+
+void Shape::setProperty(std::string_view name, const Variant& value) {
+  if (is(name, "FillColor")) return setFillColor(variantToLong(value));
+  if (is(name, "BorderColor")) return setBorderColor(variantToLong(value));
+  if (is(name, "BackColor")) return setBackColor(variantToLong(value));
+  if (is(name, "Shape")) return setShape(toShort(value));
+  Control::setProperty(name, value);
+}
+
+void Shape::copyPropertiesFrom(const Control& other) {
+  const auto& o = dynamic_cast<const Shape&>(other);
+  shape_ = o.shape_;
+  fillColor_ = o.fillColor_;
+  fillStyle_ = o.fillStyle_;
+  borderColor_ = o.borderColor_;
+  borderStyle_ = o.borderStyle_;
+  borderWidth_ = o.borderWidth_;
+  backColor_ = o.backColor_;
+  backStyle_ = o.backStyle_;
+  Control::copyPropertiesFrom(other);
+}
+
+// --- Line --------------------------------------------------------------------------
+
+Line::Line(Container& container, std::string name) : Control(container, std::move(name)) {
+  widget()->setAttribute(Qt::WA_TransparentForMouseEvents);
+  place();
+}
+
+void Line::setX1(float v) {
+  x1_ = v, place();
+}
+void Line::setY1(float v) {
+  y1_ = v, place();
+}
+void Line::setX2(float v) {
+  x2_ = v, place();
+}
+void Line::setY2(float v) {
+  y2_ = v, place();
+}
+
+void Line::setBorderColor(OLE_COLOR c) {
+  borderColor_ = c;
+  update();
+}
+
+void Line::setBorderWidth(int16_t w) {
+  borderWidth_ = std::max<int16_t>(1, w);
+  place();
+}
+
+void Line::place() {
+  Container& c = GetContainer();
+  const double ax = c.toPixelsX(x1_), ay = c.toPixelsY(y1_);
+  const double bx = c.toPixelsX(x2_), by = c.toPixelsY(y2_);
+  const double pad = borderWidth_;
+  setPixelGeometry(std::min(ax, bx) - pad, std::min(ay, by) - pad, std::abs(bx - ax) + 2 * pad + 1,
+                   std::abs(by - ay) + 2 * pad + 1);
+  update();
+}
+
+void Line::render(QPainter& painter, bool) {
+  Container& c = GetContainer();
+  const QPointF origin(pixelLeft(), pixelTop());
+  const QPointF a = QPointF(c.toPixelsX(x1_), c.toPixelsY(y1_)) - origin;
+  const QPointF b = QPointF(c.toPixelsX(x2_), c.toPixelsY(y2_)) - origin;
+  painter.setPen(QPen(qcolor(borderColor_), borderWidth_));
+  painter.drawLine(a, b);
+}
+
+Variant Line::getProperty(std::string_view name) const {
+  if (is(name, "X1")) return static_cast<double>(x1_);
+  if (is(name, "Y1")) return static_cast<double>(y1_);
+  if (is(name, "X2")) return static_cast<double>(x2_);
+  if (is(name, "Y2")) return static_cast<double>(y2_);
+  if (is(name, "BorderColor")) return borderColor_;
+  return Control::getProperty(name);
+}
+
+void Line::setProperty(std::string_view name, const Variant& value) {
+  if (is(name, "X1")) return setX1(static_cast<float>(variantToDouble(value)));
+  if (is(name, "Y1")) return setY1(static_cast<float>(variantToDouble(value)));
+  if (is(name, "X2")) return setX2(static_cast<float>(variantToDouble(value)));
+  if (is(name, "Y2")) return setY2(static_cast<float>(variantToDouble(value)));
+  if (is(name, "BorderColor")) return setBorderColor(variantToLong(value));
+  Control::setProperty(name, value);
+}
+
+void Line::copyPropertiesFrom(const Control& other) {
+  const auto& o = dynamic_cast<const Line&>(other);
+  Control::copyPropertiesFrom(other);
+  x1_ = o.x1_, y1_ = o.y1_, x2_ = o.x2_, y2_ = o.y2_;
+  borderColor_ = o.borderColor_;
+  borderWidth_ = o.borderWidth_;
+  place();
+}
+
+// --- Timer -------------------------------------------------------------------------
+
+Timer::Timer(Container& container, std::string name)
+    : name_(std::move(name)), container_(&container) {}
+
+Timer::~Timer() {
+  detail::unscheduleTimer(this);
+}
+
+void Timer::setInterval(int32_t ms) {
+  if (ms < 0 || ms > 65535) vbrt::raiseError(vbrt::kInvalidPropertyValue);
+  interval_ = ms;
+  reschedule();
+}
+
+void Timer::setEnabled(bool v) {
+  enabled_ = v;
+  reschedule();
+}
+
+void Timer::reschedule() {
+  detail::scheduleTimer(this, interval_, enabled_);
+}
+
+void Timer::fire() {
+  if (!enabled_ || interval_ <= 0) return;
+  guarded([&] {
+    if (TimerEvent) TimerEvent();
+  });
+}
+
+Form& Timer::parentForm() const {
+  return container_->formOf();
+}
+
+} // namespace forms

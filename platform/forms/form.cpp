@@ -1,0 +1,368 @@
+#include "platform/forms/form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+#include "platform/forms/control_array.h"
+#include "platform/forms/internal.h"
+#include "platform/forms/runtime.h"
+#include "platform/forms/testing_state.h"
+#include "platform/vbrt/conversions.h"
+
+namespace forms {
+
+using detail::guarded;
+
+namespace detail {
+
+FormWidget::FormWidget(Form* form) : QWidget(nullptr), form_(form) {
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void FormWidget::paintEvent(QPaintEvent*) {
+  if (!form_) return;
+  QPainter p(this);
+  form_->paintBackground(p);
+}
+
+void FormWidget::mousePressEvent(QMouseEvent* e) {
+  if (form_) EventBridge::mousePress(this, nullptr, form_, e);
+}
+void FormWidget::mouseMoveEvent(QMouseEvent* e) {
+  if (form_) EventBridge::mouseMove(this, nullptr, form_, e);
+}
+void FormWidget::mouseReleaseEvent(QMouseEvent* e) {
+  if (form_) EventBridge::mouseRelease(this, nullptr, form_, e);
+}
+void FormWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (form_) EventBridge::mouseDoubleClick(this, nullptr, form_, e);
+}
+void FormWidget::keyPressEvent(QKeyEvent* e) {
+  if (form_) EventBridge::keyPress(nullptr, form_, e);
+}
+void FormWidget::keyReleaseEvent(QKeyEvent* e) {
+  if (form_) EventBridge::keyRelease(nullptr, form_, e);
+}
+void FormWidget::focusInEvent(QFocusEvent*) {
+  if (form_) guarded([&] { form_->Form_GotFocus(); });
+}
+void FormWidget::resizeEvent(QResizeEvent*) {
+  if (!form_) return;
+  form_->clientResized();
+  Form* f = form_;
+  guarded([&] { f->Form_Resize(); });
+  QPointer<FormWidget> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self && self->form_ && self->isVisible()) guarded([&] { self->form_->Form_Paint(); });
+  });
+}
+void FormWidget::showEvent(QShowEvent*) {
+  QPointer<FormWidget> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self && self->form_ && self->isVisible()) guarded([&] { self->form_->Form_Paint(); });
+  });
+}
+void FormWidget::closeEvent(QCloseEvent* e) {
+  // A close request from the system unloads the form (which may cancel).
+  e->ignore();
+  if (form_) form_->Unload();
+}
+
+} // namespace detail
+
+// --- Form --------------------------------------------------------------------------
+
+Form::Form() : impl_(std::make_unique<detail::FormImpl>()) {
+  impl_->form = this;
+  impl_->window = new detail::FormWidget(this);
+  impl_->window->resize(320, 240);
+  impl_->hwnd = detail::registerHwnd(nullptr, this);
+  initContainer(impl_->window);
+  setBackColor(vbButtonFace);
+  detail::registerForm(this);
+}
+
+Form::~Form() {
+  detail::unregisterForm(this);
+  detail::forgetHwnd(impl_->hwnd);
+  if (impl_->modalLoop) impl_->modalLoop->exit(0);
+  if (impl_->window) {
+    impl_->window->detach();
+    delete impl_->window;
+    impl_->window = nullptr;
+  }
+}
+
+void Form::Load() {
+  if (impl_->loaded || impl_->unloaded) return;
+  impl_->loaded = true;
+  guarded([&] { Form_Load(); });
+}
+
+bool Form::isLoaded() const {
+  return impl_->loaded;
+}
+bool Form::isUnloaded() const {
+  return impl_->unloaded;
+}
+
+namespace {
+
+void placeAtFirstShow(Form& f, Form* owner) {
+  detail::FormImpl& impl = f.impl();
+  if (impl.shownOnce) return;
+  impl.shownOnce = true;
+  QWidget* w = impl.window;
+  QRect area;
+  if (f.StartUpPosition() == vbStartUpOwner && owner && owner->impl().window)
+    area = owner->impl().window->frameGeometry();
+  else if (f.StartUpPosition() == vbStartUpOwner || f.StartUpPosition() == vbStartUpScreen)
+    area =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
+  if (!area.isEmpty())
+    w->move(area.center().x() - w->width() / 2, area.center().y() - w->height() / 2);
+}
+
+} // namespace
+
+void Form::Show(int16_t modal, Form* owner) {
+  if (detail::runtimeEnded()) return;
+  Load();
+  if (!impl_->loaded) return; // Form_Load unloaded it
+  QWidget* w = impl_->window;
+  placeAtFirstShow(*this, owner);
+  if (modal != vbModal) {
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return;
+  }
+  if (impl_->modal) return; // already modal
+  impl_->modal = true;
+  w->setWindowModality(Qt::ApplicationModal);
+  w->show();
+  w->raise();
+  w->activateWindow();
+  QEventLoop loop;
+  impl_->modalLoop = &loop;
+  if (auto action = testing::detail::takeModalAction()) {
+    QTimer::singleShot(0, w, [this, act = std::move(*action)] { act(*this); });
+  } else if (detail::scriptedModals()) {
+    // A test showed a modal form without saying what to do in it: end it
+    // rather than wait for input that never comes.
+    QTimer::singleShot(0, w, [this] { Unload(); });
+  }
+  if (impl_->window->isVisible() && impl_->loaded && !detail::runtimeEnded()) loop.exec();
+  impl_->modalLoop = nullptr;
+  impl_->modal = false;
+  if (impl_->window) impl_->window->setWindowModality(Qt::NonModal);
+}
+
+void Form::Hide() {
+  if (!impl_->window) return;
+  impl_->window->hide();
+  if (impl_->modalLoop) impl_->modalLoop->exit(0);
+}
+
+bool Form::Visible() const {
+  return impl_->window && impl_->window->isVisible();
+}
+
+void Form::setVisible(bool v) {
+  if (v)
+    Show();
+  else
+    Hide();
+}
+
+void Form::Unload() {
+  if (!impl_->loaded) {
+    if (!impl_->unloaded) unloadedByRuntime();
+    return;
+  }
+  int16_t cancel = 0;
+  guarded([&] { Form_QueryUnload(cancel, 1); });
+  if (cancel) return;
+  guarded([&] { Form_Unload(cancel); });
+  if (cancel || detail::runtimeEnded()) return;
+  unloadedByRuntime();
+}
+
+void Form::unloadedByRuntime() {
+  if (impl_->unloaded) return;
+  impl_->loaded = false;
+  impl_->unloaded = true;
+  if (impl_->window) impl_->window->hide();
+  if (impl_->modalLoop) impl_->modalLoop->exit(0);
+  // Run-time elements of control arrays go with the form.
+  for (ControlArrayBase* a : std::vector<ControlArrayBase*>(impl_->arrays))
+    a->unloadRunTime();
+  if (onEnded) {
+    auto ended = std::move(onEnded);
+    onEnded = nullptr;
+    ended();
+  }
+  detail::formUnloaded();
+}
+
+void Form::Refresh() {
+  Container::Refresh();
+  if (impl_->window) impl_->window->update();
+}
+
+void Form::SetFocus() {
+  if (impl_->window) {
+    impl_->window->activateWindow();
+    impl_->window->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+float Form::Left() const {
+  return impl_->window->x() * kTwipsPerPixel;
+}
+float Form::Top() const {
+  return impl_->window->y() * kTwipsPerPixel;
+}
+float Form::Width() const {
+  return impl_->window->width() * kTwipsPerPixel;
+}
+float Form::Height() const {
+  return impl_->window->height() * kTwipsPerPixel;
+}
+
+namespace {
+int twipsToPixels(float twips) {
+  return static_cast<int>(vbrt::roundHalfEven(twips / kTwipsPerPixel));
+}
+} // namespace
+
+void Form::setLeft(float twips) {
+  impl_->window->move(twipsToPixels(twips), impl_->window->y());
+}
+void Form::setTop(float twips) {
+  impl_->window->move(impl_->window->x(), twipsToPixels(twips));
+}
+void Form::setWidth(float twips) {
+  impl_->window->resize(twipsToPixels(twips), impl_->window->height());
+}
+void Form::setHeight(float twips) {
+  impl_->window->resize(impl_->window->width(), twipsToPixels(twips));
+}
+
+void Form::Move(float left, float top, float width, float height) {
+  setLeft(left);
+  if (top > -1e29f) setTop(top);
+  if (width > -1e29f) setWidth(width);
+  if (height > -1e29f) setHeight(height);
+}
+
+void Form::setClientSizePixels(int width, int height) {
+  impl_->window->resize(width, height);
+}
+
+void Form::setCaption(const std::string& caption) {
+  caption_ = caption;
+  impl_->window->setWindowTitle(QString::fromStdString(caption));
+}
+
+namespace {
+void applyFlags(Form& f) {
+  QWidget* w = f.impl().window;
+  Qt::WindowFlags flags = w->windowFlags();
+  flags.setFlag(Qt::FramelessWindowHint, f.BorderStyle() == 0);
+  flags.setFlag(Qt::WindowStaysOnTopHint, f.impl().topmost);
+  flags.setFlag(Qt::Tool, !f.ShowInTaskbar());
+  const bool visible = w->isVisible();
+  w->setWindowFlags(flags);
+  if (visible) w->show();
+}
+} // namespace
+
+void Form::setBorderStyle(int16_t style) {
+  borderStyle_ = style;
+  applyFlags(*this);
+}
+
+void Form::setShowInTaskbar(bool v) {
+  showInTaskbar_ = v;
+  applyFlags(*this);
+}
+
+bool Form::topmost() const {
+  return impl_->topmost;
+}
+
+void Form::setTopmost(bool v) {
+  impl_->topmost = v;
+  applyFlags(*this);
+}
+
+int16_t Form::MousePointer() const {
+  return impl_->mousePointer;
+}
+
+void Form::setMousePointer(int16_t pointer) {
+  impl_->mousePointer = pointer;
+  if (pointer == vbHourglass)
+    impl_->window->setCursor(Qt::WaitCursor);
+  else
+    impl_->window->unsetCursor();
+}
+
+void Form::setPicture(const Picture& picture) {
+  Container::setPicture(picture);
+}
+
+HWND Form::hWnd() const {
+  return impl_->hwnd;
+}
+
+Control* Form::ActiveControl() const {
+  QWidget* f = impl_->window->focusWidget();
+  return detail::controlOfWidget(f);
+}
+
+// --- form references ----------------------------------------------------------------
+
+FormRefBase::~FormRefBase() {
+  if (!form_) return;
+  Form* f = form_;
+  form_ = nullptr;
+  f->onEnded = nullptr;
+  f->unloadedByRuntime();
+  delete f;
+}
+
+Form* FormRefBase::get() {
+  if (!form_) {
+    std::unique_ptr<Form> made = create();
+    form_ = made.release();
+    Form* f = form_;
+    f->onEnded = [this, f] {
+      if (form_ == f) form_ = nullptr;
+      // The object may be running one of its own handlers: end it afterwards.
+      detail::deferDelete([f] { delete f; });
+    };
+    f->Load();
+    if (!form_) {
+      // Form_Load unloaded it at once; hand out a fresh, unloaded object
+      // rather than a dangling one.
+      form_ = nullptr;
+      return f;
+    }
+  }
+  return form_;
+}
+
+void FormRefBase::reset() {
+  if (form_) form_->unloadedByRuntime();
+}
+
+} // namespace forms

@@ -1,0 +1,582 @@
+// Input routing: Qt's mouse, key and focus events turned into the runtime's
+// events, with the runtime's rules on top of Qt's own routing (which already
+// gives the pressed widget every move and the release, and respects window
+// masks when it looks for the widget under the pointer):
+//  - a press on a control in automatic drag mode starts a drag instead of
+//    raising MouseDown; while a drag is under way moves raise DragOver on the
+//    control under the pointer and the release raises DragDrop there;
+//  - a window move started by SendMessageA(WM_NCLBUTTONDOWN, HTCAPTION) takes
+//    the moves until the release;
+//  - with KeyPreview the form sees every key before the control with the
+//    focus, and a KeyCode set to 0 goes no further.
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QWindow>
+
+#include "platform/forms/controls.h"
+#include "platform/forms/internal.h"
+#include "platform/forms/scroll_bar.h"
+
+namespace forms::detail {
+
+namespace {
+const char* kControlProperty = "hwControl";
+}
+
+Control* controlOfWidget(const QWidget* w) {
+  if (!w) return nullptr;
+  return static_cast<Control*>(w->property(kControlProperty).value<void*>());
+}
+
+void setControlOfWidget(QWidget* w, Control* c) {
+  w->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(c)));
+}
+
+// --- keys --------------------------------------------------------------------
+
+int16_t vbKeyCode(int key, bool keypad) {
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<int16_t>(key);
+  if (key >= Qt::Key_0 && key <= Qt::Key_9)
+    return static_cast<int16_t>(keypad ? vbKeyNumpad0 + (key - Qt::Key_0) : key);
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+    return static_cast<int16_t>(vbKeyF1 + (key - Qt::Key_F1));
+  switch (key) {
+  case Qt::Key_Escape:
+    return vbKeyEscape;
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+    return vbKeyReturn;
+  case Qt::Key_Tab:
+  case Qt::Key_Backtab:
+    return vbKeyTab;
+  case Qt::Key_Backspace:
+    return vbKeyBack;
+  case Qt::Key_Space:
+    return vbKeySpace;
+  case Qt::Key_PageUp:
+    return vbKeyPageUp;
+  case Qt::Key_PageDown:
+    return vbKeyPageDown;
+  case Qt::Key_End:
+    return vbKeyEnd;
+  case Qt::Key_Home:
+    return vbKeyHome;
+  case Qt::Key_Left:
+    return vbKeyLeft;
+  case Qt::Key_Up:
+    return vbKeyUp;
+  case Qt::Key_Right:
+    return vbKeyRight;
+  case Qt::Key_Down:
+    return vbKeyDown;
+  case Qt::Key_Insert:
+    return vbKeyInsert;
+  case Qt::Key_Delete:
+    return vbKeyDelete;
+  case Qt::Key_Shift:
+    return vbKeyShift;
+  case Qt::Key_Control:
+    return vbKeyControl;
+  case Qt::Key_Alt:
+    return vbKeyMenu;
+  case Qt::Key_Asterisk:
+    return keypad ? vbKeyMultiply : 56;
+  case Qt::Key_Plus:
+    return keypad ? vbKeyAdd : 187;
+  case Qt::Key_Minus:
+    return keypad ? vbKeySubtract : 189;
+  case Qt::Key_Slash:
+    return keypad ? vbKeyDivide : 191;
+  case Qt::Key_Period:
+    return keypad ? vbKeyDecimal : 190;
+  case Qt::Key_Comma:
+    return 188;
+  default:
+    return 0;
+  }
+}
+
+int16_t shiftBits(Qt::KeyboardModifiers m) {
+  int16_t s = 0;
+  if (m & Qt::ShiftModifier) s |= vbShiftMask;
+  if (m & Qt::ControlModifier) s |= vbCtrlMask;
+  if (m & Qt::AltModifier) s |= vbAltMask;
+  return s;
+}
+
+int16_t buttonBit(Qt::MouseButton b) {
+  switch (b) {
+  case Qt::LeftButton:
+    return vbLeftButton;
+  case Qt::RightButton:
+    return vbRightButton;
+  case Qt::MiddleButton:
+    return vbMiddleButton;
+  default:
+    return 0;
+  }
+}
+
+int16_t buttonBits(Qt::MouseButtons b) {
+  int16_t s = 0;
+  if (b & Qt::LeftButton) s |= vbLeftButton;
+  if (b & Qt::RightButton) s |= vbRightButton;
+  if (b & Qt::MiddleButton) s |= vbMiddleButton;
+  return s;
+}
+
+// --- coordinates ----------------------------------------------------------------
+
+// Mouse positions arrive in the control's own scale when it has one (picture
+// boxes), else in its container's units measured from the control's corner.
+float EventBridge::eventX(Control* c, double px) {
+  if (auto* box = dynamic_cast<Container*>(c)) return box->fromPixelsX(px);
+  return c->GetContainer().sizeFromPixelsX(px);
+}
+
+float EventBridge::eventY(Control* c, double py) {
+  if (auto* box = dynamic_cast<Container*>(c)) return box->fromPixelsY(py);
+  return c->GetContainer().sizeFromPixelsY(py);
+}
+
+namespace {
+
+QPointF localPos(QMouseEvent* e) {
+  return e->position();
+}
+
+float formX(Form* f, double px) {
+  return f->fromPixelsX(px);
+}
+float formY(Form* f, double py) {
+  return f->fromPixelsY(py);
+}
+
+} // namespace
+
+namespace {
+// Where the mouse was last pressed, on the screen: a window move or a drag
+// started by the press's handler measures from there.
+QPoint& lastPress() {
+  static QPoint p;
+  return p;
+}
+} // namespace
+
+void EventBridge::mousePress(QWidget*, Control* c, Form* f, QMouseEvent* e) {
+  lastPress() = e->globalPosition().toPoint();
+  const int16_t button = buttonBit(e->button());
+  const int16_t shift = shiftBits(e->modifiers());
+  const QPointF p = localPos(e);
+  if (c) {
+    if (c->DragMode() == vbAutomatic) {
+      // An automatic source starts its drag at once and raises no MouseDown.
+      beginDrag(c);
+      dragMoved(e->globalPosition().toPoint());
+      return;
+    }
+    if (c->TabStop() && c->widget() && c->widget()->focusPolicy() != Qt::NoFocus)
+      c->widget()->setFocus(Qt::MouseFocusReason);
+    c->raiseMouse(0, button, shift, eventX(c, p.x()), eventY(c, p.y()));
+  } else if (f) {
+    guarded([&] { f->Form_MouseDown(button, shift, formX(f, p.x()), formY(f, p.y())); });
+  }
+}
+
+void EventBridge::mouseMove(QWidget*, Control* c, Form* f, QMouseEvent* e) {
+  if (windowMoving()) {
+    windowMoveTo(e->globalPosition().toPoint());
+    return;
+  }
+  if (dragging()) {
+    dragMoved(e->globalPosition().toPoint());
+    return;
+  }
+  const int16_t buttons = buttonBits(e->buttons());
+  const int16_t shift = shiftBits(e->modifiers());
+  const QPointF p = localPos(e);
+  if (c)
+    c->raiseMouse(1, buttons, shift, eventX(c, p.x()), eventY(c, p.y()));
+  else if (f)
+    guarded([&] { f->Form_MouseMove(buttons, shift, formX(f, p.x()), formY(f, p.y())); });
+}
+
+void EventBridge::mouseRelease(QWidget*, Control* c, Form* f, QMouseEvent* e) {
+  if (windowMoving()) {
+    endWindowMove();
+    return;
+  }
+  if (dragging()) {
+    dragReleased(e->globalPosition().toPoint());
+    return;
+  }
+  const int16_t button = buttonBit(e->button());
+  const int16_t shift = shiftBits(e->modifiers());
+  const QPointF p = localPos(e);
+  if (c) {
+    QPointer<QWidget> w = c->widget();
+    const bool inside = w && w->rect().contains(p.toPoint());
+    c->raiseMouse(2, button, shift, eventX(c, p.x()), eventY(c, p.y()));
+    // A click is a press and release on the same control.
+    if (inside && w && controlOfWidget(w) == c) c->raiseClick();
+  } else if (f) {
+    guarded([&] { f->Form_MouseUp(button, shift, formX(f, p.x()), formY(f, p.y())); });
+    if (f->impl().window && f->impl().window->rect().contains(p.toPoint()))
+      guarded([&] { f->Form_Click(); });
+  }
+}
+
+void EventBridge::mouseDoubleClick(QWidget* w, Control* c, Form* f, QMouseEvent* e) {
+  // The second press of a double click: MouseDown, then DblClick.
+  mousePress(w, c, f, e);
+  if (dragging()) return;
+  if (c)
+    c->raiseDblClick();
+  else if (f)
+    guarded([&] { f->Form_DblClick(); });
+}
+
+bool EventBridge::keyPress(Control* c, Form* f, QKeyEvent* e) {
+  int16_t keyCode = vbKeyCode(e->key(), e->modifiers() & Qt::KeypadModifier);
+  const int16_t shift = shiftBits(e->modifiers());
+  if (keyCode == 0) return true;
+  Form* form = f ? f : (c ? &c->parentForm() : nullptr);
+  if (form && (form->KeyPreview() || !c)) {
+    guarded([&] { form->Form_KeyDown(keyCode, shift); });
+    if (keyCode == 0) return false;
+  }
+  if (c) {
+    c->raiseKeyDown(keyCode, shift);
+    if (keyCode == 0) return false;
+  }
+  const QString text = e->text();
+  if (text.size() == 1 && text[0].unicode() < 128 && text[0].unicode() > 0) {
+    int16_t ascii = static_cast<int16_t>(text[0].unicode());
+    if (form && form->KeyPreview() && c) guarded([&] { form->Form_KeyPress(ascii); });
+    if (ascii != 0 && c)
+      c->raiseKeyPress(ascii);
+    else if (ascii != 0 && !c && form)
+      guarded([&] { form->Form_KeyPress(ascii); });
+    if (ascii == 0) return false;
+  }
+  return true;
+}
+
+void EventBridge::keyRelease(Control* c, Form* f, QKeyEvent* e) {
+  int16_t keyCode = vbKeyCode(e->key(), e->modifiers() & Qt::KeypadModifier);
+  const int16_t shift = shiftBits(e->modifiers());
+  if (keyCode == 0) return;
+  Form* form = f ? f : (c ? &c->parentForm() : nullptr);
+  if (form && (form->KeyPreview() || !c)) {
+    guarded([&] { form->Form_KeyUp(keyCode, shift); });
+    if (keyCode == 0) return;
+  }
+  if (c) c->raiseKeyUp(keyCode, shift);
+}
+
+// --- control widgets -----------------------------------------------------------
+
+ControlWidget::ControlWidget(Control* control, QWidget* parent)
+    : QWidget(parent), control_(control) {
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  setAutoFillBackground(false);
+}
+
+void ControlWidget::paintEvent(QPaintEvent*) {
+  if (!control_) return;
+  QPainter p(this);
+  control_->render(p, false);
+}
+
+namespace {
+float along(ScrollBar* bar, QMouseEvent* e) {
+  return static_cast<float>(bar->vertical() ? e->position().y() : e->position().x());
+}
+} // namespace
+
+void ControlWidget::mousePressEvent(QMouseEvent* e) {
+  if (auto* bar = dynamic_cast<ScrollBar*>(control_); bar && e->button() == Qt::LeftButton)
+    bar->userPress(along(bar, e));
+  if (control_) EventBridge::mousePress(this, control_, nullptr, e);
+}
+void ControlWidget::mouseMoveEvent(QMouseEvent* e) {
+  if (auto* bar = dynamic_cast<ScrollBar*>(control_); bar && (e->buttons() & Qt::LeftButton))
+    bar->userDrag(along(bar, e));
+  if (control_) EventBridge::mouseMove(this, control_, nullptr, e);
+}
+void ControlWidget::mouseReleaseEvent(QMouseEvent* e) {
+  if (auto* bar = dynamic_cast<ScrollBar*>(control_); bar && e->button() == Qt::LeftButton)
+    bar->userRelease();
+  if (control_) EventBridge::mouseRelease(this, control_, nullptr, e);
+}
+void ControlWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (control_) EventBridge::mouseDoubleClick(this, control_, nullptr, e);
+}
+void ControlWidget::keyPressEvent(QKeyEvent* e) {
+  if (!control_) return;
+  if (auto* bar = dynamic_cast<ScrollBar*>(control_)) {
+    if (EventBridge::keyPress(control_, nullptr, e))
+      bar->userKey(vbKeyCode(e->key(), e->modifiers() & Qt::KeypadModifier));
+    return;
+  }
+  EventBridge::keyPress(control_, nullptr, e);
+}
+void ControlWidget::keyReleaseEvent(QKeyEvent* e) {
+  if (control_) EventBridge::keyRelease(control_, nullptr, e);
+}
+void ControlWidget::focusInEvent(QFocusEvent*) {
+  if (control_) control_->raiseFocus(true);
+}
+void ControlWidget::focusOutEvent(QFocusEvent*) {
+  if (control_) control_->raiseFocus(false);
+}
+void ControlWidget::wheelEvent(QWheelEvent* e) {
+  if (auto* bar = dynamic_cast<ScrollBar*>(control_)) {
+    const int notches = e->angleDelta().y() / 120;
+    if (notches) bar->userWheel(notches);
+    e->accept();
+    return;
+  }
+  e->ignore();
+}
+void ControlWidget::resizeEvent(QResizeEvent*) {
+  if (auto* box = dynamic_cast<Container*>(control_)) box->clientResized();
+}
+
+// --- drag of controls ----------------------------------------------------------
+
+namespace {
+
+struct DragState {
+  Control* source = nullptr;
+  QPointer<QWidget> over; // the target widget last under the pointer
+  Control* overControl = nullptr;
+  Form* overForm = nullptr;
+  QPoint lastGlobal;
+  QSize cursorSize;
+};
+
+DragState& drag() {
+  static DragState d;
+  return d;
+}
+
+struct Target {
+  Control* control = nullptr;
+  Form* form = nullptr;
+  QWidget* widget = nullptr;
+};
+
+Target targetAt(QPoint global) {
+  QWidget* w = widgetAtGlobal(global);
+  for (; w; w = w->parentWidget()) {
+    if (Control* c = controlOfWidget(w)) {
+      if (c->takesMouse() && c->Enabled()) return Target{c, nullptr, w};
+      continue;
+    }
+    if (auto* fw = dynamic_cast<FormWidget*>(w)) return Target{nullptr, fw->form(), w};
+  }
+  return Target{};
+}
+
+void raiseOver(const Target& t, Control& source, QPoint global, int16_t state) {
+  if (!t.widget) return;
+  const QPointF p = t.widget->mapFromGlobal(QPointF(global));
+  if (t.control) {
+    t.control->raiseDragOver(source, EventBridge::eventX(t.control, p.x()),
+                             EventBridge::eventY(t.control, p.y()), state);
+  } else if (t.form) {
+    guarded([&] {
+      t.form->Form_DragOver(source, t.form->fromPixelsX(p.x()), t.form->fromPixelsY(p.y()), state);
+    });
+  }
+}
+
+void finish() {
+  DragState& d = drag();
+  if (d.source) QGuiApplication::restoreOverrideCursor();
+  d = DragState{};
+}
+
+} // namespace
+
+bool dragging() {
+  return drag().source != nullptr;
+}
+Control* dragSource() {
+  return drag().source;
+}
+
+std::pair<int, int> dragCursorSizeNow() {
+  return {drag().cursorSize.width(), drag().cursorSize.height()};
+}
+
+void beginDrag(Control* source) {
+  if (drag().source) {
+    if (drag().source == source) return;
+    cancelDrag();
+  }
+  DragState& d = drag();
+  d.source = source;
+  d.lastGlobal = lastPress();
+  // The program's drag cursor: its 32 x 32 picture, hot spot in the middle.
+  QCursor cursor(Qt::DragMoveCursor);
+  d.cursorSize = QSize(32, 32);
+  if (!source->DragIcon().empty()) {
+    const QImage icon = source->DragIcon().bitmap()->toImage();
+    cursor = QCursor(QPixmap::fromImage(icon), icon.width() / 2, icon.height() / 2);
+    d.cursorSize = icon.size();
+  }
+  QGuiApplication::setOverrideCursor(cursor);
+}
+
+void cancelDrag() {
+  if (!drag().source) return;
+  DragState& d = drag();
+  if (d.overControl || d.overForm) {
+    Control* source = d.source;
+    const Target last{d.overControl, d.overForm, d.over.data()};
+    finish();
+    raiseOver(last, *source, d.lastGlobal, vbLeave);
+    return;
+  }
+  finish();
+}
+
+void dragMoved(QPoint global) {
+  DragState& d = drag();
+  if (!d.source) return;
+  d.lastGlobal = global;
+  const Target t = targetAt(global);
+  Control* source = d.source;
+  const bool same = t.control == d.overControl && t.form == d.overForm;
+  if (!same) {
+    const Target previous{d.overControl, d.overForm, d.over.data()};
+    d.overControl = t.control;
+    d.overForm = t.form;
+    d.over = t.widget;
+    raiseOver(previous, *source, global, vbLeave);
+    if (drag().source == source) raiseOver(t, *source, global, vbEnter);
+  } else {
+    raiseOver(t, *source, global, vbOver);
+  }
+}
+
+void dragReleased(QPoint global) {
+  DragState& d = drag();
+  if (!d.source) return;
+  d.lastGlobal = global;
+  dropDrag();
+}
+
+void dropDrag() {
+  DragState& d = drag();
+  if (!d.source) return;
+  Control* source = d.source;
+  const QPoint global = d.lastGlobal;
+  finish();
+  const Target t = targetAt(global);
+  if (!t.widget) return;
+  const QPointF p = t.widget->mapFromGlobal(QPointF(global));
+  if (t.control) {
+    t.control->raiseDragDrop(*source, EventBridge::eventX(t.control, p.x()),
+                             EventBridge::eventY(t.control, p.y()));
+  } else if (t.form) {
+    guarded([&] {
+      t.form->Form_DragDrop(*source, t.form->fromPixelsX(p.x()), t.form->fromPixelsY(p.y()));
+    });
+  }
+}
+
+void forgetDragSource(Control* c) {
+  DragState& d = drag();
+  if (d.source == c) finish();
+  if (d.overControl == c) d.overControl = nullptr, d.over = nullptr;
+}
+
+// --- window move -----------------------------------------------------------------
+
+namespace {
+struct MoveState {
+  QPointer<QWidget> window;
+  QPoint startGlobal;
+  QPoint startPos;
+};
+MoveState& moving() {
+  static MoveState m;
+  return m;
+}
+} // namespace
+
+void beginWindowMove(QWidget* window) {
+  // A window manager that moves windows itself does it best; elsewhere (no
+  // window manager, offscreen) the runtime follows the pointer itself.
+  if (QGuiApplication::platformName() == "xcb" && window->windowHandle() &&
+      QGuiApplication::mouseButtons() != Qt::NoButton && window->windowHandle()->startSystemMove())
+    return;
+  moving() = MoveState{window, lastPress(), window->pos()};
+}
+
+bool windowMoving() {
+  return moving().window != nullptr;
+}
+
+void windowMoveTo(QPoint global) {
+  MoveState& m = moving();
+  if (m.window) m.window->move(m.startPos + (global - m.startGlobal));
+}
+
+void endWindowMove() {
+  moving() = MoveState{};
+}
+
+QWidget* widgetAtGlobal(QPoint global) {
+  // The topmost visible form window under the point, its mask respected;
+  // then its child there (Qt's search skips masked-out parts of children).
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  QWidget* best = nullptr;
+  for (QWidget* top : windows) {
+    if (!top->isVisible() || !dynamic_cast<FormWidget*>(top)) continue;
+    const QPoint local = top->mapFromGlobal(global);
+    if (!top->rect().contains(local)) continue;
+    if (!top->mask().isEmpty() && !top->mask().contains(local)) continue;
+    if (!best || top == QApplication::activeWindow() || top->isActiveWindow()) best = top;
+    if (QApplication::activeModalWidget() == top) best = top;
+  }
+  if (!best) return nullptr;
+  QWidget* child = best->childAt(best->mapFromGlobal(global));
+  return child ? child : best;
+}
+
+// --- printing a control tree ------------------------------------------------------
+
+void renderForPrint(Control& control, QPainter& painter) {
+  QWidget* w = control.widget();
+  if (!w) return;
+  painter.save();
+  painter.translate(w->geometry().topLeft());
+  if (!w->mask().isEmpty()) painter.setClipRegion(w->mask(), Qt::IntersectClip);
+  if (dynamic_cast<ControlWidget*>(w)) {
+    control.render(painter, true);
+  } else {
+    w->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+  }
+  if (auto* box = dynamic_cast<Container*>(&control)) {
+    painter.setClipRect(QRect(QPoint(0, 0), w->size()), Qt::IntersectClip);
+    for (QObject* o : w->children()) {
+      auto* cw = qobject_cast<QWidget*>(o);
+      Control* child = controlOfWidget(cw);
+      if (child && child->Visible()) renderForPrint(*child, painter);
+    }
+    (void)box;
+  }
+  painter.restore();
+}
+
+} // namespace forms::detail

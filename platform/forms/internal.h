@@ -1,0 +1,213 @@
+#pragma once
+// Internal to platform/forms: the Qt side of controls, containers and forms,
+// the event dispatcher and the runtime's shared state. UI thread only.
+
+#include <QEventLoop>
+#include <QImage>
+#include <QPointer>
+#include <QRegion>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/forms/control.h"
+#include "platform/forms/form.h"
+#include "platform/gdi/bitmap.h"
+
+namespace forms {
+class Timer;
+}
+
+namespace forms::detail {
+
+// --- dispatch -------------------------------------------------------------
+
+// Runs an event handler: errors it raises are reported as the runtime does
+// ("Run-time error N: text") and never unwind through Qt. Handlers do not run
+// after End. Objects ended while handlers run are deleted once none runs.
+void guarded(const std::function<void()>& handler);
+int handlerDepth();
+void deferDelete(std::function<void()> deleter);
+void flushDeferred();
+bool runtimeEnded();
+
+// Whether the tests' scripted mode is on (no real dialogs, no waiting).
+bool scriptedModals();
+
+// A property name as the program spells it, matched without regard to case.
+bool is(std::string_view name, const char* property);
+
+// --- handles ----------------------------------------------------------------
+
+HWND registerHwnd(Control* control, Form* form);
+void forgetHwnd(HWND hwnd);
+QWidget* widgetOfHwnd(HWND hwnd);
+
+// --- controls and containers ------------------------------------------------
+
+struct ControlImpl {
+  QPointer<QWidget> widget;
+  HWND hwnd = nullptr;
+  bool visible = true;
+  bool enabled = true;
+};
+
+// The Qt widget behind a custom-drawn control (picture box, image, label,
+// shape, line, scroll bar).
+class ControlWidget : public QWidget {
+public:
+  explicit ControlWidget(Control* control, QWidget* parent);
+  Control* control() const { return control_; }
+  void detach() { control_ = nullptr; }
+
+protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+private:
+  Control* control_;
+};
+
+Control* controlOfWidget(const QWidget* w);
+void setControlOfWidget(QWidget* w, Control* c);
+
+// A container's drawing: the persistent image and the screen layer above it.
+struct ContainerImpl : gdi::detail::Canvas {
+  explicit ContainerImpl(Container* o) : owner(o) {}
+  ~ContainerImpl() override;
+
+  Container* owner;
+  QPointer<QWidget> widget;
+  std::shared_ptr<gdi::detail::Bitmap> persistent;
+  QImage opaque;  // screen layer: drawn pixels (alpha 255) over the image
+  QImage inverts; // screen layer: bits inverted over whatever lies below
+  bool hasLayer = false;
+  HDC dc = nullptr;
+
+  void ensurePersistent();
+  void resetPersistent(); // BackColor and Picture again
+  void clearLayer();
+  void ensureLayer();
+  uint32_t composite(int x, int y) const;
+  QImage displayImage();
+  void changed(const QRect& area);
+
+  gdi::detail::Target& drawTarget() override;
+  gdi::detail::Bitmap* persistentBitmap() override;
+  uint32_t penColor() const override;
+  int penWidth() const override;
+  int drawMode() const override;
+  void printInto(gdi::detail::Target& target, bool children) override;
+
+  std::unique_ptr<gdi::detail::Target> persistentTarget;
+  std::unique_ptr<gdi::detail::Target> layerTarget;
+};
+
+// --- forms ------------------------------------------------------------------
+
+class FormWidget;
+
+struct FormImpl {
+  Form* form = nullptr;
+  FormWidget* window = nullptr;
+  HWND hwnd = nullptr;
+  bool loaded = false;
+  bool unloaded = false;
+  bool shownOnce = false;
+  bool modal = false;
+  bool topmost = false;
+  QEventLoop* modalLoop = nullptr;
+  std::vector<ControlArrayBase*> arrays;
+  int16_t mousePointer = vbDefault;
+};
+
+class FormWidget : public QWidget {
+public:
+  explicit FormWidget(Form* form);
+  Form* form() const { return form_; }
+  void detach() { form_ = nullptr; }
+
+protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+private:
+  Form* form_;
+};
+
+std::vector<Form*> loadedForms();
+void registerForm(Form* form);
+void unregisterForm(Form* form);
+void formUnloaded(); // the event loop ends when no form is loaded
+
+// --- input ------------------------------------------------------------------
+
+int16_t vbKeyCode(int qtKey, bool keypad);
+int16_t shiftBits(Qt::KeyboardModifiers m);
+int16_t buttonBit(Qt::MouseButton b);
+int16_t buttonBits(Qt::MouseButtons b);
+
+// Event routing shared by control and form widgets.
+class EventBridge {
+public:
+  static void mousePress(QWidget* w, Control* c, Form* f, QMouseEvent* e);
+  static void mouseMove(QWidget* w, Control* c, Form* f, QMouseEvent* e);
+  static void mouseRelease(QWidget* w, Control* c, Form* f, QMouseEvent* e);
+  static void mouseDoubleClick(QWidget* w, Control* c, Form* f, QMouseEvent* e);
+  // False when key preview or a handler swallowed the key (KeyCode 0).
+  static bool keyPress(Control* c, Form* f, QKeyEvent* e);
+  static void keyRelease(Control* c, Form* f, QKeyEvent* e);
+  static float eventX(Control* c, double px);
+  static float eventY(Control* c, double py);
+};
+
+// Drag of controls.
+void beginDrag(Control* source);
+void cancelDrag();
+void dropDrag();
+bool dragging();
+Control* dragSource();
+void dragMoved(QPoint global);
+void dragReleased(QPoint global);
+void forgetDragSource(Control* c);
+std::pair<int, int> dragCursorSizeNow();
+
+// Window move (WM_NCLBUTTONDOWN on the caption).
+void beginWindowMove(QWidget* window);
+bool windowMoving();
+void windowMoveTo(QPoint global);
+void endWindowMove();
+
+// The form or control under a point of the screen, regions respected.
+QWidget* widgetAtGlobal(QPoint global);
+
+// Recursively draws a control (and, for containers, its visible children)
+// for WM_PRINT: by the controls' own Visible, so hidden boxes print too.
+void renderForPrint(Control& control, QPainter& painter);
+
+// Timers.
+void scheduleTimer(Timer* timer, int32_t interval, bool enabled);
+void unscheduleTimer(Timer* timer);
+void advanceTestClock(int64_t until);
+void retimeAll();
+
+} // namespace forms::detail

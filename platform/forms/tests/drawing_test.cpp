@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include "platform/forms/tests/test_form.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/picture.h"
+
+namespace forms::testing {
+namespace {
+
+struct Strip : TestForm {
+  PictureBox strip{*this, "Picture19"};
+  Strip() {
+    strip.setPixelGeometry(10, 10, 64, 20);
+    strip.setBackColor(0x102030);
+  }
+};
+
+TEST(Drawing, InvertingTwiceRestoresThePixels) {
+  Strip f;
+  f.strip.setAutoRedraw(true);
+  for (int x = 0; x < 64; ++x)
+    f.strip.Line({float(x), 0}, Step(1, 20), x * 3, BF);
+  f.strip.setAutoRedraw(false);
+  const Snapshot before = grab(f.strip);
+  f.strip.setDrawMode(vbInvert);
+  f.strip.Line({20, 0}, {20, 20});
+  const Snapshot marked = grab(f.strip);
+  EXPECT_EQ(marked.pixel(20, 5), ~before.pixel(20, 5) & 0xFFFFFF);
+  EXPECT_EQ(marked.pixel(21, 5), before.pixel(21, 5));
+  f.strip.Line({20, 0}, {20, 20});
+  f.strip.setDrawMode(vbCopyPen);
+  EXPECT_EQ(grab(f.strip), before);
+}
+
+TEST(Drawing, PersistentImageSurvivesRefreshAndAScreenLineDoesNot) {
+  Strip f;
+  f.strip.setAutoRedraw(true);
+  f.strip.Line({0, 0}, {63, 0}, 0x0000FF); // kept
+  f.strip.setAutoRedraw(false);
+  f.strip.Line({0, 10}, {63, 10}, 0x00FF00); // on the screen only
+  Snapshot s = grab(f.strip);
+  EXPECT_EQ(s.pixel(5, 0), 0xFF0000u);
+  EXPECT_EQ(s.pixel(5, 10), 0x00FF00u);
+  f.strip.Refresh();
+  s = grab(f.strip);
+  EXPECT_EQ(s.pixel(5, 0), 0xFF0000u);
+  EXPECT_EQ(s.pixel(5, 10), rgbOf(0x102030));
+}
+
+TEST(Drawing, AnInvertedMarkerStaysTheInverseOfAChangedImage) {
+  Strip f;
+  f.strip.setDrawMode(vbInvert);
+  f.strip.Line({5, 0}, {5, 20});
+  f.strip.setDrawMode(vbCopyPen);
+  // The image under the marker is repainted while the marker stays.
+  f.strip.setAutoRedraw(true);
+  f.strip.Line({0, 0}, Step(63, 19), 0x0000FF, BF);
+  f.strip.setAutoRedraw(false);
+  const Snapshot s = grab(f.strip);
+  EXPECT_EQ(s.pixel(5, 3), 0x00FFFFu); // inverse of red
+  EXPECT_EQ(s.pixel(6, 3), 0xFF0000u);
+}
+
+TEST(Drawing, FilledBoxesIncludeBothCorners) {
+  Strip f;
+  f.strip.setAutoRedraw(true);
+  f.strip.Line({10, 0}, Step(1, 20), 0xFFFFFF, BF);
+  const Snapshot s = grab(f.strip);
+  EXPECT_EQ(s.pixel(9, 3), rgbOf(0x102030));
+  EXPECT_EQ(s.pixel(10, 3), 0xFFFFFFu);
+  EXPECT_EQ(s.pixel(11, 3), 0xFFFFFFu);
+  EXPECT_EQ(s.pixel(12, 3), rgbOf(0x102030));
+  EXPECT_FLOAT_EQ(f.strip.CurrentX(), 11);
+}
+
+TEST(Drawing, PointReadsWhatIsShownAndClsClearsByAutoRedraw) {
+  Strip f;
+  f.strip.PSet({3, 3}, 0x00FF00);
+  EXPECT_EQ(f.strip.Point(3, 3), 0x00FF00);
+  EXPECT_EQ(f.strip.Point(-1, 3), -1);
+  f.strip.Cls();
+  EXPECT_EQ(f.strip.Point(3, 3), 0x102030);
+  f.strip.setAutoRedraw(true);
+  f.strip.PSet({3, 3}, 0x00FF00);
+  f.strip.setAutoRedraw(false);
+  f.strip.Cls(); // leaves the persistent image
+  EXPECT_EQ(f.strip.Point(3, 3), 0x00FF00);
+  f.strip.setBackColor(0x000080); // a new colour clears it all
+  EXPECT_EQ(f.strip.Point(3, 3), 0x000080);
+}
+
+TEST(Drawing, DeviceContextDrawsWithTheBoxsPenAndMode) {
+  Strip f;
+  f.strip.setForeColor(0xFFFFFF);
+  gdi::MoveToEx(f.strip.hDC(), 0, 5, nullptr);
+  gdi::LineTo(f.strip.hDC(), 10, 5);
+  Snapshot s = grab(f.strip);
+  EXPECT_EQ(s.pixel(0, 5), 0xFFFFFFu);
+  EXPECT_EQ(s.pixel(9, 5), 0xFFFFFFu);
+  EXPECT_EQ(s.pixel(10, 5), rgbOf(0x102030)); // the end point is left out
+  f.strip.Refresh();                          // not kept
+  EXPECT_EQ(grab(f.strip).pixel(5, 5), rgbOf(0x102030));
+}
+
+TEST(Drawing, BlockTransferFromAPaletteBitmapIntoTheKeptImage) {
+  Strip f;
+  f.strip.setAutoRedraw(true);
+  gdi::BITMAPINFO info{};
+  info.bmiHeader.biWidth = 3;
+  info.bmiHeader.biHeight = 2;
+  info.bmiHeader.biBitCount = 8;
+  info.bmiColors[7] = gdi::RGBQUAD{0x10, 0x20, 0x30, 0}; // blue, green, red
+  void* bits = nullptr;
+  gdi::HDC mem = gdi::CreateCompatibleDC(nullptr);
+  gdi::HBITMAP dib = gdi::CreateDIBSection(mem, &info, gdi::DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  gdi::HGDIOBJ old = gdi::SelectObject(mem, dib);
+  // Row 0 of the bits is the bottom row of the picture; rows are 4 bytes.
+  static_cast<uint8_t*>(bits)[0] = 7;
+  ASSERT_TRUE(gdi::BitBlt(f.strip.hDC(), 2, 2, 3, 2, mem, 0, 0, gdi::SRCCOPY));
+  EXPECT_EQ(f.strip.Point(2, 3), 0x102030); // bottom-left pixel: entry 7
+  EXPECT_EQ(f.strip.Point(2, 2), 0);        // entry 0 of the grey ramp
+  EXPECT_EQ(gdi::GetPixel(f.strip.hDC(), 2, 3), 0x102030u);
+  f.strip.Refresh();
+  EXPECT_EQ(f.strip.Point(2, 3), 0x102030);
+  gdi::SelectObject(mem, old);
+  gdi::DeleteObject(dib);
+  gdi::DeleteDC(mem);
+}
+
+TEST(Drawing, PrintingAHiddenBoxDrawsItsVisibleChildren) {
+  TestForm f;
+  PictureBox page(f, "Picture109");
+  page.setPixelGeometry(0, 0, 60, 40);
+  page.setBackColor(0xFFFFFF);
+  page.setVisible(false);
+  Shape swatch(page, "Shape5");
+  swatch.setPixelGeometry(10, 10, 20, 10);
+  swatch.setFillStyle(vbFSSolid);
+  swatch.setFillColor(0x0000FF);
+  swatch.setBorderColor(0x0000FF);
+  Shape hidden(page, "Shape6");
+  hidden.setPixelGeometry(40, 10, 10, 10);
+  hidden.setFillStyle(vbFSSolid);
+  hidden.setFillColor(0x00FF00);
+  hidden.setVisible(false);
+  page.setAutoRedraw(true);
+  SendMessageA(page.hWnd(), WM_PRINT, reinterpret_cast<intptr_t>(page.hDC()),
+               PRF_CLIENT | PRF_CHILDREN | PRF_OWNED);
+  page.setPicture(page.Image());
+  page.setAutoRedraw(false);
+  const Picture captured = page.GetPicture();
+  ASSERT_FALSE(captured.empty());
+  EXPECT_EQ(captured.Width(), 60);
+  gdi::BITMAP bm;
+  ASSERT_GT(gdi::GetObjectA(captured.Handle(), sizeof bm, &bm), 0);
+  EXPECT_EQ(bm.bmWidth, 60);
+  EXPECT_EQ(page.Point(20, 15), 0x0000FF); // the shape
+  EXPECT_EQ(page.Point(45, 15), 0xFFFFFF); // not the hidden one
+  EXPECT_EQ(page.Point(2, 2), 0xFFFFFF);
+}
+
+TEST(Drawing, ImageControlTakesThePicturesSizeUnlessStretched) {
+  TestForm f;
+  Strip s;
+  s.strip.setAutoRedraw(true);
+  const Picture pic = s.strip.Image();
+  Image img(f, "Image1");
+  img.setPixelGeometry(0, 0, 5, 5);
+  img.setPicture(pic);
+  EXPECT_DOUBLE_EQ(img.pixelWidth(), 64);
+  img.setStretch(true);
+  img.setPixelGeometry(0, 0, 32, 10);
+  EXPECT_DOUBLE_EQ(img.pixelWidth(), 32);
+}
+
+} // namespace
+} // namespace forms::testing

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "platform/forms/tests/test_form.h"
+#include "platform/gdi/gdi.h"
+
+namespace forms::testing {
+namespace {
+
+struct Recorder {
+  std::vector<std::string> log;
+  void hook(Control& c) {
+    const std::string n = c.Name();
+    c.MouseDown = [this, n](int16_t b, int16_t s, float x, float y) {
+      log.push_back(n + " down " + std::to_string(b) + " " + std::to_string(s) + " " +
+                    std::to_string(int(x)) + "," + std::to_string(int(y)));
+    };
+    c.MouseMove = [this, n](int16_t b, int16_t, float x, float y) {
+      if (b == 0) return; // the pointer arriving, before any press
+      log.push_back(n + " move " + std::to_string(b) + " " + std::to_string(int(x)) + "," +
+                    std::to_string(int(y)));
+    };
+    c.MouseUp = [this, n](int16_t b, int16_t, float x, float y) {
+      log.push_back(n + " up " + std::to_string(b) + " " + std::to_string(int(x)) + "," +
+                    std::to_string(int(y)));
+    };
+    c.Click = [this, n] { log.push_back(n + " click"); };
+    c.DblClick = [this, n] { log.push_back(n + " dblclick"); };
+  }
+};
+
+TEST(Mouse, ThePressedControlKeepsTheMouseUntilRelease) {
+  TestForm f;
+  PictureBox a(f, "A"), b(f, "B");
+  a.setPixelGeometry(10, 10, 50, 50);
+  b.setPixelGeometry(100, 10, 50, 50);
+  f.Show();
+  Recorder r;
+  r.hook(a);
+  r.hook(b);
+  press(a, vbLeftButton, 5, 5, vbShiftMask);
+  move(b, 10, 10); // over B, but A holds the mouse
+  release(b, vbLeftButton, 10, 10);
+  EXPECT_EQ(r.log,
+            (std::vector<std::string>{"A down 1 1 5,5", "A move 1 100,10", "A up 1 100,10"}));
+}
+
+TEST(Mouse, ClickAndDoubleClick) {
+  TestForm f;
+  PictureBox a(f, "A");
+  a.setPixelGeometry(10, 10, 50, 50);
+  f.Show();
+  Recorder r;
+  r.hook(a);
+  click(a, 3, 4, vbRightButton);
+  EXPECT_EQ(r.log, (std::vector<std::string>{"A down 2 0 3,4", "A up 2 3,4", "A click"}));
+  r.log.clear();
+  dblClick(a, 3, 4);
+  EXPECT_NE(std::find(r.log.begin(), r.log.end(), "A dblclick"), r.log.end());
+}
+
+TEST(Mouse, ImagesReportPositionsInTheirContainersUnits) {
+  TestForm f;
+  f.setScaleMode(vbTwips);
+  Image img(f, "Image1");
+  img.Move(150, 150, 1500, 1500);
+  f.Show();
+  Recorder r;
+  r.hook(img);
+  press(img, vbLeftButton, 300, 450);
+  EXPECT_EQ(r.log.at(0), "Image1 down 1 0 300,450");
+  release(img, vbLeftButton, 300, 450);
+}
+
+TEST(Regions, OverlappingShapedControlsEachTakeTheirOwnPixels) {
+  TestForm f;
+  PictureBox lower(f, "Picture3000_0"), upper(f, "Picture3000_1");
+  lower.setPixelGeometry(0, 0, 100, 100);
+  upper.setPixelGeometry(0, 0, 100, 100); // on top, covering the whole of `lower`
+  SetWindowRgn(lower.hWnd(), gdi::CreateRectRgn(0, 0, 50, 100), 1);
+  SetWindowRgn(upper.hWnd(), gdi::CreateRectRgn(50, 0, 100, 100), 1);
+  f.Show();
+  Recorder r;
+  r.hook(lower);
+  r.hook(upper);
+  click(upper, 20, 20); // inside lower's region only
+  click(upper, 70, 20);
+  EXPECT_EQ(r.log.at(0), "Picture3000_0 down 1 0 20,20");
+  EXPECT_EQ(r.log.at(3), "Picture3000_1 down 1 0 70,20");
+}
+
+TEST(Keys, KeyPreviewShowsTheFormEveryKeyFirst) {
+  struct F : TestForm {
+    TextBox text{*this, "Text1"};
+    std::vector<std::string> log;
+    F() {
+      setKeyPreview(true);
+      text.setPixelGeometry(10, 10, 60, 20);
+      text.KeyDown = [this](int16_t& k, int16_t s) {
+        if (k >= vbKeyShift && k <= vbKeyMenu) return; // the modifier keys themselves
+        log.push_back("text " + std::to_string(k) + " " + std::to_string(s));
+      };
+    }
+    void Form_KeyDown(int16_t& k, int16_t s) override {
+      if (k >= vbKeyShift && k <= vbKeyMenu) return;
+      log.push_back("form " + std::to_string(k) + " " + std::to_string(s));
+      if (k == vbKeyDelete) k = 0; // swallowed
+    }
+  } f;
+  f.Show();
+  focus(f.text);
+  keyDown(f, vbKeyZ, vbCtrlMask);
+  keyDown(f, vbKeyDelete);
+  keyDown(f, vbKeyAdd);
+  EXPECT_EQ(f.log, (std::vector<std::string>{"form 90 2", "text 90 2", "form 46 0", "form 107 0",
+                                             "text 107 0"}));
+}
+
+TEST(Keys, FocusMovesWithGotFocusAndLostFocus) {
+  TestForm f;
+  ControlArray<TextBox> boxes(f, "Text1", {0, 1});
+  boxes(0).setPixelGeometry(0, 0, 40, 20);
+  boxes(1).setPixelGeometry(50, 0, 40, 20);
+  std::vector<std::string> log;
+  boxes.GotFocus = [&](int16_t i) { log.push_back("got " + std::to_string(i)); };
+  boxes.LostFocus = [&](int16_t i) { log.push_back("lost " + std::to_string(i)); };
+  f.Show();
+  focus(boxes(0));
+  boxes(1).SetFocus();
+  processEvents();
+  boxes(1).setText("12.7");
+  boxes(1).setSelStart(0);
+  boxes(1).setSelLength(4);
+  EXPECT_EQ(boxes(1).SelLength(), 4);
+  EXPECT_EQ(log, (std::vector<std::string>{"got 0", "lost 0", "got 1"}));
+}
+
+} // namespace
+} // namespace forms::testing

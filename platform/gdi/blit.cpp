@@ -1,0 +1,140 @@
+// Block transfers, pixels and pens on device contexts.
+//
+// BitBlt and StretchBlt read the source through a Source (bitmap, canvas
+// layer or a grab of the screen) and mix each pixel into the destination's
+// target with the raster operation's truth table. Two common cases take a fast
+// path: copies between 8-bit bitmaps with equal colour tables move indices
+// unchanged, and plain copies into 32-bit bitmaps write rows directly.
+
+#include <cstring>
+
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/raster.h"
+
+namespace gdi {
+
+using namespace detail;
+
+namespace {
+
+bool sameColourTables(const Bitmap& a, const Bitmap& b) {
+  return a.colors() == b.colors();
+}
+
+} // namespace
+
+BOOL StretchBlt(HDC destDc, int x, int y, int width, int height, HDC sourceDc, int sx, int sy,
+                int sourceWidth, int sourceHeight, uint32_t rop) {
+  DeviceContext* dest = dcOf(destDc);
+  if (!dest || width < 0 || height < 0 || sourceWidth < 0 || sourceHeight < 0) return 0;
+  Target* target = targetOf(*dest);
+  if (!target) return 0;
+  const uint32_t table = (rop >> 16) & 0xFF;
+  const bool usesSource = ((table >> 2) & 0x33) != (table & 0x33);
+  DeviceContext* src = sourceDc ? dcOf(sourceDc) : nullptr;
+  if (usesSource && !src) return 0;
+  if (width == 0 || height == 0) return 1;
+
+  std::optional<Source> source;
+  if (usesSource) {
+    source.emplace(*src, QRect(sx, sy, std::max(1, sourceWidth), std::max(1, sourceHeight)));
+    if (!source->valid()) return 0;
+  }
+  const QRect destArea =
+      QRect(x, y, width, height).intersected(QRect(0, 0, target->width(), target->height()));
+  if (destArea.isEmpty()) return 1;
+
+  const bool stretched = width != sourceWidth || height != sourceHeight;
+  const Bitmap* sb = source ? source->bitmap() : nullptr;
+  Bitmap* db = target->direct();
+
+  // Indices copied unchanged between palette bitmaps that share their colours.
+  if (!stretched && rop == SRCCOPY && sb && db && sb->bitCount() == 8 && db->bitCount() == 8 &&
+      sameColourTables(*sb, *db)) {
+    for (int ty = destArea.top(); ty <= destArea.bottom(); ++ty) {
+      const int ry = sy + (ty - y);
+      if (ry < 0 || ry >= sb->height()) continue;
+      for (int tx = destArea.left(); tx <= destArea.right(); ++tx) {
+        const int rx = sx + (tx - x);
+        if (rx >= 0 && rx < sb->width()) db->setIndex(tx, ty, sb->index(rx, ry));
+      }
+    }
+    target->changed(destArea);
+    return 1;
+  }
+
+  for (int ty = destArea.top(); ty <= destArea.bottom(); ++ty) {
+    const int ry =
+        stretched ? sy + static_cast<int>(int64_t{ty - y} * sourceHeight / height) : sy + (ty - y);
+    for (int tx = destArea.left(); tx <= destArea.right(); ++tx) {
+      uint32_t s = 0;
+      if (source) {
+        const int rx = stretched ? sx + static_cast<int>(int64_t{tx - x} * sourceWidth / width)
+                                 : sx + (tx - x);
+        if (rx < 0 || ry < 0 || rx >= source->width() || ry >= source->height()) continue;
+        s = source->get(rx, ry);
+      }
+      if (rop == SRCCOPY) {
+        if (db)
+          db->setPixel(tx, ty, s);
+        else
+          target->set(tx, ty, s);
+      } else {
+        target->set(tx, ty, mixRaster(rop, s, target->get(tx, ty)));
+      }
+    }
+  }
+  target->changed(destArea);
+  return 1;
+}
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
+            uint32_t rop) {
+  return StretchBlt(dest, x, y, width, height, source, sx, sy, width, height, rop);
+}
+
+COLORREF GetPixel(HDC hdc, int x, int y) {
+  DeviceContext* dc = dcOf(hdc);
+  if (!dc) return CLR_INVALID;
+  if (dc->kind == DeviceContext::Kind::Screen) {
+    // Points off the screen have no colour.
+    if (!screenGeometry().contains(x, y)) return CLR_INVALID;
+    const QImage pixel = grabScreen(QRect(x, y, 1, 1));
+    if (pixel.isNull()) return CLR_INVALID;
+    return toColorref(pixel.pixel(0, 0) & 0xFFFFFF);
+  }
+  Target* t = targetOf(*dc);
+  if (!t || x < 0 || y < 0 || x >= t->width() || y >= t->height()) return CLR_INVALID;
+  return toColorref(t->get(x, y));
+}
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour) {
+  DeviceContext* dc = dcOf(hdc);
+  Target* t = dc ? targetOf(*dc) : nullptr;
+  if (!t || x < 0 || y < 0 || x >= t->width() || y >= t->height()) return CLR_INVALID;
+  t->set(x, y, toRgb(colour));
+  t->changed(QRect(x, y, 1, 1));
+  return toColorref(t->get(x, y));
+}
+
+BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous) {
+  DeviceContext* dc = dcOf(hdc);
+  if (!dc) return 0;
+  if (previous) *previous = dc->position;
+  dc->position = POINT{x, y};
+  return 1;
+}
+
+BOOL LineTo(HDC hdc, int x, int y) {
+  DeviceContext* dc = dcOf(hdc);
+  if (!dc) return 0;
+  if (Target* t = targetOf(*dc)) {
+    drawLine(*t, QPoint(dc->position.x, dc->position.y), QPoint(x, y), penOf(*dc), rop2Of(*dc),
+             penWidthOf(*dc), false);
+  }
+  dc->position = POINT{x, y};
+  return 1;
+}
+
+} // namespace gdi

@@ -1,0 +1,46 @@
+#pragma once
+// A picture as the runtime hands it around: a bitmap with a handle, shared by
+// every control and variable that holds it. An empty Picture stands for "no
+// picture" (LoadPicture with no file name).
+
+#include <memory>
+#include <string>
+
+#include "platform/gdi/gdi.h"
+
+namespace gdi {
+
+namespace detail {
+class Bitmap;
+}
+
+class Picture {
+public:
+  Picture() = default;
+  explicit Picture(std::shared_ptr<detail::Bitmap> bitmap);
+
+  bool empty() const { return !bitmap_; }
+  explicit operator bool() const { return !empty(); }
+  HBITMAP Handle() const; // the bitmap's handle, valid while a copy of this picture lives
+  int Width() const;      // pixels
+  int Height() const;
+  int bitCount() const; // 8 for a picture with its own colour table
+  bool operator==(const Picture& other) const { return bitmap_ == other.bitmap_; }
+
+  const std::shared_ptr<detail::Bitmap>& bitmap() const { return bitmap_; }
+
+private:
+  std::shared_ptr<detail::Bitmap> bitmap_;
+  std::shared_ptr<HBITMAP__> handle_;
+};
+
+// Reads a picture file (bmp, jpg, png, gif); an 8-bit bmp keeps its colour
+// table. An empty name gives an empty picture; a file that cannot be read
+// raises the runtime's errors 53 (not found) or 481 (invalid picture).
+Picture LoadPicture(const std::string& fileName = {});
+// A picture of the bitmap behind a handle (shares its pixels).
+Picture PictureFromHandle(HBITMAP handle);
+// A picture from encoded bytes (a resource), as LoadPicture reads files.
+Picture PictureFromBytes(const void* data, size_t size);
+
+} // namespace gdi

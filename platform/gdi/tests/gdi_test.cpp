@@ -1,0 +1,159 @@
+#include "platform/gdi/gdi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/gdi/picture.h"
+
+namespace gdi {
+namespace {
+
+// An 8-bit DIB section in a memory context, as a palette bitmap class makes it.
+struct PaletteDib {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP dib = nullptr;
+  HGDIOBJ previous = nullptr;
+  uint8_t* bits = nullptr;
+  PaletteDib(int w, int h) {
+    BITMAPINFO info{};
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = h;
+    info.bmiHeader.biBitCount = 8;
+    for (int i = 0; i < 256; ++i)
+      info.bmiColors[i] = RGBQUAD{uint8_t(i), uint8_t(i), uint8_t(i), 0};
+    void* p = nullptr;
+    dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &p, nullptr, 0);
+    bits = static_cast<uint8_t*>(p);
+    previous = SelectObject(dc, dib);
+  }
+  ~PaletteDib() {
+    SelectObject(dc, previous);
+    DeleteObject(dib);
+    DeleteDC(dc);
+  }
+};
+
+TEST(DibSections, RowsAreBottomUpWithPadding) {
+  PaletteDib d(298, 3);
+  ASSERT_NE(d.dib, nullptr);
+  BITMAP bm;
+  ASSERT_EQ(GetObjectA(d.dib, sizeof bm, &bm), static_cast<int>(sizeof bm));
+  EXPECT_EQ(bm.bmWidth, 298);
+  EXPECT_EQ(bm.bmWidthBytes, 300);
+  EXPECT_EQ(bm.bmBits, d.bits);
+  d.bits[0] = 200;            // bottom row, first pixel
+  d.bits[2 * 300 + 297] = 50; // top row, last pixel
+  EXPECT_EQ(GetPixel(d.dc, 0, 2), RGB(200, 200, 200));
+  EXPECT_EQ(GetPixel(d.dc, 297, 0), RGB(50, 50, 50));
+  EXPECT_EQ(GetPixel(d.dc, 298, 0), CLR_INVALID);
+}
+
+TEST(DibSections, ColourTablesAreReadAndWrittenThroughTheContext) {
+  PaletteDib d(4, 4);
+  RGBQUAD table[256];
+  ASSERT_EQ(GetDIBColorTable(d.dc, 0, 256, table), 256u);
+  EXPECT_EQ(table[9].rgbRed, 9);
+  const RGBQUAD red{0, 0, 255, 0};
+  ASSERT_EQ(SetDIBColorTable(d.dc, 9, 1, &red), 1u);
+  d.bits[0] = 9;
+  EXPECT_EQ(GetPixel(d.dc, 0, 3), RGB(255, 0, 0));
+  // Copying into a second bitmap with the same table keeps the indices.
+  PaletteDib e(4, 4);
+  SetDIBColorTable(e.dc, 9, 1, &red);
+  ASSERT_TRUE(BitBlt(e.dc, 0, 0, 4, 4, d.dc, 0, 0, SRCCOPY));
+  EXPECT_EQ(e.bits[0], 9);
+}
+
+TEST(Transfers, RasterOperationsMixSourceAndDestination) {
+  struct Case {
+    uint32_t rop;
+    COLORREF expected;
+  };
+  const COLORREF s = RGB(0xF0, 0x0F, 0x33), dst = RGB(0x0F, 0x0F, 0x55);
+  const Case cases[] = {{SRCCOPY, s},
+                        {SRCPAINT, RGB(0xFF, 0x0F, 0x77)},
+                        {SRCAND, RGB(0x00, 0x0F, 0x11)},
+                        {SRCINVERT, RGB(0xFF, 0x00, 0x66)},
+                        {DSTINVERT, RGB(0xF0, 0xF0, 0xAA)},
+                        {BLACKNESS, 0},
+                        {WHITENESS, RGB(255, 255, 255)}};
+  HDC src = CreateCompatibleDC(nullptr), dest = CreateCompatibleDC(nullptr);
+  HBITMAP a = CreateCompatibleBitmap(src, 2, 2), b = CreateCompatibleBitmap(dest, 2, 2);
+  SelectObject(src, a);
+  SelectObject(dest, b);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rop);
+    SetPixel(src, 1, 1, s);
+    SetPixel(dest, 1, 1, dst);
+    ASSERT_TRUE(BitBlt(dest, 1, 1, 1, 1, src, 1, 1, c.rop));
+    EXPECT_EQ(GetPixel(dest, 1, 1), c.expected);
+  }
+  DeleteDC(src);
+  DeleteDC(dest);
+  DeleteObject(a);
+  DeleteObject(b);
+}
+
+TEST(Transfers, StretchBltSamplesTheNearestPixel) {
+  HDC src = CreateCompatibleDC(nullptr), dest = CreateCompatibleDC(nullptr);
+  HBITMAP a = CreateCompatibleBitmap(src, 2, 1), b = CreateCompatibleBitmap(dest, 8, 2);
+  SelectObject(src, a);
+  SelectObject(dest, b);
+  SetPixel(src, 0, 0, RGB(255, 0, 0));
+  SetPixel(src, 1, 0, RGB(0, 0, 255));
+  ASSERT_TRUE(StretchBlt(dest, 0, 0, 8, 2, src, 0, 0, 2, 1, SRCCOPY));
+  EXPECT_EQ(GetPixel(dest, 3, 1), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dest, 4, 0), RGB(0, 0, 255));
+  DeleteDC(src);
+  DeleteDC(dest);
+  DeleteObject(a);
+  DeleteObject(b);
+}
+
+TEST(Transfers, GetDIBitsGivesBottomUp32BitRows) {
+  PaletteDib d(3, 2);
+  d.bits[4] = 77; // top row (row 1 of the bits), first pixel
+  BITMAPINFO info{};
+  info.bmiHeader.biWidth = 3;
+  info.bmiHeader.biHeight = 2;
+  info.bmiHeader.biBitCount = 32;
+  uint8_t out[3 * 4 * 2];
+  ASSERT_EQ(GetDIBits(d.dc, d.dib, 0, 2, out, &info, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(out[12], 77); // second scan line of the result is the top row
+  EXPECT_EQ(out[0], 0);
+}
+
+TEST(Regions, CombineAndReadBack) {
+  HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 0, 15, 10);
+  HRGN out = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(CombineRgn(out, a, b, RGN_XOR), COMPLEXREGION);
+  EXPECT_TRUE(PtInRegion(out, 2, 2));
+  EXPECT_FALSE(PtInRegion(out, 7, 2));
+  const uint32_t n = GetRegionData(out, 0, nullptr);
+  EXPECT_EQ(n, 32u + 2 * 16);
+  std::vector<uint8_t> data(n);
+  ASSERT_EQ(GetRegionData(out, n, data.data()), n);
+  HRGN back = ExtCreateRegion(nullptr, n, data.data());
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(EqualRgn(back, out));
+  data[4] = 2; // not rectangles
+  EXPECT_EQ(ExtCreateRegion(nullptr, n, data.data()), nullptr);
+  EXPECT_EQ(CombineRgn(out, a, a, RGN_DIFF), NULLREGION);
+  for (HRGN r : {a, b, out, back})
+    DeleteObject(r);
+}
+
+TEST(Text, MeasuresInTheDefaultFont) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  SIZE one, ten;
+  ASSERT_TRUE(GetTextExtentPoint32A(dc, "B", 1, &one));
+  ASSERT_TRUE(GetTextExtentPoint32A(dc, "BBBBBBBBBB", 10, &ten));
+  EXPECT_GT(one.cx, 3);
+  EXPECT_EQ(ten.cx, 10 * one.cx);
+  EXPECT_GT(one.cy, 8);
+  DeleteDC(dc);
+}
+
+} // namespace
+} // namespace gdi

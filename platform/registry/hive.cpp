@@ -1,0 +1,271 @@
+#include "platform/registry/hive.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "platform/registry/registry.h"
+#include "platform/registry/store_file.h"
+
+namespace registry {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Holds an exclusive lock on "<file>.lock" for its lifetime.
+class FileLock {
+public:
+  explicit FileLock(const std::string& file) {
+    fd_ = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+      }
+    }
+  }
+  ~FileLock() {
+    if (fd_ >= 0) ::close(fd_); // closing releases the lock
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+private:
+  int fd_ = -1;
+};
+
+int32_t errorFromErrno(int err) {
+  switch (err) {
+  case EACCES:
+  case EPERM:
+  case EROFS:
+    return ERROR_ACCESS_DENIED;
+  case ENOSPC:
+  case EDQUOT:
+    return ERROR_DISK_FULL;
+  case ENOMEM:
+    return ERROR_NOT_ENOUGH_MEMORY;
+  default:
+    return ERROR_CANTWRITE;
+  }
+}
+
+bool writeAll(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool readAll(int fd, std::string& out) {
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    out.append(buf, static_cast<size_t>(n));
+  }
+}
+
+} // namespace
+
+void addStandardKeys(Key& root) {
+  Key* software = root.ensureChild("Software");
+  Key* classes = software->ensureChild("Classes");
+  classes->ensureChild("CLSID");
+  classes->ensureChild("Interface");
+  classes->ensureChild("TypeLib");
+}
+
+Hive::Hive(std::string rootName, std::string path, bool readOnly)
+    : rootName_(std::move(rootName)), path_(std::move(path)), readOnly_(readOnly) {}
+
+Hive::~Hive() {
+  if (heldFd_ >= 0) ::close(heldFd_);
+}
+
+std::string Hive::targetPath() const {
+  std::error_code ec;
+  if (fs::is_symlink(path_, ec)) {
+    const fs::path target = fs::weakly_canonical(path_, ec);
+    if (!ec) return target.string();
+  }
+  return path_;
+}
+
+bool Hive::writable() const {
+  if (readOnly_) return false;
+  const std::string target = targetPath();
+  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) return false;
+  // The folder must take the temporary file; the nearest existing ancestor
+  // decides when the folder is still to be made.
+  fs::path dir = fs::path(target).parent_path();
+  if (dir.empty()) dir = ".";
+  std::error_code ec;
+  while (!fs::exists(dir, ec)) {
+    if (!dir.has_parent_path() || dir.parent_path() == dir) return false;
+    dir = dir.parent_path();
+  }
+  return ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+void Hive::resetToEmpty() {
+  root_.children.clear();
+  root_.values.clear();
+  addStandardKeys(root_);
+}
+
+Hive::Identity Hive::identityOf(const struct stat& st) {
+  Identity id;
+  id.fileExists = true;
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
+  id.size = static_cast<uint64_t>(st.st_size);
+  id.mtimeSec = st.st_mtim.tv_sec;
+  id.mtimeNsec = st.st_mtim.tv_nsec;
+  return id;
+}
+
+void Hive::refresh() {
+  struct stat st;
+  const Identity now = ::stat(path_.c_str(), &st) == 0 ? identityOf(st) : Identity{};
+  if (loaded_ && now == identity_) return;
+  load();
+}
+
+void Hive::load() {
+  if (heldFd_ >= 0) {
+    ::close(heldFd_);
+    heldFd_ = -1;
+  }
+  loaded_ = true;
+  damaged_ = false;
+  identity_ = Identity{};
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) {
+      std::fprintf(stderr, "registry: cannot read %s: %s\n", path_.c_str(), std::strerror(errno));
+    }
+    resetToEmpty();
+    return;
+  }
+  struct stat st;
+  std::string text;
+  if (::fstat(fd, &st) != 0 || !readAll(fd, text)) {
+    std::fprintf(stderr, "registry: cannot read %s: %s\n", path_.c_str(), std::strerror(errno));
+    ::close(fd);
+    resetToEmpty();
+    loaded_ = false; // try again next time
+    return;
+  }
+  identity_ = identityOf(st);
+  std::string error;
+  if (!parseStoreFile(text, rootName_, root_, &error)) {
+    setDamaged(error, fd);
+    return;
+  }
+  heldFd_ = fd;
+  addStandardKeys(root_);
+}
+
+void Hive::setDamaged(const std::string& reason, int fd) {
+  resetToEmpty();
+  const std::string kept = path_ + ".damaged";
+  if (writable()) {
+    // Move it aside only if it is still the file we read: another process
+    // may have replaced it with a sound one meanwhile.
+    std::optional<FileLock> lock;
+    if (!lockHeld_) lock.emplace(targetPath());
+    struct stat now;
+    if (::stat(path_.c_str(), &now) == 0 && now.st_ino == identity_.inode &&
+        now.st_dev == identity_.device && ::rename(targetPath().c_str(), kept.c_str()) == 0) {
+      std::fprintf(stderr, "registry: %s is damaged (%s); kept as %s, starting empty\n",
+                   path_.c_str(), reason.c_str(), kept.c_str());
+      ::close(fd);
+      identity_ = Identity{};
+      return;
+    }
+  }
+  std::fprintf(stderr, "registry: %s is damaged (%s); using an empty store\n", path_.c_str(),
+               reason.c_str());
+  // Keep the damaged file's identity so it is not reported on every call;
+  // writes are refused while it cannot be moved aside.
+  heldFd_ = fd;
+  damaged_ = true;
+}
+
+int32_t Hive::modify(const std::function<int32_t(Key&)>& change) {
+  if (!writable()) return ERROR_ACCESS_DENIED;
+  const std::string target = targetPath();
+  std::error_code ec;
+  fs::create_directories(fs::path(target).parent_path(), ec);
+  FileLock lock(target);
+  if (!lock.held()) return errorFromErrno(errno);
+  lockHeld_ = true;
+  refresh();
+  lockHeld_ = false;
+  // A damaged file that could not be moved aside is never overwritten.
+  if (damaged_) return ERROR_CANTWRITE;
+  const int32_t rc = change(root_);
+  if (rc != ERROR_SUCCESS) return rc;
+  const int32_t written = writeFile();
+  if (written != ERROR_SUCCESS) loaded_ = false; // the file still holds the old content
+  return written;
+}
+
+int32_t Hive::writeFile() {
+  const std::string target = targetPath();
+  const std::string text = formatStoreFile(root_, rootName_);
+  std::string temp = target + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return errorFromErrno(errno);
+  mode_t mode = 0644;
+  struct stat old;
+  if (::stat(target.c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  int err = 0;
+  if (::fchmod(fd, mode) != 0 || !writeAll(fd, text) || ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(temp.c_str());
+    return errorFromErrno(err);
+  }
+  // Hold the new file so the next refresh sees our own write as current.
+  if (heldFd_ >= 0) ::close(heldFd_);
+  heldFd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (heldFd_ >= 0 && ::fstat(heldFd_, &st) == 0) {
+    identity_ = identityOf(st);
+  } else {
+    loaded_ = false;
+  }
+  return ERROR_SUCCESS;
+}
+
+} // namespace registry

@@ -1,0 +1,41 @@
+#include "platform/registry/key_store.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#ifndef TESSARY_INSTALL_PREFIX
+#define TESSARY_INSTALL_PREFIX "/usr/local"
+#endif
+
+namespace registry {
+namespace {
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+} // namespace
+
+std::string userStorePath() {
+  std::string path = env("TESSARY_REGISTRY");
+  if (!path.empty()) return path;
+  std::string data = env("XDG_DATA_HOME");
+  if (data.empty()) {
+    const std::string home = env("HOME");
+    data = (home.empty() ? std::string(".") : home) + "/.local/share";
+  }
+  return data + "/tessary/registry.txt";
+}
+
+std::string systemStorePath() {
+  std::string path = env("TESSARY_REGISTRY_SYSTEM");
+  if (!path.empty()) return path;
+  return std::string(TESSARY_INSTALL_PREFIX) + "/var/lib/tessary/registry.txt";
+}
+
+bool storeReadOnly() {
+  return std::string_view(env("TESSARY_REGISTRY_READONLY")) == "1";
+}
+
+} // namespace registry

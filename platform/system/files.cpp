@@ -1,0 +1,147 @@
+#include "platform/system/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace sys {
+
+namespace fs = std::filesystem;
+
+std::string AppPath() {
+  if (const char* home = std::getenv("HUEWRIGHT_HOME"); home && *home) {
+    std::string p = home;
+    while (p.size() > 1 && p.back() == '/')
+      p.pop_back();
+    return p;
+  }
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : exe.parent_path().string();
+}
+
+std::string userDataFolder() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  std::string base = data && *data ? data
+                                   : std::string(std::getenv("HOME") ? std::getenv("HOME") : ".") +
+                                         "/.local/share";
+  return base + "/huewright";
+}
+
+namespace {
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+} // namespace
+
+std::string resolvePath(const std::string& path) {
+  std::string p = path;
+  std::replace(p.begin(), p.end(), '\\', '/');
+  if (p.empty()) return p;
+  fs::path result = p[0] == '/' ? fs::path("/") : fs::path();
+  std::error_code ec;
+  for (const fs::path& part : fs::path(p).relative_path()) {
+    const fs::path exact = result / part;
+    if (fs::exists(exact, ec) || part == "." || part == "..") {
+      result = exact;
+      continue;
+    }
+    const fs::path folder = result.empty() ? fs::path(".") : result;
+    fs::path found;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+      if (lower(entry.path().filename().string()) == lower(part.string())) {
+        found = entry.path().filename();
+        break;
+      }
+    }
+    result /= found.empty() ? part : found;
+  }
+  return result.string();
+}
+
+bool fileExists(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(resolvePath(path), ec);
+}
+
+bool matchesPattern(const std::string& name, const std::string& pattern) {
+  // Wildcard match without regard to case; "*" spans any run, "?" one char.
+  size_t n = 0, p = 0, star = std::string::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() &&
+        (pattern[p] == '?' || std::tolower(static_cast<unsigned char>(pattern[p])) ==
+                                  std::tolower(static_cast<unsigned char>(name[n])))) {
+      ++n, ++p;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*')
+    ++p;
+  return p == pattern.size();
+}
+
+std::vector<std::string> listFiles(const std::string& folder, const std::string& pattern) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(resolvePath(folder), ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    const std::string name = entry.path().filename().string();
+    if (matchesPattern(name, pattern)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const std::string la = lower(a), lb = lower(b);
+    return la != lb ? la < lb : a < b;
+  });
+  return names;
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  // A symbolic link stays a link: its target is what gets replaced.
+  std::error_code ec;
+  fs::path target = fs::path(path);
+  if (fs::is_symlink(target, ec)) target = fs::weakly_canonical(target, ec);
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) return fail(std::strerror(errno));
+  struct stat old {};
+  const mode_t mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+  bool ok = fchmod(fd, mode) == 0;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  const std::string why = ok ? std::string() : std::strerror(errno);
+  ok = ok && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  if (!ok || rename(temp.c_str(), target.c_str()) != 0) {
+    const std::string reason = why.empty() ? std::strerror(errno) : why;
+    unlink(temp.c_str());
+    return fail(reason);
+  }
+  return true;
+}
+
+} // namespace sys

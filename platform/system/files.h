@@ -1,0 +1,36 @@
+#pragma once
+// The program folder and its files: App.Path (beside the executable, or
+// HUEWRIGHT_HOME), paths written with "\" or "/" and found without regard to
+// case where the program expects that, sorted directory listings, and the
+// safe way every user file is written.
+
+#include <string>
+#include <vector>
+
+namespace sys {
+
+// The program folder, without a closing separator.
+std::string AppPath();
+// Where user files go when the program folder cannot be written:
+// $XDG_DATA_HOME/huewright (or ~/.local/share/huewright).
+std::string userDataFolder();
+
+// A path as the program writes it ("…\Palettes\visibone2.pal"): separators
+// made "/", and each part that does not exist in that letter case matched
+// without regard to case. Parts that exist in no case are kept as given.
+std::string resolvePath(const std::string& path);
+bool fileExists(const std::string& path); // resolved as above
+
+// The names (no folder) of the files in folder matching pattern ("*.pal",
+// "?" and "*" wildcards, without regard to case), sorted.
+std::vector<std::string> listFiles(const std::string& folder, const std::string& pattern);
+bool matchesPattern(const std::string& name, const std::string& pattern);
+
+// Writes bytes to path through a temporary file in the same folder, flushed
+// and renamed over the old file only when all went well: the old file's
+// permissions are kept and a symbolic link's target is replaced. False (and
+// the old file untouched) on any failure; error gets the reason.
+bool writeFileAtomically(const std::string& path, const std::string& bytes,
+                         std::string* error = nullptr);
+
+} // namespace sys

@@ -1,0 +1,76 @@
+#include "platform/system/files.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/system/resources.h"
+#include "platform/system/tests/temp_home.h"
+#include "platform/vbrt/runtime_error.h"
+
+namespace sys {
+namespace {
+
+TEST(Files, AppPathFollowsHuewrightHome) {
+  TempHome home;
+  setenv("HUEWRIGHT_HOME", (home.dir.string() + "/").c_str(), 1);
+  EXPECT_EQ(AppPath(), home.dir.string());
+  unsetenv("HUEWRIGHT_HOME");
+  EXPECT_FALSE(AppPath().empty());
+}
+
+TEST(Files, PathsAreFoundWithoutRegardToCaseAndWithEitherSeparator) {
+  TempHome home;
+  std::filesystem::create_directories(home.dir / "Palettes");
+  std::ofstream(home.dir / "Palettes" / "VisiBone2.pal") << "JASC-PAL\n";
+  const std::string asWritten = home.dir.string() + "\\palettes\\visibone2.pal";
+  EXPECT_EQ(resolvePath(asWritten), (home.dir / "Palettes" / "VisiBone2.pal").string());
+  EXPECT_TRUE(fileExists(asWritten));
+  EXPECT_FALSE(fileExists(home.dir.string() + "/Palettes/none.pal"));
+  EXPECT_EQ(resolvePath(home.dir.string() + "/Palettes/New.pal"),
+            (home.dir / "Palettes" / "New.pal").string()); // a new file keeps its name
+}
+
+TEST(Files, ListingsMatchThePatternAndAreSorted) {
+  TempHome home;
+  for (const char* n : {"websafe.pal", "B.PAL", "a.pal", "notes.txt", "x.pal.bak"})
+    std::ofstream(home.dir / n) << "x";
+  EXPECT_EQ(listFiles(home.dir.string(), "*.pal"),
+            (std::vector<std::string>{"a.pal", "B.PAL", "websafe.pal"}));
+  EXPECT_TRUE(matchesPattern("roundbut.rgn", "*but.?gn"));
+  EXPECT_FALSE(matchesPattern("roundbut.rgn", "*.pal"));
+}
+
+TEST(Files, AtomicWritesReplaceOnlyOnSuccess) {
+  TempHome home;
+  const std::string path = (home.dir / "page.htm").string();
+  ASSERT_TRUE(writeFileAtomically(path, "first"));
+  ASSERT_TRUE(writeFileAtomically(path, "second"));
+  std::ifstream in(path);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "second");
+  std::string error;
+  EXPECT_FALSE(writeFileAtomically((home.dir / "no" / "such" / "x").string(), "x", &error));
+  EXPECT_FALSE(error.empty());
+  // No temporary file is left behind.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.dir), {}), 1);
+}
+
+TEST(Resources, FilesOfResourcesAreCheckedAgainstTheirBytes) {
+  TempHome home;
+  const std::string path = (home.dir / "data.res").string();
+  ASSERT_TRUE(writeResourceFile(path, {{RT_RCDATA, 101, {1, 2, 3}}}));
+  HMODULE m = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(m, nullptr);
+  HRSRC r = FindResourceA(m, "#101", RT_RCDATA);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(SizeofResource(m, r), 3u);
+  EXPECT_EQ(static_cast<const uint8_t*>(LockResource(LoadResource(m, r)))[2], 3);
+  EXPECT_EQ(FindResourceA(m, "#102", RT_RCDATA), nullptr);
+  FreeLibrary(m);
+  std::filesystem::resize_file(path, std::filesystem::file_size(path) - 1);
+  EXPECT_EQ(LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
+  EXPECT_THROW(LoadResData(9999, RT_RCDATA), vbrt::RuntimeError);
+}
+
+} // namespace
+} // namespace sys

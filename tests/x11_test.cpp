@@ -1,0 +1,132 @@
+// End-to-end tests on a real X server (a private Xvfb started by the test's
+// main): window shapes seen on the screen, screen reading, and the keyboard
+// hook hearing another X client's keys.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <functional>
+
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/runtime.h"
+#include "platform/gdi/gdi.h"
+#include "platform/system/keyboard_hook.h"
+
+// Last: its macros clash with everything above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+// Polls until the condition holds or five seconds have passed.
+bool waitFor(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (condition()) return true;
+  }
+  return condition();
+}
+
+struct X {
+  Display* d = XOpenDisplay(nullptr);
+  ~X() {
+    if (d) XCloseDisplay(d);
+  }
+  // Paints the desktop (the root window) one colour, 0xRRGGBB.
+  void paintDesktop(unsigned long rgb) {
+    const Window root = DefaultRootWindow(d);
+    XSetWindowBackground(d, root, rgb);
+    XClearWindow(d, root);
+    XSync(d, False);
+  }
+};
+
+gdi::COLORREF screenPixel(int x, int y) {
+  gdi::HDC dc = gdi::GetDC(nullptr);
+  const gdi::COLORREF c = gdi::GetPixel(dc, x, y);
+  gdi::ReleaseDC(gdi::GetDesktopWindow(), dc);
+  return c;
+}
+
+TEST(X11, AShapedFormShowsTheDesktopThroughItsCutOut) {
+  X x;
+  ASSERT_NE(x.d, nullptr);
+  x.paintDesktop(0x2060A0);
+  forms::Form f;
+  f.setBorderStyle(0);
+  f.setClientSizePixels(100, 100);
+  f.setBackColor(0x0000FF); // red
+  f.Move(60 * 15, 40 * 15);
+  gdi::HRGN outline = gdi::CreateRectRgn(0, 0, 100, 100);
+  gdi::HRGN hole = gdi::CreateRectRgn(20, 20, 40, 40);
+  gdi::CombineRgn(outline, outline, hole, gdi::RGN_DIFF);
+  gdi::DeleteObject(hole);
+  ASSERT_EQ(forms::SetWindowRgn(f.hWnd(), outline, 1), 1);
+  f.Show();
+  ASSERT_TRUE(waitFor([] { return screenPixel(65, 45) == gdi::RGB(255, 0, 0); }));
+  EXPECT_EQ(screenPixel(90, 70), gdi::RGB(0x20, 0x60, 0xA0)); // through the hole
+  EXPECT_EQ(screenPixel(150, 45), gdi::RGB(255, 0, 0));       // the form's right part
+  EXPECT_EQ(screenPixel(-1, 5), gdi::CLR_INVALID);            // off the screen
+  f.Unload();
+}
+
+TEST(X11, APixelPaintedOnTheScreenIsReadBackExactly) {
+  X x;
+  ASSERT_NE(x.d, nullptr);
+  x.paintDesktop(0x000000);
+  const Window root = DefaultRootWindow(x.d);
+  GC gc = XCreateGC(x.d, root, 0, nullptr);
+  XSetForeground(x.d, gc, 0x123456);
+  XFillRectangle(x.d, root, gc, 700, 600, 1, 1);
+  XFreeGC(x.d, gc);
+  XSync(x.d, False);
+  EXPECT_EQ(screenPixel(700, 600), gdi::RGB(0x12, 0x34, 0x56));
+  EXPECT_EQ(screenPixel(701, 600), gdi::RGB(0, 0, 0));
+  // A stretched copy of the screen, clamped at its edge.
+  gdi::HDC mem = gdi::CreateCompatibleDC(nullptr);
+  gdi::HBITMAP b = gdi::CreateCompatibleBitmap(mem, 4, 4);
+  gdi::SelectObject(mem, b);
+  gdi::HDC screen = gdi::GetDC(nullptr);
+  ASSERT_TRUE(gdi::StretchBlt(mem, 0, 0, 4, 4, screen, 699, 599, 2, 2, gdi::SRCCOPY));
+  EXPECT_EQ(gdi::GetPixel(mem, 2, 2), gdi::RGB(0x12, 0x34, 0x56));
+  ASSERT_TRUE(gdi::BitBlt(mem, 0, 0, 4, 4, screen, 1022, 766, gdi::SRCCOPY));
+  EXPECT_EQ(gdi::GetPixel(mem, 3, 3), gdi::RGB(0, 0, 0)); // beyond the edge: black
+  gdi::ReleaseDC(gdi::GetDesktopWindow(), screen);
+  gdi::DeleteDC(mem);
+  gdi::DeleteObject(b);
+}
+
+TEST(X11, AKeyPressedInAnotherClientReachesTheHook) {
+  sys::SysHook hook;
+  hook.setKeys({27, 107});
+  std::vector<int> seen;
+  hook.KeyDown = [&](int16_t& k, int16_t) { seen.push_back(k); };
+  ASSERT_EQ(hook.installHook(), 1);
+  ASSERT_TRUE(hook.systemWide());
+  X other; // another X client, with the keyboard focus wherever it is
+  ASSERT_NE(other.d, nullptr);
+  auto tap = [&](KeySym s) {
+    const KeyCode code = XKeysymToKeycode(other.d, s);
+    XTestFakeKeyEvent(other.d, code, True, 0);
+    XTestFakeKeyEvent(other.d, code, False, 0);
+    XSync(other.d, False);
+  };
+  tap(XK_a); // not asked for: never passed on
+  tap(XK_Escape);
+  tap(XK_KP_Add);
+  ASSERT_TRUE(waitFor([&] { return seen.size() >= 2; }));
+  EXPECT_EQ(seen, (std::vector<int>{27, 107}));
+  hook.removeHook();
+  tap(XK_Escape);
+  // Anything still to come would be here within a short while.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < until)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(seen.size(), 2u);
+}
+
+} // namespace
