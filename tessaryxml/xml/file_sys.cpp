@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tessaryxml/xml/ansi_text.h"
+#include "platform/com/bstr.h"
 #include "tessaryxml/xml/safe_file.h"
 
 namespace tessaryxml {
@@ -202,10 +202,8 @@ bool FileSys::writeFile(const char* fileName, const void* data, uint32_t count, 
 }
 
 bool FileSys::writeFile(const char16_t* fileName, const void* data, uint32_t count, LogBase* log) {
-  const size_t n = utf16Length(fileName);
-  if (n == 0) return false;
-  std::string name;
-  appendUtf8FromUtf16(name, fileName, n);
+  if (!fileName || !*fileName) return false;
+  const std::string name = com::toUtf8(fileName);
   const WriteResult result =
       writeWholeFile(nativePath(name.c_str()).c_str(), data, data ? count : 0);
   if (result == WriteResult::Written) return true;

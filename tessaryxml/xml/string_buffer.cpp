@@ -9,7 +9,7 @@
 #include <string>
 #include <strings.h>
 
-#include "tessaryxml/xml/ansi_text.h"
+#include "platform/com/bstr.h"
 #include "tessaryxml/xml/text_match.h"
 
 namespace tessaryxml {
@@ -74,8 +74,8 @@ StringBuffer::StringBuffer(const char16_t* wide) {
     init(4, kDefaultStep);
     return;
   }
-  std::string converted;
-  appendUtf8FromUtf16(converted, wide, utf16Length(wide));
+  // The ANSI code page is UTF-8.
+  const std::string converted = com::toUtf8(wide);
   const int32_t n = checkedLength(converted.size());
   init(n + 1, kDefaultStep);
   std::memcpy(data_, converted.c_str(), n + 1);
@@ -165,8 +165,8 @@ void StringBuffer::appendInt(int32_t value) {
 
 void StringBuffer::appendWide(const char16_t* wide) {
   if (!wide) return;
-  std::string converted;
-  appendUtf8FromUtf16(converted, wide, utf16Length(wide));
+  // The ANSI code page is UTF-8.
+  const std::string converted = com::toUtf8(wide);
   append(converted.c_str());
 }
 
@@ -386,6 +386,10 @@ bool StringBuffer::contains(const char* text) const {
 
 bool StringBuffer::containsNoCase(const char* text) const {
   return text && findNoCase(data_, text) != nullptr;
+}
+
+com::Bstr StringBuffer::toBstr() const {
+  return com::Bstr(com::toUtf16(std::string_view(data_, static_cast<size_t>(length_))));
 }
 
 void StringBuffer::split(ExtPtrArray<StringBuffer>& out, const char* delimiters, bool quotes,

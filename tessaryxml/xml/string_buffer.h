@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "platform/com/bstr.h"
 #include "tessaryxml/xml/ext_ptr_array.h"
 #include "tessaryxml/xml/tessary_object.h"
 
@@ -84,6 +85,10 @@ public:
   int compare(const char* text) const;
   bool contains(const char* text) const;
   bool containsNoCase(const char* text) const;
+
+  // The bytes converted from the ANSI code page to UTF-16; empty (not null) for an empty
+  // buffer.
+  com::Bstr toBstr() const;
 
   // Cuts the text at every byte of the delimiter set; the pieces belong to the caller.
   void split(ExtPtrArray<StringBuffer>& out, const char* delimiters, bool quotes,
