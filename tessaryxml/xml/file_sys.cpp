@@ -62,8 +62,7 @@ int createOneDirectoryAt(int dirFd, const char* name, LogBase* log, int* childFd
     }
     return 0;
   }
-  if (!isDirectoryAt(dirFd, name) && mkdirat(dirFd, name, 0777) != 0 &&
-      !(errno == EEXIST && isDirectoryAt(dirFd, name))) {
+  auto failed = [&] {
     const int code = errno;
     if (log) {
       log->logError("Failed to create directory");
@@ -71,18 +70,13 @@ int createOneDirectoryAt(int dirFd, const char* name, LogBase* log, int* childFd
     }
     logSystemText(log, code, "CreateDirectory: ");
     return 0;
-  }
+  };
+  if (!isDirectoryAt(dirFd, name) && mkdirat(dirFd, name, 0777) != 0 &&
+      !(errno == EEXIST && isDirectoryAt(dirFd, name)))
+    return failed();
   if (childFd) {
     *childFd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (*childFd < 0) {
-      const int code = errno;
-      if (log) {
-        log->logError("Failed to create directory");
-        log->logData("path", name);
-      }
-      logSystemText(log, code, "CreateDirectory: ");
-      return 0;
-    }
+    if (*childFd < 0) return failed();
   }
   return 1;
 }

@@ -57,6 +57,14 @@ public:
   ULONG refs = 1;
 };
 
+// A VARIANT holding a reference of its own on the object.
+void holdObject(VARIANT& v, DefaultValueObject* object) {
+  VariantClear(&v);
+  v.vt = VT_DISPATCH;
+  v.pdispVal = object;
+  object->AddRef();
+}
+
 com::Variant byteArray(const std::string& content) {
   com::Variant v;
   SAFEARRAY* a = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(content.size()));
@@ -158,22 +166,16 @@ TEST(DataBuffer, DefaultValuesAreFollowedAtMostEightDeep) {
   DefaultValueObject leaf;
   leaf.value = com::Variant(u"hi");
   com::Variant holdsLeaf;
-  holdsLeaf.get().vt = VT_DISPATCH;
-  holdsLeaf.get().pdispVal = &leaf;
-  leaf.AddRef();
+  holdObject(holdsLeaf.get(), &leaf);
   DataBuffer b;
   EXPECT_TRUE(b.appendVariant(&holdsLeaf.get()));
   EXPECT_EQ(bytes(b), std::string("h\0i\0", 4));
 
   // An object that answers itself would loop for ever.
   DefaultValueObject self;
-  self.value.get().vt = VT_DISPATCH;
-  self.value.get().pdispVal = &self;
-  self.AddRef();
+  holdObject(self.value.get(), &self);
   com::Variant holdsSelf;
-  holdsSelf.get().vt = VT_DISPATCH;
-  holdsSelf.get().pdispVal = &self;
-  self.AddRef();
+  holdObject(holdsSelf.get(), &self);
   DataBuffer c;
   EXPECT_FALSE(c.appendVariant(&holdsSelf.get()));
   EXPECT_EQ(self.calls, 8);
