@@ -28,7 +28,7 @@ build-release: deps
 
 build-fuzz: deps
 	@cmake -S . -B $(BUILD)/fuzz $(GEN) -DCMAKE_BUILD_TYPE=Debug -DHW_FUZZ=ON \
-	  -DHW_BUILD_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@cmake --build $(BUILD)/fuzz -j $(JOBS) --target fuzz_targets
 
 # Runs every fuzz target for FUZZ_SECONDS, one after the other, growing its corpus in
@@ -40,7 +40,7 @@ fuzz: build-fuzz
 	  echo "fuzz: $$name for $(FUZZ_SECONDS) s"; \
 	  $$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
 	    -artifact_prefix=$(BUILD)/fuzz/crash-$$name- \
-	    $(BUILD)/fuzz/corpus/$$name fuzz/corpus/$$name; \
+	    $(BUILD)/fuzz/corpus/$$name $$(test -d fuzz/corpus/$$name && echo fuzz/corpus/$$name); \
 	done
 
 run: build-release

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tessaryxml/xml/ansi_text.h"
+#include "platform/com/bstr.h"
 
 namespace tessaryxml {
 namespace {
@@ -140,8 +140,8 @@ bool DataBuffer::ensureCapacity(uint32_t n) {
   return capacity_ >= n || reallocate(n);
 }
 
-uint32_t DataBuffer::appendByte(unsigned char byte) {
-  if (length_ == capacity_) {
+uint32_t DataBuffer::appendByteGrowing(unsigned char byte) {
+  {
     const uint64_t grown =
         std::max<uint64_t>(uint64_t(length_) + kAppendStep, uint64_t(length_) + length_ / 2);
     if (length_ == kMaxLength || !reallocate(std::min(grown, kMaxLength))) return length_;
@@ -262,13 +262,11 @@ bool DataBuffer::loadFile(const char* fileName, LogBase* log) {
 bool DataBuffer::loadFile(const char16_t* fileName, LogBase* log) {
   clear();
   borrowed_ = false;
-  const size_t n = utf16Length(fileName);
-  if (n == 0) {
+  if (!fileName || !*fileName) {
     if (log) log->logError("Cannot load binary data file, filename is NULL or empty");
     return false;
   }
-  std::string name;
-  appendUtf8FromUtf16(name, fileName, n);
+  const std::string name = com::toUtf8(fileName);
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     logSystemError(log, errno);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "platform/com/variant.h"
 #include "tessaryxml/xml/log_base.h"
 
 namespace tessaryxml {
@@ -45,7 +46,11 @@ public:
   // Reallocates to exactly n when the capacity is below n.
   bool ensureCapacity(uint32_t n);
   // Both answer the new length; on failure nothing is appended and the old length comes back.
-  uint32_t appendByte(unsigned char byte);
+  uint32_t appendByte(unsigned char byte) {
+    if (length_ == capacity_) return appendByteGrowing(byte);
+    data_[length_++] = byte;
+    return length_;
+  }
   uint32_t append(const void* bytes, uint32_t n);
   void removeFront(uint32_t n);
   // Sets the length within the capacity (for bytes written through mutableData).
@@ -55,6 +60,19 @@ public:
   bool loadFile(const char* fileName, LogBase* log);
   bool loadFile(const char16_t* fileName, LogBase* log);
 
+  // A one-dimensional array of bytes (VT_ARRAY | VT_UI1, lower bound 0) holding a copy, or
+  // VT_NULL for an empty buffer. False when the array cannot be made (out is then empty).
+  bool toVariant(VARIANT* out) const;
+  // Appends the bytes a VARIANT carries: a string's UTF-16 code units, an array's data, or
+  // an object's default value (followed at most 8 objects deep); other types carry none.
+  // False when the bytes cannot be taken (see appendSafeArray) or the objects go too deep.
+  bool appendVariant(const VARIANT* v);
+  // Each UTF-16 code unit as two bytes, low byte first.
+  bool appendBstr(BSTR s);
+  // The raw data of an array of plain values. Arrays of strings, VARIANTs and interface
+  // pointers are refused: their raw bytes are addresses.
+  bool appendSafeArray(SAFEARRAY* a);
+
   // Appends 1..16 bytes so the length becomes a multiple of 16: scheme 0 n bytes of value n,
   // scheme 1 n-1 random bytes and n, scheme 2 n random bytes; other schemes nothing.
   bool padToBlock(int scheme);
@@ -63,9 +81,11 @@ public:
   void unpadBlock(int scheme);
 
 private:
+  uint32_t appendByteGrowing(unsigned char byte);
   void release();
   bool reallocate(uint64_t newCapacity);
   bool loadOpened(int fd, const char* fileName, LogBase* log);
+  bool appendVariantAt(const VARIANT* v, int depth);
 
   bool borrowed_ = false;
   unsigned char* data_ = nullptr;

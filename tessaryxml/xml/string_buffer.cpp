@@ -9,7 +9,7 @@
 #include <string>
 #include <strings.h>
 
-#include "tessaryxml/xml/ansi_text.h"
+#include "platform/com/bstr.h"
 #include "tessaryxml/xml/text_match.h"
 
 namespace tessaryxml {
@@ -74,8 +74,8 @@ StringBuffer::StringBuffer(const char16_t* wide) {
     init(4, kDefaultStep);
     return;
   }
-  std::string converted;
-  appendUtf8FromUtf16(converted, wide, utf16Length(wide));
+  // The ANSI code page is UTF-8.
+  const std::string converted = com::toUtf8(wide);
   const int32_t n = checkedLength(converted.size());
   init(n + 1, kDefaultStep);
   std::memcpy(data_, converted.c_str(), n + 1);
@@ -123,9 +123,8 @@ void StringBuffer::growFor(int64_t n, int64_t pad, bool halveStep) {
   // Past the capped step, grow by half the length so large buffers stay linear.
   const int64_t extra = std::max<int64_t>(step_, length_ / 2);
   const int64_t cap = std::min(int64_t(length_) + extra + n + pad, kMaxCapacity);
-  char* bigger = allocate(cap);
-  std::memcpy(bigger, data_, length_ + 1);
-  std::free(data_);
+  auto* bigger = static_cast<char*>(std::realloc(data_, static_cast<size_t>(cap)));
+  if (!bigger) throw std::bad_alloc();
   data_ = bigger;
   capacity_ = static_cast<int32_t>(cap);
   if (halveStep && step_ < kMaxStep) step_ = std::min(capacity_ / 2, kMaxStep);
@@ -134,12 +133,6 @@ void StringBuffer::growFor(int64_t n, int64_t pad, bool halveStep) {
 void StringBuffer::clear() {
   length_ = 0;
   data_[0] = 0;
-}
-
-void StringBuffer::appendChar(char c) {
-  growFor(1, 0, true);
-  data_[length_++] = c;
-  data_[length_] = 0;
 }
 
 void StringBuffer::append(const char* text) {
@@ -172,8 +165,8 @@ void StringBuffer::appendInt(int32_t value) {
 
 void StringBuffer::appendWide(const char16_t* wide) {
   if (!wide) return;
-  std::string converted;
-  appendUtf8FromUtf16(converted, wide, utf16Length(wide));
+  // The ANSI code page is UTF-8.
+  const std::string converted = com::toUtf8(wide);
   append(converted.c_str());
 }
 
@@ -393,6 +386,10 @@ bool StringBuffer::contains(const char* text) const {
 
 bool StringBuffer::containsNoCase(const char* text) const {
   return text && findNoCase(data_, text) != nullptr;
+}
+
+com::Bstr StringBuffer::toBstr() const {
+  return com::Bstr(com::toUtf16(std::string_view(data_, static_cast<size_t>(length_))));
 }
 
 void StringBuffer::split(ExtPtrArray<StringBuffer>& out, const char* delimiters, bool quotes,

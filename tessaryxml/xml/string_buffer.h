@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "platform/com/bstr.h"
 #include "tessaryxml/xml/ext_ptr_array.h"
 #include "tessaryxml/xml/tessary_object.h"
 
@@ -39,7 +40,11 @@ public:
   bool isEmpty() const { return length_ == 0; }
 
   void clear();
-  void appendChar(char c);
+  void appendChar(char c) {
+    if (length_ + 1 >= capacity_) growFor(1, 0, true);
+    data_[length_++] = c;
+    data_[length_] = 0;
+  }
   void append(const char* text);
   void appendBytes(const void* bytes, int32_t count);
   void appendBuffer(const StringBuffer& other);
@@ -80,6 +85,10 @@ public:
   int compare(const char* text) const;
   bool contains(const char* text) const;
   bool containsNoCase(const char* text) const;
+
+  // The bytes converted from the ANSI code page to UTF-16; empty (not null) for an empty
+  // buffer.
+  com::Bstr toBstr() const;
 
   // Cuts the text at every byte of the delimiter set; the pieces belong to the caller.
   void split(ExtPtrArray<StringBuffer>& out, const char* delimiters, bool quotes,
