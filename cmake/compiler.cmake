@@ -5,6 +5,11 @@
 # multiply-add contraction.
 add_compile_options(-Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wno-missing-field-initializers
                     -ffp-contract=off -fno-fast-math)
+# GCC 12 reports impossible overlaps in inlined std::string concatenation at -O2
+# (GCC bug 105329); the warning says nothing about our code there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options(-Wno-restrict)
+endif()
 
 if(HW_SANITIZE)
   set(hw_sanitize_flags -fsanitize=address,undefined -fno-sanitize-recover=all

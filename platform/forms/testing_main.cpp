@@ -42,7 +42,7 @@ void stopXvfb() {
   }
 }
 
-bool startXvfb() {
+[[maybe_unused]] bool startXvfb() {
   int fds[2];
   if (pipe(fds) != 0) return false;
   gXvfb = fork();
