@@ -339,3 +339,32 @@ TEST_F(Mixer, ReadOutPressCopiesItsText) {
 
 } // namespace
 } // namespace huewright::testing
+
+namespace huewright::testing {
+namespace {
+
+using namespace forms;
+using namespace forms::testing;
+
+class Views : public ProgramTest {};
+
+TEST_F(Views, TheBarShowsTheBandsWithOneInvertedMarkerAndTheCubeItsBox) {
+  Form1& f = start();
+  const ColorConverter cc;
+  f.adoptColor(cc.HSBToRGB(cc.HSBToLong(120, 100, 60)));
+  const Snapshot shown = grab(f.Picture4);
+  f.Picture4.Refresh();
+  const Snapshot bands = grab(f.Picture4);
+  const int y = 200 - 2 * 60;
+  EXPECT_EQ(shown.pixel(10, y), bands.pixel(10, y) ^ 0xFFFFFFu);
+  EXPECT_EQ(shown.pixel(10, y + 1), bands.pixel(10, y + 1));
+  EXPECT_EQ(bands.pixel(10, y), rgbPixel(cc.HSBToRGB(cc.HSBToLong(120, 100, 60))));
+  // The box outline of drawSquare goes with a repaint of the cube view.
+  f.drawSquare();
+  const Snapshot box = grab(f.Picture2);
+  f.Picture2.Refresh();
+  EXPECT_NE(grab(f.Picture2), box);
+}
+
+} // namespace
+} // namespace huewright::testing
