@@ -236,6 +236,7 @@ Form1::Form1() {
   const char* texts[6] = {"Heading One", "Heading Two", "Paragraph text",
                           "Link",        "Active link", "Visited link"};
   ControlArray<Label>* frameLabels[6] = {&Label1, &Label5, &Label6, &label7, &Label8, &Label9};
+  const float textTops[6] = {8, 42, 103, 150, 172, 194};
   for (int k = 0; k < 6; ++k) {
     for (int16_t i = 0; i <= 2; ++i) {
       Label& l = (*frameLabels[k])(i);
@@ -243,7 +244,7 @@ Form1::Form1() {
       l.setCaption(texts[k]);
       l.setBackStyle(vbTransparent);
       l.setAutoSize(true);
-      l.Move(13, 8 + 20.0f * k);
+      l.Move(13, textTops[k]);
       l.setDragMode(vbAutomatic);
       l.setDragIcon(dragCursor);
     }

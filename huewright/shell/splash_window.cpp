@@ -23,7 +23,8 @@ Form5::Form5() {
   Picture1.Move(0, 0, 195, 180);
   Picture1.setPicture(skinPicture("Form5/Picture1"));
   lblURL.Move(0, 0, 2145, 255);
-  lblURL.setCaption("https://huewright.example.org");
+  lblURL.setCaption("https://huewright.example");
+  lblURL.setFontSize(7);
   lblURL.setAlignment(vbCenter);
   lblURL.setBackStyle(vbTransparent);
   lblURL.setForeColor(0xC2C2C2);

@@ -269,13 +269,14 @@ double unitsPerPixel(int16_t mode) {
 
 void Container::setScaleMode(int16_t mode) {
   if (mode < vbUser || mode > vbHimetric) vbrt::raiseError(vbrt::kInvalidPropertyValue);
-  scaleMode_ = mode;
-  if (mode != vbUser)
-    scaleLeft_ = scaleTop_ = 0;
-  else {
+  if (mode == vbUser && scaleMode_ != vbUser) {
+    // The user scale starts as the scale in use: its extent measured before
+    // the switch.
     scaleWidth_ = ScaleWidth();
     scaleHeight_ = ScaleHeight();
   }
+  scaleMode_ = mode;
+  if (mode != vbUser) scaleLeft_ = scaleTop_ = 0;
 }
 
 float Container::ScaleLeft() const {

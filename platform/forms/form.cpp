@@ -201,9 +201,11 @@ void Form::unloadedByRuntime() {
   impl_->unloaded = true;
   if (impl_->window) impl_->window->hide();
   if (impl_->modalLoop) impl_->modalLoop->exit(0);
-  // Run-time elements of control arrays go with the form.
-  for (ControlArrayBase* a : std::vector<ControlArrayBase*>(impl_->arrays))
-    a->unloadRunTime();
+  // Run-time elements of control arrays go with the form, the arrays made
+  // last first: an element may sit inside an element of an earlier array.
+  const std::vector<ControlArrayBase*> arrays(impl_->arrays);
+  for (auto a = arrays.rbegin(); a != arrays.rend(); ++a)
+    (*a)->unloadRunTime();
   if (onEnded) {
     auto ended = std::move(onEnded);
     onEnded = nullptr;

@@ -27,6 +27,21 @@ TEST(Controls, PositionsAreKeptInTheContainersScale) {
   EXPECT_EQ(l.widget()->x(), 422);
 }
 
+TEST(Controls, SettingOneUserScaleExtentKeepsTheOther) {
+  TestForm f;
+  PictureBox p(f, "pctSelector");
+  p.setPixelGeometry(5, 40, 410, 17);
+  p.setScaleWidth(360);
+  EXPECT_EQ(p.ScaleMode(), vbUser);
+  EXPECT_EQ(p.ScaleWidth(), 360);
+  EXPECT_EQ(p.ScaleHeight(), 17); // still the pixels it had
+  PictureBox t(f, "Picture39");
+  t.setPixelGeometry(0, 0, 100, 50);
+  t.setScaleMode(vbTwips);
+  t.setScaleHeight(10);
+  EXPECT_EQ(t.ScaleWidth(), 1500); // the twips it had
+}
+
 TEST(Controls, UserScaleMapsTheClientArea) {
   TestForm f;
   PictureBox p(f, "pctGraph");

@@ -73,6 +73,22 @@ TEST(Forms, ModalWithoutATestActionEndsRatherThanWaits) {
   EXPECT_TRUE(dialog.isUnloaded());
 }
 
+TEST(Forms, RunTimeElementsInsideOtherRunTimeElementsGoWithTheForm) {
+  struct Grid : Form {
+    ControlArray<PictureBox> cell{*this, "Picture1"};
+    ControlArray<Label> caption{cell(0), "Label1"};
+  };
+  FormRef<Grid> ref;
+  for (int16_t i = 1; i <= 3; ++i) {
+    ref->cell.Load(i);
+    ref->caption.Load(i);
+    ref->caption(i).setContainer(ref->cell(i)); // each caption inside its own cell
+  }
+  ref.reset(); // unloaded without its events: the captions go before their cells
+  EXPECT_FALSE(ref.isLoaded());
+  processEvents();
+}
+
 TEST(Forms, SizesAndPositionsInTwips) {
   TestForm f;
   f.setClientSizePixels(400, 300);
