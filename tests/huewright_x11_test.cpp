@@ -5,60 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <chrono>
-#include <functional>
-
 #include "huewright/colour/hue_grid.h"
 #include "huewright/shell/tests/program_fixture.h"
-#include "platform/gdi/gdi.h"
 #include "platform/system/desktop.h"
-
-// Last: its macros clash with everything above.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+#include "tests/x11_support.h"
 
 namespace huewright::testing {
 namespace {
 
 using namespace forms;
 using namespace forms::testing;
-
-bool waitFor(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < deadline) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (condition()) return true;
-  }
-  return condition();
-}
-
-struct X {
-  Display* d = XOpenDisplay(nullptr);
-  ~X() {
-    if (d) XCloseDisplay(d);
-  }
-  void paintDesktop(unsigned long rgb) {
-    const Window root = DefaultRootWindow(d);
-    XSetWindowBackground(d, root, rgb);
-    XClearWindow(d, root);
-    XSync(d, False);
-  }
-  void tap(KeySym s) {
-    const KeyCode code = XKeysymToKeycode(d, s);
-    XTestFakeKeyEvent(d, code, True, 0);
-    XTestFakeKeyEvent(d, code, False, 0);
-    XSync(d, False);
-  }
-};
-
-gdi::COLORREF screenPixel(int x, int y) {
-  gdi::HDC dc = gdi::GetDC(nullptr);
-  const gdi::COLORREF c = gdi::GetPixel(dc, x, y);
-  gdi::ReleaseDC(gdi::GetDesktopWindow(), dc);
-  return c;
-}
+using x11_support::screenPixel;
+using x11_support::waitFor;
+using x11_support::X;
 
 class OnScreen : public ProgramTest {};
 

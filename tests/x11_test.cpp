@@ -4,53 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <chrono>
-#include <functional>
-
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/runtime.h"
 #include "platform/gdi/gdi.h"
 #include "platform/system/keyboard_hook.h"
-
-// Last: its macros clash with everything above.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+#include "tests/x11_support.h"
 
 namespace {
 
-// Polls until the condition holds or five seconds have passed.
-bool waitFor(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < deadline) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (condition()) return true;
-  }
-  return condition();
-}
-
-struct X {
-  Display* d = XOpenDisplay(nullptr);
-  ~X() {
-    if (d) XCloseDisplay(d);
-  }
-  // Paints the desktop (the root window) one colour, 0xRRGGBB.
-  void paintDesktop(unsigned long rgb) {
-    const Window root = DefaultRootWindow(d);
-    XSetWindowBackground(d, root, rgb);
-    XClearWindow(d, root);
-    XSync(d, False);
-  }
-};
-
-gdi::COLORREF screenPixel(int x, int y) {
-  gdi::HDC dc = gdi::GetDC(nullptr);
-  const gdi::COLORREF c = gdi::GetPixel(dc, x, y);
-  gdi::ReleaseDC(gdi::GetDesktopWindow(), dc);
-  return c;
-}
+using x11_support::screenPixel;
+using x11_support::waitFor;
+using x11_support::X;
 
 TEST(X11, AShapedFormShowsTheDesktopThroughItsCutOut) {
   X x;
@@ -109,12 +74,7 @@ TEST(X11, AKeyPressedInAnotherClientReachesTheHook) {
   ASSERT_TRUE(hook.systemWide());
   X other; // another X client, with the keyboard focus wherever it is
   ASSERT_NE(other.d, nullptr);
-  auto tap = [&](KeySym s) {
-    const KeyCode code = XKeysymToKeycode(other.d, s);
-    XTestFakeKeyEvent(other.d, code, True, 0);
-    XTestFakeKeyEvent(other.d, code, False, 0);
-    XSync(other.d, False);
-  };
+  auto tap = [&](KeySym s) { other.tap(s); };
   tap(XK_a); // not asked for: never passed on
   tap(XK_Escape);
   tap(XK_KP_Add);

@@ -5,6 +5,7 @@
 #include "huewright/resources/skin_pictures.h"
 #include "huewright/shell/help.h"
 #include "huewright/shell/main_window.h"
+#include "huewright/shell/skin_controls.h"
 #include "platform/forms/runtime.h"
 #include "platform/gdi/gdi.h"
 #include "platform/system/desktop.h"
@@ -13,17 +14,6 @@
 namespace huewright {
 
 using namespace forms;
-
-namespace {
-void designPair(ControlArray<PictureBox>& pair, const std::string& name) {
-  for (int16_t i : pair.indexes()) {
-    pair(i).setBackColor(0x404040);
-    pair(i).Move(0, 0, 23, 23);
-    pair(i).setPicture(skinPicture("eyedropper1/" + name + "(" + std::to_string(i) + ")"));
-    pair(i).setVisible(i == 0);
-  }
-}
-} // namespace
 
 eyedropper1::eyedropper1() {
   setName("eyedropper1");
@@ -43,9 +33,9 @@ eyedropper1::eyedropper1() {
   Shape1.Move(0, 0, 55, 20);
   Shape1.setFillStyle(vbFSSolid);
   Shape1.setBorderColor(0x1C1C1C);
-  designPair(Picture2, "Picture2");
-  designPair(Picture3, "Picture3");
-  designPair(Picture4, "Picture4");
+  designPictureButton(Picture2, "eyedropper1", 23, 23);
+  designPictureButton(Picture3, "eyedropper1", 23, 23);
+  designPictureButton(Picture4, "eyedropper1", 23, 23);
   Picture5.Move(0, 0, 12, 11);
   Picture5.setPicture(skinPicture("eyedropper1/Picture5"));
   Timer1.setInterval(50);
@@ -169,14 +159,8 @@ void eyedropper1::acceptSample(bool) {
     currentHSB = eyedropperConverter.RGBToHSB(currentRGB);
     eyedropperConverter.RGBtoCMYK();
     main.Picture1.setBackColor(currentRGB);
-    main.drawOthers();
-    main.drawBrightness();
-    main.findRGBPositions();
-    main.findHSpositions();
-    main.findBPositions();
-    main.drawSquare();
-    main.paintSliders();
-    main.fillText();
+    // The whole chain, the read-outs included, however Escape arrived.
+    main.refreshColorViews();
     main.Refresh();
     main.Image9(0).setVisible(true);
     main.Image9(1).setVisible(false);
@@ -189,13 +173,8 @@ void eyedropper1::Form_DblClick() {
   Unload();
 }
 
-void eyedropper1::dragWindow() {
-  ReleaseCapture();
-  SendMessageA(hWnd(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
-}
-
 void eyedropper1::Form_MouseDown(int16_t Button, int16_t, float, float) {
-  if (Button == vbLeftButton) dragWindow();
+  if (Button == vbLeftButton) moveWindowByCaption(*this);
 }
 
 void eyedropper1::Form_Unload(int16_t&) {

@@ -46,7 +46,6 @@ public:
 private:
   void zoom(int16_t KeyCode);
   void acceptSample(bool throughHook);
-  void dragWindow();
   ColorConverter eyedropperConverter;
   bool accepted_ = false;
 };

@@ -135,21 +135,9 @@ void Form2::pickCell(int16_t Index) {
   currentRGB = Picture1(Index).BackColor();
   currentHSB = converter_.RGBToHSB(currentRGB);
   converter_.RGBtoCMYK();
-  main.drawOthers();
-  main.drawBrightness();
-  main.findRGBPositions();
-  main.findHSpositions();
-  main.findBPositions();
-  main.drawSquare();
-  main.paintSliders();
-  // The read-outs and boxes follow the picked colour as well.
-  main.fillText();
-  if (main.Picture8.Visible()) {
-    pickerHue = converter_.Hue(currentHSB);
-    pickerSat = converter_.Saturation(currentHSB);
-    pickerBri = converter_.Brightness(currentHSB);
-    main.HSBForm_Load();
-  }
+  // The whole chain: the read-outs and boxes follow the picked colour too.
+  main.refreshColorViews();
+  main.resyncPicker();
   Unload();
 }
 

@@ -8,6 +8,7 @@
 
 #include "huewright/resources/skin_pictures.h"
 #include "huewright/shell/shell_state.h"
+#include "huewright/shell/skin_controls.h"
 #include "platform/forms/runtime.h"
 
 namespace huewright {
@@ -18,25 +19,6 @@ namespace {
 
 std::string indexed(const std::string& control, int i) {
   return "Form1/" + control + "(" + std::to_string(i) + ")";
-}
-
-// A picture button: every element gets its picture, (0) shows.
-void designButton(ControlArray<ImageControl>& button) {
-  for (int16_t i : button.indexes()) {
-    button(i).setPicture(skinPicture(indexed(button.Name(), i)));
-    button(i).setVisible(i == 0);
-  }
-  // The normal picture lies on top: showing it covers a selected one.
-  button(0).ZOrder(0);
-}
-
-void designPictureButton(ControlArray<PictureBox>& button, float w, float h) {
-  for (int16_t i : button.indexes()) {
-    button(i).setBackColor(0x404040);
-    button(i).Move(0, 0, w, h);
-    button(i).setPicture(skinPicture(indexed(button.Name(), i)));
-    button(i).setVisible(i == 0);
-  }
 }
 
 void designStrip(PictureBox& strip, float height) {
@@ -78,8 +60,8 @@ Form1::Form1() {
     Label4(i).setAutoSize(true);
   }
   for (auto* spinner : {&Picture29, &Picture30, &Picture31, &Picture32})
-    designPictureButton(*spinner, 27, 27);
-  designButton(Image21);
+    designPictureButton(*spinner, "Form1", 27, 27);
+  designImageButton(Image21, "Form1");
   Picture35.Move(82, 572, 12, 12);
   Picture35.setBackColor(0xFFFFFF);
   Picture35.setPicture(skinPicture("Form1/Picture35"));
@@ -99,13 +81,13 @@ Form1::Form1() {
     Picture33(i).setDragMode(vbAutomatic);
     Picture33(i).setDragIcon(dragCursor);
   }
-  designPictureButton(Picture34, 32, 16);
-  designButton(Image20);
+  designPictureButton(Picture34, "Form1", 32, 16);
+  designImageButton(Image20, "Form1");
 
   // Tabs and tool buttons.
   for (auto* b : {&Image4, &Image5, &Image6, &Image7, &Image8, &Image9, &Image10, &Image11,
                   &Image12, &Image13})
-    designButton(*b);
+    designImageButton(*b, "Form1");
 
   // Value panels, boxes, arrows, strips.
   for (int16_t i = 0; i <= 1; ++i) {
@@ -193,7 +175,7 @@ Form1::Form1() {
   pctGraph.setBackColor(0x303030);
   pctGraph.setForeColor(0);
   for (auto* b : {&Image40, &Image41, &Image42})
-    designButton(*b);
+    designImageButton(*b, "Form1");
   Image40(2).setVisible(true); // hue mode selected in the design
   Image40(0).setVisible(false);
 
@@ -213,7 +195,7 @@ Form1::Form1() {
   Label15.setBackStyle(vbTransparent);
   Label15.setForeColor(0xC8C8C8);
   for (auto* b : {&Image24, &Image25, &Image26, &Image27, &Image28, &Image29})
-    designButton(*b);
+    designImageButton(*b, "Form1");
   Picture70.Move(0, 0, 111, 56);
   Picture70.setBackColor(0x2A2A2A);
   Picture71.Move(0, 0, 111, 18);
@@ -251,13 +233,13 @@ Form1::Form1() {
     (*frameLabels[k])(0).setFontBold(k < 2);
   }
   for (auto* b : {&Image34, &Image30, &Image31, &Image32, &Image33})
-    designButton(*b);
+    designImageButton(*b, "Form1");
   Picture39.Move(0, 0, 424, 234);
   Picture39.setBackColor(0x333333);
   Picture39.setScaleMode(vbTwips);
   Picture39.setVisible(false);
   for (auto* b : {&Image35, &Image36, &Image37, &Image38, &Image39})
-    designButton(*b);
+    designImageButton(*b, "Form1");
 
   // Decorator page (its behaviour comes with the decorator).
   Picture86.Move(0, 0, 424, 234);
@@ -269,12 +251,12 @@ Form1::Form1() {
     Picture3000(i).setDragIcon(dragCursor);
   }
   for (auto* b : {&Image53, &Image54, &Image55, &Image56, &Image57})
-    designButton(*b);
+    designImageButton(*b, "Form1");
   Picture91.Move(0, 0, 424, 234);
   Picture91.setBackColor(0x333333);
   Picture91.setVisible(false);
-  designButton(Image43);
-  designButton(Image44);
+  designImageButton(Image43, "Form1");
+  designImageButton(Image44, "Form1");
 
   // Current colour, read-outs and the export list.
   Picture1.Move(248, 390, 96, 35);
@@ -301,7 +283,7 @@ Form1::Form1() {
   Line1(0).setBorderColor(0x4C4C4C);
   gl2.Move(650, 391, 14, 108);
   for (auto* b : {&Image14, &Image15, &Image16, &Image19})
-    designButton(*b);
+    designImageButton(*b, "Form1");
   for (int16_t k = 0; k <= 7; ++k) {
     Image17(k).setPicture(skinPicture(indexed("Image17", k)));
     Image18(k).setPicture(skinPicture(indexed("Image18", k)));
@@ -309,9 +291,9 @@ Form1::Form1() {
   }
 
   // Round buttons.
-  designPictureButton(Picture79, 27, 27);
-  designPictureButton(Picture52, 27, 27);
-  designPictureButton(Picture53, 27, 27);
+  designPictureButton(Picture79, "Form1", 27, 27);
+  designPictureButton(Picture52, "Form1", 27, 27);
+  designPictureButton(Picture53, "Form1", 27, 27);
 
   Timer1.setInterval(50); // enabled in the design; the load handler stops it
   Timer2.setInterval(50);
@@ -459,17 +441,17 @@ void Form1::wireEvents() {
   Picture16.MouseDown = [this](int16_t b, int16_t, float, float) {
     if (b != vbLeftButton) return;
     closePaletteChooser();
-    dragWindow();
+    moveWindowByCaption(*this);
   };
   Picture7.MouseDown = [this](int16_t b, int16_t, float, float) {
     if (b != vbLeftButton) return;
-    dragWindow();
+    moveWindowByCaption(*this);
     closePaletteChooser();
   };
   for (PictureBox* page : {&Picture8, &Picture37, &Picture48}) {
     page->MouseDown = [this](int16_t, int16_t, float, float) {
       closePaletteChooser();
-      dragWindow();
+      moveWindowByCaption(*this);
     };
   }
   for (auto* round : {&Picture79, &Picture52, &Picture53})

@@ -11,6 +11,7 @@
 //   main_window_picker.cpp   the HSB picker page
 //   main_window_harmony.cpp  harmony swatches, paint wells, undo, colour drops
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,8 @@ public:
   void findSliderPositions();
   void drawFixedGradients(); // the fixed strips of sliderColorModel
   void HSBForm_Load();
+  // While the picker page shows: its values from currentHSB, then HSBForm_Load.
+  void resyncPicker();
   void closePaletteChooser();
   void pushUndo(Control& control);
   void popUndo();
@@ -260,7 +263,6 @@ private:
   void tabPressed(ControlArray<ImageControl>& tab, int16_t mode);
   void tabReleased(ControlArray<ImageControl>& tab, int32_t help,
                    std::initializer_list<Control*> hide, PictureBox& show);
-  void dragWindow();
 
   // Mixer handlers (main_window_mixer.cpp).
   void stripMouseMove(int index, int16_t Button, float X);
@@ -276,12 +278,16 @@ private:
   void Text2_KeyDown(int16_t Index, int16_t& KeyCode, int16_t Shift);
   void Text1_LostFocus(int16_t Index);
   void Text2_LostFocus(int16_t Index);
-  void repaintRunA(bool withFillText);
+  std::array<int32_t, 3> text1Values() const;
+  void applyText1Boxes(const std::array<int32_t, 3>& previous);
   void repaintRunB();
   void Image22_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void Image22_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void Image23_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void Image23_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void arrowPressed(ControlArray<ImageControl>& arrow, int16_t Index, PictureBox& look, bool& held);
+  void arrowReleased(ControlArray<ImageControl>& arrow, int16_t Index, PictureBox& look,
+                     bool& held);
   void spinnerPressed(ControlArray<PictureBox>& spinner, bool& held);
   void spinnerReleased(ControlArray<PictureBox>& spinner, bool& held);
   void Timer1_Timer();

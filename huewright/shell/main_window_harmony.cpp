@@ -147,12 +147,7 @@ void Form1::Picture1_DragDrop(Control& Source, float, float) {
   if (!isValidDropColor(colour)) return;
   Picture1.setBackColor(colour);
   adoptColor(colour);
-  if (Picture8.Visible()) {
-    pickerHue = mainConverter.Hue(currentHSB);
-    pickerSat = mainConverter.Saturation(currentHSB);
-    pickerBri = mainConverter.Brightness(currentHSB);
-    HSBForm_Load();
-  }
+  resyncPicker();
 }
 
 } // namespace huewright

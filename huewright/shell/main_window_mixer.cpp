@@ -3,6 +3,7 @@
 // and the buttons that open the hue grid and the eyedropper.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "huewright/colour/cmyk_rule.h"
@@ -126,11 +127,7 @@ void Form1::stripMouseMove(int index, int16_t Button, float X) {
 }
 
 void Form1::stripMouseUp() {
-  if (!Picture8.Visible()) return;
-  pickerHue = mainConverter.Hue(currentHSB);
-  pickerSat = mainConverter.Saturation(currentHSB);
-  pickerBri = mainConverter.Brightness(currentHSB);
-  HSBForm_Load();
+  resyncPicker();
 }
 
 void Form1::Picture6_MouseDown(int16_t, int16_t, float, float) {
@@ -286,18 +283,6 @@ void Form1::Text2_KeyDown(int16_t Index, int16_t& KeyCode, int16_t) {
   next.setSelLength(static_cast<int32_t>(next.Text().size()));
 }
 
-void Form1::repaintRunA(bool withFillText) {
-  Picture1.setBackColor(currentRGB);
-  drawOthers();
-  drawBrightness();
-  findRGBPositions();
-  findHSpositions();
-  findBPositions();
-  drawSquare();
-  paintSliders();
-  if (withFillText) fillText();
-}
-
 void Form1::repaintRunB() {
   Picture1.setBackColor(currentRGB);
   drawBrightness();
@@ -310,36 +295,46 @@ void Form1::repaintRunB() {
   fillText();
 }
 
-void Form1::Text1_LostFocus(int16_t Index) {
+std::array<int32_t, 3> Form1::text1Values() const {
   const ColorConverter& cc = mainConverter;
+  if (sliderColorModel == 2)
+    return {cc.Hue(currentHSB), cc.Saturation(currentHSB), cc.Brightness(currentHSB)};
+  return {cc.red(currentRGB), cc.green(currentRGB), cc.blue(currentRGB)};
+}
+
+// The colour from the three boxes of the RGB or HSB model, read as whole
+// numbers (a text that is none keeps the value it stood for), then the
+// swatch and the whole chain: the read-outs follow in both models.
+void Form1::applyText1Boxes(const std::array<int32_t, 3>& previous) {
+  const ColorConverter& cc = mainConverter;
+  int32_t v[3];
+  for (int16_t i = 0; i <= 2; ++i)
+    v[i] = readBoxNumber(Text1(i).Text(), BoxRounding::HalfEven)
+               .value_or(previous[static_cast<size_t>(i)]);
   if (sliderColorModel == 1) {
-    const int32_t previous[3] = {cc.red(currentRGB), cc.green(currentRGB), cc.blue(currentRGB)};
-    const ValidatedBox v = validateBox(Text1(Index).Text(), 255, BoxRounding::Down,
-                                       static_cast<int16_t>(previous[Index]));
-    Text1(Index).setText(v.text);
-    int32_t ch[3];
-    for (int16_t i = 0; i <= 2; ++i)
-      ch[i] = readBoxNumber(Text1(i).Text(), BoxRounding::HalfEven).value_or(previous[i]);
-    currentRGB = cc.RGBToLong(ch[0], ch[1], ch[2]);
+    currentRGB = cc.RGBToLong(v[0], v[1], v[2]);
     currentHSB = cc.RGBToHSB(currentRGB);
-    cc.RGBtoCMYK();
-    // The read-outs follow the new colour as well.
-    repaintRunA(true);
-  } else if (sliderColorModel == 2) {
-    const int32_t previous[3] = {cc.Hue(currentHSB), cc.Saturation(currentHSB),
-                                 cc.Brightness(currentHSB)};
-    const ValidatedBox v =
-        validateBox(Text1(Index).Text(), Index == 0 ? 360 : 100, BoxRounding::HalfEven,
-                    static_cast<int16_t>(previous[Index]));
-    Text1(Index).setText(v.text);
-    int32_t part[3];
-    for (int16_t i = 0; i <= 2; ++i)
-      part[i] = readBoxNumber(Text1(i).Text(), BoxRounding::HalfEven).value_or(previous[i]);
-    currentHSB = cc.HSBToLong(part[0], part[1], part[2]);
+  } else {
+    currentHSB = cc.HSBToLong(v[0], v[1], v[2]);
     currentRGB = cc.HSBToRGB(currentHSB);
-    cc.RGBtoCMYK();
-    repaintRunA(true);
   }
+  cc.RGBtoCMYK();
+  Picture1.setBackColor(currentRGB);
+  refreshColorViews();
+}
+
+void Form1::Text1_LostFocus(int16_t Index) {
+  if (sliderColorModel != 1 && sliderColorModel != 2) return;
+  const std::array<int32_t, 3> previous = text1Values();
+  const bool rgb = sliderColorModel == 1;
+  const ValidatedBox v = validateBox(Text1(Index).Text(),
+                                     rgb          ? 255
+                                     : Index == 0 ? 360
+                                                  : 100,
+                                     rgb ? BoxRounding::Down : BoxRounding::HalfEven,
+                                     static_cast<int16_t>(previous[static_cast<size_t>(Index)]));
+  Text1(Index).setText(v.text);
+  applyText1Boxes(previous);
 }
 
 void Form1::Text2_LostFocus(int16_t Index) {
@@ -369,32 +364,33 @@ void Form1::Text2_LostFocus(int16_t Index) {
 
 // --- Spinners -----------------------------------------------------------------
 
+void Form1::arrowPressed(ControlArray<ImageControl>& arrow, int16_t Index, PictureBox& look,
+                         bool& held) {
+  closePaletteChooser();
+  arrow(Index).setPicture(look.GetPicture());
+  held = true;
+  spinnerIndex = Index;
+  Timer1.setEnabled(true);
+}
+
+void Form1::arrowReleased(ControlArray<ImageControl>& arrow, int16_t Index, PictureBox& look,
+                          bool& held) {
+  arrow(Index).setPicture(look.GetPicture());
+  held = false;
+  Timer1.setEnabled(false);
+}
+
 void Form1::Image22_MouseDown(int16_t Index, int16_t, int16_t, float, float) {
-  closePaletteChooser();
-  Image22(Index).setPicture(Picture58.GetPicture());
-  valueUpHeld = true;
-  spinnerIndex = Index;
-  Timer1.setEnabled(true);
+  arrowPressed(Image22, Index, Picture58, valueUpHeld);
 }
-
 void Form1::Image22_MouseUp(int16_t Index, int16_t, int16_t, float, float) {
-  Image22(Index).setPicture(Picture60.GetPicture());
-  valueUpHeld = false;
-  Timer1.setEnabled(false);
+  arrowReleased(Image22, Index, Picture60, valueUpHeld);
 }
-
 void Form1::Image23_MouseDown(int16_t Index, int16_t, int16_t, float, float) {
-  closePaletteChooser();
-  Image23(Index).setPicture(Picture59.GetPicture());
-  valueDownHeld = true;
-  spinnerIndex = Index;
-  Timer1.setEnabled(true);
+  arrowPressed(Image23, Index, Picture59, valueDownHeld);
 }
-
 void Form1::Image23_MouseUp(int16_t Index, int16_t, int16_t, float, float) {
-  Image23(Index).setPicture(Picture61.GetPicture());
-  valueDownHeld = false;
-  Timer1.setEnabled(false);
+  arrowReleased(Image23, Index, Picture61, valueDownHeld);
 }
 
 void Form1::spinnerPressed(ControlArray<PictureBox>& spinner, bool& held) {
@@ -439,28 +435,13 @@ void Form1::valueStep(int direction) {
   const ColorConverter& cc = mainConverter;
   if (sliderColorModel == 1 || sliderColorModel == 2) {
     if (spinnerIndex < 0 || spinnerIndex > 2) return;
-    const bool rgb = sliderColorModel == 1;
-    const int32_t previous[3] = {rgb ? cc.red(currentRGB) : cc.Hue(currentHSB),
-                                 rgb ? cc.green(currentRGB) : cc.Saturation(currentHSB),
-                                 rgb ? cc.blue(currentRGB) : cc.Brightness(currentHSB)};
+    const std::array<int32_t, 3> previous = text1Values();
     TextBox& box = Text1(spinnerIndex);
-    const int16_t bound = rgb ? 255 : spinnerIndex == 0 ? 360 : 100;
-    const int16_t n =
-        stepBox(box.Text(), direction, bound, static_cast<int16_t>(previous[spinnerIndex]));
+    const int16_t bound = sliderColorModel == 1 ? 255 : spinnerIndex == 0 ? 360 : 100;
+    const int16_t n = stepBox(box.Text(), direction, bound,
+                              static_cast<int16_t>(previous[static_cast<size_t>(spinnerIndex)]));
     box.setText(vbrt::CStr(static_cast<int32_t>(n)));
-    int32_t v[3];
-    for (int16_t i = 0; i <= 2; ++i)
-      v[i] = readBoxNumber(Text1(i).Text(), BoxRounding::HalfEven).value_or(previous[i]);
-    if (rgb) {
-      currentRGB = cc.RGBToLong(v[0], v[1], v[2]);
-      currentHSB = cc.RGBToHSB(currentRGB);
-    } else {
-      currentHSB = cc.HSBToLong(v[0], v[1], v[2]);
-      currentRGB = cc.HSBToRGB(currentHSB);
-    }
-    cc.RGBtoCMYK();
-    // The read-outs follow an RGB step too.
-    repaintRunA(true);
+    applyText1Boxes(previous);
     return;
   }
   if (sliderColorModel != 3 || spinnerIndex < 3 || spinnerIndex > 6) return;
@@ -483,14 +464,7 @@ void Form1::valueStep(int direction) {
   currentHSB = cc.RGBToHSB(currentRGB);
   cc.RGBtoCMYK();
   Picture1.setBackColor(currentRGB);
-  drawOthers();
-  drawBrightness();
-  findRGBPositions();
-  findHSpositions();
-  findBPositions();
-  drawSquare();
-  paintSliders();
-  fillText();
+  refreshColorViews();
 }
 
 // --- Hue grid and eyedropper buttons -------------------------------------------

@@ -25,6 +25,14 @@ void Form1::HSBForm_Load() {
   applyPickerColor();
 }
 
+void Form1::resyncPicker() {
+  if (!Picture8.Visible()) return;
+  pickerHue = mainConverter.Hue(currentHSB);
+  pickerSat = mainConverter.Saturation(currentHSB);
+  pickerBri = mainConverter.Brightness(currentHSB);
+  HSBForm_Load();
+}
+
 void Form1::setBusyCursor(bool done) {
   Screen::setMousePointer(done ? vbDefault : vbHourglass);
 }

@@ -13,6 +13,7 @@
 #include "huewright/shell/program.h"
 #include "huewright/shell/settings_model.h"
 #include "huewright/shell/shell_state.h"
+#include "huewright/shell/skin_controls.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/files.h"
 #include "platform/system/settings.h"
@@ -276,15 +277,10 @@ void Form1::Form_GotFocus() {
   Refresh();
 }
 
-void Form1::dragWindow() {
-  ReleaseCapture();
-  SendMessageA(hWnd(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
-}
-
 void Form1::Form_MouseDown(int16_t Button, int16_t, float, float) {
   if (Button != vbLeftButton) return;
   closePaletteChooser();
-  dragWindow();
+  moveWindowByCaption(*this);
 }
 
 void Form1::closePaletteChooser() {

@@ -6,6 +6,7 @@
 #include "huewright/shell/sessions.h"
 #include "huewright/shell/settings_model.h"
 #include "huewright/shell/shell_state.h"
+#include "huewright/shell/skin_controls.h"
 #include "huewright/shell/splash_window.h"
 #include "platform/forms/runtime.h"
 #include "platform/vbrt/text.h"
@@ -24,17 +25,6 @@ void resizeUndoArrays(int16_t depth) {
   facetUndo.resize(static_cast<size_t>(depth) + 1, FacetUndoEntry{});
 }
 
-namespace {
-void designPair(ControlArray<PictureBox>& pair, const std::string& name, float w, float h) {
-  for (int16_t i : pair.indexes()) {
-    pair(i).setBackColor(0x404040);
-    pair(i).Move(0, 0, w, h);
-    pair(i).setPicture(skinPicture("Form3/" + name + "(" + std::to_string(i) + ")"));
-    pair(i).setVisible(i == 0);
-  }
-}
-} // namespace
-
 Form3::Form3() {
   setName("Form3");
   setCaption("Options");
@@ -45,10 +35,10 @@ Form3::Form3() {
   setPicture(skinPicture("Form3/Background"));
   setStartUpPosition(vbStartUpOwner);
   setKeyPreview(true);
-  designPair(Picture1, "Picture1", 116, 36);
-  designPair(Picture2, "Picture2", 116, 36);
-  designPair(Picture3, "Picture3", 166, 24);
-  designPair(Picture6, "Picture6", 100, 24);
+  designPictureButton(Picture1, "Form3", 116, 36);
+  designPictureButton(Picture2, "Form3", 116, 36);
+  designPictureButton(Picture3, "Form3", 166, 24);
+  designPictureButton(Picture6, "Form3", 100, 24);
   Picture4.Move(0, 0, 12, 11);
   Picture4.setPicture(skinPicture("Form3/Picture4"));
   Text1.Move(0, 0, 306, 20);
@@ -128,9 +118,7 @@ void Form3::Form_KeyDown(int16_t& KeyCode, int16_t) {
 }
 
 void Form3::Form_MouseDown(int16_t Button, int16_t, float, float) {
-  if (Button != vbLeftButton) return;
-  ReleaseCapture();
-  SendMessageA(hWnd(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+  if (Button == vbLeftButton) moveWindowByCaption(*this);
 }
 
 void Form3::Picture3_MouseDown(int16_t, int16_t, int16_t, float, float) {

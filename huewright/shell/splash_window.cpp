@@ -3,6 +3,7 @@
 #include "huewright/resources/skin_pictures.h"
 #include "huewright/shell/main_window.h"
 #include "huewright/shell/shell_state.h"
+#include "huewright/shell/skin_controls.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/desktop.h"
 
@@ -62,9 +63,7 @@ void Form5::Form_KeyDown(int16_t& KeyCode, int16_t) {
 }
 
 void Form5::Form_MouseDown(int16_t Button, int16_t, float, float) {
-  if (Button != vbLeftButton) return;
-  ReleaseCapture();
-  SendMessageA(hWnd(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+  if (Button == vbLeftButton) moveWindowByCaption(*this);
 }
 
 void Form5::Form_MouseMove(int16_t, int16_t, float, float) {
