@@ -3,17 +3,22 @@
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 GEN     := -G Ninja
+# Seconds each fuzz target runs inside `make test`, and under `make fuzz`.
+FUZZ_TEST_SECONDS ?= 5
+FUZZ_SECONDS      ?= 300
 
-.PHONY: all deps test run bench build-release clean
+.PHONY: all deps test run bench build-release build-fuzz fuzz clean
 
 all: build-release
 
 deps:
 	@scripts/install-deps
 
-# Tests build under AddressSanitizer and UndefinedBehaviorSanitizer.
-test: deps
-	@cmake -S . -B $(BUILD)/test $(GEN) -DCMAKE_BUILD_TYPE=Debug -DHW_SANITIZE=ON >/dev/null
+# Tests build under AddressSanitizer and UndefinedBehaviorSanitizer; the fuzz targets are
+# built first (clang, libFuzzer) so that ctest runs each one for a few seconds too.
+test: deps build-fuzz
+	@cmake -S . -B $(BUILD)/test $(GEN) -DCMAKE_BUILD_TYPE=Debug -DHW_SANITIZE=ON \
+	  -DHW_FUZZ_RUN_DIR=$(abspath $(BUILD)/fuzz) -DHW_FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) >/dev/null
 	@cmake --build $(BUILD)/test -j $(JOBS)
 	@cd $(BUILD)/test && ctest --output-on-failure -j $(JOBS) --timeout 900
 
@@ -21,10 +26,32 @@ build-release: deps
 	@cmake -S . -B $(BUILD)/release $(GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD)/release -j $(JOBS)
 
+build-fuzz: deps
+	@cmake -S . -B $(BUILD)/fuzz $(GEN) -DCMAKE_BUILD_TYPE=Debug -DHW_FUZZ=ON \
+	  -DHW_BUILD_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(BUILD)/fuzz -j $(JOBS) --target fuzz_targets
+
+# Runs every fuzz target for FUZZ_SECONDS, one after the other, growing its corpus in
+# $(BUILD)/fuzz/corpus; `make fuzz FUZZ_SECONDS=3600` for a long run.
+fuzz: build-fuzz
+	@set -e; for target in $(BUILD)/fuzz/fuzz/fuzz_*; do \
+	  name=$${target##*/fuzz_}; \
+	  mkdir -p $(BUILD)/fuzz/corpus/$$name; \
+	  echo "fuzz: $$name for $(FUZZ_SECONDS) s"; \
+	  $$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	    -artifact_prefix=$(BUILD)/fuzz/crash-$$name- \
+	    $(BUILD)/fuzz/corpus/$$name fuzz/corpus/$$name; \
+	done
+
 run: build-release
 	@echo "Huewright has no window yet: the build is ready in $(BUILD)/release."
 
-bench: build-release
+# Benchmarks: optimised build with the peers of scripts/bench-packages; each prints ratios.
+bench:
+	@scripts/install-deps --bench
+	@cmake -S . -B $(BUILD)/release $(GEN) -DCMAKE_BUILD_TYPE=Release -DHW_BUILD_BENCH=ON >/dev/null
+	@cmake --build $(BUILD)/release -j $(JOBS)
+	@set -e; for b in $(BUILD)/release/bench/bench_*; do echo "== $${b##*/}"; $$b; done
 
 clean:
 	rm -rf $(BUILD)
