@@ -46,29 +46,47 @@ bool writeAll(int fd, const void* data, size_t n) {
   return true;
 }
 
+WriteResult writeInPlace(const std::string& target, const void* data, size_t n) {
+  const int fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return WriteResult::CannotCreate;
+  bool ok = writeAll(fd, data, n);
+  int savedErrno = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    savedErrno = errno;
+  }
+  errno = savedErrno;
+  return ok ? WriteResult::Written : WriteResult::CannotWrite;
+}
+
 } // namespace
 
-bool replaceFileContents(const char* path, const void* data, size_t n) {
+WriteResult writeWholeFile(const char* path, const void* data, size_t n) {
   if (!path || !*path) {
     errno = ENOENT;
-    return false;
+    return WriteResult::CannotCreate;
   }
   const std::string target = resolveLinks(path);
   struct stat old;
   const bool existed = stat(target.c_str(), &old) == 0;
   if (existed && S_ISDIR(old.st_mode)) {
     errno = EISDIR;
-    return false;
+    return WriteResult::CannotCreate;
   }
+  if (existed && !S_ISREG(old.st_mode)) return writeInPlace(target, data, n);
 
   std::string temp;
   int fd = -1;
   for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {
     temp = target + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(attempt);
     fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
+    if (fd < 0 && errno != EEXIST) {
+      if (existed && (errno == EACCES || errno == EPERM || errno == EROFS))
+        return writeInPlace(target, data, n);
+      return WriteResult::CannotCreate;
+    }
   }
-  if (fd < 0) return false;
+  if (fd < 0) return WriteResult::CannotCreate;
 
   bool ok = writeAll(fd, data, n);
   if (ok && existed) {
@@ -90,7 +108,7 @@ bool replaceFileContents(const char* path, const void* data, size_t n) {
   if (!ok) {
     unlink(temp.c_str());
     errno = savedErrno;
-    return false;
+    return WriteResult::CannotWrite;
   }
   // Make the rename itself durable.
   const size_t slash = target.rfind('/');
@@ -100,7 +118,7 @@ bool replaceFileContents(const char* path, const void* data, size_t n) {
     fsync(dirFd);
     close(dirFd);
   }
-  return true;
+  return WriteResult::Written;
 }
 
 } // namespace tessaryxml
