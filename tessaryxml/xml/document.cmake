@@ -1,0 +1,19 @@
+# The document: tree, attributes, the reader and the writer.
+add_library(tessaryxml_document STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/attribute_set.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/node_pool.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/parse_engine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tag_table.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tree_info.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tree_node.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tree_search.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/xml_writer.cpp)
+target_link_libraries(tessaryxml_document PUBLIC tessaryxml_base)
+
+hw_add_test(tessaryxml_document_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/attribute_set_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/node_pool_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/tree_node_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/xml_reader_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/xml_writer_test.cpp
+  LIBS tessaryxml_document)
