@@ -1,0 +1,94 @@
+#include "tessaryxml/xml/charset_help.h"
+
+#include <algorithm>
+#include <string>
+
+#include "tessaryxml/xml/charset_names.h"
+#include "tessaryxml/xml/charset_sanitize.h"
+#include "tessaryxml/xml/charset_tables.h"
+#include "tessaryxml/xml/string_buffer.h"
+
+namespace tessaryxml {
+
+namespace {
+
+// Table conversions run in blocks through a buffer on the stack, so that a large text is one
+// pass with the out buffer grown once for its worst case.
+constexpr size_t kBlock = 4096;
+
+template <size_t kMaxOutPerIn, class Step>
+void convertInBlocks(const uint8_t* in, uint32_t count, DataBuffer& out, Step step) {
+  out.ensureCapacity(out.getSize() + static_cast<uint32_t>(std::min<uint64_t>(
+                                         uint64_t{count} * kMaxOutPerIn, UINT32_MAX)));
+  uint8_t buffer[kBlock * kMaxOutPerIn];
+  for (uint32_t done = 0; done < count;) {
+    const uint32_t n = static_cast<uint32_t>(std::min<size_t>(kBlock, count - done));
+    out.append(buffer, static_cast<uint32_t>(step(in + done, n, buffer)));
+    done += n;
+  }
+}
+
+} // namespace
+
+uint32_t CharsetHelp::singleByteToUtf8(uint32_t codePage, const uint8_t* bytes, uint32_t count,
+                                       DataBuffer& out) {
+  const SingleByteDecodeTable* table = decodeTableFor(codePage);
+  if (!table || !bytes) return count;
+  convertInBlocks<3>(bytes, count, out, [table](const uint8_t* in, size_t n, uint8_t* dst) {
+    return decodeSingleByteToUtf8(*table, in, n, dst);
+  });
+  return count;
+}
+
+uint32_t CharsetHelp::singleByteToUtf16(uint32_t codePage, const uint8_t* bytes, uint32_t count,
+                                        DataBuffer& out) {
+  const SingleByteDecodeTable* table = decodeTableFor(codePage);
+  if (!table || !bytes) return count;
+  convertInBlocks<2>(bytes, count, out, [table](const uint8_t* in, size_t n, uint8_t* dst) {
+    return decodeSingleByteToUtf16(table->utf16, in, n, dst);
+  });
+  return count;
+}
+
+bool CharsetHelp::macArabicToUtf16(const uint8_t* bytes, uint32_t count, DataBuffer& out) {
+  if (!bytes) return true;
+  convertInBlocks<2>(bytes, count, out, [](const uint8_t* in, size_t n, uint8_t* dst) {
+    return decodeSingleByteToUtf16(kMacArabicToUtf16, in, n, dst);
+  });
+  return true;
+}
+
+void encodeByTableInto(const SingleByteEncodeTable& table, const uint8_t* utf16, uint32_t count,
+                       DataBuffer& out) {
+  if (!utf16) return;
+  count &= ~1u; // an odd last byte is no unit
+  // Blocks of whole units: one byte out at most for every two in.
+  const uint8_t* const end = utf16 + count;
+  out.ensureCapacity(out.getSize() + count / 2);
+  uint8_t buffer[kBlock];
+  for (const uint8_t* p = utf16; p < end;) {
+    const size_t n = std::min<size_t>(2 * kBlock, static_cast<size_t>(end - p));
+    out.append(buffer, static_cast<uint32_t>(encodeUtf16ToSingleByte(table, p, n, buffer)));
+    p += n;
+  }
+}
+
+bool sanitizeForCodePage(DataBuffer& data, const char* charsetName) {
+  if (data.getSize() == 0) return false;
+  if (data.isBorrowed()) {
+    // Borrowed memory is never written: the buffer takes a copy of its own first.
+    DataBuffer owned;
+    owned.setData(data.data(), data.getSize());
+    data.takeFrom(owned);
+  }
+  unsigned char* bytes = data.mutableData();
+  return bytes && sanitizeBytesForCodePage(bytes, data.getSize(), charsetName, ' ') > 0;
+}
+
+void normalizeCharsetName(StringBuffer& name) {
+  std::string text = name.getString();
+  normalizeCharsetName(text);
+  name.setString(text.c_str());
+}
+
+} // namespace tessaryxml

@@ -1,0 +1,102 @@
+#include "tessaryxml/xml/charset_multilang.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tessaryxml/xml/tests/charset_test_support.h"
+
+namespace tessaryxml {
+namespace {
+
+using Entries = std::vector<std::string>;
+
+TEST(MultiLangImpl, EqualCodePagesCopyTheInput) {
+  MultiLangImpl converter;
+  DataBuffer out;
+  EXPECT_TRUE(converter.convert(1252, 1252, bytesOf("\x81\xFF"), 2, out, nullptr));
+  EXPECT_EQ(text(out), "\x81\xFF");
+}
+
+TEST(MultiLangImpl, LargeInputsTakeTheTwoStepPathWithTheSameResult) {
+  std::string in;
+  while (in.size() < 400000)
+    in += "\x93\xFA"
+          "abc"; // Shift-JIS
+  std::string expected;
+  while (expected.size() < in.size() / 5 * 6)
+    expected += "\xE6\x97\xA5"
+                "abc";
+  MultiLangImpl converter;
+  DataBuffer viaConvert;
+  DataBuffer viaAppend;
+  ASSERT_TRUE(converter.convert(932, 65001, bytesOf(in), static_cast<uint32_t>(in.size()),
+                                viaConvert, nullptr));
+  ASSERT_TRUE(converter.convertAppend(932, 65001, bytesOf(in), static_cast<uint32_t>(in.size()),
+                                      viaAppend, nullptr));
+  EXPECT_EQ(text(viaConvert), expected);
+  EXPECT_EQ(text(viaAppend), expected);
+}
+
+TEST(MultiLangImpl, FromUnicodeSkipsALeadingMarkForOtherTargets) {
+  MultiLangImpl converter;
+  const std::string units("\xFF\xFE\x41\x00", 4);
+  DataBuffer shiftJis;
+  DataBuffer utf8;
+  ASSERT_TRUE(converter.fromUnicode(932, bytesOf(units), 4, shiftJis, nullptr));
+  ASSERT_TRUE(converter.fromUnicode(65001, bytesOf(units), 4, utf8, nullptr));
+  EXPECT_EQ(text(shiftJis), "A");
+  EXPECT_EQ(text(utf8), "\xEF\xBB\xBF"
+                        "A");
+}
+
+TEST(MultiLangImpl, CodePagesWithoutConverterFailWithTheirMessages) {
+  MultiLangImpl converter;
+  TestLog log;
+  DataBuffer out;
+  EXPECT_FALSE(converter.toUnicode(57002, bytesOf("abc"), 3, out, &log));
+  EXPECT_EQ(log.entries, (Entries{"E:Failed to create Unicode charset converter",
+                                  "D:fromCodePage=57002", "E:Failed to create Unicode coverter"}));
+  log.entries.clear();
+  EXPECT_FALSE(converter.getConverter(1252, 10004, &log));
+  EXPECT_EQ(log.entries, (Entries{"E:Failed to create charset converter", "D:fromCodePage=1252",
+                                  "D:toCodePage=10004"}));
+  log.entries.clear();
+  EXPECT_FALSE(converter.utf16ToCodePage(720, bytesOf(std::string("a\0", 2)), 2, out, &log));
+  EXPECT_EQ(log.entries, (Entries{"E:Failed to convert from Unicode to code page 720"}));
+  EXPECT_EQ(out.getSize(), 0u);
+}
+
+TEST(MultiLangImpl, ConvertInPlaceKeepsTheTextWhenItFails) {
+  MultiLangImpl converter;
+  TestLog log;
+  StringBuffer text("caf\xC3\xA9");
+  EXPECT_TRUE(converter.convertInPlace(65001, 1252, text, &log));
+  EXPECT_STREQ(text.getString(), "caf\xE9");
+  StringBuffer cjk("\xE6\x97\xA5");
+  EXPECT_FALSE(converter.convertInPlace(65001, 1252, cjk, &log));
+  EXPECT_STREQ(cjk.getString(), "\xE6\x97\xA5");
+  ASSERT_FALSE(log.entries.empty());
+  EXPECT_EQ(log.entries.back(), "I:charset convert NOT successful");
+}
+
+TEST(MultiLangImpl, DetectionChoosesTheFirstOfTheHighestConfidence) {
+  const DetectedCodePage entries[] = {{1252, 40}, {65001, 70}, {28591, 70}};
+  TestLog log;
+  EXPECT_EQ(chooseDetectedCodePage(entries, 3, &log), 65001u);
+  EXPECT_EQ(log.entries, (Entries{"D:num_scores=3", "D:score=40", "D:code_page=1252", "D:score=70",
+                                  "D:code_page=65001", "D:score=70", "D:code_page=28591",
+                                  "D:returning_codepage=65001"}));
+
+  MultiLangImpl converter;
+  uint32_t codePage = 0;
+  EXPECT_TRUE(converter.detectCodePage(bytesOf("caf\xC3\xA9"), 5, codePage, nullptr));
+  EXPECT_EQ(codePage, 65001u);
+  log.entries.clear();
+  EXPECT_FALSE(converter.detectCodePage(bytesOf("caf\xE9"), 4, codePage, &log));
+  EXPECT_EQ(log.entries, (Entries{"E:Number of detected code pages is zero"}));
+}
+
+} // namespace
+} // namespace tessaryxml
