@@ -140,8 +140,8 @@ bool DataBuffer::ensureCapacity(uint32_t n) {
   return capacity_ >= n || reallocate(n);
 }
 
-uint32_t DataBuffer::appendByte(unsigned char byte) {
-  if (length_ == capacity_) {
+uint32_t DataBuffer::appendByteGrowing(unsigned char byte) {
+  {
     const uint64_t grown =
         std::max<uint64_t>(uint64_t(length_) + kAppendStep, uint64_t(length_) + length_ / 2);
     if (length_ == kMaxLength || !reallocate(std::min(grown, kMaxLength))) return length_;

@@ -45,7 +45,11 @@ public:
   // Reallocates to exactly n when the capacity is below n.
   bool ensureCapacity(uint32_t n);
   // Both answer the new length; on failure nothing is appended and the old length comes back.
-  uint32_t appendByte(unsigned char byte);
+  uint32_t appendByte(unsigned char byte) {
+    if (length_ == capacity_) return appendByteGrowing(byte);
+    data_[length_++] = byte;
+    return length_;
+  }
   uint32_t append(const void* bytes, uint32_t n);
   void removeFront(uint32_t n);
   // Sets the length within the capacity (for bytes written through mutableData).
@@ -63,6 +67,7 @@ public:
   void unpadBlock(int scheme);
 
 private:
+  uint32_t appendByteGrowing(unsigned char byte);
   void release();
   bool reallocate(uint64_t newCapacity);
   bool loadOpened(int fd, const char* fileName, LogBase* log);

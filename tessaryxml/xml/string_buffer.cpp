@@ -123,9 +123,8 @@ void StringBuffer::growFor(int64_t n, int64_t pad, bool halveStep) {
   // Past the capped step, grow by half the length so large buffers stay linear.
   const int64_t extra = std::max<int64_t>(step_, length_ / 2);
   const int64_t cap = std::min(int64_t(length_) + extra + n + pad, kMaxCapacity);
-  char* bigger = allocate(cap);
-  std::memcpy(bigger, data_, length_ + 1);
-  std::free(data_);
+  auto* bigger = static_cast<char*>(std::realloc(data_, static_cast<size_t>(cap)));
+  if (!bigger) throw std::bad_alloc();
   data_ = bigger;
   capacity_ = static_cast<int32_t>(cap);
   if (halveStep && step_ < kMaxStep) step_ = std::min(capacity_ / 2, kMaxStep);
@@ -134,12 +133,6 @@ void StringBuffer::growFor(int64_t n, int64_t pad, bool halveStep) {
 void StringBuffer::clear() {
   length_ = 0;
   data_[0] = 0;
-}
-
-void StringBuffer::appendChar(char c) {
-  growFor(1, 0, true);
-  data_[length_++] = c;
-  data_[length_] = 0;
 }
 
 void StringBuffer::append(const char* text) {

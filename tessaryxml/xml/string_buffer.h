@@ -39,7 +39,11 @@ public:
   bool isEmpty() const { return length_ == 0; }
 
   void clear();
-  void appendChar(char c);
+  void appendChar(char c) {
+    if (length_ + 1 >= capacity_) growFor(1, 0, true);
+    data_[length_++] = c;
+    data_[length_] = 0;
+  }
   void append(const char* text);
   void appendBytes(const void* bytes, int32_t count);
   void appendBuffer(const StringBuffer& other);
