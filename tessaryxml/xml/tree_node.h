@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/com/types.h"
 #include "tessaryxml/xml/attribute_set.h"
 #include "tessaryxml/xml/data_buffer.h"
 #include "tessaryxml/xml/string_buffer.h"
@@ -43,6 +44,8 @@ public:
   const char* tag() const { return tag_ ? tag_->text() : nullptr; }
   std::string_view tagView() const { return tag_ ? tag_->view() : std::string_view(); }
   const TagName* tagName() const { return tag_; }
+  // The tag as a new COM string; null when the node has no tag.
+  BSTR tagToBstr() const;
 
   // Content. Null text: empties an existing content.
   void setContent(const char* text);
@@ -58,6 +61,8 @@ public:
   // NUL-terminated; "" when there is no content.
   const char* contentText() const { return content_ ? content_ : ""; }
   std::string_view content() const { return {contentText(), contentLength_}; }
+  // The content as a new COM string; null when there is no content.
+  BSTR contentToBstr() const;
   bool cdata() const { return cdata_ != 0; }
   void setCdata(bool on) { cdata_ = on ? 1 : 0; }
 
