@@ -1,5 +1,5 @@
-// The forgiving reader over any bytes (raw, and through the conversion to UTF-8), then the
-// writer and the reader again over what was written. Checks that the trees hold together
+// The forgiving reader over any bytes, then the writer and the reader again over what was
+// written. Checks that the trees hold together
 // (links, counts, terminated contents) and that every pool block goes back when they are
 // deleted, which the leak checker cannot see for itself.
 #include <cstdint>
@@ -8,7 +8,7 @@
 
 #include "tessaryxml/xml/node_pool.h"
 #include "tessaryxml/xml/tree_walk.h"
-#include "tessaryxml/xml/xml_reader.h"
+#include "tessaryxml/xml/parse_engine.h"
 
 using namespace tessaryxml;
 
@@ -41,20 +41,17 @@ void checkTree(const TreeNode* root) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int64_t blocksBefore = NodePool::liveBlocks();
   TreeNode* root = nullptr;
-  if (size > 0 && data[0] == 'C') {
-    // Through the byte-order mark and declared-encoding conversion.
-    DataBuffer input;
-    input.append(data + 1, static_cast<uint32_t>(size - 1));
-    parseDataBuffer(input, nullptr, nullptr, &root);
-  } else {
-    parseBytes(data, size, nullptr, &root);
+  {
+    ParseEngine engine(data, size);
+    parseXmlText(engine, nullptr, nullptr, &root);
   }
   checkTree(root);
   if (root) {
     StringBuffer text;
     root->serialize(text);
     TreeNode* again = nullptr;
-    parseStringBuffer(text, nullptr, nullptr, &again);
+    ParseEngine engine(text);
+    parseXmlText(engine, nullptr, nullptr, &again);
     checkTree(again);
     if (again) {
       StringBuffer second;
