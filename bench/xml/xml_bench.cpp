@@ -1,7 +1,7 @@
 // Parses and writes the same documents with our tree and, in the same run, with pugixml,
 // rapidxml, tinyxml2 and libxml2, and parses them with expat's SAX reader. Prints MB/s (best
-// of several runs), our speed as a ratio of each peer's, and each DOM's peak memory, measured
-// in a child process per parser (peak resident set above what the input itself took).
+// of several runs; a parse includes freeing its tree), our speed as a ratio of each peer's,
+// and the heap each DOM holds after parsing, measured in a fresh process per parser.
 //
 // Inputs: the MIME database and the Vulkan registry that Debian ships, and documents made
 // here: records (100 MB), deep nesting, long texts and many attributes. Usage:
@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -76,7 +76,7 @@ std::string deep(size_t bytes) {
 
 std::string longText(size_t bytes) {
   std::string s = "<texts>";
-  const std::string sentence = "The quick brown fox jumps over the lazy dog; 3 < 4 &amp; 5 > 2. ";
+  const std::string sentence = "The quick brown fox jumps over the lazy dog; 3 &lt; 4 &amp; 5 > 2. ";
   while (s.size() < bytes) {
     s += "<text>";
     for (int i = 0; i < 20000; ++i) s += sentence;
@@ -176,7 +176,8 @@ std::vector<Library> libraries() {
   libs.push_back({"libxml2",
                   [](const std::string& t) -> void* {
                     return xmlReadMemory(t.data(), static_cast<int>(t.size()), nullptr, nullptr,
-                                         XML_PARSE_HUGE | XML_PARSE_NONET);
+                                         XML_PARSE_HUGE | XML_PARSE_NONET | XML_PARSE_NOERROR |
+                                             XML_PARSE_NOWARNING);
                   },
                   [](void* d) {
                     xmlChar* out = nullptr;
@@ -203,35 +204,17 @@ std::vector<Library> libraries() {
   return libs;
 }
 
-long statusKb(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
-  return -1;
-}
-
-// Peak resident memory of one parse, in MB, measured in a child; -1 on failure.
-double peakMegabytes(const Library& lib, const std::string& text) {
-  int fd[2];
-  if (pipe(fd) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fd[0]);
-    std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak
-    const long before = statusKb("VmRSS:");
-    void* doc = lib.parse(text);
-    double mb = -1;
-    if (doc) mb = (statusKb("VmHWM:") - before) / 1024.0;
-    if (write(fd[1], &mb, sizeof mb) != sizeof mb) _exit(1);
-    _exit(0);
-  }
-  close(fd[1]);
+// The memory a parsed document holds, in MB, measured in a fresh process (this program run
+// with --peak) as the growth of the heap in use; -1 on failure.
+double peakMegabytes(size_t library, size_t input, bool quick) {
+  const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --peak " +
+                              std::to_string(library) + " " + std::to_string(input) +
+                              (quick ? " --quick" : "");
+  FILE* child = popen(command.c_str(), "r");
+  if (!child) return -1;
   double mb = -1;
-  if (read(fd[0], &mb, sizeof mb) != sizeof mb) mb = -1;
-  close(fd[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  if (std::fscanf(child, "%lf", &mb) != 1) mb = -1;
+  pclose(child);
   return mb;
 }
 
@@ -244,13 +227,9 @@ struct Result {
 
 } // namespace
 
-int main(int argc, char** argv) {
-  bool quick = false;
+std::vector<Input> makeInputs(bool quick, const std::vector<std::string>& files) {
   std::vector<Input> inputs;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--quick") == 0) quick = true;
-    else inputs.push_back({argv[i], readFile(argv[i])});
-  }
+  for (const std::string& f : files) inputs.push_back({f, readFile(f)});
   if (inputs.empty()) {
     for (const char* path : {"/usr/share/mime/packages/freedesktop.org.xml",
                              "/usr/share/vulkan/registry/vk.xml"}) {
@@ -264,11 +243,40 @@ int main(int argc, char** argv) {
     inputs.push_back({"long text", longText(big / 4)});
     inputs.push_back({"many attributes", manyAttributes(big / 4)});
   }
+  return inputs;
+}
+
+int main(int argc, char** argv) {
+  bool quick = false;
+  long peakLibrary = -1, peakInput = -1;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0) {
+      quick = true;
+    } else if (std::strcmp(argv[i], "--peak") == 0 && i + 2 < argc) {
+      peakLibrary = std::atol(argv[i + 1]);
+      peakInput = std::atol(argv[i + 2]);
+      i += 2;
+    } else {
+      files.push_back(argv[i]);
+    }
+  }
   xmlInitParser();
+  const std::vector<Input> inputs = makeInputs(quick, files);
   const std::vector<Library> libs = libraries();
+  if (peakLibrary >= 0) {
+    const std::string& text = inputs.at(static_cast<size_t>(peakInput)).text;
+    // Heap in use after the parse, above what it was before: the memory the DOM holds.
+    const size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+    void* doc = libs.at(static_cast<size_t>(peakLibrary)).parse(text);
+    const size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
+    std::printf("%f\n", doc ? static_cast<double>(after - before) / 1e6 : -1.0);
+    return 0;
+  }
   std::printf("%-24s %-12s %10s %8s %10s %8s %9s\n", "input", "library", "parse MB/s",
-              "ours/x", "write MB/s", "ours/x", "peak MB");
-  for (const Input& in : inputs) {
+              "ours/x", "write MB/s", "ours/x", "DOM MB");
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const Input& in = inputs[i];
     const double mb = static_cast<double>(in.text.size()) / 1e6;
     const int runs = mb > 50 ? 3 : quick ? 3 : 8;
     std::vector<Result> results(libs.size());
@@ -291,7 +299,7 @@ int main(int argc, char** argv) {
         r.writeMBs = static_cast<double>(written) / 1e6 / secs;
       }
       lib.destroy(doc);
-      r.peakMB = peakMegabytes(lib, in.text);
+      r.peakMB = peakMegabytes(l, i, quick);
     }
     const std::string label = in.name + " (" + std::to_string(static_cast<int>(mb + 0.5)) + " MB)";
     for (size_t l = 0; l < libs.size(); ++l) {

@@ -99,6 +99,28 @@ void AttributeSet::reserve(uint32_t attributes, uint32_t bytes) {
   block_ = fresh;
 }
 
+void AttributeSet::assign(const Piece* pieces, uint32_t count, uint32_t bytes) {
+  clear();
+  if (count == 0) return;
+  auto* b = static_cast<Block*>(NodePool::allocate(blockSize(count, bytes)));
+  b->count = count;
+  b->entryCapacity = count;
+  b->bytesUsed = bytes;
+  b->byteCapacity = bytes;
+  Entry* e = b->entries();
+  char* out = b->bytes();
+  uint32_t offset = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const Piece& p = pieces[i];
+    e[i] = Entry{offset, p.nameLength, p.valueLength};
+    std::memcpy(out + offset, p.name, p.nameLength);
+    offset += p.nameLength;
+    if (p.valueLength) std::memcpy(out + offset, p.value, p.valueLength);
+    offset += p.valueLength;
+  }
+  block_ = b;
+}
+
 void AttributeSet::add(const char* name, const char* value) {
   add(textOf(name), textOf(value));
 }

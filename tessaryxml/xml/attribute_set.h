@@ -52,6 +52,16 @@ public:
   // The value of the first attribute with the name; false when absent.
   bool find(std::string_view name, std::string_view* value) const;
 
+  // Replaces the set by these attributes (names not empty), bytes being the sum of their
+  // lengths: one block, sized exactly.
+  struct Piece {
+    const char* name;
+    uint32_t nameLength;
+    const char* value;
+    uint32_t valueLength;
+  };
+  void assign(const Piece* pieces, uint32_t count, uint32_t bytes);
+
   // Drops every attribute and the block.
   void clear();
   // Room for that many more attributes holding that many more bytes.

@@ -57,6 +57,12 @@ SizeClass gClasses[kClassCount];
 int64_t gLiveBlocks = 0;
 int64_t gSlabs = 0;
 
+// Emptied slabs wait here for reuse, up to a bound, so that documents parsed one after the
+// other do not map and unmap the same memory every time.
+constexpr int kCachedSlabs = 1024;
+void* gSlabCache[kCachedSlabs];
+int gCachedSlabs = 0;
+
 void unlink(SizeClass& c, Slab* s) {
   if (s->prev) s->prev->next = s->next;
   else c.partial = s->next;
@@ -74,7 +80,8 @@ void pushPartial(SizeClass& c, Slab* s) {
 }
 
 Slab* newSlab(SizeClass& c) {
-  void* memory = std::aligned_alloc(kSlabSize, kSlabSize);
+  void* memory = gCachedSlabs > 0 ? gSlabCache[--gCachedSlabs]
+                                  : std::aligned_alloc(kSlabSize, kSlabSize);
   if (!memory) throw std::bad_alloc();
   auto* s = static_cast<Slab*>(memory);
   *s = Slab{&c, nullptr, nullptr, nullptr, 0, static_cast<uint32_t>(kHeaderSize), false};
@@ -84,9 +91,13 @@ Slab* newSlab(SizeClass& c) {
 }
 
 void freeSlab(Slab* s) {
+  --gSlabs;
+  if (gCachedSlabs < kCachedSlabs) {
+    gSlabCache[gCachedSlabs++] = s;
+    return;
+  }
   TX_UNPOISON(s, kSlabSize);
   std::free(s);
-  --gSlabs;
 }
 
 bool hasRoom(const Slab* s) {

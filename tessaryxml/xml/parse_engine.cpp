@@ -86,6 +86,26 @@ inline char* scanText(char* p) {
 #endif
 }
 
+// The first quote, '&' or 0 at or after p.
+inline char* scanQuoted(char* p, char quote) {
+#if defined(__SSE2__)
+  const __m128i q = _mm_set1_epi8(quote);
+  const __m128i amp = _mm_set1_epi8('&');
+  const __m128i zero = _mm_setzero_si128();
+  for (;;) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, q), _mm_cmpeq_epi8(v, amp)),
+                                     _mm_cmpeq_epi8(v, zero));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#else
+  while (*p != quote && *p != '&' && *p != 0) ++p;
+  return p;
+#endif
+}
+
 // Entities decoded in place leave a gap between the bytes kept and the bytes still to read;
 // the kept run is moved down once per entity.
 struct Gap {
@@ -155,7 +175,7 @@ template <uint8_t Mask> inline char* readValue(char* p, char** end) {
 inline char* readQuoted(char* p, char quote, char** end) {
   Gap gap;
   for (;;) {
-    while (*p != quote && *p != '&' && *p != 0) ++p;
+    p = scanQuoted(p, quote);
     if (*p != '&') break;
     p = decodeEntity(p, gap);
   }
@@ -177,13 +197,6 @@ bool startsWithNoCase(const char* p, const char* prefix) {
   return strncasecmp(p, prefix, std::strlen(prefix)) == 0;
 }
 
-struct AttrPiece {
-  const char* name;
-  uint32_t nameLength;
-  const char* value;
-  uint32_t valueLength;
-};
-
 } // namespace
 
 // The reader's state for one run of parseXmlText; it may reach into the nodes it builds.
@@ -197,6 +210,7 @@ public:
     if (current_) TreeNode::destroy(current_->root());
     if (pending_) TreeNode::destroy(pending_);
     if (finished_) TreeNode::destroy(finished_);
+    for (TagName* name : tagCache_) TagTable::release(name);
   }
 
   TreeNode* run();
@@ -214,6 +228,7 @@ private:
   void addText(TreeNode* node, char* begin, char* end);
   void close(TreeNode* e);
   TreeNode* newElement(const char* tag, size_t length);
+  TagName* acquireTag(const char* tag, size_t length);
   void reportPosition(char* p);
 
   ParseEngine& engine_;
@@ -223,10 +238,28 @@ private:
   TreeNode* current_ = nullptr;
   TreeNode* pending_ = nullptr;
   TreeNode* finished_ = nullptr;
-  std::vector<AttrPiece> attrs_;
+  std::vector<AttributeSet::Piece> attrs_;
+  // The tags met most recently, each holding a use of its own so that it stays valid while
+  // trees are dropped: most elements repeat a tag, and a hit costs no hashing.
+  TagName* tagCache_[64] = {};
   size_t nextReport_ = 0;
   size_t reportStep_ = 1;
 };
+
+TagName* XmlReader::acquireTag(const char* tag, size_t length) {
+  const size_t slot =
+      (length * 7 + static_cast<uint8_t>(tag[0]) + static_cast<uint8_t>(tag[length - 1]) * 3) & 63;
+  TagName* cached = tagCache_[slot];
+  if (cached && cached->length == length && std::memcmp(cached->text(), tag, length) == 0) {
+    TagTable::addUser(cached);
+    return cached;
+  }
+  TagName* name = TagTable::acquire(tag, length);
+  TagTable::addUser(name);
+  TagTable::release(cached);
+  tagCache_[slot] = name;
+  return name;
+}
 
 TreeNode* XmlReader::newElement(const char* tag, size_t length) {
   TreeNode* node;
@@ -238,7 +271,7 @@ TreeNode* XmlReader::newElement(const char* tag, size_t length) {
     node = TreeNode::create(nullptr, nullptr);
   }
   // An empty tag read from the text leaves the node without one.
-  if (length) node->tag_ = TagTable::acquire(tag, length);
+  if (length) node->tag_ = acquireTag(tag, length);
   return node;
 }
 
@@ -423,13 +456,15 @@ XmlReader::Step XmlReader::startTag(char*& p) {
   size_t bytes = 0;
   while (*p && *p != '>') {
     char* name = p;
-    char* nameEnd = scanUntil<kAttrNameEnd>(p);
-    p = skipBlanks(nameEnd);
-    for (char* r = name; r < nameEnd; ++r)
-      if (classOf(*r) & kNameOdd) {
-        nameEnd = dropBytes(name, nameEnd, false);
-        break;
-      }
+    char* nameEnd = scanUntil<kAttrNameEnd | kNameOdd>(p);
+    if (!(classOf(*nameEnd) & kAttrNameEnd)) {
+      // Quotes and '<' inside a name are dropped from it.
+      nameEnd = scanUntil<kAttrNameEnd>(nameEnd);
+      p = skipBlanks(nameEnd);
+      nameEnd = dropBytes(name, nameEnd, false);
+    } else {
+      p = skipBlanks(nameEnd);
+    }
     char* value = p;
     char* valueEnd = p;
     if (*p == '=') {
@@ -456,11 +491,9 @@ XmlReader::Step XmlReader::startTag(char*& p) {
     }
   }
   if (!attrs_.empty()) {
-    if (bytes > 0x7FFFFFF0u) throw std::bad_alloc();
-    node->attributes_.reserve(static_cast<uint32_t>(attrs_.size()), static_cast<uint32_t>(bytes));
-    for (const AttrPiece& a : attrs_)
-      node->attributes_.add(std::string_view(a.name, a.nameLength),
-                            std::string_view(a.value, a.valueLength));
+    if (bytes > 0x7FFFFFF0u || attrs_.size() > 0x7FFFFFF0u / 16) throw std::bad_alloc();
+    node->attributes_.assign(attrs_.data(), static_cast<uint32_t>(attrs_.size()),
+                             static_cast<uint32_t>(bytes));
   }
   if (*p == '>') ++p;
   if (selfClosing) close(node);
@@ -537,10 +570,9 @@ TreeNode* XmlReader::run() {
 // ParseEngine.
 
 ParseEngine::ParseEngine(const void* bytes, size_t count) {
-  const char* text = static_cast<const char*>(bytes);
-  const void* zero = count ? std::memchr(text, 0, count) : nullptr;
-  length_ = zero ? static_cast<size_t>(static_cast<const char*>(zero) - text) : count;
-  block_ = TextBlock::create(text, length_);
+  // The whole input is kept; the reader stops at its first 0 byte by itself.
+  length_ = bytes ? count : 0;
+  block_ = TextBlock::create(static_cast<const char*>(bytes), length_);
   block_->users = 1;
   text_ = block_->data();
   pos_ = text_;

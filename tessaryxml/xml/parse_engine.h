@@ -23,7 +23,7 @@ public:
   ParseEngine& operator=(const ParseEngine&) = delete;
   virtual ~ParseEngine();
 
-  // Bytes up to the first 0 byte.
+  // All bytes given, 0 bytes included.
   size_t length() const { return length_; }
   size_t position() const { return static_cast<size_t>(pos_ - text_); }
   char current() const { return *pos_; }

@@ -57,10 +57,24 @@ TagName** lookup(Table& t, const char* text, size_t length, uint32_t hash) {
 } // namespace
 
 uint32_t TagTable::hashOf(const char* text, size_t length) {
-  // FNV-1a: tags are short, and this is cheap next to scanning them.
-  uint32_t h = 2166136261u;
-  for (size_t i = 0; i < length; ++i) h = (h ^ static_cast<unsigned char>(text[i])) * 16777619u;
-  return h;
+  // Eight bytes at a time, multiplied and folded: tags are short, and this is cheap next to
+  // scanning them.
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ length;
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + i, 8);
+    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  if (i < length) {
+    uint64_t word = 0;
+    std::memcpy(&word, text + i, length - i);
+    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  h *= 0xC4CEB9FE1A85EC53ull;
+  return static_cast<uint32_t>(h >> 32);
 }
 
 TagName* TagTable::acquire(const char* text, size_t length) {

@@ -43,7 +43,8 @@ void TextBlock::release(TextBlock* block) noexcept {
 }
 
 TreeNode* TreeNode::allocate() {
-  return new (NodePool::allocate(sizeof(TreeNode))) TreeNode();
+  // Default-initialised member by member: zeroing the whole object first costs more.
+  return new (NodePool::allocate(sizeof(TreeNode))) TreeNode;
 }
 
 TreeNode* TreeNode::create(const char* tag, const char* content) {
