@@ -29,3 +29,24 @@ if(TARGET tessaryxml_document_test)
   target_compile_definitions(tessaryxml_document_test PRIVATE
     TESSARYXML_TESTDATA="${CMAKE_CURRENT_LIST_DIR}/testdata")
 endif()
+
+# The W3C conformance suite, installed by scripts/fetch-xml-conformance-suite before the test.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
+set(xml_conformance_dir ${CMAKE_BINARY_DIR}/xml-conformance-suite)
+hw_add_test(tessaryxml_conformance_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/xml_conformance_test.cpp
+  LIBS tessaryxml_document PkgConfig::LIBXML2)
+if(TARGET tessaryxml_conformance_test)
+  target_compile_definitions(tessaryxml_conformance_test PRIVATE
+    TESSARYXML_TESTDATA="${CMAKE_CURRENT_LIST_DIR}/testdata")
+  add_test(NAME XmlConformance.InstallSuite
+           COMMAND ${PROJECT_SOURCE_DIR}/scripts/fetch-xml-conformance-suite ${xml_conformance_dir})
+  set_tests_properties(XmlConformance.InstallSuite PROPERTIES FIXTURES_SETUP xml_conformance)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+               ${CMAKE_CURRENT_BINARY_DIR}/xml_conformance_properties.cmake)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/xml_conformance_properties.cmake
+       "set_tests_properties(XmlConformance.EveryDocumentLoadsAndValidOnesMatchLibxml2 PROPERTIES "
+       "FIXTURES_REQUIRED xml_conformance TIMEOUT 600 "
+       "ENVIRONMENT \"XML_CONFORMANCE_SUITE=${xml_conformance_dir};ASAN_OPTIONS=detect_leaks=1:abort_on_error=1\")\n")
+endif()
