@@ -50,7 +50,8 @@ HRESULT DllRegisterServer() {
 
 HRESULT DllUnregisterServer() {
   try {
-    return tessaryxml::unregisterServer(tessaryxml::kObjectMapScripts);
+    return tessaryxml::unregisterServer(tessaryxml::kObjectMapScripts,
+                                        tessaryxml::thisLibraryPath());
   } catch (...) {
     return E_OUTOFMEMORY;
   }

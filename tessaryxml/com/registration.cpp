@@ -29,10 +29,11 @@ HRESULT registerServer(std::span<const int> scripts, std::string_view modulePath
   return result;
 }
 
-HRESULT unregisterServer(std::span<const int> scripts) {
+HRESULT unregisterServer(std::span<const int> scripts, std::string_view modulePath) {
+  const com::Replacement replacements[] = {{"MODULE", modulePath}};
   HRESULT result = S_OK;
   for (int id : scripts) {
-    const HRESULT hr = com::runRegistryScript(registryScript(id), {}, false);
+    const HRESULT hr = com::runRegistryScript(registryScript(id), replacements, false);
     if (SUCCEEDED(result)) result = hr;
   }
   const HRESULT typeLibrary =

@@ -17,7 +17,7 @@ HRESULT registerServer(std::span<const int> scripts, std::string_view modulePath
 // Runs every script with the unregister flag and unregisters the type library; answers the
 // first failure.
 // "registered_dll" and the maker's keys stay.
-HRESULT unregisterServer(std::span<const int> scripts);
+HRESULT unregisterServer(std::span<const int> scripts, std::string_view modulePath);
 // Stores the path registered for TessaryXml.TessaryXml as "registered_dll" below
 // HKLM\Software\Tessary Software, Inc.\TessaryXml.TessaryXml. Every failure is ignored.
 void storeRegisteredDll() noexcept;

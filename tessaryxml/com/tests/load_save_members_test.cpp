@@ -198,6 +198,15 @@ TEST(LoadSaveMembers, GetXmlWritesTheSubtreeAsText) {
   EXPECT_EQ(xmlOf(xml.get()),
             "<Settings><a>say &quot;hi&quot; &amp; &lt;go&gt;</a>\n</Settings>\n");
   EXPECT_EQ(xml->GetXml(nullptr), E_FAIL);
+
+  // Names are written as they are, and read back up to a blank, "/" or ">".
+  newChild(xml.get(), "picture47(0)", "16777215");
+  ComPtr<ITessaryXml> copy = newXml();
+  load(copy.get(), xmlOf(xml.get()));
+  ComPtr<ITessaryXml> found;
+  ASSERT_EQ(copy->FindChild(bstr(u"picture47(0)").get(), found.put()), S_OK);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(contentOf(found.get()), "16777215");
 }
 
 } // namespace

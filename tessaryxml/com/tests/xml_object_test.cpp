@@ -10,6 +10,7 @@
 #include "platform/com/object.h"
 #include "tessaryxml/com/tessary_xml.h"
 #include "tessaryxml/com/tests/xml_object_test_support.h"
+#include "tessaryxml/xml/node_pool.h"
 
 namespace tessaryxml {
 namespace {
@@ -72,6 +73,8 @@ TEST(XmlObject, ObjectsOnOneTreeMayBeReleasedInAnyOrder) {
   };
   std::array<int, 5> order{0, 1, 2, 3, 4};
   int orders = 0;
+  // The pool keeps its slabs, so a tree that is never freed would hide from the leak check.
+  const int64_t blocksBefore = NodePool::liveBlocks();
   do {
     Made m = make();
     for (size_t step = 0; step < order.size(); ++step) {
@@ -83,6 +86,7 @@ TEST(XmlObject, ObjectsOnOneTreeMayBeReleasedInAnyOrder) {
       }
     }
     ++orders;
+    EXPECT_EQ(NodePool::liveBlocks(), blocksBefore);
   } while (std::next_permutation(order.begin(), order.end()));
   EXPECT_EQ(orders, 120);
 }
