@@ -22,6 +22,7 @@
 #include "platform/registry/registry.h"
 #include "platform/registry/tests/temp_store.h"
 #include "tessaryxml/com/interfaces.h"
+#include "tessaryxml/com/tests/com_test_helpers.h"
 
 namespace {
 
@@ -52,23 +53,12 @@ std::string libraryPath() {
   return realpath(TESSARYXML_PATH, resolved) ? resolved : TESSARYXML_PATH;
 }
 
-// A value of a key, "<no key>" or "<no value>" when missing.
 std::string valueOf(HKEY root, const std::string& path, const char* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return "<no key>";
-  char data[1024];
-  DWORD size = sizeof data;
-  const LONG rc =
-      RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
-  RegCloseKey(key);
-  return rc == ERROR_SUCCESS ? std::string(data) : "<no value>";
+  return tessaryxml::testing::registryValue(root, path, name);
 }
 
 bool keyExists(HKEY root, const std::string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
+  return tessaryxml::testing::registryKeyExists(root, path);
 }
 
 const std::string kXmlClass = "CLSID\\{CE2E4226-494A-4DB2-9B45-7C8586CC01A3}";
@@ -473,27 +463,10 @@ TEST_F(TessaryXmlComponent, FactoryHandsOutIndependentDocumentsOrTheFailure) {
   EXPECT_EQ(none, nullptr);
 }
 
-// An outer object that aggregates the XML object.
-class Outer final : public IUnknown {
-public:
-  ULONG refs = 1;
-  ComPtr<IUnknown> inner;
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown) {
-      *ppv = this;
-      AddRef();
-      return S_OK;
-    }
-    return inner->QueryInterface(riid, ppv);
-  }
-  ULONG AddRef() override { return ++refs; }
-  ULONG Release() override { return --refs; }
-};
-
 TEST_F(TessaryXmlComponent, BothClassesAggregate) {
   registerComponent();
   for (const CLSID& clsid : {CLSID_TessaryXml, CLSID_XmlFactory}) {
-    Outer outer;
+    tessaryxml::testing::AggregatingOuter outer;
     void* p = nullptr;
     EXPECT_EQ(CoCreateInstance(clsid, &outer, CLSCTX_INPROC_SERVER, IID_IDispatch, &p),
               CLASS_E_NOAGGREGATION);

@@ -40,8 +40,16 @@ std::string_view view(const StringBuffer& text) {
   return {text.getString(), static_cast<size_t>(text.getSize())};
 }
 
-BSTR ansiToNewBstr(const StringBuffer& text) {
-  return text.toBstr().detach();
+// A property whose text fill() writes in the ANSI code page.
+template <class Fill> HRESULT ansiTextProperty(BSTR* pVal, Fill fill) {
+  if (!pVal) return E_POINTER;
+  *pVal = nullptr;
+  return guardPlain([&] {
+    StringBuffer text;
+    fill(text);
+    *pVal = text.toBstr().detach();
+    return S_OK;
+  });
 }
 
 } // namespace
@@ -127,26 +135,16 @@ HRESULT CTessaryXml::AppendToContent(BSTR str) {
 }
 
 HRESULT CTessaryXml::get_Encoding(BSTR* pVal) {
-  if (!pVal) return E_POINTER;
-  *pVal = nullptr;
-  return guardPlain([&] {
-    StringBuffer value;
+  return ansiTextProperty(pVal, [&](StringBuffer& value) {
     bool found = false;
     current_->getEncoding(value, found);
-    *pVal = ansiToNewBstr(value);
-    return S_OK;
   });
 }
 
 HRESULT CTessaryXml::get_Standalone(BSTR* pVal) {
-  if (!pVal) return E_POINTER;
-  *pVal = nullptr;
-  return guardPlain([&] {
-    StringBuffer value;
+  return ansiTextProperty(pVal, [&](StringBuffer& value) {
     bool found = false;
     current_->getStandalone(value, found);
-    *pVal = ansiToNewBstr(value);
-    return S_OK;
   });
 }
 
@@ -179,36 +177,15 @@ HRESULT CTessaryXml::put_Standalone(BSTR newVal) {
 }
 
 HRESULT CTessaryXml::get_ErrorLogText(BSTR* pVal) {
-  if (!pVal) return E_POINTER;
-  *pVal = nullptr;
-  return guardPlain([&] {
-    StringBuffer text;
-    logger_.getTextLog(text);
-    *pVal = ansiToNewBstr(text);
-    return S_OK;
-  });
+  return ansiTextProperty(pVal, [&](StringBuffer& text) { logger_.getTextLog(text); });
 }
 
 HRESULT CTessaryXml::get_ErrorLogHtml(BSTR* pVal) {
-  if (!pVal) return E_POINTER;
-  *pVal = nullptr;
-  return guardPlain([&] {
-    StringBuffer text;
-    logger_.getHtmlLog(text);
-    *pVal = ansiToNewBstr(text);
-    return S_OK;
-  });
+  return ansiTextProperty(pVal, [&](StringBuffer& text) { logger_.getHtmlLog(text); });
 }
 
 HRESULT CTessaryXml::get_ErrorLogXml(BSTR* pVal) {
-  if (!pVal) return E_POINTER;
-  *pVal = nullptr;
-  return guardPlain([&] {
-    StringBuffer text;
-    logger_.getXmlLog(text);
-    *pVal = ansiToNewBstr(text);
-    return S_OK;
-  });
+  return ansiTextProperty(pVal, [&](StringBuffer& text) { logger_.getXmlLog(text); });
 }
 
 HRESULT CTessaryXml::ErrorLogClear() {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/com/registrar.h"
-#include "platform/registry/registry.h"
 #include "platform/registry/tests/temp_store.h"
 #include "tessaryxml/com/registry_scripts.h"
+#include "tessaryxml/com/tests/com_test_helpers.h"
 
 namespace tessaryxml {
 namespace {
@@ -16,16 +16,7 @@ namespace {
 using registry::testing::TempStore;
 
 std::string classesValue(const std::string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-    return "<no key>";
-  }
-  char data[512];
-  DWORD size = sizeof data;
-  const LONG rc =
-      RegQueryValueExA(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
-  RegCloseKey(key);
-  return rc == ERROR_SUCCESS ? std::string(data) : "<no value>";
+  return testing::registryValue(HKEY_CLASSES_ROOT, path);
 }
 
 TEST(RegistryScripts, EachScriptRegistersItsClassAndRemovesItAgain) {

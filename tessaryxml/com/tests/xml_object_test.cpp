@@ -9,6 +9,7 @@
 
 #include "platform/com/object.h"
 #include "tessaryxml/com/tessary_xml.h"
+#include "tessaryxml/com/tests/com_test_helpers.h"
 #include "tessaryxml/com/tests/xml_object_test_support.h"
 #include "tessaryxml/xml/node_pool.h"
 
@@ -164,25 +165,8 @@ TEST(XmlObject, AnswersItsInterfacesAndNoControlPlumbing) {
   }
 }
 
-// An outer object that aggregates the XML object.
-class Outer final : public IUnknown {
-public:
-  ULONG refs = 1;
-  ComPtr<IUnknown> inner;
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown) {
-      *ppv = this;
-      AddRef();
-      return S_OK;
-    }
-    return inner->QueryInterface(riid, ppv);
-  }
-  ULONG AddRef() override { return ++refs; }
-  ULONG Release() override { return --refs; }
-};
-
 TEST(XmlObject, AggregatedObjectWorksAndTellsItsOwnApart) {
-  Outer outer;
+  AggregatingOuter outer;
   ASSERT_EQ(com::createInstance<CTessaryXml>(&outer, IID_IUnknown, outer.inner.putVoid()), S_OK);
   ComPtr<ITessaryXml> xml;
   ASSERT_EQ(outer.inner.queryInterface(xml), S_OK);
