@@ -214,9 +214,16 @@ TEST(ContentMembers, EachObjectKeepsItsOwnLog) {
   const std::string failed = logTextOf(a.get());
   EXPECT_NE(failed.find("No child at this index"), std::string::npos) << failed;
   EXPECT_EQ(logTextOf(b.get()), "");
-  // A plain member leaves the log as the previous member left it.
+  // Plain members, and quiet ones that succeed, leave the log as the previous member left it;
+  // a logged member clears it.
   ASSERT_EQ(a->put_Tag(bstr(u"t").get()), S_OK);
   EXPECT_EQ(logTextOf(a.get()), failed);
+  LONG found = 0;
+  ASSERT_EQ(a->GetParent2(&found), S_OK);
+  EXPECT_EQ(logTextOf(a.get()), failed);
+  ASSERT_EQ(a->FindChild(bstr(u"x").get(), none.put()), S_OK);
+  EXPECT_EQ(logTextOf(a.get()), "");
+  EXPECT_EQ(a->GetChild(3, none.put()), E_FAIL);
   Bstr html, xml;
   ASSERT_EQ(a->get_ErrorLogHtml(html.out()), S_OK);
   EXPECT_NE(utf8(html).find("No child at this index<br>"), std::string::npos);

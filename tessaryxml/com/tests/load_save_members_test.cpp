@@ -1,9 +1,14 @@
 // Loading documents from strings, VARIANTs and files, and writing them out.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "platform/com/safearray.h"
 #include "platform/com/variant.h"
@@ -174,6 +179,33 @@ TEST(LoadSaveMembers, SaveXmlFailsOnlyWhenNeitherNameCanBeWritten) {
       << error.description;
   EXPECT_EQ(xml->SaveXml(nullptr), E_FAIL);
   EXPECT_EQ(takeError().description, "(SaveXml)\nParameter is NULL");
+}
+
+TEST(LoadSaveMembers, AFailedSaveLeavesTheOldFileWhole) {
+  TempDir dir;
+  const std::string path = dir.file("session.dat");
+  writeFile(path, "<old>kept</old>\n");
+  // In a child whose files may not grow past 100 bytes, the save fails part way.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100, 100};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    ComPtr<ITessaryXml> xml = newXml();
+    newChild(xml.get(), "text", std::string(1000, 'x'));
+    const HRESULT hr = xml->SaveXml(bstr(path).get());
+    _exit(hr == E_FAIL ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(readFile(path), "<old>kept</old>\n");
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    ++files;
+  EXPECT_EQ(files, 1u); // no temporary file left behind
 }
 
 TEST(LoadSaveMembers, SaveXmlLogWritesTheLogWithItsOwnContext) {
