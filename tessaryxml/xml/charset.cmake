@@ -2,6 +2,7 @@
 # over the system converter, character strings and the conversion with substitutes.
 add_library(tessaryxml_charset STATIC
   ${CMAKE_CURRENT_LIST_DIR}/charset_convert.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/charset_convert_bstr.cpp
   ${CMAKE_CURRENT_LIST_DIR}/charset_help.cpp
   ${CMAKE_CURRENT_LIST_DIR}/charset_mbstring.cpp
   ${CMAKE_CURRENT_LIST_DIR}/charset_multilang.cpp
@@ -11,21 +12,15 @@ add_library(tessaryxml_charset STATIC
   ${CMAKE_CURRENT_LIST_DIR}/charset_table_data.cpp
   ${CMAKE_CURRENT_LIST_DIR}/charset_tables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/charset_utf8_cache.cpp)
-target_link_libraries(tessaryxml_charset PUBLIC tessaryxml_base charset)
+target_link_libraries(tessaryxml_charset PUBLIC tessaryxml_base charset comrt)
 
 set(tessaryxml_charset_tests
+  ${CMAKE_CURRENT_LIST_DIR}/tests/charset_bstr_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/charset_convert_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/charset_mbstring_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/charset_multilang_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/charset_names_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/charset_substitutes_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/charset_tables_test.cpp)
-
-# The COM-string conversions need the component object runtime.
-if(TARGET comrt)
-  target_sources(tessaryxml_charset PRIVATE ${CMAKE_CURRENT_LIST_DIR}/charset_convert_bstr.cpp)
-  target_link_libraries(tessaryxml_charset PUBLIC comrt)
-  list(APPEND tessaryxml_charset_tests ${CMAKE_CURRENT_LIST_DIR}/tests/charset_bstr_test.cpp)
-endif()
 
 hw_add_test(tessaryxml_charset_test SOURCES ${tessaryxml_charset_tests} LIBS tessaryxml_charset)
