@@ -53,13 +53,16 @@ std::string makeWindows1252() {
   return text;
 }
 
-std::string viaIconv(const char* to, const char* from, const std::string& in) {
+// Every conversion writes into an output buffer that lives across the rounds, so that the
+// rounds time the conversions, not the first touch of fresh pages.
+std::string_view viaIconv(const char* to, const char* from, const std::string& in) {
+  static std::string out;
   const iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     std::perror("iconv_open");
     std::exit(1);
   }
-  std::string out(in.size() * 3 + 16, '\0');
+  if (out.size() < in.size() * 3 + 16) out.resize(in.size() * 3 + 16);
   char* src = const_cast<char*>(in.data());
   size_t srcLeft = in.size();
   char* dst = out.data();
@@ -68,46 +71,53 @@ std::string viaIconv(const char* to, const char* from, const std::string& in) {
     std::perror("iconv");
     std::exit(1);
   }
-  out.resize(out.size() - dstLeft);
   iconv_close(cd);
+  return std::string_view(out.data(), out.size() - dstLeft);
+}
+
+DataBuffer& reusedOutput() {
+  static DataBuffer out;
+  out.setLength(0);
   return out;
 }
 
-std::string viaConverter(const char* from, const char* to, const std::string& in) {
+std::string_view viaConverter(const char* from, const char* to, const std::string& in) {
   CharsetConvert converter;
   converter.setFromCharset(from, nullptr);
   converter.setToCharset(to, nullptr);
-  DataBuffer out;
+  DataBuffer& out = reusedOutput();
   if (!converter.convert(reinterpret_cast<const uint8_t*>(in.data()),
                          static_cast<uint32_t>(in.size()), out, nullptr)) {
     std::fprintf(stderr, "conversion %s -> %s failed\n", from, to);
     std::exit(1);
   }
-  return std::string(reinterpret_cast<const char*>(out.data()), out.getSize());
+  return std::string_view(reinterpret_cast<const char*>(out.data()), out.getSize());
 }
 
-std::string utf8ToUtf16(const std::string& in) {
+std::string_view utf8ToUtf16(const std::string& in) {
   CharsetConvert converter;
-  DataBuffer out;
+  DataBuffer& out = reusedOutput();
   converter.utf8ToUtf16(reinterpret_cast<const uint8_t*>(in.data()),
                         static_cast<uint32_t>(in.size()), out);
-  return std::string(reinterpret_cast<const char*>(out.data()), out.getSize());
+  return std::string_view(reinterpret_cast<const char*>(out.data()), out.getSize());
 }
 
-// The best of several runs, in milliseconds; result receives the output of the last.
-double best(const std::function<std::string()>& run, std::string& result) {
+// The best of several runs, in milliseconds; result receives a copy of the last output, made
+// outside the timed part.
+double best(const std::function<std::string_view()>& run, std::string& result) {
   double bestMs = 1e300;
   for (int i = 0; i < kRounds; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    result = run();
+    const std::string_view out = run();
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     bestMs = std::min(bestMs, took.count());
+    result.assign(out);
   }
   return bestMs;
 }
 
-bool compare(const char* name, const std::function<std::string()>& ours,
-             const std::function<std::string()>& theirs) {
+bool compare(const char* name, const std::function<std::string_view()>& ours,
+             const std::function<std::string_view()>& theirs) {
   std::string a;
   std::string b;
   const double oursMs = best(ours, a);
@@ -122,7 +132,7 @@ bool compare(const char* name, const std::function<std::string()>& ours,
 
 int main() {
   const std::string windows1252 = makeWindows1252();
-  const std::string utf8 = viaIconv("UTF-8", "CP1252", windows1252);
+  const std::string utf8(viaIconv("UTF-8", "CP1252", windows1252));
   std::printf("input: %zu bytes of windows-1252, %zu bytes as UTF-8\n", windows1252.size(),
               utf8.size());
   bool ok = true;

@@ -132,6 +132,21 @@ protected:
 
 struct IEnumConnections;
 
+struct IEnumConnectionPoints : IUnknown {
+  using Base = IUnknown;
+  static constexpr IID iid() {
+    return {0xB196B285, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+  }
+  virtual HRESULT Next(ULONG cConnections, IConnectionPoint** ppCP, ULONG* pcFetched) = 0;
+  virtual HRESULT Skip(ULONG cConnections) = 0;
+  virtual HRESULT Reset() = 0;
+  virtual HRESULT Clone(IEnumConnectionPoints** ppEnum) = 0;
+
+protected:
+  ~IEnumConnectionPoints() = default;
+};
+
+
 struct IConnectionPoint : IUnknown {
   using Base = IUnknown;
   static constexpr IID iid() {

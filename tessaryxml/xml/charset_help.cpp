@@ -12,14 +12,21 @@ namespace tessaryxml {
 
 namespace {
 
-// Table conversions run in blocks through a buffer on the stack, so that a large text is one
-// pass with the out buffer grown once for its worst case.
+// Table conversions reserve their worst case once and write straight into the out buffer,
+// so that a large text is one pass; blocks through a stack buffer only when the reservation
+// fails (a text near the 4 GiB limit).
 constexpr size_t kBlock = 4096;
 
 template <size_t kMaxOutPerIn, class Step>
 void convertInBlocks(const uint8_t* in, uint32_t count, DataBuffer& out, Step step) {
-  out.ensureCapacity(out.getSize() + static_cast<uint32_t>(std::min<uint64_t>(
-                                         uint64_t{count} * kMaxOutPerIn, UINT32_MAX)));
+  const uint64_t worst = uint64_t{out.getSize()} + uint64_t{count} * kMaxOutPerIn;
+  if (worst <= UINT32_MAX && out.ensureCapacity(static_cast<uint32_t>(worst)) &&
+      out.mutableData()) {
+    const uint32_t start = out.getSize();
+    const size_t written = step(in, count, out.mutableData() + start);
+    out.setLength(start + static_cast<uint32_t>(written));
+    return;
+  }
   uint8_t buffer[kBlock * kMaxOutPerIn];
   for (uint32_t done = 0; done < count;) {
     const uint32_t n = static_cast<uint32_t>(std::min<size_t>(kBlock, count - done));

@@ -21,6 +21,16 @@ size_t decodeSingleByteToUtf8(const SingleByteDecodeTable& table, const uint8_t*
                               uint8_t* out) {
   uint8_t* const start = out;
   for (size_t i = 0; i < n; ++i) {
+    // Runs of ASCII, the common case, go eight bytes at a time.
+    while (n - i >= 8) {
+      uint64_t word;
+      std::memcpy(&word, in + i, 8);
+      if (word & 0x8080808080808080ull) break;
+      std::memcpy(out, &word, 8);
+      out += 8;
+      i += 8;
+    }
+    if (i == n) break;
     const uint8_t byte = in[i];
     if (byte < 0x80) {
       *out++ = byte;

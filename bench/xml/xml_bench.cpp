@@ -1,0 +1,323 @@
+// Parses and writes the same documents with our tree and, in the same run, with pugixml,
+// rapidxml, tinyxml2 and libxml2, and parses them with expat's SAX reader. Prints MB/s (best
+// of several runs; a parse includes freeing its tree), our speed as a ratio of each peer's,
+// and the heap each DOM holds after parsing, measured in a fresh process per parser.
+//
+// Inputs: the MIME database and the Vulkan registry that Debian ships, and documents made
+// here: records (100 MB), deep nesting, long texts and many attributes. Usage:
+//   bench_xml [--quick] [file ...]
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <malloc.h>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <expat.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <pugixml.hpp>
+#include <rapidxml/rapidxml.hpp>
+#include <rapidxml/rapidxml_print.hpp>
+#include <tinyxml2.h>
+
+#include "bench/bench_timer.h"
+#include "tessaryxml/xml/out_buffer.h"
+#include "tessaryxml/xml/xml_reader.h"
+
+namespace {
+
+using namespace tessaryxml;
+
+struct Input {
+  std::string name;
+  std::string text;
+};
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+std::string escapedNumber(int i) {
+  return std::to_string(i) + (i % 7 == 0 ? " &amp; more" : "");
+}
+
+std::string records(size_t bytes) {
+  std::string s = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<records>\n";
+  for (int i = 0; s.size() < bytes; ++i) {
+    s += "  <record id=\"" + std::to_string(i) + "\" kind=\"person\">\n";
+    s += "    <name>Person number " + escapedNumber(i) + "</name>\n";
+    s += "    <email>person" + std::to_string(i) + "@example.org</email>\n";
+    s += "    <balance currency=\"EUR\">" + std::to_string(i * 37 % 100000) + ".25</balance>\n";
+    s += "    <note>Lorem ipsum dolor sit amet, consectetur adipiscing elit.</note>\n";
+    s += "  </record>\n";
+  }
+  return s + "</records>\n";
+}
+
+// Chains 400 deep (tinyxml2 refuses more than 500 levels), side by side.
+std::string deep(size_t bytes) {
+  std::string s = "<deep>";
+  while (s.size() < bytes) {
+    for (int d = 0; d < 400; ++d) s += "<level n=\"" + std::to_string(d) + "\">";
+    s += "bottom";
+    for (int d = 0; d < 400; ++d) s += "</level>";
+  }
+  return s + "</deep>";
+}
+
+std::string longText(size_t bytes) {
+  std::string s = "<texts>";
+  const std::string sentence = "The quick brown fox jumps over the lazy dog; 3 &lt; 4 &amp; 5 > 2. ";
+  while (s.size() < bytes) {
+    s += "<text>";
+    for (int i = 0; i < 20000; ++i) s += sentence;
+    s += "</text>";
+  }
+  return s + "</texts>";
+}
+
+std::string manyAttributes(size_t bytes) {
+  std::string s = "<items>";
+  for (int i = 0; s.size() < bytes; ++i) {
+    s += "<item";
+    for (int a = 0; a < 40; ++a)
+      s += " attr" + std::to_string(a) + "=\"value " + std::to_string(i + a) + "\"";
+    s += "/>";
+  }
+  return s + "</items>";
+}
+
+// One parser: parse (building its tree), write the tree to memory, free it.
+struct Library {
+  const char* name;
+  std::function<void*(const std::string&)> parse; // an opaque document, null on failure
+  std::function<size_t(void*)> write;             // bytes written; 0 when unsupported
+  std::function<void(void*)> destroy;
+};
+
+std::vector<Library> libraries() {
+  std::vector<Library> libs;
+  libs.push_back({"tessaryxml",
+                  [](const std::string& t) -> void* {
+                    TreeNode* root = nullptr;
+                    parseBytes(t.data(), t.size(), nullptr, &root);
+                    return root;
+                  },
+                  [](void* d) {
+                    OutBuffer out;
+                    static_cast<TreeNode*>(d)->serialize(out);
+                    return out.size();
+                  },
+                  [](void* d) { static_cast<TreeNode*>(d)->deleteTree(); }});
+  libs.push_back({"pugixml",
+                  [](const std::string& t) -> void* {
+                    auto* doc = new pugi::xml_document;
+                    if (!doc->load_buffer(t.data(), t.size())) {
+                      delete doc;
+                      return nullptr;
+                    }
+                    return doc;
+                  },
+                  [](void* d) {
+                    std::ostringstream out;
+                    static_cast<pugi::xml_document*>(d)->save(out, "", pugi::format_raw);
+                    return out.str().size();
+                  },
+                  [](void* d) { delete static_cast<pugi::xml_document*>(d); }});
+  struct Rapid {
+    std::vector<char> buffer;
+    rapidxml::xml_document<> doc;
+  };
+  libs.push_back({"rapidxml",
+                  [](const std::string& t) -> void* {
+                    // rapidxml parses in place: the copy it needs is part of its cost.
+                    auto* r = new Rapid;
+                    r->buffer.assign(t.begin(), t.end());
+                    r->buffer.push_back(0);
+                    try {
+                      r->doc.parse<0>(r->buffer.data());
+                    } catch (...) {
+                      delete r;
+                      return nullptr;
+                    }
+                    return r;
+                  },
+                  [](void* d) {
+                    std::string out;
+                    rapidxml::print(std::back_inserter(out), static_cast<Rapid*>(d)->doc,
+                                    rapidxml::print_no_indenting);
+                    return out.size();
+                  },
+                  [](void* d) { delete static_cast<Rapid*>(d); }});
+  libs.push_back({"tinyxml2",
+                  [](const std::string& t) -> void* {
+                    auto* doc = new tinyxml2::XMLDocument;
+                    if (doc->Parse(t.data(), t.size()) != tinyxml2::XML_SUCCESS) {
+                      delete doc;
+                      return nullptr;
+                    }
+                    return doc;
+                  },
+                  [](void* d) {
+                    tinyxml2::XMLPrinter printer(nullptr, true);
+                    static_cast<tinyxml2::XMLDocument*>(d)->Print(&printer);
+                    return static_cast<size_t>(printer.CStrSize());
+                  },
+                  [](void* d) { delete static_cast<tinyxml2::XMLDocument*>(d); }});
+  libs.push_back({"libxml2",
+                  [](const std::string& t) -> void* {
+                    return xmlReadMemory(t.data(), static_cast<int>(t.size()), nullptr, nullptr,
+                                         XML_PARSE_HUGE | XML_PARSE_NONET | XML_PARSE_NOERROR |
+                                             XML_PARSE_NOWARNING);
+                  },
+                  [](void* d) {
+                    xmlChar* out = nullptr;
+                    int size = 0;
+                    xmlDocDumpMemory(static_cast<xmlDocPtr>(d), &out, &size);
+                    xmlFree(out);
+                    return static_cast<size_t>(size);
+                  },
+                  [](void* d) { xmlFreeDoc(static_cast<xmlDocPtr>(d)); }});
+  libs.push_back({"expat (SAX)",
+                  [](const std::string& t) -> void* {
+                    XML_Parser p = XML_ParserCreate(nullptr);
+                    static size_t elements;
+                    XML_SetUserData(p, &elements);
+                    XML_SetElementHandler(
+                        p, [](void* u, const XML_Char*, const XML_Char**) { ++*static_cast<size_t*>(u); },
+                        nullptr);
+                    const bool ok = XML_Parse(p, t.data(), static_cast<int>(t.size()), 1) ==
+                                    XML_STATUS_OK;
+                    XML_ParserFree(p);
+                    return ok ? reinterpret_cast<void*>(1) : nullptr;
+                  },
+                  [](void*) { return size_t{0}; }, [](void*) {}});
+  return libs;
+}
+
+// The memory a parsed document holds, in MB, measured in a fresh process (this program run
+// with --peak) as the growth of the heap in use; -1 on failure.
+double peakMegabytes(size_t library, size_t input, bool quick) {
+  const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --peak " +
+                              std::to_string(library) + " " + std::to_string(input) +
+                              (quick ? " --quick" : "");
+  FILE* child = popen(command.c_str(), "r");
+  if (!child) return -1;
+  double mb = -1;
+  if (std::fscanf(child, "%lf", &mb) != 1) mb = -1;
+  pclose(child);
+  return mb;
+}
+
+struct Result {
+  double parseMBs = 0;
+  double writeMBs = 0;
+  double peakMB = -1;
+  bool ok = false;
+};
+
+} // namespace
+
+std::vector<Input> makeInputs(bool quick, const std::vector<std::string>& files) {
+  std::vector<Input> inputs;
+  for (const std::string& f : files) inputs.push_back({f, readFile(f)});
+  if (inputs.empty()) {
+    for (const char* path : {"/usr/share/mime/packages/freedesktop.org.xml",
+                             "/usr/share/vulkan/registry/vk.xml"}) {
+      std::string text = readFile(path);
+      if (text.empty()) std::printf("missing input %s\n", path);
+      else inputs.push_back({std::strrchr(path, '/') + 1, std::move(text)});
+    }
+    const size_t big = quick ? 10u << 20 : 100u << 20;
+    inputs.push_back({"records", records(big)});
+    inputs.push_back({"deep nesting", deep(big / 4)});
+    inputs.push_back({"long text", longText(big / 4)});
+    inputs.push_back({"many attributes", manyAttributes(big / 4)});
+  }
+  return inputs;
+}
+
+int main(int argc, char** argv) {
+  bool quick = false;
+  long peakLibrary = -1, peakInput = -1;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0) {
+      quick = true;
+    } else if (std::strcmp(argv[i], "--peak") == 0 && i + 2 < argc) {
+      peakLibrary = std::atol(argv[i + 1]);
+      peakInput = std::atol(argv[i + 2]);
+      i += 2;
+    } else {
+      files.push_back(argv[i]);
+    }
+  }
+  xmlInitParser();
+  const std::vector<Input> inputs = makeInputs(quick, files);
+  const std::vector<Library> libs = libraries();
+  if (peakLibrary >= 0) {
+    const std::string& text = inputs.at(static_cast<size_t>(peakInput)).text;
+    // Heap in use after the parse, above what it was before: the memory the DOM holds.
+    const size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+    void* doc = libs.at(static_cast<size_t>(peakLibrary)).parse(text);
+    const size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
+    std::printf("%f\n", doc ? static_cast<double>(after - before) / 1e6 : -1.0);
+    return 0;
+  }
+  std::printf("%-24s %-12s %10s %8s %10s %8s %9s\n", "input", "library", "parse MB/s",
+              "ours/x", "write MB/s", "ours/x", "DOM MB");
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const Input& in = inputs[i];
+    const double mb = static_cast<double>(in.text.size()) / 1e6;
+    const int runs = mb > 50 ? 3 : quick ? 3 : 8;
+    std::vector<Result> results(libs.size());
+    for (size_t l = 0; l < libs.size(); ++l) {
+      const Library& lib = libs[l];
+      Result& r = results[l];
+      void* probe = lib.parse(in.text);
+      if (!probe) continue;
+      r.ok = true;
+      lib.destroy(probe);
+      r.parseMBs = mb / bench::bestSeconds(runs, [&] {
+                     void* doc = lib.parse(in.text);
+                     bench::keep(doc);
+                     lib.destroy(doc);
+                   });
+      void* doc = lib.parse(in.text);
+      size_t written = lib.write(doc);
+      if (written) {
+        const double secs = bench::bestSeconds(runs, [&] { written = lib.write(doc); });
+        r.writeMBs = static_cast<double>(written) / 1e6 / secs;
+      }
+      lib.destroy(doc);
+      r.peakMB = peakMegabytes(l, i, quick);
+    }
+    const std::string label = in.name + " (" + std::to_string(static_cast<int>(mb + 0.5)) + " MB)";
+    for (size_t l = 0; l < libs.size(); ++l) {
+      const Result& r = results[l];
+      if (!r.ok) {
+        std::printf("%-24s %-12s %10s\n", label.c_str(), libs[l].name, "fails");
+        continue;
+      }
+      char parseRatio[16] = "", writeRatio[16] = "", write[16] = "-", peak[16] = "-";
+      if (l > 0) std::snprintf(parseRatio, sizeof parseRatio, "%.2f", results[0].parseMBs / r.parseMBs);
+      if (r.writeMBs > 0) std::snprintf(write, sizeof write, "%.0f", r.writeMBs);
+      if (l > 0 && r.writeMBs > 0)
+        std::snprintf(writeRatio, sizeof writeRatio, "%.2f", results[0].writeMBs / r.writeMBs);
+      if (r.peakMB >= 0 && l + 1 < libs.size()) std::snprintf(peak, sizeof peak, "%.1f", r.peakMB);
+      std::printf("%-24s %-12s %10.0f %8s %10s %8s %9s\n", label.c_str(), libs[l].name,
+                  r.parseMBs, parseRatio, write, writeRatio, peak);
+    }
+  }
+  xmlCleanupParser();
+  return 0;
+}

@@ -1,0 +1,86 @@
+#include "tessaryxml/com/tests/xml_object_test_support.h"
+
+#include "platform/com/object.h"
+#include "tessaryxml/com/tessary_xml.h"
+
+namespace tessaryxml::testing {
+
+ComPtr<ITessaryXml> newXml() {
+  ComPtr<ITessaryXml> xml;
+  EXPECT_EQ(com::createInstance<CTessaryXml>(nullptr, IID_ITessaryXml, xml.putVoid()), S_OK);
+  return xml;
+}
+
+std::string tagOf(ITessaryXml* xml) {
+  Bstr tag;
+  EXPECT_EQ(xml->get_Tag(tag.out()), S_OK);
+  EXPECT_FALSE(tag.isNull());
+  return utf8(tag);
+}
+
+std::string contentOf(ITessaryXml* xml) {
+  Bstr content;
+  EXPECT_EQ(xml->get_Content(content.out()), S_OK);
+  EXPECT_FALSE(content.isNull());
+  return utf8(content);
+}
+
+std::string xmlOf(ITessaryXml* xml) {
+  Bstr text;
+  EXPECT_EQ(xml->GetXml(text.out()), S_OK);
+  return utf8(text);
+}
+
+std::string logTextOf(ITessaryXml* xml) {
+  Bstr text;
+  EXPECT_EQ(xml->get_ErrorLogText(text.out()), S_OK);
+  return utf8(text);
+}
+
+LONG treeIdOf(ITessaryXml* xml) {
+  LONG id = 0;
+  EXPECT_EQ(xml->get_TreeId(&id), S_OK);
+  return id;
+}
+
+ComPtr<ITessaryXml> newChild(ITessaryXml* parent, const std::string& tag,
+                             const std::string& content) {
+  ComPtr<ITessaryXml> child;
+  EXPECT_EQ(parent->NewChild(bstr(tag).get(), bstr(content).get(), child.put()), S_OK);
+  EXPECT_TRUE(child);
+  return child;
+}
+
+void load(ITessaryXml* xml, const std::string& text) {
+  LONG success = 0;
+  EXPECT_EQ(xml->LoadXml(bstr(text).get(), &success), S_OK);
+  EXPECT_EQ(success, 1);
+}
+
+std::vector<std::string> childTags(ITessaryXml* xml) {
+  std::vector<std::string> tags;
+  LONG count = 0;
+  EXPECT_EQ(xml->get_NumChildren(&count), S_OK);
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<ITessaryXml> child;
+    EXPECT_EQ(xml->GetChild(i, child.put()), S_OK);
+    tags.push_back(child ? tagOf(child.get()) : "<null>");
+  }
+  return tags;
+}
+
+RaisedError takeError() {
+  RaisedError raised;
+  ComPtr<IErrorInfo> info;
+  if (GetErrorInfo(0, info.put()) != S_OK || !info) return raised;
+  raised.present = true;
+  Bstr description, source;
+  info->GetDescription(description.out());
+  info->GetSource(source.out());
+  info->GetGUID(&raised.guid);
+  raised.description = utf8(description);
+  raised.source = utf8(source);
+  return raised;
+}
+
+} // namespace tessaryxml::testing

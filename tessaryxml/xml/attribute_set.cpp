@@ -1,0 +1,262 @@
+#include "tessaryxml/xml/attribute_set.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "tessaryxml/xml/node_pool.h"
+#include "tessaryxml/xml/out_buffer.h"
+#include "tessaryxml/xml/text_match.h"
+
+namespace tessaryxml {
+namespace {
+
+std::string_view textOf(const char* text) {
+  return text ? std::string_view(text) : std::string_view();
+}
+
+uint32_t checked(size_t n) {
+  if (n > 0x7FFFFFFFu) throw std::bad_alloc();
+  return static_cast<uint32_t>(n);
+}
+
+// Writes value with & < and " as entities; the value ends early at a 0 byte.
+template <class Out> void appendEscapedValue(Out& out, std::string_view value) {
+  const char* p = value.data();
+  const char* end = p + value.size();
+  const char* run = p;
+  for (; p < end; ++p) {
+    const char c = *p;
+    if (c != '&' && c != '<' && c != '"' && c != 0) continue;
+    out.append(run, static_cast<size_t>(p - run));
+    if (c == 0) return;
+    if (c == '&') out.appendLiteral("&amp;");
+    else if (c == '<') out.appendLiteral("&lt;");
+    else out.appendLiteral("&quot;");
+    run = p + 1;
+  }
+  out.append(run, static_cast<size_t>(p - run));
+}
+
+// StringBuffer in the shape the escaper needs.
+struct StringOut {
+  StringBuffer& buffer;
+  void append(const char* bytes, size_t n) {
+    buffer.appendBytes(bytes, static_cast<int32_t>(n));
+  }
+  template <size_t N> void appendLiteral(const char (&text)[N]) { append(text, N - 1); }
+  void appendChar(char c) { buffer.appendChar(c); }
+};
+
+template <class Out> void appendOne(Out& out, std::string_view name, std::string_view value) {
+  out.appendChar(' ');
+  out.append(name.data(), name.size());
+  out.appendLiteral("=\"");
+  appendEscapedValue(out, value);
+  out.appendChar('"');
+}
+
+template <class Out> void serializeSet(const AttributeSet& set, Out& out) {
+  const int n = set.count();
+  for (int i = 0; i < n; ++i) appendOne(out, set.name(i), set.value(i));
+}
+
+} // namespace
+
+size_t AttributeSet::blockSize(uint32_t entries, uint32_t bytes) {
+  return sizeof(Block) + size_t{entries} * sizeof(Entry) + bytes;
+}
+
+void AttributeSet::clear() {
+  if (!block_) return;
+  NodePool::release(block_, blockSize(block_->entryCapacity, block_->byteCapacity));
+  block_ = nullptr;
+}
+
+void AttributeSet::reserve(uint32_t attributes, uint32_t bytes) {
+  const uint32_t haveEntries = block_ ? block_->entryCapacity - block_->count : 0;
+  const uint32_t haveBytes = block_ ? block_->byteCapacity - block_->bytesUsed : 0;
+  if (block_ && haveEntries >= attributes && haveBytes >= bytes) return;
+  const uint32_t count = block_ ? block_->count : 0;
+  const uint32_t used = block_ ? block_->bytesUsed : 0;
+  uint32_t entryCap = checked(size_t{count} + attributes);
+  uint32_t byteCap = checked(size_t{used} + bytes);
+  if (block_) {
+    // Grow geometrically so that adding attributes one by one stays linear.
+    entryCap = checked(std::max<size_t>(entryCap, size_t{block_->entryCapacity} * 2));
+    byteCap = checked(std::max<size_t>(byteCap, size_t{block_->byteCapacity} * 2));
+  }
+  auto* fresh = static_cast<Block*>(NodePool::allocate(blockSize(entryCap, byteCap)));
+  fresh->count = count;
+  fresh->entryCapacity = entryCap;
+  fresh->bytesUsed = used;
+  fresh->byteCapacity = byteCap;
+  if (block_) {
+    std::memcpy(fresh->entries(), block_->entries(), count * sizeof(Entry));
+    std::memcpy(fresh->bytes(), block_->bytes(), used);
+    clear();
+  }
+  block_ = fresh;
+}
+
+void AttributeSet::assign(const Piece* pieces, uint32_t count, uint32_t bytes) {
+  clear();
+  if (count == 0) return;
+  auto* b = static_cast<Block*>(NodePool::allocate(blockSize(count, bytes)));
+  b->count = count;
+  b->entryCapacity = count;
+  b->bytesUsed = bytes;
+  b->byteCapacity = bytes;
+  Entry* e = b->entries();
+  char* out = b->bytes();
+  uint32_t offset = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const Piece& p = pieces[i];
+    e[i] = Entry{offset, p.nameLength, p.valueLength};
+    std::memcpy(out + offset, p.name, p.nameLength);
+    offset += p.nameLength;
+    if (p.valueLength) std::memcpy(out + offset, p.value, p.valueLength);
+    offset += p.valueLength;
+  }
+  block_ = b;
+}
+
+void AttributeSet::add(const char* name, const char* value) {
+  add(textOf(name), textOf(value));
+}
+
+void AttributeSet::add(std::string_view name, std::string_view value) {
+  if (name.empty()) return;
+  reserve(1, checked(name.size() + value.size()));
+  Entry& e = block_->entries()[block_->count++];
+  e.offset = block_->bytesUsed;
+  e.nameLength = static_cast<uint32_t>(name.size());
+  e.valueLength = static_cast<uint32_t>(value.size());
+  char* at = block_->bytes() + e.offset;
+  std::memcpy(at, name.data(), name.size());
+  if (!value.empty()) std::memcpy(at + name.size(), value.data(), value.size());
+  block_->bytesUsed += e.nameLength + e.valueLength;
+}
+
+void AttributeSet::remove(const char* name) {
+  remove(textOf(name));
+}
+
+void AttributeSet::remove(std::string_view name) {
+  if (name.empty() || !block_) return;
+  // One pass that slides the kept attributes and their bytes down over the removed ones.
+  Entry* entries = block_->entries();
+  char* bytes = block_->bytes();
+  uint32_t kept = 0;
+  uint32_t write = 0;
+  for (uint32_t i = 0; i < block_->count; ++i) {
+    const Entry e = entries[i];
+    if (this->name(static_cast<int>(i)) == name) continue;
+    const uint32_t n = e.nameLength + e.valueLength;
+    if (write != e.offset) std::memmove(bytes + write, bytes + e.offset, n);
+    entries[kept++] = Entry{write, e.nameLength, e.valueLength};
+    write += n;
+  }
+  block_->count = kept;
+  block_->bytesUsed = write;
+}
+
+int AttributeSet::count() const {
+  return block_ ? static_cast<int>(block_->count) : 0;
+}
+
+std::string_view AttributeSet::name(int index) const {
+  if (index < 0 || index >= count()) return {};
+  const Entry& e = block_->entries()[index];
+  return {block_->bytes() + e.offset, e.nameLength};
+}
+
+std::string_view AttributeSet::value(int index) const {
+  if (index < 0 || index >= count()) return {};
+  const Entry& e = block_->entries()[index];
+  return {block_->bytes() + e.offset + e.nameLength, e.valueLength};
+}
+
+bool AttributeSet::find(std::string_view name, std::string_view* value) const {
+  if (name.empty()) return false;
+  const int n = count();
+  for (int i = 0; i < n; ++i) {
+    if (this->name(i) != name) continue;
+    if (value) *value = this->value(i);
+    return true;
+  }
+  return false;
+}
+
+void AttributeSet::nameAt(int index, StringBuffer& out) const {
+  out.clear();
+  const std::string_view n = name(index);
+  out.appendBytes(n.data(), static_cast<int32_t>(n.size()));
+}
+
+bool AttributeSet::valueAt(int index, StringBuffer& out) const {
+  out.clear();
+  if (index < 0 || index >= count()) return false;
+  const std::string_view v = value(index);
+  out.appendBytes(v.data(), static_cast<int32_t>(v.size()));
+  return true;
+}
+
+bool AttributeSet::valueOf(const char* name, StringBuffer& out) const {
+  out.clear();
+  std::string_view v;
+  if (!find(textOf(name), &v)) return false;
+  out.appendBytes(v.data(), static_cast<int32_t>(v.size()));
+  return true;
+}
+
+bool AttributeSet::hasName(const char* name) const {
+  return find(textOf(name), nullptr);
+}
+
+bool AttributeSet::hasValue(const char* name, const char* value) const {
+  const std::string_view n = textOf(name);
+  const std::string_view wanted = textOf(value);
+  if (n.empty()) return false;
+  for (int i = 0; i < count(); ++i)
+    if (this->name(i) == n && this->value(i) == wanted) return true;
+  return false;
+}
+
+bool AttributeSet::matchesValue(const char* name, const char* pattern) const {
+  const std::string_view n = textOf(name);
+  if (n.empty()) return false;
+  const char* p = pattern ? pattern : "";
+  for (int i = 0; i < count(); ++i) {
+    if (this->name(i) != n) continue;
+    const std::string_view v = value(i);
+    if (v.empty() && *p == 0) return true;
+    // The matcher takes NUL-terminated texts: short values are copied to the stack.
+    char local[500];
+    if (v.size() < sizeof local) {
+      std::memcpy(local, v.data(), v.size());
+      local[v.size()] = 0;
+      if (matchWildcardSafe(local, p, true)) return true;
+    } else {
+      const StringBuffer copy(v.data(), static_cast<int32_t>(v.size()), 0);
+      if (matchWildcardSafe(copy.getString(), p, true)) return true;
+    }
+  }
+  return false;
+}
+
+void AttributeSet::serialize(StringBuffer& out) const {
+  StringOut o{out};
+  serializeSet(*this, o);
+}
+
+void AttributeSet::appendAttribute(OutBuffer& out, std::string_view name,
+                                   std::string_view value) {
+  appendOne(out, name, value);
+}
+
+void AttributeSet::serialize(OutBuffer& out) const {
+  serializeSet(*this, out);
+}
+
+} // namespace tessaryxml

@@ -1,0 +1,96 @@
+#pragma once
+
+// AttributeSet: the attributes of one element, in document order, duplicates allowed. All
+// names and values live in one block: a table of (offset, name length, value length) records
+// followed by the bytes name 1, value 1, name 2, value 2 ... without separators. A set
+// without attributes holds no block. Attribute i is reached directly through its record.
+// Names are never empty; names and values are UTF-8 bytes compared byte-wise.
+
+#include <cstdint>
+#include <string_view>
+
+#include "tessaryxml/xml/string_buffer.h"
+
+namespace tessaryxml {
+
+class OutBuffer;
+
+class AttributeSet {
+public:
+  AttributeSet() = default;
+  AttributeSet(const AttributeSet&) = delete;
+  AttributeSet& operator=(const AttributeSet&) = delete;
+  ~AttributeSet() { clear(); }
+
+  // Nothing for a null or empty name; a null value is taken as empty.
+  void add(const char* name, const char* value);
+  void add(std::string_view name, std::string_view value);
+  // Removes every attribute of that name.
+  void remove(const char* name);
+  void remove(std::string_view name);
+  int count() const;
+  // The out buffer is cleared first; it stays empty when the index is out of range.
+  void nameAt(int index, StringBuffer& out) const;
+  bool valueAt(int index, StringBuffer& out) const;
+  // The value of the first attribute with the name.
+  bool valueOf(const char* name, StringBuffer& out) const;
+  bool hasName(const char* name) const;
+  // Some attribute of that name has exactly that value (a null value counts as empty).
+  bool hasValue(const char* name, const char* value) const;
+  // Some attribute of that name has a value matching the wildcard pattern, case-sensitive.
+  bool matchesValue(const char* name, const char* pattern) const;
+  // Appends ` name="value"` for each attribute; & < and " in values become entities.
+  void serialize(StringBuffer& out) const;
+  void serialize(OutBuffer& out) const;
+
+  // Writes one ` name="value"` with the value escaped.
+  static void appendAttribute(OutBuffer& out, std::string_view name, std::string_view value);
+
+  // Views for the tree and the writer; valid until the set changes.
+  std::string_view name(int index) const;
+  std::string_view value(int index) const;
+  // The value of the first attribute with the name; false when absent.
+  bool find(std::string_view name, std::string_view* value) const;
+
+  // Replaces the set by these attributes (names not empty), bytes being the sum of their
+  // lengths: one block, sized exactly.
+  struct Piece {
+    const char* name;
+    uint32_t nameLength;
+    const char* value;
+    uint32_t valueLength;
+  };
+  void assign(const Piece* pieces, uint32_t count, uint32_t bytes);
+
+  // Drops every attribute and the block.
+  void clear();
+  // Room for that many more attributes holding that many more bytes.
+  void reserve(uint32_t attributes, uint32_t bytes);
+  void swap(AttributeSet& other) noexcept {
+    Block* b = block_;
+    block_ = other.block_;
+    other.block_ = b;
+  }
+
+private:
+  struct Entry {
+    uint32_t offset;
+    uint32_t nameLength;
+    uint32_t valueLength;
+  };
+  struct Block {
+    uint32_t count;
+    uint32_t entryCapacity;
+    uint32_t bytesUsed;
+    uint32_t byteCapacity;
+    Entry* entries() { return reinterpret_cast<Entry*>(this + 1); }
+    const Entry* entries() const { return reinterpret_cast<const Entry*>(this + 1); }
+    char* bytes() { return reinterpret_cast<char*>(entries() + entryCapacity); }
+    const char* bytes() const { return reinterpret_cast<const char*>(entries() + entryCapacity); }
+  };
+  static size_t blockSize(uint32_t entries, uint32_t bytes);
+
+  Block* block_ = nullptr;
+};
+
+} // namespace tessaryxml

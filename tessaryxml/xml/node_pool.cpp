@@ -1,0 +1,183 @@
+#include "tessaryxml/xml/node_pool.h"
+
+#include <cstdlib>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TX_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TX_POOL_ASAN 1
+#endif
+#endif
+
+#ifdef TX_POOL_ASAN
+#include <sanitizer/asan_interface.h>
+#define TX_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define TX_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define TX_POISON(p, n) ((void)(p), (void)(n))
+#define TX_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace tessaryxml {
+namespace {
+
+constexpr size_t kSlabSize = 64 * 1024;
+constexpr size_t kGranule = 16;
+constexpr size_t kClassCount = NodePool::kMaxSlabBlock / kGranule;
+
+struct FreeCell {
+  FreeCell* next;
+};
+
+struct SizeClass;
+
+// A slab starts with this header; its blocks follow, carved by a bump offset and recycled
+// through a free list.
+struct Slab {
+  SizeClass* owner;
+  Slab* prev;
+  Slab* next;
+  FreeCell* freeList;
+  uint32_t live;
+  uint32_t bump;
+  bool listed; // in its class's list of slabs with free cells
+};
+
+constexpr size_t kHeaderSize = (sizeof(Slab) + kGranule - 1) / kGranule * kGranule;
+
+struct SizeClass {
+  uint32_t blockSize = 0;
+  Slab* current = nullptr;
+  Slab* partial = nullptr; // slabs other than current with free cells
+};
+
+SizeClass gClasses[kClassCount];
+int64_t gLiveBlocks = 0;
+int64_t gSlabs = 0;
+
+// Emptied slabs wait here for reuse, up to a bound, so that documents parsed one after the
+// other do not map and unmap the same memory every time.
+constexpr int kCachedSlabs = 1024;
+void* gSlabCache[kCachedSlabs];
+int gCachedSlabs = 0;
+
+void unlink(SizeClass& c, Slab* s) {
+  if (s->prev) s->prev->next = s->next;
+  else c.partial = s->next;
+  if (s->next) s->next->prev = s->prev;
+  s->prev = s->next = nullptr;
+  s->listed = false;
+}
+
+void pushPartial(SizeClass& c, Slab* s) {
+  s->prev = nullptr;
+  s->next = c.partial;
+  if (c.partial) c.partial->prev = s;
+  c.partial = s;
+  s->listed = true;
+}
+
+Slab* newSlab(SizeClass& c) {
+  void* memory = gCachedSlabs > 0 ? gSlabCache[--gCachedSlabs]
+                                  : std::aligned_alloc(kSlabSize, kSlabSize);
+  if (!memory) throw std::bad_alloc();
+  auto* s = static_cast<Slab*>(memory);
+  *s = Slab{&c, nullptr, nullptr, nullptr, 0, static_cast<uint32_t>(kHeaderSize), false};
+  TX_POISON(static_cast<char*>(memory) + kHeaderSize, kSlabSize - kHeaderSize);
+  ++gSlabs;
+  return s;
+}
+
+void freeSlab(Slab* s) {
+  --gSlabs;
+  if (gCachedSlabs < kCachedSlabs) {
+    gSlabCache[gCachedSlabs++] = s;
+    return;
+  }
+  TX_UNPOISON(s, kSlabSize);
+  std::free(s);
+}
+
+bool hasRoom(const Slab* s) {
+  return s->freeList || s->bump + s->owner->blockSize <= kSlabSize;
+}
+
+void* carve(Slab* s) {
+  void* block;
+  const uint32_t size = s->owner->blockSize;
+  if (s->freeList) {
+    FreeCell* cell = s->freeList;
+    TX_UNPOISON(cell, size);
+    s->freeList = cell->next;
+    block = cell;
+  } else {
+    block = reinterpret_cast<char*>(s) + s->bump;
+    s->bump += size;
+    TX_UNPOISON(block, size);
+  }
+  ++s->live;
+  return block;
+}
+
+} // namespace
+
+void* NodePool::allocate(size_t size) {
+  if (size == 0) size = 1;
+  if (size > kMaxSlabBlock) {
+    void* p = std::malloc(size);
+    if (!p) throw std::bad_alloc();
+    ++gLiveBlocks;
+    return p;
+  }
+  SizeClass& c = gClasses[(size - 1) / kGranule];
+  if (c.blockSize == 0) c.blockSize = static_cast<uint32_t>(((size - 1) / kGranule + 1) * kGranule);
+  Slab* s = c.current;
+  if (!s || !hasRoom(s)) {
+    // The exhausted current slab is dropped from view until one of its blocks is freed.
+    if (c.partial) {
+      s = c.partial;
+      unlink(c, s);
+    } else {
+      s = newSlab(c);
+    }
+    c.current = s;
+  }
+  ++gLiveBlocks;
+  return carve(s);
+}
+
+void NodePool::release(void* block, size_t size) noexcept {
+  if (!block) return;
+  --gLiveBlocks;
+  if (size == 0) size = 1;
+  if (size > kMaxSlabBlock) {
+    std::free(block);
+    return;
+  }
+  auto* s = reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(block) & ~(kSlabSize - 1));
+  SizeClass& c = *s->owner;
+  auto* cell = static_cast<FreeCell*>(block);
+  cell->next = s->freeList;
+  s->freeList = cell;
+  TX_POISON(cell, c.blockSize);
+  --s->live;
+  if (s == c.current) return;
+  if (s->live == 0) {
+    if (s->listed) unlink(c, s);
+    freeSlab(s);
+  } else if (!s->listed) {
+    pushPartial(c, s);
+  }
+}
+
+int64_t NodePool::liveBlocks() {
+  return gLiveBlocks;
+}
+
+int64_t NodePool::slabCount() {
+  return gSlabs;
+}
+
+} // namespace tessaryxml

@@ -1,0 +1,668 @@
+// The forgiving reader. One pass over the engine's copy of the text with a byte pointer; the
+// text ends at a 0 byte, and 64 zero bytes of padding after it let the scanners load 16
+// bytes at a time without a bounds check. Character classes come from one 256-entry table.
+//
+// Texts stay in place: a content piece is decoded where it stands (the four entities, the
+// written bytes trailing the read pointer) and the node points at it; only mixed content,
+// which joins pieces with a blank, gets a buffer of its own. Attribute names and values are
+// decoded the same way and copied once into the element's attribute block. Each piece is
+// decoded exactly once, so "&amp;lt;" reads as "&lt;".
+
+#include "tessaryxml/xml/parse_engine.h"
+
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "tessaryxml/xml/node_pool.h"
+#include "tessaryxml/xml/text_match.h"
+
+namespace tessaryxml {
+namespace {
+
+enum : uint8_t {
+  kBlank = 1,        // blank, tab, CR, LF
+  kTagEnd = 2,       // ends a tag or a processing instruction's name: blanks / > and 0
+  kAttrNameEnd = 4,  // ends an attribute name: blanks = / > and 0
+  kDeclNameEnd = 8,  // ends a declaration attribute name: blanks = ? > and 0
+  kTextStop = 16,    // ends or interrupts a text run: < & and 0
+  kNameOdd = 32,     // dropped from attribute names: " ' <
+  kQuoteStop = 64,   // ends an unquoted attribute value: " ' & and 0
+};
+
+constexpr auto kClass = [] {
+  struct Table {
+    uint8_t v[256] = {};
+  } t;
+  auto set = [&](const char* chars, uint8_t bits, bool withZero) {
+    for (const char* c = chars; *c; ++c) t.v[static_cast<uint8_t>(*c)] |= bits;
+    if (withZero) t.v[0] |= bits;
+  };
+  set(" \t\r\n", kBlank, false);
+  set(" \t\r\n/>", kTagEnd, true);
+  set(" \t\r\n=/>", kAttrNameEnd, true);
+  set(" \t\r\n=?>", kDeclNameEnd, true);
+  set("<&", kTextStop, true);
+  set("\"'<", kNameOdd, false);
+  set("\"'&", kQuoteStop, true);
+  return t;
+}();
+
+inline uint8_t classOf(char c) {
+  return kClass.v[static_cast<uint8_t>(c)];
+}
+
+inline char* skipBlanks(char* p) {
+  while (classOf(*p) & kBlank) ++p;
+  return p;
+}
+
+template <uint8_t Mask> inline char* scanUntil(char* p) {
+  while (!(classOf(*p) & Mask)) ++p;
+  return p;
+}
+
+// The first '<', '&' or 0 at or after p.
+inline char* scanText(char* p) {
+#if defined(__SSE2__)
+  const __m128i lt = _mm_set1_epi8('<');
+  const __m128i amp = _mm_set1_epi8('&');
+  const __m128i zero = _mm_setzero_si128();
+  for (;;) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, amp)),
+                     _mm_cmpeq_epi8(v, zero));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#else
+  return scanUntil<kTextStop>(p);
+#endif
+}
+
+// The first quote, '&' or 0 at or after p.
+inline char* scanQuoted(char* p, char quote) {
+#if defined(__SSE2__)
+  const __m128i q = _mm_set1_epi8(quote);
+  const __m128i amp = _mm_set1_epi8('&');
+  const __m128i zero = _mm_setzero_si128();
+  for (;;) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, q), _mm_cmpeq_epi8(v, amp)),
+                                     _mm_cmpeq_epi8(v, zero));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#else
+  while (*p != quote && *p != '&' && *p != 0) ++p;
+  return p;
+#endif
+}
+
+// Entities decoded in place leave a gap between the bytes kept and the bytes still to read;
+// the kept run is moved down once per entity.
+struct Gap {
+  char* end = nullptr;
+  size_t size = 0;
+  // s points just past a decoded character; count bytes of the entity are dropped there.
+  void push(char*& s, size_t count) {
+    if (end) std::memmove(end - size, end, static_cast<size_t>(s - end));
+    s += count;
+    end = s;
+    size += count;
+  }
+  char* flush(char* s) {
+    if (!end) return s;
+    std::memmove(end - size, end, static_cast<size_t>(s - end));
+    return s - size;
+  }
+};
+
+// At an '&': decodes one of the four entities at s, or keeps the '&'. Answers the position
+// after it.
+inline char* decodeEntity(char* s, Gap& gap) {
+  if (s[1] == 'l' && s[2] == 't' && s[3] == ';') {
+    *s++ = '<';
+    gap.push(s, 3);
+  } else if (s[1] == 'g' && s[2] == 't' && s[3] == ';') {
+    *s++ = '>';
+    gap.push(s, 3);
+  } else if (s[1] == 'a' && s[2] == 'm' && s[3] == 'p' && s[4] == ';') {
+    *s++ = '&';
+    gap.push(s, 4);
+  } else if (s[1] == 'q' && s[2] == 'u' && s[3] == 'o' && s[4] == 't' && s[5] == ';') {
+    *s++ = '"';
+    gap.push(s, 5);
+  } else {
+    ++s;
+  }
+  return s;
+}
+
+// A text run from p to the next '<' or the end, decoded in place. Answers the stop; *end is
+// the end of the decoded bytes.
+inline char* readText(char* p, char** end) {
+  Gap gap;
+  for (;;) {
+    p = scanText(p);
+    if (*p != '&') break;
+    p = decodeEntity(p, gap);
+  }
+  *end = gap.flush(p);
+  return p;
+}
+
+// A value up to the first byte of class Mask (which includes '&'), decoded in place.
+template <uint8_t Mask> inline char* readValue(char* p, char** end) {
+  Gap gap;
+  for (;;) {
+    p = scanUntil<Mask>(p);
+    if (*p != '&') break;
+    p = decodeEntity(p, gap);
+  }
+  *end = gap.flush(p);
+  return p;
+}
+
+// A quoted value up to its closing quote (or the end), decoded in place.
+inline char* readQuoted(char* p, char quote, char** end) {
+  Gap gap;
+  for (;;) {
+    p = scanQuoted(p, quote);
+    if (*p != '&') break;
+    p = decodeEntity(p, gap);
+  }
+  *end = gap.flush(p);
+  return p;
+}
+
+// Drops the bytes of class kNameOdd (or just '"' when onlyDoubleQuotes) from [begin, end).
+char* dropBytes(char* begin, char* end, bool onlyDoubleQuotes) {
+  char* w = begin;
+  for (char* r = begin; r < end; ++r) {
+    const bool drop = onlyDoubleQuotes ? *r == '"' : (classOf(*r) & kNameOdd) != 0;
+    if (!drop) *w++ = *r;
+  }
+  return w;
+}
+
+bool startsWithNoCase(const char* p, const char* prefix) {
+  return strncasecmp(p, prefix, std::strlen(prefix)) == 0;
+}
+
+} // namespace
+
+// The reader's state for one run of parseXmlText; it may reach into the nodes it builds.
+class XmlReader {
+public:
+  XmlReader(ParseEngine& engine, LogBase* log, ProgressMonitor* progress)
+      : engine_(engine), log_(log), progress_(progress), prolog_(2000) {}
+  ~XmlReader() {
+    // Whatever the run did not hand out is freed: an unfinished root next to a finished one,
+    // a declaration that no root took, and on failure everything.
+    if (current_) TreeNode::destroy(current_->root());
+    if (pending_) TreeNode::destroy(pending_);
+    if (finished_) TreeNode::destroy(finished_);
+    for (TagName* name : tagCache_) TagTable::release(name);
+  }
+
+  TreeNode* run();
+
+private:
+  enum class Step { Continue, Stop };
+
+  Step markup(char*& p);
+  Step startTag(char*& p);
+  void endTag(char*& p);
+  void declaration(char*& p);
+  void processingInstruction(char*& p);
+  Step bang(char*& p);
+  void cdata(char*& p);
+  void addText(TreeNode* node, char* begin, char* end);
+  void close(TreeNode* e);
+  TreeNode* newElement(const char* tag, size_t length);
+  TagName* acquireTag(const char* tag, size_t length);
+  void reportPosition(char* p);
+
+  ParseEngine& engine_;
+  LogBase* log_;
+  ProgressMonitor* progress_;
+  StringBuffer prolog_;
+  TreeNode* current_ = nullptr;
+  TreeNode* pending_ = nullptr;
+  TreeNode* finished_ = nullptr;
+  std::vector<AttributeSet::Piece> attrs_;
+  // The tags met most recently, each holding a use of its own so that it stays valid while
+  // trees are dropped: most elements repeat a tag, and a hit costs no hashing.
+  TagName* tagCache_[64] = {};
+  size_t nextReport_ = 0;
+  size_t reportStep_ = 1;
+};
+
+TagName* XmlReader::acquireTag(const char* tag, size_t length) {
+  const size_t slot =
+      (length * 7 + static_cast<uint8_t>(tag[0]) + static_cast<uint8_t>(tag[length - 1]) * 3) & 63;
+  TagName* cached = tagCache_[slot];
+  if (cached && cached->length == length && std::memcmp(cached->text(), tag, length) == 0) {
+    TagTable::addUser(cached);
+    return cached;
+  }
+  TagName* name = TagTable::acquire(tag, length);
+  TagTable::addUser(name);
+  TagTable::release(cached);
+  tagCache_[slot] = name;
+  return name;
+}
+
+TreeNode* XmlReader::newElement(const char* tag, size_t length) {
+  TreeNode* node;
+  if (current_) {
+    node = TreeNode::allocate();
+    node->tree_ = current_->tree_;
+    current_->appendChildLink(node);
+  } else {
+    node = TreeNode::create(nullptr, nullptr);
+  }
+  // An empty tag read from the text leaves the node without one.
+  if (length) node->tag_ = acquireTag(tag, length);
+  return node;
+}
+
+void XmlReader::addText(TreeNode* node, char* begin, char* end) {
+  const size_t n = static_cast<size_t>(end - begin);
+  if (node->contentLength_ == 0) {
+    // The first piece stays where it is in the text.
+    *end = 0;
+    node->freeContent();
+    node->content_ = begin;
+    node->contentLength_ = static_cast<uint32_t>(n);
+    node->block_ = engine_.block_;
+    ++engine_.block_->users;
+    return;
+  }
+  node->reserveContent(size_t{node->contentLength_} + 1 + n);
+  node->appendContent(" ");
+  node->appendContent(std::string_view(begin, n));
+}
+
+void XmlReader::close(TreeNode* e) {
+  if (!e->parent_) {
+    e->tree_->declaration = pending_;
+    pending_ = nullptr;
+    e->setProlog(prolog_.getString());
+    // Last root wins.
+    if (finished_) TreeNode::destroy(finished_);
+    finished_ = e;
+  }
+  current_ = e->parent_;
+}
+
+void XmlReader::reportPosition(char* p) {
+  const size_t at = static_cast<size_t>(p - engine_.text_);
+  if (at < nextReport_) return;
+  // Every half percent is enough for a monitor that reports whole percents.
+  nextReport_ = at + reportStep_;
+  progress_->setPosition(static_cast<uint32_t>(at), nullptr);
+}
+
+void XmlReader::cdata(char*& p) {
+  char* begin = p;
+  char* close = std::strstr(p, "]]>");
+  char* end = close ? close : p + std::strlen(p);
+  TreeNode* node = current_;
+  if (node->contentLength_ == 0) {
+    *end = 0;
+    node->freeContent();
+    node->content_ = begin;
+    node->contentLength_ = static_cast<uint32_t>(end - begin);
+    node->block_ = engine_.block_;
+    ++engine_.block_->users;
+  } else {
+    node->appendContent(std::string_view(begin, static_cast<size_t>(end - begin)));
+  }
+  node->cdata_ = 1;
+  p = close ? close + 3 : end;
+  // Text between "]]>" and the next tag is dropped.
+  char* lt = std::strchr(p, '<');
+  p = lt ? lt + 1 : p + std::strlen(p);
+}
+
+XmlReader::Step XmlReader::bang(char*& p) {
+  if (p[1] == '-' && p[2] == '-') {
+    char* close = std::strstr(p, "-->");
+    if (!close) {
+      if (log_) log_->logError("Unclosed comment");
+      return Step::Stop;
+    }
+    p = close + 3;
+    return Step::Continue;
+  }
+  if (startsWithNoCase(p, "!DOCTYPE")) {
+    prolog_.appendChar('<');
+    engine_.pos_ = p;
+    if (!engine_.copyBalanced('<', '>', 1, prolog_) && log_) log_->logError("Failed to parse DTD");
+    p = engine_.pos_;
+    prolog_.appendChar('\n');
+    return Step::Continue;
+  }
+  char* gt = std::strchr(p, '>');
+  p = gt ? gt + 1 : p + std::strlen(p);
+  return Step::Continue;
+}
+
+void XmlReader::processingInstruction(char*& p) {
+  // The whole instruction, through its "?>", goes to the prolog; without one nothing does.
+  engine_.pos_ = p;
+  StringBuffer instruction;
+  if (!engine_.copyThrough("?>", instruction)) return;
+  prolog_.appendChar('<');
+  prolog_.appendBuffer(instruction);
+  prolog_.appendChar('\n');
+  p = engine_.pos_;
+}
+
+void XmlReader::declaration(char*& p) {
+  char* name = p + 1;
+  char* nameEnd = scanUntil<kTagEnd>(name);
+  p = skipBlanks(nameEnd);
+  if (*p == '/') ++p;
+  if (pending_) TreeNode::destroy(pending_);
+  pending_ = nullptr;
+  pending_ = TreeNode::create(nullptr, nullptr);
+  pending_->setTag(std::string_view(name, static_cast<size_t>(nameEnd - name)));
+  p = skipBlanks(p);
+  while (*p && *p != '>') {
+    char* attr = p;
+    char* attrEnd = scanUntil<kDeclNameEnd>(p);
+    p = skipBlanks(attrEnd);
+    attrEnd = dropBytes(attr, attrEnd, true);
+    char* value = p;
+    char* valueEnd = p;
+    if (*p == '=') {
+      p = skipBlanks(p + 1);
+      if (*p == '"' || *p == '\'') {
+        // Either quote kind, up to the matching one (a line end also ends the value).
+        const char quote = *p++;
+        value = p;
+        Gap gap;
+        for (;;) {
+          while (*p != quote && *p != '&' && *p != '\r' && *p != '\n' && *p != 0) ++p;
+          if (*p != '&') break;
+          p = decodeEntity(p, gap);
+        }
+        valueEnd = gap.flush(p);
+        if (*p == quote) ++p;
+      } else {
+        // An unquoted value ends at white space or the end of the declaration, so that it
+        // cannot swallow the document that follows.
+        value = p;
+        while (*p && !(classOf(*p) & kBlank) && *p != '"' && *p != '\'' && *p != '?' &&
+               *p != '>')
+          ++p;
+        valueEnd = p;
+      }
+    }
+    pending_->attributes_.add(std::string_view(attr, static_cast<size_t>(attrEnd - attr)),
+                              std::string_view(value, static_cast<size_t>(valueEnd - value)));
+    p = skipBlanks(p);
+    if (*p == '?') p = skipBlanks(p + 1);
+  }
+  if (*p == '>') ++p;
+}
+
+void XmlReader::endTag(char*& p) {
+  if (progress_) reportPosition(p);
+  while (*p && *p != '>' && *p != '<') ++p;
+  if (*p == '<') {
+    if (log_) {
+      log_->logError("Error in closing tag");
+      if (current_) log_->logData("error_tag", current_->tag() ? current_->tag() : "");
+    }
+  } else if (*p == '>') {
+    ++p;
+  }
+  // The name in an end tag is not compared with the open element's.
+  if (current_) close(current_);
+}
+
+XmlReader::Step XmlReader::startTag(char*& p) {
+  char* tag = p;
+  char* const scanned = scanUntil<kTagEnd>(p);
+  if (*scanned == 0) return Step::Stop;
+  char* tagEnd = scanned;
+  if (std::memchr(tag, '<', static_cast<size_t>(tagEnd - tag))) {
+    char* w = tag;
+    for (char* r = tag; r < tagEnd; ++r)
+      if (*r != '<') *w++ = *r;
+    tagEnd = w;
+  }
+  p = skipBlanks(scanned);
+  bool selfClosing = false;
+  if (*p == '/') {
+    ++p;
+    selfClosing = true;
+  }
+  TreeNode* node = newElement(tag, static_cast<size_t>(tagEnd - tag));
+  current_ = node;
+  p = skipBlanks(p);
+  attrs_.clear();
+  size_t bytes = 0;
+  while (*p && *p != '>') {
+    char* name = p;
+    char* nameEnd = scanUntil<kAttrNameEnd | kNameOdd>(p);
+    if (!(classOf(*nameEnd) & kAttrNameEnd)) {
+      // Quotes and '<' inside a name are dropped from it.
+      nameEnd = scanUntil<kAttrNameEnd>(nameEnd);
+      p = skipBlanks(nameEnd);
+      nameEnd = dropBytes(name, nameEnd, false);
+    } else {
+      p = skipBlanks(nameEnd);
+    }
+    char* value = p;
+    char* valueEnd = p;
+    if (*p == '=') {
+      p = skipBlanks(p + 1);
+      if (*p == '"' || *p == '\'') {
+        const char quote = *p++;
+        value = p;
+        p = readQuoted(p, quote, &valueEnd);
+      } else {
+        value = p;
+        p = readValue<kQuoteStop>(p, &valueEnd);
+      }
+      if (*p == '"' || *p == '\'') ++p;
+    }
+    if (nameEnd > name) {
+      attrs_.push_back({name, static_cast<uint32_t>(nameEnd - name), value,
+                        static_cast<uint32_t>(valueEnd - value)});
+      bytes += static_cast<size_t>(nameEnd - name) + static_cast<size_t>(valueEnd - value);
+    }
+    p = skipBlanks(p);
+    if (*p == '/') {
+      p = skipBlanks(p + 1);
+      selfClosing = true;
+    }
+  }
+  if (!attrs_.empty()) {
+    if (bytes > 0x7FFFFFF0u || attrs_.size() > 0x7FFFFFF0u / 16) throw std::bad_alloc();
+    node->attributes_.assign(attrs_.data(), static_cast<uint32_t>(attrs_.size()),
+                             static_cast<uint32_t>(bytes));
+  }
+  if (*p == '>') ++p;
+  if (selfClosing) close(node);
+  return Step::Continue;
+}
+
+XmlReader::Step XmlReader::markup(char*& p) {
+  const char kind = *p;
+  p = skipBlanks(p);
+  if (*p == 0) return Step::Stop;
+  switch (kind) {
+  case '!':
+    return bang(p);
+  case '?':
+    if (strncasecmp(p + 1, "xml", 3) == 0 && (classOf(p[4]) & kBlank))
+      declaration(p);
+    else
+      processingInstruction(p);
+    return Step::Continue;
+  case '/':
+    endTag(p);
+    return Step::Continue;
+  default:
+    return startTag(p);
+  }
+}
+
+TreeNode* XmlReader::run() {
+  char* p = engine_.pos_;
+  if (progress_) {
+    reportStep_ = engine_.length_ / 200 + 1;
+    nextReport_ = 0;
+  }
+  while (*p) {
+    if (!current_) {
+      // Outside the root: text is ignored up to the next tag.
+      p = skipBlanks(p);
+      if (*p == 0) break;
+      char* lt = std::strchr(p, '<');
+      p = lt ? lt + 1 : p + std::strlen(p);
+    } else {
+      p = skipBlanks(p);
+      if (p[0] == '<' && p[1] == '!' && std::strncmp(p, "<![CDATA[", 9) == 0) {
+        p += 9;
+        cdata(p);
+      } else {
+        char* end;
+        char* begin = p;
+        p = readText(p, &end);
+        const bool more = *p != 0;
+        if (end > begin) addText(current_, begin, end);
+        if (!more) break;
+        ++p;
+      }
+    }
+    if (markup(p) == Step::Stop) break;
+  }
+  engine_.pos_ = p;
+
+  TreeNode* result = finished_;
+  finished_ = nullptr;
+  if (!result && current_) {
+    // Unclosed elements are accepted: the open element's root is the document.
+    result = current_->root();
+    current_ = nullptr;
+    result->tree_->declaration = pending_;
+    pending_ = nullptr;
+    result->setProlog(prolog_.getString());
+  }
+  if (progress_) progress_->finish();
+  return result;
+}
+
+// ParseEngine.
+
+ParseEngine::ParseEngine(const void* bytes, size_t count) {
+  // The whole input is kept; the reader stops at its first 0 byte by itself.
+  length_ = bytes ? count : 0;
+  block_ = TextBlock::create(static_cast<const char*>(bytes), length_);
+  block_->users = 1;
+  text_ = block_->data();
+  pos_ = text_;
+}
+
+ParseEngine::ParseEngine(const StringBuffer& text)
+    : ParseEngine(text.getString(), static_cast<size_t>(text.getSize())) {}
+
+ParseEngine::~ParseEngine() {
+  TextBlock::release(block_);
+}
+
+void ParseEngine::skipTo(char byte) {
+  while (*pos_ && *pos_ != byte) ++pos_;
+}
+
+bool ParseEngine::skipToBefore(char target, char stop) {
+  while (*pos_ && *pos_ != target && *pos_ != stop) ++pos_;
+  return *pos_ != stop || *pos_ == target;
+}
+
+void ParseEngine::copyUntil(char byte, StringBuffer& out) {
+  const char* start = pos_;
+  skipTo(byte);
+  out.appendBytes(start, static_cast<int32_t>(pos_ - start));
+}
+
+void ParseEngine::copyUntilSet(const char* set, size_t setLength, StringBuffer& out) {
+  if (!set || setLength == 0) return;
+  const char* start = pos_;
+  while (*pos_ && !std::memchr(set, *pos_, setLength)) ++pos_;
+  out.appendBytes(start, static_cast<int32_t>(pos_ - start));
+}
+
+void ParseEngine::copyUntilAny(const char* set, StringBuffer& out) {
+  copyUntilSet(set, set ? std::strlen(set) : 0, out);
+}
+
+void ParseEngine::copyUntilAny7(const char* set, StringBuffer& out) {
+  copyUntilSet(set, 7, out);
+}
+
+void ParseEngine::copyUntilAny5(const char* set, StringBuffer& out) {
+  copyUntilSet(set, 5, out);
+}
+
+void ParseEngine::copyUntilAny2(const char* set, StringBuffer& out) {
+  copyUntilSet(set, 2, out);
+}
+
+bool ParseEngine::copyBalanced(char open, char close, int depth, StringBuffer& out) {
+  const char* start = pos_;
+  while (depth != 0 && *pos_) {
+    if (*pos_ == close) --depth;
+    else if (*pos_ == open) ++depth;
+    ++pos_;
+  }
+  out.appendBytes(start, static_cast<int32_t>(pos_ - start));
+  return depth == 0;
+}
+
+bool ParseEngine::copyThrough(const char* text, StringBuffer& out) {
+  const char* found = findNoCase(pos_, text);
+  if (!found) return false;
+  const char* end = found + std::strlen(text);
+  out.appendBytes(pos_, static_cast<int32_t>(end - pos_));
+  pos_ = const_cast<char*>(end);
+  return true;
+}
+
+bool ParseEngine::skipPast(const char* text) {
+  if (!text || !*text) return false;
+  char* found = std::strstr(pos_, text);
+  if (!found) return false;
+  pos_ = found + std::strlen(text);
+  return true;
+}
+
+void ParseEngine::skipBlanks() {
+  pos_ = tessaryxml::skipBlanks(pos_);
+}
+
+bool parseXmlText(ParseEngine& engine, LogBase* log, ProgressMonitor* progress, TreeNode** out) {
+  if (!out) return false;
+  *out = nullptr;
+  if (progress && engine.length() >= 1) progress->reset(static_cast<uint32_t>(engine.length()));
+  else progress = nullptr;
+  XmlReader reader(engine, log, progress);
+  *out = reader.run();
+  return true;
+}
+
+} // namespace tessaryxml

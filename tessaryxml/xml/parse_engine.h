@@ -1,0 +1,65 @@
+#pragma once
+
+// ParseEngine: the reader's cursor over its own copy of the text, and parseXmlText, the
+// forgiving reader that builds a tree from it. The text ends at its first 0 byte. The copy
+// is kept after the parse: contents the reader found are left where they stand in it
+// (entities decoded in place), and the nodes that point into it keep it alive.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tessaryxml/xml/log_base.h"
+#include "tessaryxml/xml/progress_monitor.h"
+#include "tessaryxml/xml/string_buffer.h"
+#include "tessaryxml/xml/tree_node.h"
+
+namespace tessaryxml {
+
+class ParseEngine {
+public:
+  ParseEngine(const void* bytes, size_t count);
+  explicit ParseEngine(const StringBuffer& text);
+  ParseEngine(const ParseEngine&) = delete;
+  ParseEngine& operator=(const ParseEngine&) = delete;
+  virtual ~ParseEngine();
+
+  // All bytes given, 0 bytes included.
+  size_t length() const { return length_; }
+  size_t position() const { return static_cast<size_t>(pos_ - text_); }
+  char current() const { return *pos_; }
+  bool atEnd() const { return *pos_ == 0; }
+
+  // The cursor operations; all stop at the end of the text, and the copying ones append the
+  // bytes passed over to out.
+  void skipTo(char byte);
+  // True at the target or the end, false at the stop byte (the position stays on it).
+  bool skipToBefore(char target, char stop);
+  void copyUntil(char byte, StringBuffer& out);
+  void copyUntilAny(const char* set, StringBuffer& out);
+  void copyUntilAny7(const char* set, StringBuffer& out);
+  void copyUntilAny5(const char* set, StringBuffer& out);
+  void copyUntilAny2(const char* set, StringBuffer& out);
+  // Copies while depth is not 0: close lowers it, open raises it; true when it reached 0.
+  bool copyBalanced(char open, char close, int depth, StringBuffer& out);
+  // Copies through the text (found without regard to case); false without moving when absent.
+  bool copyThrough(const char* text, StringBuffer& out);
+  // Moves past the text (case-sensitive); false without moving when absent.
+  bool skipPast(const char* text);
+  void skipBlanks();
+
+private:
+  friend class XmlReader;
+  void copyUntilSet(const char* set, size_t setLength, StringBuffer& out);
+
+  TextBlock* block_;
+  char* text_;
+  char* pos_;
+  size_t length_;
+};
+
+// Reads the engine's text into a tree. Always true when out is given (false only for a null
+// out); *out is the document's root, null when the text holds no element, and the caller
+// owns that tree. Problems go to the optional log; progress to the optional monitor.
+bool parseXmlText(ParseEngine& engine, LogBase* log, ProgressMonitor* progress, TreeNode** out);
+
+} // namespace tessaryxml

@@ -1,0 +1,251 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tessaryxml/xml/node_pool.h"
+#include "tessaryxml/xml/tests/document_test_support.h"
+
+namespace tessaryxml {
+namespace {
+
+using testing::parse;
+using testing::RecordingLog;
+using testing::str;
+using testing::Tree;
+using testing::write;
+
+// The body of a written document, without declaration and prolog.
+std::string body(const std::string& text) {
+  Tree root(parse(text));
+  if (!root) return "(none)";
+  std::string all = write(root.get());
+  const size_t start = all.find("<" + std::string(root->tag() ? root->tag() : "nothing"));
+  return all.substr(start);
+}
+
+TEST(XmlReader, ReadsAndWritesTheWayTheComponentDoes) {
+  struct Case {
+    const char* text;
+    const char* written;
+  };
+  const Case cases[] = {
+      // Text pieces around a child are joined by a blank.
+      {"<r>x<b/>y</r>", "<r>x y<b></b>\n</r>\n"},
+      // Leading blanks go, trailing blanks stay, blank-only runs vanish.
+      {"<r>  a  <b/>\n  <c/>  </r>", "<r>a  <b></b>\n<c></c>\n</r>\n"},
+      // CDATA only right after markup; after text it is skipped to its first '>'.
+      {"<r><![CDATA[<keep> & ]]></r>", "<r><![CDATA[<keep> & ]]></r>\n"},
+      {"<r>t<![CDATA[a>b]]></r>", "<r>t b]]&gt;</r>\n"},
+      {"<r><![CDATA[c]]>dropped<x/>kept</r>", "<r><![CDATA[c kept]]><x></x>\n</r>\n"},
+      {"<r>x<a/><![CDATA[y]]></r>", "<r><![CDATA[xy]]><a></a>\n</r>\n"},
+      // Comments are dropped; end-tag names are not compared.
+      {"<r><!-- c --><a>1</b></r>", "<r><a>1</a>\n</r>\n"},
+      // Unclosed elements are accepted.
+      {"<r><a><b>text", "<r><a><b>text</b>\n</a>\n</r>\n"},
+      // The last root wins.
+      {"<first/><second>2</second>", "<second>2</second>\n"},
+      // Entities are decoded once per piece.
+      {"<r>a&amp;lt;<b/>c&amp;gt;&lt;&gt;&quot;&apos;&#65;</r>",
+       "<r>a&amp;lt; c&amp;gt;&lt;&gt;&quot;&amp;apos;&amp;#65;<b></b>\n</r>\n"},
+      // Tags lose '<', attribute names lose quotes and '<'.
+      {"<a<b \"q\"=\"1\" 'w'='x'/>", "<ab q=\"1\" w=\"x\"></ab>\n"},
+      {"<a q=1 'w'=x/>", "<a q=\"1 \" w=\"x/>\"></a>\n"},
+      // Quotes of either kind; an unquoted value runs to the next quote of either kind.
+      {"<r a='say \"hi\"' b=\"it's\" c=x y z=\"w\"/>",
+       "<r a=\"say &quot;hi&quot;\" b=\"it's\" c=\"x y z=\" w=\"\"></r>\n"},
+      {"<r dup=\"1\" dup=\"2\" flag k = \"v\" />", "<r dup=\"1\" dup=\"2\" flag=\"\" k=\"v\"></r>\n"},
+      // Text outside the root is ignored; an empty tag has no name.
+      {"junk <r>in</r> more junk", "<r>in</r>\n"},
+      {"<>x</>", "<nothing>x</nothing>\n"},
+      // The text ends at its first 0 byte.
+      {"<r>abc", "<r>abc</r>\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(body(c.text), c.written);
+  }
+}
+
+TEST(XmlReader, ZeroByteEndsTheText) {
+  const std::string text("<r>ab\0cd</r>", 12);
+  EXPECT_EQ(body(text), "<r>ab</r>\n");
+}
+
+TEST(XmlReader, NoElementGivesNoTree) {
+  for (const char* text : {"", "   ", "<?xml version=\"1.0\"?>", "no markup", "<!-- only -->", "<"}) {
+    SCOPED_TRACE(text);
+    ParseEngine engine(text, std::strlen(text));
+    TreeNode* root = reinterpret_cast<TreeNode*>(1);
+    EXPECT_TRUE(parseXmlText(engine, nullptr, nullptr, &root));
+    EXPECT_EQ(root, nullptr);
+  }
+  ParseEngine engine("<r/>", 4);
+  EXPECT_FALSE(parseXmlText(engine, nullptr, nullptr, nullptr));
+}
+
+TEST(XmlReader, DeclarationsAndProlog) {
+  struct Case {
+    const char* text;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"utf-8\"?><r/>",
+       "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<r></r>\n"},
+      {"<?xml\tversion='1.0'\r\n encoding='ISO-8859-1' ?><r/>",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n<r></r>\n"},
+      // Without a blank after "xml" it is a processing instruction for the prolog.
+      {"<?xml?><r/>", "<?xml?>\n\n<r></r>\n"},
+      {"<?pi data?>\n<r/>", "<?pi data?>\n\n<r></r>\n"},
+      {"<!DOCTYPE r [<!ENTITY e \"v\">]><r/>", "<!DOCTYPE r [<!ENTITY e \"v\">]>\n\n<r></r>\n"},
+      // Instructions inside elements go to the prolog too.
+      {"<r><?inner x?>t</r>", "<?inner x?>\n\n<r>t</r>\n"},
+      // An unquoted value ends at white space instead of swallowing the document.
+      {"<?xml version=1.0 encoding=utf-8?><r/>",
+       "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<r></r>\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Tree root(parse(c.text));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(write(root.get()), c.written);
+  }
+}
+
+TEST(XmlReader, ReportsItsThreeProblems) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> lines;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"<r><a>x</a <b/></r>",
+       {"error: Error in closing tag", "data: error_tag=a"},
+       "<r><a>x</a>\n<b></b>\n</r>\n"},
+      {"<r/></r <x/>", {"error: Error in closing tag"}, "<x></x>\n"},
+      {"<r><a/><!-- open", {"error: Unclosed comment"}, "<r><a></a>\n</r>\n"},
+      {"<!DOCTYPE r [ <x/>", {"error: Failed to parse DTD"}, nullptr},
+      {"<r>fine</r>", {}, "<r>fine</r>\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    RecordingLog log;
+    Tree root(parse(c.text, &log));
+    EXPECT_EQ(log.lines, c.lines);
+    if (c.written) {
+      ASSERT_NE(root, nullptr);
+      EXPECT_EQ(write(root.get()), c.written);
+    } else {
+      EXPECT_EQ(root, nullptr);
+    }
+  }
+}
+
+TEST(XmlReader, DroppedTreesAreFreed) {
+  const int64_t before = NodePool::liveBlocks();
+  for (const char* text : {"<a><b/></a><c><d>unfinished", "<a/><?xml version=\"1.0\"?>",
+                           "<?xml version=\"1.0\"?><?xml version=\"1.1\"?>", "<a/><b/><c/>",
+                           "<r>one<x/>two<y/>three</r>"}) {
+    SCOPED_TRACE(text);
+    parse(text);
+    EXPECT_EQ(NodePool::liveBlocks(), before);
+  }
+  Tree kept(parse("<a/><b>2</b><c><d>unfinished"));
+  EXPECT_EQ(str(kept->tagView()), "b");
+}
+
+TEST(XmlReader, ProgressRisesToOneHundred) {
+  struct Sink : FireComEvent {
+    std::vector<int> seen;
+    int32_t fireEvent(int32_t, int32_t, int32_t percent, void*) override {
+      seen.push_back(percent);
+      return 0;
+    }
+  } sink;
+  std::string text = "<r>";
+  for (int i = 0; i < 2000; ++i) text += "<item>" + std::to_string(i) + "</item>";
+  text += "</r>";
+  ProgressMonitor monitor(103, 0, &sink, 100);
+  ParseEngine engine(text.data(), text.size());
+  TreeNode* root = nullptr;
+  parseXmlText(engine, nullptr, &monitor, &root);
+  Tree tree(root);
+  ASSERT_GE(sink.seen.size(), 10u);
+  for (size_t i = 1; i < sink.seen.size(); ++i) EXPECT_GT(sink.seen[i], sink.seen[i - 1]);
+  EXPECT_EQ(sink.seen.back(), 100);
+
+  Sink quiet;
+  ProgressMonitor none(103, 0, &quiet, 100);
+  ParseEngine empty("", 0);
+  parseXmlText(empty, nullptr, &none, &root);
+  EXPECT_TRUE(quiet.seen.empty());
+}
+
+TEST(XmlReader, ContentsOutliveTheEngineAndTheirTree) {
+  // The old tree goes when the detached node takes its only reference along.
+  TreeNode* root = parse("<r><a>in place &amp; decoded</a><b>x</b></r>").release();
+  TreeNode* keep = root->firstChild();
+  keep->addRef();
+  keep->detach();
+  keep->release();
+  Tree detached(keep);
+  EXPECT_EQ(str(keep->content()), "in place & decoded");
+}
+
+TEST(XmlReader, ManyPiecesAndManyTagsStayLinear) {
+  std::string text = "<r>";
+  for (int i = 0; i < 20000; ++i) text += "p<t" + std::to_string(i) + "/>";
+  text += "</r>";
+  Tree root(parse(text));
+  EXPECT_EQ(root->numChildren(), 20000);
+  EXPECT_EQ(root->content().size(), 20000u * 2 - 1);
+  EXPECT_EQ(str(root->childAt(12345)->tagView()), "t12345");
+}
+
+TEST(ParseEngine, CursorOperations) {
+  ParseEngine e("ab<y<z>>w", 9);
+  StringBuffer out;
+  e.copyUntil('<', out);
+  EXPECT_EQ(std::string(out.getString()), "ab");
+  out.clear();
+  e.skipPast("<");
+  EXPECT_TRUE(e.copyBalanced('<', '>', 1, out));
+  EXPECT_EQ(std::string(out.getString()), "y<z>>");
+  EXPECT_EQ(e.current(), 'w');
+  ParseEngine f("y<z>", 4);
+  out.clear();
+  EXPECT_FALSE(f.copyBalanced('<', '>', 1, out));
+  EXPECT_EQ(std::string(out.getString()), "y<z>");
+  EXPECT_TRUE(f.atEnd());
+  ParseEngine g("abc>def", 7);
+  EXPECT_TRUE(g.skipToBefore('>', '<'));
+  EXPECT_EQ(g.current(), '>');
+  ParseEngine h("abc<def>", 8);
+  EXPECT_FALSE(h.skipToBefore('>', '<'));
+  EXPECT_EQ(h.current(), '<');
+  ParseEngine i("text?X>rest", 11);
+  out.clear();
+  EXPECT_TRUE(i.copyThrough("?x>", out));
+  EXPECT_EQ(std::string(out.getString()), "text?X>");
+  EXPECT_FALSE(i.copyThrough("zz", out));
+  EXPECT_EQ(i.current(), 'r');
+  ParseEngine j("a-->b", 5);
+  EXPECT_TRUE(j.skipPast("-->"));
+  EXPECT_EQ(j.current(), 'b');
+  EXPECT_FALSE(j.skipPast("-->"));
+  ParseEngine k("name=val/x", 10);
+  out.clear();
+  k.copyUntilAny7(" \t\r\n=/>", out);
+  EXPECT_EQ(std::string(out.getString()), "name");
+  ParseEngine m("ab\"cd", 5);
+  out.clear();
+  m.copyUntilAny2("\"'", out);
+  EXPECT_EQ(std::string(out.getString()), "ab");
+  ParseEngine n("  \t\nx", 5);
+  n.skipBlanks();
+  EXPECT_EQ(n.current(), 'x');
+}
+
+} // namespace
+} // namespace tessaryxml

@@ -1,0 +1,445 @@
+#include "tessaryxml/xml/tree_node.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "tessaryxml/xml/node_pool.h"
+#include "tessaryxml/xml/tree_walk.h"
+
+namespace tessaryxml {
+namespace {
+
+// The content of a node whose content exists but is empty.
+char kEmptyContent[1] = {0};
+
+// Wide loads in the reader may look this far past the text's end.
+constexpr size_t kTextPadding = 64;
+
+std::string_view textOf(const char* text) {
+  return text ? std::string_view(text) : std::string_view();
+}
+
+uint32_t checkedLength(size_t n) {
+  if (n >= 0x7FFFFFF0u) throw std::bad_alloc();
+  return static_cast<uint32_t>(n);
+}
+
+} // namespace
+
+TextBlock* TextBlock::create(const char* bytes, size_t n) {
+  auto* block = static_cast<TextBlock*>(std::malloc(sizeof(TextBlock) + n + kTextPadding));
+  if (!block) throw std::bad_alloc();
+  block->users = 0;
+  block->size = n;
+  if (n) std::memcpy(block->data(), bytes, n);
+  std::memset(block->data() + n, 0, kTextPadding);
+  return block;
+}
+
+void TextBlock::release(TextBlock* block) noexcept {
+  if (block && --block->users == 0) std::free(block);
+}
+
+TreeNode* TreeNode::allocate() {
+  // Default-initialised member by member: zeroing the whole object first costs more.
+  return new (NodePool::allocate(sizeof(TreeNode))) TreeNode;
+}
+
+TreeNode* TreeNode::create(const char* tag, const char* content) {
+  auto* info = new TreeInfo;
+  TreeNode* node;
+  try {
+    node = allocate();
+  } catch (...) {
+    delete info;
+    throw;
+  }
+  node->tree_ = info;
+  info->root = node;
+  try {
+    if (tag && *tag) node->setTag(tag);
+    if (content && *content) node->setContent(content);
+  } catch (...) {
+    destroy(node);
+    throw;
+  }
+  return node;
+}
+
+void TreeNode::freeOne(TreeNode* node) noexcept {
+  TagTable::release(node->tag_);
+  node->freeContent();
+  node->attributes_.clear();
+  delete node->index_;
+  node->~TreeNode();
+  NodePool::release(node, sizeof(TreeNode));
+}
+
+void TreeNode::destroy(TreeNode* top) noexcept {
+  if (!top) return;
+  TreeInfo* info = top->tree_ && top->tree_->root == top ? top->tree_ : nullptr;
+  // Post-order without a stack: descend along first children, free a leaf, go on with its
+  // next sibling, or with the parent once its last child is gone.
+  TreeNode* n = top;
+  for (;;) {
+    while (n->firstChild_) n = n->firstChild_;
+    if (n == top) break;
+    TreeNode* parent = n->parent_;
+    TreeNode* next = n->next_;
+    parent->firstChild_ = next;
+    freeOne(n);
+    n = next ? next : parent;
+  }
+  freeOne(top);
+  if (info) {
+    info->root = nullptr;
+    delete info;
+  }
+}
+
+void TreeNode::deleteTree() {
+  destroy(tree_->root);
+}
+
+// Tag.
+
+void TreeNode::setTagName(TagName* name) {
+  TagTable::release(tag_);
+  tag_ = name;
+}
+
+void TreeNode::setTag(const char* text) {
+  if (!text) {
+    setTagName(nullptr);
+    return;
+  }
+  setTag(std::string_view(text));
+}
+
+void TreeNode::setTag(std::string_view text) {
+  if (tag_ && tag_->view() == text) return;
+  // Acquire first: the text may be the old tag itself.
+  setTagName(TagTable::acquire(text.data(), text.size()));
+}
+
+// Content.
+
+void TreeNode::freeContent() noexcept {
+  if (contentCapacity_ > 0) NodePool::release(content_, size_t{contentCapacity_} + 1);
+  TextBlock::release(block_);
+  block_ = nullptr;
+  content_ = nullptr;
+  contentLength_ = 0;
+  contentCapacity_ = 0;
+}
+
+void TreeNode::ensureContent() {
+  if (!content_) content_ = kEmptyContent;
+}
+
+void TreeNode::reserveContent(size_t total) {
+  if (contentCapacity_ >= total) return;
+  size_t cap = std::max<size_t>({total, size_t{contentCapacity_} * 2, 15});
+  if (cap >= 0x7FFFFFF0u) cap = total;
+  const uint32_t newCap = checkedLength(cap);
+  auto* fresh = static_cast<char*>(NodePool::allocate(size_t{newCap} + 1));
+  const uint32_t length = contentLength_;
+  if (length) std::memcpy(fresh, content_, length);
+  fresh[length] = 0;
+  freeContent();
+  content_ = fresh;
+  contentLength_ = length;
+  contentCapacity_ = newCap;
+}
+
+void TreeNode::setContent(const char* text) {
+  if (!text) {
+    if (content_) {
+      freeContent();
+      content_ = kEmptyContent;
+    }
+    return;
+  }
+  setContentBytes(text, std::strlen(text));
+}
+
+void TreeNode::setContentBytes(const void* bytes, size_t count) {
+  if (!bytes) {
+    setContent(nullptr);
+    return;
+  }
+  if (count == 0) {
+    freeContent();
+    content_ = kEmptyContent;
+    return;
+  }
+  const uint32_t n = checkedLength(count);
+  // A fresh block first: the bytes may be this node's own content.
+  auto* fresh = static_cast<char*>(NodePool::allocate(size_t{n} + 1));
+  std::memcpy(fresh, bytes, n);
+  fresh[n] = 0;
+  freeContent();
+  content_ = fresh;
+  contentLength_ = n;
+  contentCapacity_ = n;
+}
+
+void TreeNode::setContentFromBuffer(const DataBuffer& data) {
+  setContentBytes(data.data(), data.getSize());
+}
+
+void TreeNode::appendContentBytes(const DataBuffer& data) {
+  if (data.getSize() == 0) return;
+  appendContent(std::string_view(reinterpret_cast<const char*>(data.data()), data.getSize()));
+}
+
+void TreeNode::appendContent(std::string_view bytes) {
+  ensureContent();
+  if (bytes.empty()) return;
+  const char* from = bytes.data();
+  const bool inside = from >= content_ && from < content_ + contentLength_;
+  const size_t offset = inside ? static_cast<size_t>(from - content_) : 0;
+  reserveContent(size_t{contentLength_} + bytes.size());
+  if (inside) from = content_ + offset;
+  std::memcpy(content_ + contentLength_, from, bytes.size());
+  contentLength_ += static_cast<uint32_t>(bytes.size());
+  content_[contentLength_] = 0;
+}
+
+// Attributes.
+
+void TreeNode::updateAttribute(const char* name, const char* value) {
+  // Copies: the texts may point into the set that is about to change.
+  const std::string n(textOf(name));
+  const std::string v(textOf(value));
+  attributes_.remove(std::string_view(n));
+  attributes_.add(std::string_view(n), std::string_view(v));
+}
+
+// Navigation.
+
+namespace {
+
+
+} // namespace
+
+void TreeNode::dropIndex() const {
+  delete index_;
+  index_ = nullptr;
+}
+
+TreeNode* TreeNode::childAt(int index) const {
+  if (index < 0 || static_cast<uint32_t>(index) >= childCount_) return nullptr;
+  if (index == 0) return firstChild_;
+  if (static_cast<uint32_t>(index) == childCount_ - 1) return lastChild_;
+  if (!index_) {
+    auto* all = new std::vector<TreeNode*>;
+    all->reserve(childCount_);
+    for (TreeNode* c = firstChild_; c; c = c->next_) all->push_back(c);
+    index_ = all;
+  }
+  return (*index_)[static_cast<size_t>(index)];
+}
+
+TreeNode* TreeNode::firstChildWithTag(const char* tag) const {
+  const TagMatch match(tag);
+  if (!match.possible()) return nullptr;
+  for (TreeNode* c = firstChild_; c; c = c->next_)
+    if (match.matches(c->tagName())) return c;
+  return nullptr;
+}
+
+TreeNode* TreeNode::nthChildWithTag(int n, const char* tag) const {
+  const TagMatch match(tag);
+  if (n < 0 || !match.possible()) return nullptr;
+  for (TreeNode* c = firstChild_; c; c = c->next_)
+    if (match.matches(c->tagName()) && n-- == 0) return c;
+  return nullptr;
+}
+
+int TreeNode::countChildrenWithTag(const char* tag) const {
+  const TagMatch match(tag);
+  if (!match.possible()) return 0;
+  int count = 0;
+  for (TreeNode* c = firstChild_; c; c = c->next_)
+    if (match.matches(c->tagName())) ++count;
+  return count;
+}
+
+// References and trees.
+
+int TreeNode::subtreeRefCount() const {
+  int sum = 0;
+  walkSubtree(this, [&](const TreeNode* n) { sum += n->refCount_; });
+  return sum;
+}
+
+void TreeNode::setTree(TreeInfo* tree) {
+  walkSubtree(this, [&](TreeNode* n) { n->tree_ = tree; });
+}
+
+TreeNode* TreeNode::newChild(const char* tag) {
+  // Made straight into this tree: no record of its own to create and throw away.
+  TreeNode* node = allocate();
+  node->tree_ = tree_;
+  try {
+    if (tag && *tag) node->setTag(tag);
+  } catch (...) {
+    freeOne(node);
+    throw;
+  }
+  appendChildLink(node);
+  return node;
+}
+
+void TreeNode::appendChildLink(TreeNode* child) {
+  child->parent_ = this;
+  child->prev_ = lastChild_;
+  child->next_ = nullptr;
+  if (lastChild_) lastChild_->next_ = child;
+  else firstChild_ = child;
+  lastChild_ = child;
+  ++childCount_;
+  if (index_) index_->push_back(child);
+}
+
+void TreeNode::detach() {
+  if (!parent_) return;
+  auto* info = new TreeInfo;
+  TreeNode* p = parent_;
+  if (prev_) prev_->next_ = next_;
+  else p->firstChild_ = next_;
+  if (next_) next_->prev_ = prev_;
+  else p->lastChild_ = prev_;
+  --p->childCount_;
+  p->dropIndex();
+  prev_ = next_ = nullptr;
+  parent_ = nullptr;
+
+  const int carried = subtreeRefCount();
+  TreeInfo* old = tree_;
+  info->root = this;
+  info->refCount = carried;
+  setTree(info);
+  old->refCount -= carried;
+  if (old->refCount == 0) destroy(old->root);
+}
+
+bool TreeNode::attachChild(TreeNode* node) {
+  if (!node || node->parent_ || node->tree_ == tree_) return false;
+  TreeInfo* old = node->tree_;
+  const int carried = old->refCount;
+  old->root = nullptr;
+  delete old;
+  appendChildLink(node);
+  node->setTree(tree_);
+  tree_->refCount += carried;
+  return true;
+}
+
+void TreeNode::swapContent(TreeNode* other) {
+  if (!other || other == this) return;
+  std::swap(tag_, other->tag_);
+  ensureContent();
+  other->ensureContent();
+  // A content that points into a parsed text travels with its hold on that text.
+  std::swap(content_, other->content_);
+  std::swap(contentLength_, other->contentLength_);
+  std::swap(contentCapacity_, other->contentCapacity_);
+  std::swap(block_, other->block_);
+  attributes_.swap(other->attributes_);
+}
+
+bool TreeNode::swapWithChildren(TreeNode* other) {
+  if (!other || other == this) return false;
+  for (const TreeNode* n = parent_; n; n = n->parent_)
+    if (n == other) return false;
+  for (const TreeNode* n = other->parent_; n; n = n->parent_)
+    if (n == this) return false;
+  swapContent(other);
+  std::swap(firstChild_, other->firstChild_);
+  std::swap(lastChild_, other->lastChild_);
+  std::swap(childCount_, other->childCount_);
+  dropIndex();
+  other->dropIndex();
+  int toThis = 0;
+  for (TreeNode* c = firstChild_; c; c = c->next_) {
+    c->parent_ = this;
+    toThis += c->subtreeRefCount();
+    c->setTree(tree_);
+  }
+  int toOther = 0;
+  for (TreeNode* c = other->firstChild_; c; c = c->next_) {
+    c->parent_ = other;
+    toOther += c->subtreeRefCount();
+    c->setTree(other->tree_);
+  }
+  other->tree_->refCount += toOther - toThis;
+  tree_->refCount += toThis - toOther;
+  return true;
+}
+
+// Declaration and prolog.
+
+void TreeNode::setDeclarationAttribute(const char* name, const char* value) {
+  if (!tree_->declaration) {
+    TreeNode* declaration = newRootNode("xml");
+    declaration->addAttribute("version", "1.0");
+    tree_->declaration = declaration;
+  }
+  tree_->declaration->updateAttribute(name, value);
+}
+
+void TreeNode::getDeclarationAttribute(const char* name, StringBuffer& out, bool& found) const {
+  out.clear();
+  found = tree_->declaration && tree_->declaration->attributeValueOf(name, out);
+}
+
+void TreeNode::setEncoding(const char* name) {
+  setDeclarationAttribute("encoding", name);
+}
+
+void TreeNode::getEncoding(StringBuffer& out, bool& found) const {
+  getDeclarationAttribute("encoding", out, found);
+}
+
+void TreeNode::setStandalone(const char* text) {
+  setDeclarationAttribute("standalone", text);
+}
+
+void TreeNode::getStandalone(StringBuffer& out, bool& found) const {
+  getDeclarationAttribute("standalone", out, found);
+}
+
+void TreeNode::setProlog(const char* text) {
+  delete tree_->prolog;
+  tree_->prolog = nullptr;
+  if (text && *text) tree_->prolog = new StringBuffer(text);
+}
+
+// Creating nodes.
+
+TreeNode* newRootNode(const char* tag) {
+  return TreeNode::create(tag, nullptr);
+}
+
+TreeNode* newRootNodeWithBytes(const char* tag, const DataBuffer& bytes) {
+  TreeNode* node = TreeNode::create(tag, nullptr);
+  if (bytes.getSize() > 0) node->setContentFromBuffer(bytes);
+  return node;
+}
+
+TreeNode* newChildNode(TreeNode* parent, const char* tag) {
+  if (!parent) return newRootNode(tag);
+  return parent->newChild(tag);
+}
+
+TreeNode* newChildNodeWithBytes(TreeNode* parent, const char* tag, const DataBuffer& bytes) {
+  TreeNode* node = newChildNode(parent, tag);
+  if (bytes.getSize() > 0) node->setContentFromBuffer(bytes);
+  return node;
+}
+
+} // namespace tessaryxml

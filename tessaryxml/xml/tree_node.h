@@ -1,0 +1,224 @@
+#pragma once
+
+// The document tree: element nodes that share one TreeInfo per tree. A node has an interned
+// tag, attributes, one content text (UTF-8, with a CDATA flag) and child elements kept as a
+// doubly linked list; index access to the children goes through an array built on first use.
+// Nodes and their small blocks come from NodePool; texts a parse produced stay inside the
+// parsed text, which lives as long as some node points into it.
+//
+// Only roots are deleted (deleteTree, or deleting a tree that holds them); deleting,
+// writing, searching and reference sums walk the tree without recursion, so any depth the
+// reader accepts is safe.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/com/types.h"
+#include "tessaryxml/xml/attribute_set.h"
+#include "tessaryxml/xml/data_buffer.h"
+#include "tessaryxml/xml/string_buffer.h"
+#include "tessaryxml/xml/tag_table.h"
+#include "tessaryxml/xml/tree_info.h"
+
+namespace tessaryxml {
+
+class OutBuffer;
+struct TextBlock;
+
+class TreeNode {
+public:
+  TreeNode(const TreeNode&) = delete;
+  TreeNode& operator=(const TreeNode&) = delete;
+
+  // A node that is the root of a new tree: the tag is set when not empty, the content copied
+  // when not empty.
+  static TreeNode* create(const char* tag, const char* content);
+
+  // Tag. A node without a tag compares as the empty text.
+  void setTag(const char* text);
+  void setTag(std::string_view text);
+  bool hasTag() const { return tag_ != nullptr; }
+  // Null when the node has no tag.
+  const char* tag() const { return tag_ ? tag_->text() : nullptr; }
+  std::string_view tagView() const { return tag_ ? tag_->view() : std::string_view(); }
+  const TagName* tagName() const { return tag_; }
+  // The tag as a new COM string; null when the node has no tag.
+  BSTR tagToBstr() const;
+
+  // Content. Null text: empties an existing content.
+  void setContent(const char* text);
+  void setContentBytes(const void* bytes, size_t count);
+  void setContentFromBuffer(const DataBuffer& data);
+  void appendContentBytes(const DataBuffer& data);
+  void appendContent(std::string_view bytes);
+  // Creates an empty content when there is none.
+  void ensureContent();
+  // The content exists and is not empty.
+  bool hasContent() const { return contentLength_ > 0; }
+  bool contentExists() const { return content_ != nullptr; }
+  // NUL-terminated; "" when there is no content.
+  const char* contentText() const { return content_ ? content_ : ""; }
+  std::string_view content() const { return {contentText(), contentLength_}; }
+  // The content as a new COM string; null when there is no content.
+  BSTR contentToBstr() const;
+  bool cdata() const { return cdata_ != 0; }
+  void setCdata(bool on) { cdata_ = on ? 1 : 0; }
+
+  // Attributes (AttributeSet); duplicates allowed, lookups take the first match.
+  const AttributeSet& attributes() const { return attributes_; }
+  int attributeCount() const { return attributes_.count(); }
+  void attributeName(int index, StringBuffer& out) const { attributes_.nameAt(index, out); }
+  bool attributeValue(int index, StringBuffer& out) const {
+    return attributes_.valueAt(index, out);
+  }
+  bool attributeValueOf(const char* name, StringBuffer& out) const {
+    return attributes_.valueOf(name, out);
+  }
+  bool hasAttrWithValue(const char* name, const char* value) const {
+    return attributes_.hasValue(name, value);
+  }
+  bool hasAttrMatching(const char* name, const char* pattern) const {
+    return attributes_.matchesValue(name, pattern);
+  }
+  void addAttribute(const char* name, const char* value) { attributes_.add(name, value); }
+  // Removes every attribute of the name, then appends the pair.
+  void updateAttribute(const char* name, const char* value);
+  void removeAttribute(const char* name) { attributes_.remove(name); }
+  void removeAllAttributes() { attributes_.clear(); }
+
+  // Navigation.
+  TreeNode* parent() const { return parent_; }
+  TreeNode* firstChild() const { return firstChild_; }
+  TreeNode* lastChild() const { return lastChild_; }
+  TreeNode* nextSibling() const { return next_; }
+  TreeNode* previousSibling() const { return prev_; }
+  int numChildren() const { return static_cast<int>(childCount_); }
+  // Null for an index outside 0..numChildren()-1.
+  TreeNode* childAt(int index) const;
+  TreeNode* firstChildWithTag(const char* tag) const;
+  TreeNode* nthChildWithTag(int n, const char* tag) const;
+  int countChildrenWithTag(const char* tag) const;
+  TreeNode* root() const { return tree_->root; }
+  TreeInfo* treeInfo() const { return tree_; }
+  int treeId() const { return static_cast<int>(tree_->treeId); }
+
+  // References held by the XML objects standing on nodes.
+  void addRef() {
+    ++refCount_;
+    ++tree_->refCount;
+  }
+  void release() {
+    --refCount_;
+    --tree_->refCount;
+  }
+  int refCount() const { return refCount_; }
+  int treeRefCount() const { return tree_->refCount; }
+  // Deletes the root of this node's tree and with it the whole tree.
+  void deleteTree();
+  int subtreeRefCount() const;
+  // Points this node and all its descendants at the record.
+  void setTree(TreeInfo* tree);
+
+  // Restructuring.
+  // Takes the node out of its parent into a tree of its own, carrying its references; the
+  // old tree is deleted when no reference is left on it.
+  void detach();
+  // A new last child with the tag (none when null or empty).
+  TreeNode* newChild(const char* tag);
+  // Appends the root of another tree as the last child; false and no change for a node with
+  // a parent or of this tree.
+  bool attachChild(TreeNode* node);
+  // Exchanges tag, content and attributes.
+  void swapContent(TreeNode* other);
+  // swapContent and the children with their subtrees; refused (false, no change) for the
+  // node itself, an ancestor or a descendant.
+  bool swapWithChildren(TreeNode* other);
+
+  // Breadth-first searches of this node and its descendants; with an after node, only the
+  // nodes that come after it in that order are tested.
+  TreeNode* searchTag(const TreeNode* after, const char* tag) const;
+  TreeNode* searchTagWithAttr(const TreeNode* after, const char* tag, const char* attrName,
+                              const char* pattern) const;
+  TreeNode* searchTagWithContent(const TreeNode* after, const char* tag,
+                                 const char* pattern) const;
+  TreeNode* searchContent(const TreeNode* after, const char* pattern) const;
+  // This node or the first following sibling that has a child with the tag whose content
+  // matches the pattern.
+  TreeNode* findNextRecord(const char* tag, const char* pattern) const;
+
+  // Stable sorts of the children by a key text (unsigned bytes); ascending non-zero sorts
+  // ascending. A missing key is the empty text.
+  void sortByTag(int ascending);
+  void sortByContent(int ascending);
+  void sortByAttribute(const char* name, int ascending);
+  void sortRecordsByContent(const char* tag, int ascending);
+  void sortRecordsByAttribute(const char* tag, const char* name, int ascending);
+
+  // Declaration and prolog of the node's tree.
+  void setEncoding(const char* name);
+  void getEncoding(StringBuffer& out, bool& found) const;
+  void setStandalone(const char* text);
+  void getStandalone(StringBuffer& out, bool& found) const;
+  void setProlog(const char* text);
+  TreeNode* declaration() const { return tree_->declaration; }
+
+  // Writes the subtree as XML text; the root of a tree also writes the declaration and the
+  // prolog.
+  void serialize(StringBuffer& out) const;
+  void serialize(OutBuffer& out) const;
+
+private:
+  friend class XmlReader;
+
+  TreeNode() = default;
+  ~TreeNode() = default;
+  static TreeNode* allocate();
+  // Frees the node and its subtree, and the tree record when the node is its root.
+  static void destroy(TreeNode* top) noexcept;
+  static void freeOne(TreeNode* node) noexcept;
+  void setTagName(TagName* name);
+  void freeContent() noexcept;
+  void reserveContent(size_t total);
+  void appendChildLink(TreeNode* child);
+  void dropIndex() const;
+  void setDeclarationAttribute(const char* name, const char* value);
+  void getDeclarationAttribute(const char* name, StringBuffer& out, bool& found) const;
+  template <class Key> void sortChildren(Key key, int ascending);
+
+  TreeInfo* tree_ = nullptr;
+  TagName* tag_ = nullptr;
+  // NUL-terminated; owned when contentCapacity_ > 0, otherwise inside block_ or a constant.
+  char* content_ = nullptr;
+  uint32_t contentLength_ = 0;
+  uint32_t contentCapacity_ = 0;
+  AttributeSet attributes_;
+  TreeNode* parent_ = nullptr;
+  TreeNode* next_ = nullptr;
+  TreeNode* prev_ = nullptr;
+  TreeNode* firstChild_ = nullptr;
+  TreeNode* lastChild_ = nullptr;
+  mutable std::vector<TreeNode*>* index_ = nullptr;
+  TextBlock* block_ = nullptr;
+  int32_t refCount_ = 0;
+  uint32_t childCount_ = 0;
+  uint8_t cdata_ = 0;
+};
+
+// Creating nodes. A null parent makes a new root.
+TreeNode* newRootNode(const char* tag);
+TreeNode* newRootNodeWithBytes(const char* tag, const DataBuffer& bytes);
+TreeNode* newChildNode(TreeNode* parent, const char* tag);
+TreeNode* newChildNodeWithBytes(TreeNode* parent, const char* tag, const DataBuffer& bytes);
+
+// The text a parse read, shared by the nodes whose texts point into it.
+struct TextBlock {
+  size_t users;
+  size_t size;
+  char* data() { return reinterpret_cast<char*>(this + 1); }
+  static TextBlock* create(const char* bytes, size_t n);
+  static void release(TextBlock* block) noexcept;
+};
+
+} // namespace tessaryxml

@@ -1,0 +1,217 @@
+#include "tessaryxml/xml/xml_reader.h"
+
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+#include "tessaryxml/xml/charset_convert.h"
+#include "tessaryxml/xml/charset_sanitize.h"
+
+namespace tessaryxml {
+namespace {
+
+bool isXmlSpace(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(const unsigned char* s, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    const unsigned char c = s[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t extra;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) extra = 1;
+    else if (c == 0xE0) extra = 2, lo = 0xA0;
+    else if (c == 0xED) extra = 2, hi = 0x9F;
+    else if (c >= 0xE1 && c <= 0xEF) extra = 2;
+    else if (c == 0xF0) extra = 3, lo = 0x90;
+    else if (c == 0xF4) extra = 3, hi = 0x8F;
+    else if (c >= 0xF1 && c <= 0xF3) extra = 3;
+    else return false;
+    if (n - i <= extra) return false;
+    if (s[i + 1] < lo || s[i + 1] > hi) return false;
+    for (size_t k = 2; k <= extra; ++k)
+      if (s[i + k] < 0x80 || s[i + k] > 0xBF) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+// The encoding named in the declaration, lower-cased; empty when there is none. The
+// declaration's white space and quotes may be of any kind. Like any text search here it
+// ends at a 0 byte.
+std::string declaredEncoding(const unsigned char* bytes, size_t n) {
+  const auto* text = reinterpret_cast<const char*>(bytes);
+  const void* zero = std::memchr(text, 0, n);
+  const char* end = zero ? static_cast<const char*>(zero) : text + n;
+  const char* decl = nullptr;
+  for (const char* p = text; p + 5 <= end; ++p) {
+    p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
+    if (!p || p + 5 > end) break;
+    if (p[1] == '?' && strncasecmp(p + 2, "xml", 3) == 0) {
+      decl = p;
+      break;
+    }
+  }
+  if (!decl) return {};
+  const void* gt = std::memchr(decl, '>', static_cast<size_t>(end - decl));
+  const char* stop = gt ? static_cast<const char*>(gt) : end;
+  std::string squeezed;
+  for (const char* p = decl; p < stop; ++p)
+    if (!isXmlSpace(static_cast<unsigned char>(*p)))
+      squeezed += static_cast<char>(*p >= 'A' && *p <= 'Z' ? *p + 32 : *p);
+  const size_t at = squeezed.find("encoding=");
+  if (at == std::string::npos) return {};
+  const size_t open = at + 9;
+  if (open >= squeezed.size() || (squeezed[open] != '"' && squeezed[open] != '\'')) return {};
+  const size_t close = squeezed.find(squeezed[open], open + 1);
+  if (close == std::string::npos) return {};
+  return squeezed.substr(open + 1, close - open - 1);
+}
+
+// Converts n bytes to UTF-8 into out. skip is set to the bytes of a UTF-8 byte-order mark
+// to leave out when no conversion was needed (converted is then false).
+bool toUtf8(const unsigned char* bytes, size_t n, DataBuffer& out, bool& converted, size_t& skip,
+            LogBase* log) {
+  converted = false;
+  skip = 0;
+  if (n == 0) return false;
+  if (n > 0xFFFFFFF0u) return false;
+  const auto count = static_cast<uint32_t>(n);
+  CharsetConvert convert(log);
+  if (n >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+    converted = true;
+    convert.setToCharset("utf-8", log);
+    return convert.fromUnicode(bytes + 2, count - 2, out, log);
+  }
+  if (n >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
+    converted = true;
+    convert.setFromCharset("unicodefffe", log);
+    convert.setToCharset("utf-8", log);
+    return convert.convert(bytes + 2, count - 2, out, log);
+  }
+  if (n >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+    skip = 3;
+    return true;
+  }
+  // UTF-16 without a mark, known by its first characters "<?".
+  if (n >= 4 && bytes[0] == 0x3C && bytes[1] == 0 && bytes[2] == 0x3F && bytes[3] == 0) {
+    converted = true;
+    convert.setToCharset("utf-8", log);
+    return convert.fromUnicode(bytes, count, out, log);
+  }
+  if (n >= 4 && bytes[0] == 0 && bytes[1] == 0x3C && bytes[2] == 0 && bytes[3] == 0x3F) {
+    converted = true;
+    convert.setFromCharset("unicodefffe", log);
+    convert.setToCharset("utf-8", log);
+    return convert.convert(bytes, count, out, log);
+  }
+  const std::string name = declaredEncoding(bytes, n);
+  if (name.empty() || strcasecmp(name.c_str(), "utf-8") == 0) return true;
+  convert.setToCharset("utf-8", log);
+  // A name the converter does not know: text that is valid UTF-8 is taken as it is.
+  if (!convert.setFromCharset(name.c_str(), log) && isValidUtf8(bytes, n)) return true;
+  converted = true;
+  if (convert.convert(bytes, count, out, log)) return true;
+  // Bytes the code page leaves undefined are blanked, and the conversion tried once more.
+  std::string copy(reinterpret_cast<const char*>(bytes), n);
+  sanitizeBytesForCodePage(reinterpret_cast<uint8_t*>(copy.data()), n, name.c_str(), ' ');
+  out.clear();
+  return convert.convert(reinterpret_cast<const uint8_t*>(copy.data()), count, out, log);
+}
+
+bool parseRaw(const void* bytes, size_t count, ProgressMonitor* progress, LogBase* log,
+              TreeNode** out) {
+  ParseEngine engine(bytes, count);
+  return parseXmlText(engine, log, progress, out);
+}
+
+bool parseConverted(const DataBuffer& data, ProgressMonitor* progress, LogBase* log,
+                    TreeNode** out) {
+  DataBuffer utf8;
+  bool converted;
+  size_t skip;
+  if (!toUtf8(data.data(), data.getSize(), utf8, converted, skip, log)) return false;
+  if (converted) return parseRaw(utf8.data(), utf8.getSize(), progress, log, out);
+  return parseRaw(data.data() + skip, data.getSize() - skip, progress, log, out);
+}
+
+// The tree now holds UTF-8, whatever the file declared.
+void markUtf8(TreeNode* root) {
+  if (!root) return;
+  StringBuffer encoding;
+  bool found = false;
+  root->getEncoding(encoding, found);
+  if (found && (encoding.equalsNoCase("utf-16") || encoding.equalsNoCase("ucs-2") ||
+                encoding.equalsNoCase("unicode")))
+    root->setEncoding("utf-8");
+}
+
+bool parseLoadedFile(const DataBuffer& data, LogBase* log, ProgressMonitor* progress,
+                     TreeNode** out) {
+  if (!parseConverted(data, progress, log, out)) return false;
+  markUtf8(*out);
+  return true;
+}
+
+} // namespace
+
+bool convertToUtf8(DataBuffer& data, LogBase* log) {
+  DataBuffer utf8;
+  bool converted;
+  size_t skip;
+  if (!toUtf8(data.data(), data.getSize(), utf8, converted, skip, log)) return false;
+  if (converted) data.takeFrom(utf8);
+  else if (skip) data.removeFront(static_cast<uint32_t>(skip));
+  return true;
+}
+
+bool parseDataBuffer(const DataBuffer& data, ProgressMonitor* progress, LogBase* log,
+                     TreeNode** out) {
+  if (!out) return false;
+  *out = nullptr;
+  if (parseConverted(data, progress, log, out)) return true;
+  if (log) log->logError("Failed to convert XML data to utf-8 internal representation");
+  return false;
+}
+
+bool parseUtf8Data(const DataBuffer& data, ProgressMonitor* progress, LogBase* log,
+                   TreeNode** out) {
+  return parseRaw(data.data(), data.getSize(), progress, log, out);
+}
+
+bool parseStringBuffer(const StringBuffer& text, LogBase* log, ProgressMonitor* progress,
+                       TreeNode** out) {
+  return parseRaw(text.getString(), static_cast<size_t>(text.getSize()), progress, log, out);
+}
+
+bool parseBytes(const void* bytes, size_t count, ProgressMonitor* progress, TreeNode** out) {
+  return parseRaw(bytes, bytes ? count : 0, progress, nullptr, out);
+}
+
+bool parseXmlFile(const char* fileName, LogBase* log, ProgressMonitor* progress, TreeNode** out) {
+  if (!out) return false;
+  *out = nullptr;
+  DataBuffer data;
+  if (!data.loadFile(fileName, log)) return false;
+  return parseLoadedFile(data, log, progress, out);
+}
+
+bool parseXmlFileWide(const char16_t* fileName, LogBase* log, ProgressMonitor* progress,
+                      TreeNode** out) {
+  if (!out) return false;
+  *out = nullptr;
+  DataBuffer data;
+  if (!data.loadFile(fileName, nullptr)) {
+    const StringBuffer ansi(fileName);
+    if (!data.loadFile(ansi.getString(), log)) return false;
+  }
+  return parseLoadedFile(data, log, progress, out);
+}
+
+} // namespace tessaryxml
