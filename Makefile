@@ -48,11 +48,15 @@ fuzz: build-fuzz
 run: build-release
 	@tools/run/run-huewright $(BUILD)/release
 
-# Installs the program, its help pages, region files, desktop entry and icon
-# under PREFIX.
+# Installs the program, its help pages, region files, desktop entry and icon,
+# and the XML component, under PREFIX.
+# The component is registered in the system registry store of that prefix.
 PREFIX ?= /usr/local
-install: build-release
-	@cmake --install $(BUILD)/release --prefix $(PREFIX)
+install: deps
+	@cmake -S . -B $(BUILD)/release $(GEN) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake --build $(BUILD)/release -j $(JOBS)
+	@cmake --install $(BUILD)/release
 
 # Benchmarks: optimised build with the peers of scripts/bench-packages; each prints ratios.
 bench:

@@ -88,6 +88,8 @@ public:
   void image13_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void clickTab(int16_t mode);
   void clickModelButton(int16_t model);
+  // The redraw that ends start-up and session loading.
+  void closingRedraw();
 
   // ---- Controls, back to front.
   // Harmony area.
@@ -256,7 +258,6 @@ private:
                    bool refreshOnFallback = false);
   void restoreSettings();
   void saveSettings();
-  void closingRedraw();
   void paintStrip(PictureBox& strip, int index, bool fixed);
   PictureBox& strip(int index);
   void showButton(ControlArray<ImageControl>& button, int shown);

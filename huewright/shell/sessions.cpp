@@ -1,82 +1,433 @@
+// Session files through the XML component: the options dialog's save button
+// writes the main window's working state as a tree under "Settings", its load
+// button reads such a tree back and applies it in a fixed order. The XML
+// object is created by class identifier for each operation and called through
+// its vtable; every node object is released when the operation ends.
+//
+// A file is written to a temporary file beside it and renamed over the old
+// one only when the component wrote it whole; a file that cannot be read as
+// a session changes nothing.
+
 #include "huewright/shell/sessions.h"
 
+#include <filesystem>
+#include <unistd.h>
+
+#include "huewright/colour/color_text.h"
+#include "huewright/colour/mixer_state.h"
+#include "huewright/shell/main_window.h"
 #include "huewright/shell/options_window.h"
+#include "huewright/shell/session_names.h"
+#include "huewright/shell/settings_model.h"
+#include "huewright/shell/shell_state.h"
+#include "platform/charset/utf.h"
 #include "platform/com/activation.h"
 #include "platform/com/bstr.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/error_info.h"
 #include "platform/forms/runtime.h"
+#include "platform/system/files.h"
 #include "platform/vbrt/text.h"
+#include "tessaryxml/com/interfaces.h"
 
 namespace huewright {
 
+using com::Bstr;
+using com::ComPtr;
+using tessaryxml::ITessaryXml;
+using namespace forms;
+
 namespace {
 
-// The thread's error description (UTF-16) as UTF-8.
-std::string errorDescription() {
-  IErrorInfo* info = nullptr;
-  if (GetErrorInfo(0, &info) != S_OK || !info) return std::string();
-  BSTR text = nullptr;
-  std::string out;
-  if (SUCCEEDED(info->GetDescription(&text)) && text) {
-    for (UINT i = 0; i < SysStringLen(text); ++i) {
-      const char32_t c = text[i];
-      if (c < 0x80) {
-        out += static_cast<char>(c);
-      } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-      }
-    }
-  }
-  SysFreeString(text);
-  info->Release();
+namespace fs = std::filesystem;
+
+Bstr bstr(const std::string& utf8) {
+  std::u16string out(charset::maxUtf16BytesForUtf8(utf8.size()) / 2, u'\0');
+  out.resize(charset::utf8ToUtf16le(utf8.data(), utf8.size(), reinterpret_cast<char*>(out.data())) /
+             2);
+  return Bstr(out);
+}
+
+std::string utf8(const Bstr& text) {
+  const std::u16string_view v = text.view();
+  std::string out(charset::maxUtf8BytesForUtf16(v.size() * 2), '\0');
+  out.resize(
+      charset::utf16leToUtf8(reinterpret_cast<const char*>(v.data()), v.size() * 2, out.data()));
   return out;
 }
 
-} // namespace
-
-const char16_t kXmlObjectClsid[] = u"{CE2E4226-494A-4DB2-9B45-7C8586CC01A3}";
-
-bool xmlComponentAvailable(std::string& reason) {
-  CLSID clsid{};
-  if (FAILED(CLSIDFromString(kXmlObjectClsid, &clsid))) return false;
-  IUnknown* object = nullptr;
-  const HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                                      reinterpret_cast<void**>(&object));
-  if (SUCCEEDED(hr) && object) {
-    object->Release();
-    return true;
-  }
-  reason = errorDescription();
-  if (reason.empty()) reason = "error &H" + vbrt::Hex(static_cast<int32_t>(hr));
-  return false;
+// The thread's error description, when the runtime left one.
+std::string errorDescription() {
+  IErrorInfo* info = nullptr;
+  if (GetErrorInfo(0, &info) != S_OK || !info) return std::string();
+  Bstr text;
+  info->GetDescription(text.out());
+  info->Release();
+  return utf8(text);
 }
 
-namespace {
+ComPtr<ITessaryXml> createXmlObject(std::string& reason) {
+  ComPtr<ITessaryXml> xml;
+  const HRESULT hr = CoCreateInstance(tessaryxml::CLSID_TessaryXml, nullptr, CLSCTX_INPROC_SERVER,
+                                      tessaryxml::IID_ITessaryXml, xml.putVoid());
+  if (SUCCEEDED(hr) && xml) return xml;
+  reason = errorDescription();
+  if (reason.empty()) reason = "error &H" + vbrt::Hex(static_cast<int32_t>(hr));
+  return nullptr;
+}
 
-bool reportMissingComponent() {
-  std::string reason;
-  if (xmlComponentAvailable(reason)) return false;
-  forms::MsgBox("Session files are written by the XML component, which could not be "
-                "created (" +
-                    reason + "). Nothing was changed.",
-                forms::vbExclamation);
+void reportMissingComponent(const std::string& reason) {
+  MsgBox("Session files are written and read by the XML component, which could not be created (" +
+             reason + "). Nothing was changed.",
+         vbExclamation);
+}
+
+ComPtr<ITessaryXml> newChild(ITessaryXml* parent, const std::string& name,
+                             const std::string& content) {
+  ComPtr<ITessaryXml> child;
+  parent->NewChild(bstr(name).get(), bstr(content).get(), child.put());
+  return child;
+}
+
+void newValue(ITessaryXml* parent, const std::string& name, int32_t value) {
+  newChild(parent, name, vbrt::CStr(value));
+}
+
+ComPtr<ITessaryXml> findChild(ITessaryXml* parent, const std::string& name) {
+  ComPtr<ITessaryXml> child;
+  if (!parent) return child;
+  parent->FindChild(bstr(name).get(), child.put());
+  return child;
+}
+
+std::string contentOf(ITessaryXml* node) {
+  Bstr text;
+  node->get_Content(text.out());
+  return utf8(text);
+}
+
+std::string tagOf(ITessaryXml* node) {
+  Bstr text;
+  node->get_Tag(text.out());
+  return utf8(text);
+}
+
+// The children of a container: visits each as the object moves over them.
+template <class Visit> void forEachChild(ITessaryXml* container, Visit visit) {
+  if (!container) return;
+  LONG found = 0;
+  container->FirstChild2(&found);
+  while (found) {
+    visit(container);
+    container->NextSibling2(&found);
+  }
+}
+
+// The text of a child element, when there is one.
+std::optional<std::string> childText(ITessaryXml* parent, const std::string& name) {
+  ComPtr<ITessaryXml> child = findChild(parent, name);
+  if (!child) return std::nullopt;
+  return contentOf(child.get());
+}
+
+const std::pair<ControlArray<Label> Form1::*, const char*> kFrameLabels[6] = {
+    {&Form1::Label1, "label1("}, {&Form1::Label5, "label5("}, {&Form1::Label6, "label6("},
+    {&Form1::label7, "label7("}, {&Form1::Label8, "label8("}, {&Form1::Label9, "label9("}};
+
+} // namespace
+
+bool xmlComponentAvailable(std::string& reason) {
+  return static_cast<bool>(createXmlObject(reason));
+}
+
+bool saveSession(const std::string& fileName, std::string& error) {
+  ComPtr<ITessaryXml> root = createXmlObject(error);
+  if (!root) return false;
+  Form1& f = mainWindow();
+  root->put_Tag(bstr("Settings").get());
+  ITessaryXml* r = root.get();
+  newChild(r, "paintwellsonoff", vbrt::boolText(paintWellsShown));
+  newValue(r, "slidermode", sliderColorModel);
+  newValue(r, "sliderstatic", staticSliders);
+  newValue(r, "mixmode", activeMixMode);
+  newValue(r, "myRGBcol", currentRGB);
+  newValue(r, "exportype", exportFormat);
+  newValue(r, "colexportsnum", exportCount);
+  newChild(r, "palettename", paletteFileName);
+  newValue(r, "slidermode", sliderColorModel);
+  newValue(r, "framemode", frameLayout);
+  newChild(r, "harmonyBackOn", vbrt::boolText(harmonyBackgroundOn));
+  newValue(r, "harmonyBackCol", harmonyBackgroundColor);
+  newChild(r, "exportHeader", exportHeaderText);
+  newValue(r, "undolevels", undoDepth);
+  {
+    ComPtr<ITessaryXml> html = newChild(r, "Html", "");
+    for (int16_t k = 0; k <= 2; ++k)
+      newValue(html.get(), indexedKey("picture47(", k), f.Picture47(k).BackColor());
+    for (int16_t i = 0; i <= 2; ++i)
+      for (const auto& [array, prefix] : kFrameLabels)
+        newValue(html.get(), indexedKey(prefix, i), (f.*array)(i).ForeColor());
+  }
+  {
+    ComPtr<ITessaryXml> wells = newChild(r, "PaintWells", "");
+    for (int16_t k = 0; k <= 9; ++k)
+      newValue(wells.get(), indexedKey("picture33(", k), f.Picture33(k).BackColor());
+  }
+  {
+    ComPtr<ITessaryXml> palette = newChild(r, "Palette", "");
+    for (int16_t k = 0; k <= paletteLastIndex; ++k) {
+      const std::string name =
+          static_cast<size_t>(k) < paletteNames.size() ? paletteNames[static_cast<size_t>(k)] : "";
+      const int32_t colour = f.Label1000.exists(k) ? f.Label1000(k).BackColor() : 0;
+      newValue(palette.get(), sessionElementName(name), colour);
+    }
+  }
+  {
+    ComPtr<ITessaryXml> list = newChild(r, "Exportlist", "");
+    for (int16_t k = 0; k < exportCount && static_cast<size_t>(k) < exportColors.size(); ++k)
+      newValue(list.get(), sessionElementName(exportNames[static_cast<size_t>(k)]),
+               exportColors[static_cast<size_t>(k)]);
+  }
+  {
+    // A room outside 1..8 is written as it is, with no facets.
+    ComPtr<ITessaryXml> decorate = newChild(r, "Decorate", "");
+    newValue(decorate.get(), "dec_whichroom", decoratorRoom);
+    for (int16_t k = 0; k < facetCountOfRoom(); ++k)
+      newValue(decorate.get(), "dec_colors" + std::to_string(k),
+               facetColors[static_cast<size_t>(k)]);
+  }
+
+  // Written beside the old file and renamed over it only when whole: a link
+  // is followed, the old file's permissions kept.
+  std::error_code ec;
+  fs::path target = sys::resolvePath(fileName);
+  if (fs::is_symlink(target, ec)) target = fs::canonical(target, ec);
+  const fs::path temp = target.parent_path() / ("." + target.filename().string() + ".saving-" +
+                                                std::to_string(::getpid()));
+  const HRESULT hr = root->SaveXml(bstr(temp.string()).get());
+  if (FAILED(hr) || !fs::is_regular_file(temp, ec) || fs::file_size(temp, ec) == 0) {
+    fs::remove(temp, ec);
+    error = "the XML component could not write " + temp.string();
+    return false;
+  }
+  if (fs::exists(target, ec)) fs::permissions(temp, fs::status(target, ec).permissions(), ec);
+  fs::rename(temp, target, ec);
+  if (ec) {
+    error = ec.message();
+    fs::remove(temp, ec);
+    return false;
+  }
   return true;
 }
 
-} // namespace
+bool loadSession(const std::string& fileName, Form3* dialog, std::string& error) {
+  ComPtr<ITessaryXml> root = createXmlObject(error);
+  if (!root) return false;
+  LONG ok = 0;
+  root->LoadXmlFile(bstr(sys::resolvePath(fileName)).get(), &ok);
+  if (!ok || tagOf(root.get()) != "Settings") {
+    error = "it is not a session file";
+    return false;
+  }
+  ITessaryXml* r = root.get();
+  Form1& f = mainWindow();
+  const ColorConverter cc;
 
-void chooseSessionToSave(Form3&) {
-  reportMissingComponent();
+  f.closePaletteChooser();
+  f.Line1(0).setVisible(false);
+  f.gl2.setVisible(false);
+  f.Timer1.setEnabled(false);
+
+  // The palette: its name and its colours come from the session (a session
+  // without a Palette element keeps the palette's colours).
+  f.Picture16.setVisible(false);
+  paletteFileName = childText(r, "palettename").value_or("visibone2.pal");
+  f.Label15.setCaption(paletteFileName);
+  if (ComPtr<ITessaryXml> palette = findChild(r, "Palette")) {
+    for (int16_t i = 1; i <= paletteLastIndex; ++i)
+      if (f.Label1000.exists(i)) f.Label1000.Unload(i);
+    int16_t i = 0;
+    paletteNames.clear();
+    forEachChild(palette.get(), [&](ITessaryXml* node) {
+      if (i > 0 && !f.Label1000.exists(i)) f.Label1000.Load(i);
+      Label& swatch = f.Label1000(i);
+      const int32_t colour = textToInt32(contentOf(node), 0);
+      paletteNames.push_back(colourNameOfElement(tagOf(node)));
+      swatch.setForeColor(colour);
+      swatch.setBackColor(colour);
+      swatch.Move(static_cast<float>(16 * (i % 16)), static_cast<float>(16 * (i / 16)));
+      swatch.setVisible(true);
+      ++i;
+    });
+    paletteLastIndex = static_cast<int16_t>(i - 1);
+    f.Picture18.setHeight(
+        static_cast<float>(16 * (paletteLastIndex >= 0 ? paletteLastIndex / 16 : -1) + 16));
+    f.Picture18.setTop(0);
+    const float d = f.Picture18.Height() - f.Picture17.Height();
+    f.glvScroll.setVisible(d > 0);
+    if (d > 0) {
+      f.glvScroll.setMax(static_cast<int32_t>(d));
+      f.glvScroll.setMin(1);
+      f.glvScroll.setSmallChange(16);
+      f.glvScroll.setLargeChange(16);
+    }
+  }
+
+  if (auto shown = childText(r, "paintwellsonoff"))
+    f.showPaintWells(textToFlag(*shown, paintWellsShown));
+  if (ComPtr<ITessaryXml> wells = findChild(r, "PaintWells"))
+    for (int16_t k = 0; k <= 9; ++k)
+      if (auto c = childText(wells.get(), indexedKey("picture33(", k)))
+        f.Picture33(k).setBackColor(textToInt32(*c, f.Picture33(k).BackColor()));
+  if (ComPtr<ITessaryXml> html = findChild(r, "Html")) {
+    for (int16_t k = 0; k <= 2; ++k)
+      if (auto c = childText(html.get(), indexedKey("picture47(", k)))
+        f.Picture47(k).setBackColor(textToInt32(*c, f.Picture47(k).BackColor()));
+    for (int16_t i = 0; i <= 2; ++i)
+      for (const auto& [array, prefix] : kFrameLabels)
+        if (auto c = childText(html.get(), indexedKey(prefix, i)))
+          (f.*array)(i).setForeColor(textToInt32(*c, (f.*array)(i).ForeColor()));
+  }
+  frameLayout = 0;
+  if (auto layout = childText(r, "framemode")) frameLayout = textToInt16(*layout, frameLayout);
+
+  // The decorator: a session without a Decorate element leaves it as it is.
+  if (ComPtr<ITessaryXml> decorate = findChild(r, "Decorate")) {
+    decoratorRoom = -1;
+    if (auto room = childText(decorate.get(), "dec_whichroom"))
+      decoratorRoom = textToInt16(*room, -1);
+    if (decoratorRoom != -1) {
+      facetColors.fill(-1);
+      for (int16_t k = 0; k < facetCountOfRoom(); ++k)
+        if (auto c = childText(decorate.get(), "dec_colors" + std::to_string(k)))
+          facetColors[static_cast<size_t>(k)] = textToInt32(*c, -1);
+      f.Picture91.setVisible(false);
+    }
+  }
+
+  // The export list (a session without an Exportlist element keeps it).
+  exportFormat = 0;
+  if (auto format = childText(r, "exportype")) exportFormat = textToInt16(*format, 0);
+  if (ComPtr<ITessaryXml> list = findChild(r, "Exportlist")) {
+    for (int16_t k = 1; k < exportCount; ++k) {
+      if (f.Label200.exists(k)) f.Label200.Unload(k);
+      if (f.Label12.exists(k)) f.Label12.Unload(k);
+      if (f.Line1.exists(k)) f.Line1.Unload(k);
+    }
+    exportColors.resize(1);
+    exportNames.resize(1);
+    int16_t count = 0;
+    forEachChild(list.get(), [&](ITessaryXml* node) {
+      const size_t k = static_cast<size_t>(count);
+      exportColors[k] = textToInt32(contentOf(node), 0);
+      exportNames[k] = colourNameOfElement(tagOf(node));
+      if (count > 0) {
+        f.Label12.Load(count);
+        f.Label200.Load(count);
+        f.Line1.Load(count);
+      }
+      f.Label12(count).setTop(static_cast<float>(17 * count));
+      f.Label200(count).setTop(static_cast<float>(17 * count));
+      f.Line1(count).setX1(2);
+      f.Line1(count).setY1(static_cast<float>(17 * count - 3));
+      f.Line1(count).setX2(251);
+      f.Line1(count).setY2(static_cast<float>(17 * count - 3));
+      f.Label12(count).setVisible(true);
+      f.Label200(count).setVisible(true);
+      f.Line1(count).setVisible(true);
+      f.Label12(count).setCaption(exportShowsNames ? exportNames[k]
+                                                   : colorToExportText(exportColors[k]));
+      f.Label200(count).setBackColor(exportColors[k]);
+      f.Label200(count).setForeColor(exportColors[k]);
+      ++count;
+      exportColors.resize(k + 2, 0);
+      exportNames.resize(k + 2);
+    });
+    exportCount = count;
+    const int32_t v = 19 * exportCount;
+    f.gl2.setVisible(v >= 108);
+    if (v >= 108 && v - f.Picture62.Height() > 0)
+      f.gl2.setMax(static_cast<int32_t>(v - f.Picture62.Height()));
+    f.Picture67.setHeight(static_cast<float>(17 * exportCount));
+  }
+
+  // Header and depth are staged in the dialog, which applies them as it
+  // closes; a session without them keeps the present ones.
+  sliderColorModel = 1;
+  if (auto header = childText(r, "exportHeader")) exportHeaderText = *header;
+  if (auto depth = childText(r, "undolevels")) undoDepth = textToInt16(*depth, undoDepth);
+  if (dialog) {
+    dialog->Text1.setText(exportHeaderText);
+    dialog->Text2.setText(vbrt::CStr(static_cast<int32_t>(undoDepth)));
+  }
+
+  if (auto model = childText(r, "slidermode")) sliderColorModel = textToInt16(*model, 1);
+  staticSliders = 1;
+  if (auto fixed = childText(r, "sliderstatic")) staticSliders = textToInt16(*fixed, 1);
+  if (staticSliders == 0) {
+    f.paintSliders();
+  } else if (staticSliders == 1) {
+    f.drawFixedGradients();
+    f.findSliderPositions();
+  }
+  if (dialog && (staticSliders == 0 || staticSliders == 1)) {
+    dialog->Picture3(0).setVisible(staticSliders == 1);
+    dialog->Picture3(1).setVisible(staticSliders == 0);
+  }
+
+  bool backdrop = false;
+  int32_t backdropColour = 0;
+  if (auto on = childText(r, "harmonyBackOn")) backdrop = textToFlag(*on, false);
+  if (auto colour = childText(r, "harmonyBackCol")) backdropColour = textToInt32(*colour, 0);
+  f.showHarmonyBackground(backdrop);
+  harmonyBackgroundColor = backdropColour;
+  f.Picture25.setBackColor(backdropColour);
+
+  if (auto colour = childText(r, "myRGBcol")) {
+    const int32_t c = textToInt32(*colour, currentRGB);
+    if (isValidDropColor(c)) currentRGB = c;
+  }
+  currentHSB = cc.RGBToHSB(currentRGB);
+
+  activeMixMode = 0;
+  if (auto mode = childText(r, "mixmode")) activeMixMode = textToInt16(*mode, 0);
+  f.clickTab(activeMixMode);
+  f.closingRedraw();
+  return true;
 }
 
-void chooseSessionToLoad(Form3&) {
-  reportMissingComponent();
+void chooseSessionToSave(Form3& dialog) {
+  std::string reason;
+  if (!xmlComponentAvailable(reason)) return reportMissingComponent(reason);
+  dialog.cd1.FileName.clear();
+  dialog.cd1.InitDir = sys::AppPath() + "\\Sessions";
+  dialog.cd1.Filter = "Dat (*.dat)|*.dat";
+  dialog.cd1.ShowSave();
+  const std::string file = dialog.cd1.FileName;
+  if (file.empty()) return;
+  if (sys::fileExists(file) &&
+      MsgBox("Overwrite Existing file?", vbOKCancel, AppTitle()) == vbCancel)
+    return;
+  std::string error;
+  if (!saveSession(file, error))
+    MsgBox("The session could not be saved: " + error + ". Any earlier file is kept.",
+           vbExclamation);
+}
+
+void chooseSessionToLoad(Form3& dialog) {
+  std::string reason;
+  if (!xmlComponentAvailable(reason)) return reportMissingComponent(reason);
+  dialog.cd1.FileName.clear();
+  dialog.cd1.InitDir = sys::AppPath() + "\\Sessions";
+  dialog.cd1.Filter = "Dat (*.dat)|*.dat";
+  dialog.cd1.ShowOpen();
+  if (dialog.cd1.FileName.empty()) return;
+  dialog.sessionFileName = dialog.cd1.FileName;
+  std::string error;
+  if (!loadSession(dialog.sessionFileName, &dialog, error))
+    MsgBox("The session " + dialog.sessionFileName + " could not be read: " + error +
+               ". Nothing was changed.",
+           vbExclamation);
 }
 
 } // namespace huewright

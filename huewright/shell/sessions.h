@@ -10,12 +10,16 @@ namespace huewright {
 
 class Form3;
 
-// {CE2E4226-494A-4DB2-9B45-7C8586CC01A3}, the component's XML object.
-extern const char16_t kXmlObjectClsid[];
-
 // Whether the XML object can be created; why not in reason.
 bool xmlComponentAvailable(std::string& reason);
 
+// The writer and the reader (saveSession, loadSession); false with the
+// reason in error when the component cannot be created or the file cannot
+// be written or read, and nothing is changed then.
+bool saveSession(const std::string& fileName, std::string& error);
+bool loadSession(const std::string& fileName, Form3* dialog, std::string& error);
+
+// The dialog's buttons: the file dialog, the overwrite question, the messages.
 void chooseSessionToSave(Form3& dialog);
 void chooseSessionToLoad(Form3& dialog);
 

@@ -10,6 +10,8 @@ void resetShellState() {
   undoDepth = 25;
   paintWellsShown = false;
   paletteFileName = "visibone2.pal";
+  paletteNames.clear();
+  paletteLastIndex = -1;
   paletteChanged = paletteDragActive = false;
   paletteDragIndex = 0;
   exportCount = 0;

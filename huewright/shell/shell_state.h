@@ -22,6 +22,10 @@ inline bool paintWellsShown = false;
 
 // Palette (its file is read by the palette page).
 inline std::string paletteFileName = "visibone2.pal";
+// The names of the palette's colours (their colours are the swatches'), and
+// the highest index, -1 for none.
+inline std::vector<std::string> paletteNames;
+inline int16_t paletteLastIndex = -1;
 inline bool paletteChanged = false;
 inline bool paletteDragActive = false;
 inline int16_t paletteDragIndex = 0;

@@ -1,0 +1,275 @@
+// Session files end to end: the program's options dialog writes and reads
+// them through TessaryXml, registered by the regsvr tool into a temporary
+// registry store and created by class identifier, as `make run` sets it up.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "huewright/colour/color_text.h"
+#include "huewright/shell/sessions.h"
+#include "huewright/shell/tests/program_fixture.h"
+#include "platform/com/activation.h"
+#include "platform/registry/tests/temp_store.h"
+
+namespace huewright::testing {
+namespace {
+
+using namespace forms;
+using namespace forms::testing;
+
+std::string fileText(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Sessions : public ProgramTest {
+protected:
+  registry::testing::TempStore store;
+
+  void SetUp() override {
+    ProgramTest::SetUp();
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    FILE* out = popen((std::string(REGSVR_PATH) + " " + TESSARYXML_PATH + " 2>&1").c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, out)) {
+    }
+    ASSERT_EQ(pclose(out), 0);
+    std::filesystem::create_directories(root / "program" / "Sessions");
+  }
+  void TearDown() override {
+    ProgramTest::TearDown();
+    CoUninitialize();
+  }
+  std::string sessionPath(const char* name) {
+    return (root / "program" / "Sessions" / name).string();
+  }
+
+  // A state that differs from the first start in every value a session keeps.
+  void makeDistinctState(Form1& f) {
+    f.showPaintWells(true);
+    for (int16_t k = 0; k <= 9; ++k)
+      f.Picture33(k).setBackColor(0x010101 * (k + 1));
+    f.showHarmonyBackground(true);
+    harmonyBackgroundColor = 0x334455;
+    f.Picture25.setBackColor(harmonyBackgroundColor);
+    for (int16_t k = 0; k <= 2; ++k)
+      f.Picture47(k).setBackColor(0x100000 + k);
+    f.Label9(2).setForeColor(0x00ABCD);
+    exportHeaderText = "Colours of the hall";
+    undoDepth = 30;
+    exportFormat = 6;
+    exportCount = 3;
+    exportColors = {0x0000FF, 0x00FF00, 0xFF0000, 0};
+    exportNames = {"Red Wall", "a/b", "", ""};
+    paletteLastIndex = 1;
+    paletteNames = {"Light Blue", "x"};
+    f.Label1000.Load(1);
+    f.Label1000(0).setBackColor(0xE0C080);
+    f.Label1000(1).setBackColor(0x123456);
+    decoratorRoom = 4;
+    facetColors.fill(-1);
+    facetColors[0] = 0x777777;
+    facetColors[11] = 0x0000AA;
+    frameLayout = 2;
+    staticSliders = 0;
+    f.clickModelButton(3);
+    f.clickTab(0);
+    f.adoptColor(0xFF0000); // a colour the picker page keeps
+  }
+};
+
+TEST_F(Sessions, ASessionOfTheFirstStartHoldsItsElementsInOrder) {
+  start();
+  std::string error;
+  const std::string path = sessionPath("first.dat");
+  ASSERT_TRUE(saveSession(path, error)) << error;
+  const std::string text = fileText(path);
+  const char* order[] = {"<Settings>",
+                         "<paintwellsonoff>False",
+                         "<slidermode>1",
+                         "<sliderstatic>0",
+                         "<mixmode>1",
+                         "<myRGBcol>11907201",
+                         "<exportype>0",
+                         "<colexportsnum>0",
+                         "<palettename>visibone2.pal",
+                         "<slidermode>1",
+                         "<framemode>3",
+                         "<harmonyBackOn>False",
+                         "<harmonyBackCol>0",
+                         "<exportHeader>Huewright Generated Color List",
+                         "<undolevels>25",
+                         "<Html>",
+                         "<picture47(0)>5314851",
+                         "<label1(0)>16777215",
+                         "<label9(2)>16777215",
+                         "</Html>",
+                         "<PaintWells>",
+                         "<picture33(0)>5000268",
+                         "<picture33(9)>5000268",
+                         "<Palette>",
+                         "<Exportlist>",
+                         "<Decorate>",
+                         "<dec_whichroom>3",
+                         "<dec_colors0>-1",
+                         "<dec_colors5>-1",
+                         "</Decorate>",
+                         "</Settings>"};
+  size_t at = 0;
+  for (const char* tag : order) {
+    const size_t found = text.find(tag, at);
+    ASSERT_NE(found, std::string::npos) << tag << " after " << at << " in\n" << text;
+    at = found + 1;
+  }
+  EXPECT_EQ(text.rfind("<?xml", 0), 0u);
+  EXPECT_EQ(text.find("<dec_colors6>"), std::string::npos);
+}
+
+TEST_F(Sessions, LoadingRestoresEveryValueIntoAChangedState) {
+  Form1& f = start();
+  makeDistinctState(f);
+  std::string error;
+  const std::string path = sessionPath("hall.dat");
+  ASSERT_TRUE(saveSession(path, error)) << error;
+  const RGBLong colour = currentRGB;
+
+  // Back to a plain state, then the session.
+  f.clickTab(1);
+  f.clickModelButton(1);
+  f.showPaintWells(false);
+  for (int16_t k = 0; k <= 9; ++k)
+    f.Picture33(k).setBackColor(0x4C4C4C);
+  f.showHarmonyBackground(false);
+  exportHeaderText = "other";
+  undoDepth = 12;
+  exportCount = 0;
+  exportColors = {0};
+  exportNames = {""};
+  decoratorRoom = 2;
+  frameLayout = 0;
+  f.adoptColor(0x00FF00);
+  f.Label9(2).setForeColor(0xFFFFFF);
+
+  ASSERT_TRUE(loadSession(path, nullptr, error)) << error;
+  EXPECT_TRUE(paintWellsShown);
+  EXPECT_TRUE(f.Picture33(0).Visible());
+  for (int16_t k = 0; k <= 9; ++k)
+    EXPECT_EQ(f.Picture33(k).BackColor(), 0x010101 * (k + 1));
+  EXPECT_TRUE(harmonyBackgroundOn);
+  EXPECT_TRUE(f.Picture25.Visible());
+  EXPECT_EQ(harmonyBackgroundColor, 0x334455);
+  for (int16_t k = 0; k <= 2; ++k)
+    EXPECT_EQ(f.Picture47(k).BackColor(), 0x100000 + k);
+  EXPECT_EQ(f.Label9(2).ForeColor(), 0x00ABCD);
+  EXPECT_EQ(exportHeaderText, "Colours of the hall");
+  EXPECT_EQ(undoDepth, 30);
+  EXPECT_EQ(exportFormat, 6);
+  ASSERT_EQ(exportCount, 3);
+  EXPECT_EQ(exportColors[2], 0xFF0000);
+  EXPECT_EQ(exportNames[0], "Red Wall");
+  EXPECT_EQ(exportNames[1], "a/b");     // the slash survives its trip as an element name
+  EXPECT_EQ(exportNames[2], "nothing"); // an empty name comes back as "nothing"
+  EXPECT_TRUE(f.Label12(2).Visible());
+  EXPECT_EQ(f.Label200(1).BackColor(), 0x00FF00);
+  ASSERT_EQ(paletteLastIndex, 1);
+  EXPECT_EQ(paletteNames[0], "Light Blue");
+  EXPECT_EQ(f.Label1000(1).BackColor(), 0x123456);
+  EXPECT_EQ(decoratorRoom, 4);
+  EXPECT_EQ(facetColors[0], 0x777777);
+  EXPECT_EQ(facetColors[11], 0x0000AA);
+  EXPECT_EQ(frameLayout, 2);
+  EXPECT_EQ(sliderColorModel, 3);
+  EXPECT_TRUE(f.Picture24(1).Visible());
+  EXPECT_EQ(staticSliders, 0);
+  EXPECT_EQ(activeMixMode, 0);
+  EXPECT_TRUE(f.Picture8.Visible());
+  EXPECT_EQ(currentRGB, colour);
+  EXPECT_EQ(f.Label3(4).Caption(), std::to_string(colour));
+}
+
+TEST_F(Sessions, TheDialogAsksBeforeOverwritingAndAFailedReadChangesNothing) {
+  Form1& f = start();
+  const std::string path = sessionPath("kept.dat");
+  std::ofstream(path) << "old";
+  MessageBoxScript boxes;
+  FileDialogScript files;
+  files.choose(path);
+  boxes.answer(vbCancel);
+  onNextModal([](Form& d) {
+    auto& dialog = static_cast<Form3&>(d);
+    press(dialog.Picture2(0), vbLeftButton, 5, 5);
+    release(dialog.Picture2(1), vbLeftButton, 5, 5);
+    d.Unload();
+  });
+  optionsWindow()->Show(vbModal, &f);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].prompt, "Overwrite Existing file?");
+  EXPECT_EQ(boxes.shown()[0].buttons, vbOKCancel);
+  EXPECT_EQ(files.shown().at(0).filter, "Dat (*.dat)|*.dat");
+  EXPECT_TRUE(files.shown().at(0).save);
+  EXPECT_EQ(fileText(path), "old");
+
+  // Not a session: a message, and the state stays.
+  f.adoptColor(0x0000FF);
+  files.choose(path);
+  onNextModal([](Form& d) {
+    auto& dialog = static_cast<Form3&>(d);
+    press(dialog.Picture1(0), vbLeftButton, 5, 5);
+    release(dialog.Picture1(1), vbLeftButton, 5, 5);
+    d.Unload();
+  });
+  optionsWindow()->Show(vbModal, &f);
+  ASSERT_EQ(boxes.shown().size(), 2u);
+  EXPECT_NE(boxes.shown()[1].prompt.find("could not be read"), std::string::npos);
+  EXPECT_EQ(currentRGB, 0x0000FF);
+  EXPECT_EQ(exportHeaderText, "Huewright Generated Color List");
+}
+
+TEST_F(Sessions, AFailedSaveKeepsTheOldFileAndSaysSo) {
+  start();
+  const auto folder = root / "program" / "Sessions" / "locked";
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "s.dat").string();
+  std::ofstream(path) << "old";
+  chmod(folder.c_str(), 0500); // no new file can be made beside it
+  std::string error;
+  const bool saved = saveSession(path, error);
+  chmod(folder.c_str(), 0700);
+  if (::geteuid() != 0) { // root writes anyway
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(fileText(path), "old");
+  }
+  EXPECT_TRUE(saved || !error.empty());
+}
+
+TEST_F(Sessions, WithoutTheComponentTheButtonsSaySoAndChangeNothing) {
+  Form1& f = start();
+  FILE* out = popen((std::string(REGSVR_PATH) + " -u " + TESSARYXML_PATH + " 2>&1").c_str(), "r");
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, out)) {
+  }
+  ASSERT_EQ(pclose(out), 0);
+  MessageBoxScript boxes;
+  FileDialogScript files;
+  onNextModal([](Form& d) {
+    auto& dialog = static_cast<Form3&>(d);
+    press(dialog.Picture2(0), vbLeftButton, 5, 5);
+    release(dialog.Picture2(1), vbLeftButton, 5, 5);
+    d.Unload();
+  });
+  optionsWindow()->Show(vbModal, &f);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_NE(boxes.shown()[0].prompt.find("could not be created"), std::string::npos);
+  EXPECT_TRUE(files.shown().empty());
+}
+
+} // namespace
+} // namespace huewright::testing
