@@ -29,6 +29,18 @@ std::string fileText(const std::filesystem::path& p) {
   return s.str();
 }
 
+// Shows the options dialog and presses and releases one of its session
+// buttons (Picture1 load, Picture2 save) inside it.
+void pressInOptions(Form1& f, ControlArray<PictureBox> Form3::*button) {
+  onNextModal([button](Form& d) {
+    auto& dialog = static_cast<Form3&>(d);
+    press((dialog.*button)(0), vbLeftButton, 5, 5);
+    release((dialog.*button)(1), vbLeftButton, 5, 5);
+    d.Unload();
+  });
+  optionsWindow()->Show(vbModal, &f);
+}
+
 class Sessions : public ProgramTest {
 protected:
   registry::testing::TempStore store;
@@ -203,13 +215,7 @@ TEST_F(Sessions, TheDialogAsksBeforeOverwritingAndAFailedReadChangesNothing) {
   FileDialogScript files;
   files.choose(path);
   boxes.answer(vbCancel);
-  onNextModal([](Form& d) {
-    auto& dialog = static_cast<Form3&>(d);
-    press(dialog.Picture2(0), vbLeftButton, 5, 5);
-    release(dialog.Picture2(1), vbLeftButton, 5, 5);
-    d.Unload();
-  });
-  optionsWindow()->Show(vbModal, &f);
+  pressInOptions(f, &Form3::Picture2);
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].prompt, "Overwrite Existing file?");
   EXPECT_EQ(boxes.shown()[0].buttons, vbOKCancel);
@@ -220,13 +226,7 @@ TEST_F(Sessions, TheDialogAsksBeforeOverwritingAndAFailedReadChangesNothing) {
   // Not a session: a message, and the state stays.
   f.adoptColor(0x0000FF);
   files.choose(path);
-  onNextModal([](Form& d) {
-    auto& dialog = static_cast<Form3&>(d);
-    press(dialog.Picture1(0), vbLeftButton, 5, 5);
-    release(dialog.Picture1(1), vbLeftButton, 5, 5);
-    d.Unload();
-  });
-  optionsWindow()->Show(vbModal, &f);
+  pressInOptions(f, &Form3::Picture1);
   ASSERT_EQ(boxes.shown().size(), 2u);
   EXPECT_NE(boxes.shown()[1].prompt.find("could not be read"), std::string::npos);
   EXPECT_EQ(currentRGB, 0x0000FF);
@@ -259,13 +259,7 @@ TEST_F(Sessions, WithoutTheComponentTheButtonsSaySoAndChangeNothing) {
   ASSERT_EQ(pclose(out), 0);
   MessageBoxScript boxes;
   FileDialogScript files;
-  onNextModal([](Form& d) {
-    auto& dialog = static_cast<Form3&>(d);
-    press(dialog.Picture2(0), vbLeftButton, 5, 5);
-    release(dialog.Picture2(1), vbLeftButton, 5, 5);
-    d.Unload();
-  });
-  optionsWindow()->Show(vbModal, &f);
+  pressInOptions(f, &Form3::Picture2);
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_NE(boxes.shown()[0].prompt.find("could not be created"), std::string::npos);
   EXPECT_TRUE(files.shown().empty());

@@ -275,6 +275,7 @@ private:
   void Image12_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void Image13_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void modelReleased(ControlArray<ImageControl>& button, int16_t model);
+  void boxKeyDown(ControlArray<TextBox>& row, int16_t count, int16_t Index, int16_t KeyCode);
   void Text1_KeyDown(int16_t Index, int16_t& KeyCode, int16_t Shift);
   void Text2_KeyDown(int16_t Index, int16_t& KeyCode, int16_t Shift);
   void Text1_LostFocus(int16_t Index);

@@ -265,22 +265,23 @@ void Form1::modelReleased(ControlArray<ImageControl>& button, int16_t model) {
 
 // --- Value boxes ----------------------------------------------------------------
 
-void Form1::Text1_KeyDown(int16_t Index, int16_t& KeyCode, int16_t) {
+// Enter moves to the next box of the row (the last wraps to the first) with
+// its whole text selected; the box left behind is validated as it loses focus.
+void Form1::boxKeyDown(ControlArray<TextBox>& row, int16_t count, int16_t Index, int16_t KeyCode) {
   closePaletteChooser();
   if (KeyCode != vbKeyReturn) return;
-  TextBox& next = Text1(static_cast<int16_t>((Index + 1) % 3));
+  TextBox& next = row(static_cast<int16_t>((Index + 1) % count));
   next.SetFocus();
   next.setSelStart(0);
   next.setSelLength(static_cast<int32_t>(next.Text().size()));
 }
 
+void Form1::Text1_KeyDown(int16_t Index, int16_t& KeyCode, int16_t) {
+  boxKeyDown(Text1, 3, Index, KeyCode);
+}
+
 void Form1::Text2_KeyDown(int16_t Index, int16_t& KeyCode, int16_t) {
-  closePaletteChooser();
-  if (KeyCode != vbKeyReturn) return;
-  TextBox& next = Text2(static_cast<int16_t>((Index + 1) % 4));
-  next.SetFocus();
-  next.setSelStart(0);
-  next.setSelLength(static_cast<int32_t>(next.Text().size()));
+  boxKeyDown(Text2, 4, Index, KeyCode);
 }
 
 void Form1::repaintRunB() {

@@ -590,16 +590,21 @@ QImage splash() {
   return img;
 }
 
+// A dialog's body: a vertical shade and a dark frame.
+void dialogBody(QPainter& p, int w, int h) {
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient g(0, 0, 0, h);
+  g.setColorAt(0, QColor(0x4a, 0x4a, 0x4a));
+  g.setColorAt(1, QColor(0x36, 0x36, 0x36));
+  p.fillRect(QRectF(0, 0, w, h), g);
+  p.setPen(QPen(kEdgeDark, 2));
+  p.drawRect(QRectF(1, 1, w - 2, h - 2));
+}
+
 QImage optionsBackground() {
   QImage img = canvas(400, 290, kBody);
   QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  QLinearGradient g(0, 0, 0, 290);
-  g.setColorAt(0, QColor(0x4a, 0x4a, 0x4a));
-  g.setColorAt(1, QColor(0x36, 0x36, 0x36));
-  p.fillRect(img.rect(), g);
-  p.setPen(QPen(kEdgeDark, 2));
-  p.drawRect(QRectF(1, 1, 398, 288));
+  dialogBody(p, 400, 290);
   text(p, QRectF(14, 8, 300, 22), "Options", QColor(0xe6, 0xe6, 0xe6), font(16, true),
        Qt::AlignLeft | Qt::AlignVCenter);
   inset(p, QRectF(54, 46, 292, 48), 6, kPanelDeep);
@@ -615,13 +620,7 @@ QImage optionsBackground() {
 QImage eyedropperBackground() {
   QImage img = canvas(166, 180, kBody);
   QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  QLinearGradient g(0, 0, 0, 180);
-  g.setColorAt(0, QColor(0x4a, 0x4a, 0x4a));
-  g.setColorAt(1, QColor(0x36, 0x36, 0x36));
-  p.fillRect(img.rect(), g);
-  p.setPen(QPen(kEdgeDark, 2));
-  p.drawRect(QRectF(1, 1, 164, 178));
+  dialogBody(p, 166, 180);
   text(p, QRectF(8, 3, 130, 16), "Eyedropper", kText, font(10, true),
        Qt::AlignLeft | Qt::AlignVCenter);
   inset(p, QRectF(6, 19, 154, 127), 2, kEdgeDark);
