@@ -12,4 +12,4 @@ namespace huewright {
 std::string sessionElementName(const std::string& colourName);
 std::string colourNameOfElement(const std::string& elementName);
 
-}  // namespace huewright
+} // namespace huewright

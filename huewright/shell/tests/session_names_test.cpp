@@ -16,7 +16,7 @@ TEST(SessionNames, EncodeAndDecodeTable) {
   };
   const Case cases[] = {
       {"Light Blue", "Light_Blue", "Light Blue"},
-      {"Light_Blue", "Light_Blue", "Light Blue"},  // "_" has always come back as a blank
+      {"Light_Blue", "Light_Blue", "Light Blue"}, // "_" has always come back as a blank
       {"a/b", "a%2Fb", "a/b"},
       {"<x>", "%3Cx%3E", "<x>"},
       {"tab\there", "tab%09here", "tab\there"},
@@ -31,9 +31,9 @@ TEST(SessionNames, EncodeAndDecodeTable) {
     EXPECT_EQ(sessionElementName(c.name), c.element);
     EXPECT_EQ(colourNameOfElement(sessionElementName(c.name)), c.readBack);
   }
-  EXPECT_EQ(colourNameOfElement("%4"), "%4");  // not an escape
+  EXPECT_EQ(colourNameOfElement("%4"), "%4"); // not an escape
   EXPECT_EQ(colourNameOfElement("%zz"), "%zz");
 }
 
-}  // namespace
-}  // namespace huewright
+} // namespace
+} // namespace huewright
