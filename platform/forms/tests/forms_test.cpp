@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/forms/tests/test_form.h"
 
 namespace forms::testing {
@@ -121,16 +123,19 @@ TEST(Forms, DraggingAnywhereMovesTheWindow) {
   EXPECT_FLOAT_EQ(f.Left(), left + 30 * 15);
 }
 
-TEST(Forms, EndUnloadsEverythingWithoutEvents) {
-  // Last: End holds for the rest of the process.
-  FormRef<Dialog> ref;
-  ref->Show();
-  gUnloads = 0;
-  End();
-  EXPECT_TRUE(ended());
-  EXPECT_FALSE(ref.isLoaded());
-  EXPECT_EQ(gUnloads, 0);
-  EXPECT_EQ(forms::Run(), 0);
+TEST(FormsDeathTest, EndUnloadsEverythingWithoutEvents) {
+  // End holds for the rest of the process, so it runs in a process of its own.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        FormRef<Dialog> ref;
+        ref->Show();
+        gUnloads = 0;
+        End();
+        const bool ok = ended() && !ref.isLoaded() && gUnloads == 0 && forms::Run() == 0;
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
