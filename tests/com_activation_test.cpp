@@ -5,6 +5,8 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include "platform/com/testing.h"
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -55,69 +57,19 @@ std::string realPath(const char* path) {
 }
 
 std::string classesValue(const std::string& path, const char* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-    return "<no key>";
-  }
-  char data[1024];
-  DWORD size = sizeof data;
-  const LONG rc =
-      RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
-  RegCloseKey(key);
-  return rc == ERROR_SUCCESS ? std::string(data) : "<no value>";
+  return com::testing::registryValue(HKEY_CLASSES_ROOT, path, name);
 }
 
 const std::string kClassKey = "CLSID\\{6F1D2A3B-1111-4C5D-8E9F-0123456789AB}";
 
-// Records the events it receives; answers the sample's event interface.
-class EventSink final : public com::Object<IDispatch> {
-public:
-  explicit EventSink(IUnknown* outer) : Object(outer) {}
-  std::vector<LONG> received;
-
-  HRESULT GetTypeInfoCount(UINT* n) override {
-    *n = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT Invoke(DISPID dispid, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
-                 UINT*) override {
-    if (dispid == DISPID_Pinged && flags == DISPATCH_METHOD && params->cArgs == 1 &&
-        params->rgvarg[0].vt == VT_I4) {
-      received.push_back(params->rgvarg[0].lVal);
-    }
-    return S_OK;
-  }
-
-private:
-  void* findExtraInterface(REFIID iid) override {
-    return iid == DIID_SampleEvents ? static_cast<IDispatch*>(this) : nullptr;
-  }
-};
+using EventSink = com::testing::EventRecorder;
+using Outer = com::testing::AggregatingOuter;
 
 ComPtr<EventSink> makeSink() {
-  ComPtr<IDispatch> d;
-  EXPECT_EQ(com::createInstance<EventSink>(nullptr, IID_IDispatch, d.putVoid()), S_OK);
-  return ComPtr<EventSink>(static_cast<EventSink*>(d.get()));
+  ComPtr<EventSink> sink = EventSink::make(DIID_SampleEvents, DISPID_Pinged);
+  EXPECT_TRUE(sink);
+  return sink;
 }
-
-// An outer object that aggregates the sample and counts its own references.
-class Outer final : public IUnknown {
-public:
-  ULONG refs = 1;
-  ComPtr<IUnknown> inner;
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown) {
-      *ppv = this;
-      AddRef();
-      return S_OK;
-    }
-    return inner->QueryInterface(riid, ppv);
-  }
-  ULONG AddRef() override { return ++refs; }
-  ULONG Release() override { return --refs; }
-};
 
 class ComActivation : public ::testing::Test {
 protected:

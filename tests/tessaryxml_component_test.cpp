@@ -22,7 +22,7 @@
 #include "platform/registry/registry.h"
 #include "platform/registry/tests/temp_store.h"
 #include "tessaryxml/com/interfaces.h"
-#include "tessaryxml/com/tests/com_test_helpers.h"
+#include "platform/com/testing.h"
 
 namespace {
 
@@ -54,11 +54,11 @@ std::string libraryPath() {
 }
 
 std::string valueOf(HKEY root, const std::string& path, const char* name) {
-  return tessaryxml::testing::registryValue(root, path, name);
+  return com::testing::registryValue(root, path, name);
 }
 
 bool keyExists(HKEY root, const std::string& path) {
-  return tessaryxml::testing::registryKeyExists(root, path);
+  return com::testing::registryKeyExists(root, path);
 }
 
 const std::string kXmlClass = "CLSID\\{CE2E4226-494A-4DB2-9B45-7C8586CC01A3}";
@@ -73,33 +73,6 @@ Bstr bstr(std::u16string_view text) {
 std::string utf8(const Bstr& text) {
   return com::toUtf8(text.view());
 }
-
-// Records the ParsePercentDone events it receives.
-class ProgressSink final : public com::Object<IDispatch> {
-public:
-  explicit ProgressSink(IUnknown* outer) : Object(outer) {}
-  std::vector<LONG> percents;
-
-  HRESULT GetTypeInfoCount(UINT* n) override {
-    *n = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT Invoke(DISPID dispid, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
-                 UINT*) override {
-    if (dispid == DISPID_ParsePercentDone && flags == DISPATCH_METHOD && params->cArgs == 1 &&
-        params->rgvarg[0].vt == VT_I4) {
-      percents.push_back(params->rgvarg[0].lVal);
-    }
-    return S_OK;
-  }
-
-private:
-  void* findExtraInterface(REFIID iid) override {
-    return iid == DIID__ITessaryXmlEvents ? static_cast<IDispatch*>(this) : nullptr;
-  }
-};
 
 class TessaryXmlComponent : public ::testing::Test {
 protected:
@@ -347,21 +320,22 @@ TEST_F(TessaryXmlComponent, LoadingRaisesIncreasingProgressEventsEndingAt100) {
     text += u"<item n=\"" + com::toUtf16(std::to_string(i)) + u"\">some text</item>\n";
   text += u"</list>";
 
-  ComPtr<IDispatch> sinkDispatch;
-  ASSERT_EQ(com::createInstance<ProgressSink>(nullptr, IID_IDispatch, sinkDispatch.putVoid()),
-            S_OK);
-  auto* sink = static_cast<ProgressSink*>(sinkDispatch.get());
+  ComPtr<com::testing::EventRecorder> recorder =
+      com::testing::EventRecorder::make(DIID__ITessaryXmlEvents, DISPID_ParsePercentDone);
+  ASSERT_TRUE(recorder);
+  com::testing::EventRecorder* sink = recorder.get();
+  IDispatch* sinkDispatch = recorder.get();
   ComPtr<IConnectionPointContainer> container;
   ASSERT_EQ(xml.queryInterface(container), S_OK);
   ComPtr<IConnectionPoint> point;
   ASSERT_EQ(container->FindConnectionPoint(DIID__ITessaryXmlEvents, point.put()), S_OK);
   DWORD cookie = 0;
-  ASSERT_EQ(point->Advise(sinkDispatch.get(), &cookie), S_OK);
+  ASSERT_EQ(point->Advise(sinkDispatch, &cookie), S_OK);
 
   LONG success = 0;
   ASSERT_EQ(xml->LoadXml(Bstr(text).get(), &success), S_OK);
   ASSERT_EQ(success, 1);
-  const std::vector<LONG> percents = sink->percents;
+  const std::vector<LONG> percents = sink->received;
   ASSERT_GE(percents.size(), 1u);
   EXPECT_LE(percents.size(), 100u);
   for (size_t i = 1; i < percents.size(); ++i)
@@ -373,13 +347,13 @@ TEST_F(TessaryXmlComponent, LoadingRaisesIncreasingProgressEventsEndingAt100) {
   EXPECT_GT(count, 1000);
 
   // Other members raise nothing; after Unadvise loads raise nothing either.
-  sink->percents.clear();
+  sink->received.clear();
   ComPtr<ITessaryXml> child;
   ASSERT_EQ(xml->GetChild(0, child.put()), S_OK);
-  EXPECT_TRUE(sink->percents.empty());
+  EXPECT_TRUE(sink->received.empty());
   ASSERT_EQ(point->Unadvise(cookie), S_OK);
   ASSERT_EQ(xml->LoadXml(Bstr(text).get(), &success), S_OK);
-  EXPECT_TRUE(sink->percents.empty());
+  EXPECT_TRUE(sink->received.empty());
 }
 
 TEST_F(TessaryXmlComponent, WritesAndReadsASessionAsTheProgramDoes) {
@@ -466,7 +440,7 @@ TEST_F(TessaryXmlComponent, FactoryHandsOutIndependentDocumentsOrTheFailure) {
 TEST_F(TessaryXmlComponent, BothClassesAggregate) {
   registerComponent();
   for (const CLSID& clsid : {CLSID_TessaryXml, CLSID_XmlFactory}) {
-    tessaryxml::testing::AggregatingOuter outer;
+    com::testing::AggregatingOuter outer;
     void* p = nullptr;
     EXPECT_EQ(CoCreateInstance(clsid, &outer, CLSCTX_INPROC_SERVER, IID_IDispatch, &p),
               CLASS_E_NOAGGREGATION);

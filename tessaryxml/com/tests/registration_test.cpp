@@ -8,7 +8,7 @@
 #include "platform/com/registrar.h"
 #include "platform/registry/tests/temp_store.h"
 #include "tessaryxml/com/registry_scripts.h"
-#include "tessaryxml/com/tests/com_test_helpers.h"
+#include "platform/com/testing.h"
 
 namespace tessaryxml {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 using registry::testing::TempStore;
 
 std::string classesValue(const std::string& path) {
-  return testing::registryValue(HKEY_CLASSES_ROOT, path);
+  return com::testing::registryValue(HKEY_CLASSES_ROOT, path);
 }
 
 TEST(RegistryScripts, EachScriptRegistersItsClassAndRemovesItAgain) {

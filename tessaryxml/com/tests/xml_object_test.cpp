@@ -9,7 +9,7 @@
 
 #include "platform/com/object.h"
 #include "tessaryxml/com/tessary_xml.h"
-#include "tessaryxml/com/tests/com_test_helpers.h"
+#include "platform/com/testing.h"
 #include "tessaryxml/com/tests/xml_object_test_support.h"
 #include "tessaryxml/xml/node_pool.h"
 
@@ -166,7 +166,7 @@ TEST(XmlObject, AnswersItsInterfacesAndNoControlPlumbing) {
 }
 
 TEST(XmlObject, AggregatedObjectWorksAndTellsItsOwnApart) {
-  AggregatingOuter outer;
+  com::testing::AggregatingOuter outer;
   ASSERT_EQ(com::createInstance<CTessaryXml>(&outer, IID_IUnknown, outer.inner.putVoid()), S_OK);
   ComPtr<ITessaryXml> xml;
   ASSERT_EQ(outer.inner.queryInterface(xml), S_OK);
