@@ -162,6 +162,33 @@ TEST(DataBuffer, ArraysOfAddressesAreRefused) {
   EXPECT_FALSE(b.appendSafeArray(nullptr));
 }
 
+// An array whose own flags were never set still counts as what the VARIANT declares.
+TEST(DataBuffer, ArraysDeclaredAsAddressesAreRefused) {
+  SAFEARRAY* plain = SafeArrayCreateVector(VT_I4, 0, 2);
+  ASSERT_NE(plain, nullptr);
+  for (VARTYPE element : {VT_BSTR, VT_VARIANT, VT_UNKNOWN, VT_DISPATCH}) {
+    SCOPED_TRACE(element);
+    VARIANT v{};
+    v.vt = VT_ARRAY | element;
+    v.parray = plain;
+    DataBuffer b;
+    EXPECT_FALSE(b.appendVariant(&v));
+    EXPECT_EQ(b.getSize(), 0u);
+    SAFEARRAY* ref = plain;
+    v.vt = VT_BYREF | VT_ARRAY | element;
+    v.pparray = &ref;
+    EXPECT_FALSE(b.appendVariant(&v));
+    EXPECT_EQ(b.getSize(), 0u);
+  }
+  VARIANT numbers{};
+  numbers.vt = VT_ARRAY | VT_I4;
+  numbers.parray = plain;
+  DataBuffer b;
+  EXPECT_TRUE(b.appendVariant(&numbers));
+  EXPECT_EQ(b.getSize(), 8u);
+  SafeArrayDestroy(plain);
+}
+
 TEST(DataBuffer, DefaultValuesAreFollowedAtMostEightDeep) {
   DefaultValueObject leaf;
   leaf.value = com::Variant(u"hi");
