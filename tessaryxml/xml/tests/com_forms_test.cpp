@@ -166,26 +166,29 @@ TEST(DataBuffer, ArraysOfAddressesAreRefused) {
 TEST(DataBuffer, ArraysDeclaredAsAddressesAreRefused) {
   SAFEARRAY* plain = SafeArrayCreateVector(VT_I4, 0, 2);
   ASSERT_NE(plain, nullptr);
-  for (VARTYPE element : {VT_BSTR, VT_VARIANT, VT_UNKNOWN, VT_DISPATCH}) {
-    SCOPED_TRACE(element);
+  SAFEARRAY* ref = plain;
+  struct Case {
+    VARTYPE vt;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {VT_ARRAY | VT_BSTR, false},    {VT_BYREF | VT_ARRAY | VT_BSTR, false},
+      {VT_ARRAY | VT_VARIANT, false}, {VT_BYREF | VT_ARRAY | VT_VARIANT, false},
+      {VT_ARRAY | VT_UNKNOWN, false}, {VT_ARRAY | VT_DISPATCH, false},
+      {VT_ARRAY | VT_I4, true},       {VT_BYREF | VT_ARRAY | VT_I4, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vt);
     VARIANT v{};
-    v.vt = VT_ARRAY | element;
-    v.parray = plain;
+    v.vt = c.vt;
+    if (c.vt & VT_BYREF)
+      v.pparray = &ref;
+    else
+      v.parray = plain;
     DataBuffer b;
-    EXPECT_FALSE(b.appendVariant(&v));
-    EXPECT_EQ(b.getSize(), 0u);
-    SAFEARRAY* ref = plain;
-    v.vt = VT_BYREF | VT_ARRAY | element;
-    v.pparray = &ref;
-    EXPECT_FALSE(b.appendVariant(&v));
-    EXPECT_EQ(b.getSize(), 0u);
+    EXPECT_EQ(b.appendVariant(&v), c.accepted);
+    EXPECT_EQ(b.getSize(), c.accepted ? 8u : 0u);
   }
-  VARIANT numbers{};
-  numbers.vt = VT_ARRAY | VT_I4;
-  numbers.parray = plain;
-  DataBuffer b;
-  EXPECT_TRUE(b.appendVariant(&numbers));
-  EXPECT_EQ(b.getSize(), 8u);
   SafeArrayDestroy(plain);
 }
 
