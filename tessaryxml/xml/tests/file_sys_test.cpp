@@ -222,6 +222,9 @@ TEST(FileSys, PipesAreAnsweredWithoutWaiting) {
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   EXPECT_EQ(FileSys::getFileSize(pipe.c_str(), nullptr), 0);
   EXPECT_TRUE(FileSys::fileExists(pipe.c_str(), nullptr));
+  Logger log;
+  EXPECT_FALSE(FileSys::writeFile(pipe.c_str(), "x", 1, &log)); // nobody reads it
+  EXPECT_NE(textLog(log).find("Failed to open/create file for writing"), std::string::npos);
   EXPECT_TRUE(FileSys::deleteFile(pipe.c_str(), nullptr));
   struct stat st;
   EXPECT_NE(lstat(pipe.c_str(), &st), 0);
