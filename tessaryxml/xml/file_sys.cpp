@@ -214,6 +214,9 @@ bool FileSys::writeFile(const char16_t* fileName, const void* data, uint32_t cou
 FileStream openFileWithFallback(const char* fileName, const char* mode) {
   if (!fileName || !mode) return nullptr;
   const std::string path = nativePath(fileName);
+  // A stream on a pipe would wait for its other end: pipes are not the component's files.
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) return nullptr;
   if (FILE* f = openStream(path, mode)) return FileStream(f);
 
   if (std::strpbrk(mode, "wW")) {

@@ -225,6 +225,8 @@ TEST(FileSys, PipesAreAnsweredWithoutWaiting) {
   Logger log;
   EXPECT_FALSE(FileSys::writeFile(pipe.c_str(), "x", 1, &log)); // nobody reads it
   EXPECT_NE(textLog(log).find("Failed to open/create file for writing"), std::string::npos);
+  for (const char* mode : {"rb", "wb", "ab"})
+    EXPECT_FALSE(openFileWithFallback(pipe.c_str(), mode)) << mode;
   EXPECT_TRUE(FileSys::deleteFile(pipe.c_str(), nullptr));
   struct stat st;
   EXPECT_NE(lstat(pipe.c_str(), &st), 0);
