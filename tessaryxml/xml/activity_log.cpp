@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tessaryxml/xml/native_path.h"
 #include "tessaryxml/xml/safe_file.h"
 
 namespace tessaryxml {
@@ -464,10 +465,10 @@ bool ActivityLog::saveXml(bool withDates, const char* fileName) const {
     else
       content.append(body.getString(), static_cast<size_t>(body.getSize()));
     const std::string bytes = withCrLf(content);
-    return replaceFileContents(fileName, bytes.data(), bytes.size());
+    return replaceFileContents(nativePath(fileName).c_str(), bytes.data(), bytes.size());
   } catch (...) {
     static const char kFailure[] = "Unexpected exception while saving XML log";
-    replaceFileContents(fileName, kFailure, sizeof kFailure - 1);
+    replaceFileContents(nativePath(fileName).c_str(), kFailure, sizeof kFailure - 1);
     return false;
   }
 }

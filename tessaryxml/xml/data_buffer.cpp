@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/com/bstr.h"
+#include "tessaryxml/xml/native_path.h"
 
 namespace tessaryxml {
 namespace {
@@ -35,6 +36,11 @@ void logFileItems(LogBase* log, const char* fileName) {
     log->logData("current_dir", dir.c_str());
   else
     log->logData("current_dir", "");
+}
+
+// A pipe without a writer must not keep the caller waiting; its size reads as 0.
+int openForLoading(const std::string& path) {
+  return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 }
 
 } // namespace
@@ -250,7 +256,7 @@ bool DataBuffer::loadFile(const char* fileName, LogBase* log) {
     if (log) log->logError("Cannot load binary data file, filename is NULL or empty");
     return false;
   }
-  const int fd = open(fileName, O_RDONLY | O_CLOEXEC);
+  const int fd = openForLoading(nativePath(fileName));
   if (fd < 0) {
     logSystemError(log, errno);
     logFileItems(log, fileName);
@@ -266,8 +272,7 @@ bool DataBuffer::loadFile(const char16_t* fileName, LogBase* log) {
     if (log) log->logError("Cannot load binary data file, filename is NULL or empty");
     return false;
   }
-  const std::string name = com::toUtf8(fileName);
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = openForLoading(nativePath(com::toUtf8(fileName).c_str()));
   if (fd < 0) {
     logSystemError(log, errno);
     return false;

@@ -18,6 +18,12 @@ constexpr int kMaxDefaultValueDepth = 8;
 // The locale the component passes when it reads a default value.
 constexpr LCID kDefaultValueLocale = 0x800;
 
+// Elements whose raw bytes are addresses, not data.
+bool holdsAddresses(VARTYPE element) {
+  return element == VT_BSTR || element == VT_VARIANT || element == VT_UNKNOWN ||
+         element == VT_DISPATCH;
+}
+
 } // namespace
 
 bool DataBuffer::toVariant(VARIANT* out) const {
@@ -98,8 +104,11 @@ bool DataBuffer::appendVariantAt(const VARIANT* v, int depth) {
   }
   if (plain == VT_BSTR)
     return appendBstr(byRef ? (v->pbstrVal ? *v->pbstrVal : nullptr) : v->bstrVal);
-  if (plain & VT_ARRAY)
+  if (plain & VT_ARRAY) {
+    // The declared element type counts as much as the array's own flags.
+    if (holdsAddresses(plain & ~VT_ARRAY)) return false;
     return appendSafeArray(byRef ? (v->pparray ? *v->pparray : nullptr) : v->parray);
+  }
   if (plain == VT_DISPATCH) {
     IDispatch* object = byRef ? (v->ppdispVal ? *v->ppdispVal : nullptr) : v->pdispVal;
     if (!object) return true;

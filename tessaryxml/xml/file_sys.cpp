@@ -1,6 +1,7 @@
 #include "tessaryxml/xml/file_sys.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -9,18 +10,11 @@
 #include <unistd.h>
 
 #include "platform/com/bstr.h"
+#include "tessaryxml/xml/native_path.h"
 #include "tessaryxml/xml/safe_file.h"
 
 namespace tessaryxml {
 namespace {
-
-// Both separators are accepted; the system takes "/".
-std::string nativePath(const char* name) {
-  std::string path(name ? name : "");
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  return path;
-}
 
 void logSystemText(LogBase* log, int code, const char* prefix = nullptr) {
   if (!log) return;
@@ -29,9 +23,10 @@ void logSystemText(LogBase* log, int code, const char* prefix = nullptr) {
   log->logError(text.getString());
 }
 
-// Opens for reading as the file helpers do: directories cannot be opened as files.
+// Opens for reading as the file helpers do: directories cannot be opened as files, and a
+// pipe without a writer does not keep the caller waiting.
 int openForReading(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -79,6 +74,14 @@ int createOneDirectoryAt(int dirFd, const char* name, LogBase* log, int* childFd
     if (*childFd < 0) return failed();
   }
   return 1;
+}
+
+// A path the system cannot take is refused before any folder of it is made.
+bool pathFits(const std::string& path, LogBase* log) {
+  if (path.size() < PATH_MAX) return true;
+  logSystemText(log, ENAMETOOLONG);
+  if (log) log->logData("path", path.c_str());
+  return false;
 }
 
 FILE* openStream(const std::string& path, const char* mode) {
@@ -211,10 +214,17 @@ bool FileSys::writeFile(const char16_t* fileName, const void* data, uint32_t cou
 FileStream openFileWithFallback(const char* fileName, const char* mode) {
   if (!fileName || !mode) return nullptr;
   const std::string path = nativePath(fileName);
+  // A stream on a pipe would wait for its other end: pipes are not the component's files.
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) return nullptr;
   if (FILE* f = openStream(path, mode)) return FileStream(f);
 
   if (std::strpbrk(mode, "wW")) {
-    if (unlink(path.c_str()) != 0 && entryExists(path)) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      // An empty folder in the way goes like a file; one with files in it is never moved.
+      if (rmdir(path.c_str()) != 0) return nullptr;
+    } else if (unlink(path.c_str()) != 0 && entryExists(path)) {
       // The file cannot be deleted: move it out of the way instead.
       const size_t slash = path.rfind('/');
       const std::string bare = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -243,6 +253,7 @@ int createDirectoryChain(const char* path, LogBase* log) {
   const std::string p = nativePath(path);
   struct stat st;
   if (!p.empty() && stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 1;
+  if (!pathFits(p, log)) return 0;
 
   size_t at = 0;
   int dirFd = AT_FDCWD;
@@ -279,6 +290,7 @@ FileStream openFileCreatingDirs(const char* path, const char* mode, LogBase* log
   const std::string p = nativePath(path);
   const size_t slash = p.rfind('/');
   if (slash == std::string::npos) return nullptr;
+  if (!pathFits(p, log)) return nullptr;
   if (slash + 1 == p.size()) {
     if (log) log->logError("Failed to create file (B)");
     return nullptr;

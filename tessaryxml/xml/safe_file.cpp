@@ -47,8 +47,11 @@ bool writeAll(int fd, const void* data, size_t n) {
 }
 
 WriteResult writeInPlace(const std::string& target, const void* data, size_t n) {
-  const int fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  // A pipe that nobody reads refuses at once instead of keeping the writer waiting.
+  const int fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return WriteResult::CannotCreate;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   bool ok = writeAll(fd, data, n);
   int savedErrno = errno;
   if (close(fd) != 0 && ok) {

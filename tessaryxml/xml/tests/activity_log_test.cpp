@@ -279,6 +279,14 @@ TEST(ActivityLog, SavingAnEmptyLogWritesThePlaceholder) {
             "<TessaryLog>The log is empty</TessaryLog>");
 }
 
+TEST(ActivityLog, SaveTakesEitherSeparator) {
+  TempDir dir;
+  Logger log;
+  log.logInfo("x");
+  ASSERT_TRUE(log.saveXmlLog(false, (dir.path() + "\\log.xml").c_str()));
+  EXPECT_NE(testing::readFile(dir.file("log.xml")).find("<info>x</info>"), std::string::npos);
+}
+
 TEST(ActivityLog, SaveFailuresAnswerFalseAndKeepTheOldFile) {
   TempDir dir;
   Logger log;

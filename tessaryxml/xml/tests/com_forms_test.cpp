@@ -162,6 +162,36 @@ TEST(DataBuffer, ArraysOfAddressesAreRefused) {
   EXPECT_FALSE(b.appendSafeArray(nullptr));
 }
 
+// An array whose own flags were never set still counts as what the VARIANT declares.
+TEST(DataBuffer, ArraysDeclaredAsAddressesAreRefused) {
+  SAFEARRAY* plain = SafeArrayCreateVector(VT_I4, 0, 2);
+  ASSERT_NE(plain, nullptr);
+  SAFEARRAY* ref = plain;
+  struct Case {
+    VARTYPE vt;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {VT_ARRAY | VT_BSTR, false},    {VT_BYREF | VT_ARRAY | VT_BSTR, false},
+      {VT_ARRAY | VT_VARIANT, false}, {VT_BYREF | VT_ARRAY | VT_VARIANT, false},
+      {VT_ARRAY | VT_UNKNOWN, false}, {VT_ARRAY | VT_DISPATCH, false},
+      {VT_ARRAY | VT_I4, true},       {VT_BYREF | VT_ARRAY | VT_I4, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vt);
+    VARIANT v{};
+    v.vt = c.vt;
+    if (c.vt & VT_BYREF)
+      v.pparray = &ref;
+    else
+      v.parray = plain;
+    DataBuffer b;
+    EXPECT_EQ(b.appendVariant(&v), c.accepted);
+    EXPECT_EQ(b.getSize(), c.accepted ? 8u : 0u);
+  }
+  SafeArrayDestroy(plain);
+}
+
 TEST(DataBuffer, DefaultValuesAreFollowedAtMostEightDeep) {
   DefaultValueObject leaf;
   leaf.value = com::Variant(u"hi");

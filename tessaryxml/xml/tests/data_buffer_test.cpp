@@ -194,6 +194,34 @@ TEST(DataBuffer, LoadFile) {
   EXPECT_EQ(b.getSize(), 0u);
 }
 
+TEST(DataBuffer, LoadFileTakesEitherSeparator) {
+  TempDir dir;
+  mkdir(dir.file("sub").c_str(), 0700);
+  FILE* f = fopen(dir.file("sub/x.bin").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("sep", f);
+  fclose(f);
+  const std::string mixed = dir.path() + "\\sub\\x.bin";
+  DataBuffer b;
+  ASSERT_TRUE(b.loadFile(mixed.c_str(), nullptr));
+  EXPECT_EQ(bytes(b), "sep");
+  const std::u16string wide(mixed.begin(), mixed.end());
+  b.clear();
+  ASSERT_TRUE(b.loadFile(wide.c_str(), nullptr));
+  EXPECT_EQ(bytes(b), "sep");
+}
+
+// A pipe nobody writes to would block an ordinary open for ever.
+TEST(DataBuffer, LoadingAPipeDoesNotWait) {
+  TempDir dir;
+  const std::string pipe = dir.file("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  DataBuffer b;
+  b.setData("old", 3);
+  EXPECT_TRUE(b.loadFile(pipe.c_str(), nullptr));
+  EXPECT_EQ(b.getSize(), 0u);
+}
+
 TEST(DataBuffer, LoadFileFailuresAreLogged) {
   TempDir dir;
   Logger log;

@@ -1,5 +1,6 @@
 #include "tessaryxml/xml/file_sys.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -196,6 +197,48 @@ TEST(FileSys, PathsAreNeverCut) {
   EXPECT_FALSE(FileSys::writeFile(tooLong.c_str(), "x", 1, &log));
   EXPECT_NE(textLog(log).find("File name too long"), std::string::npos);
   EXPECT_FALSE(openFileCreatingDirs((tooLong + "/x.zip").c_str(), "wb", &log));
+}
+
+TEST(FileSys, PathsTooLongForTheSystemCreateNothing) {
+  TempDir dir;
+  // Every folder name is short: only the whole path is too long.
+  std::string deep = dir.file("top");
+  while (deep.size() < PATH_MAX)
+    deep += "/" + std::string(50, 'f');
+  Logger log;
+  EXPECT_EQ(createDirectoryChain(deep.c_str(), &log), 0);
+  EXPECT_FALSE(isDirectory(dir.file("top")));
+  EXPECT_NE(textLog(log).find("File name too long\r\npath: " + deep + "\r\n"), std::string::npos);
+  log.clearLog();
+  EXPECT_FALSE(openFileCreatingDirs((deep + "/f.zip").c_str(), "wb", &log));
+  EXPECT_FALSE(isDirectory(dir.file("top")));
+  EXPECT_NE(textLog(log).find("File name too long"), std::string::npos);
+}
+
+// A pipe nobody writes to would block an ordinary open for ever.
+TEST(FileSys, PipesAreAnsweredWithoutWaiting) {
+  TempDir dir;
+  const std::string pipe = dir.file("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(FileSys::getFileSize(pipe.c_str(), nullptr), 0);
+  EXPECT_TRUE(FileSys::fileExists(pipe.c_str(), nullptr));
+  Logger log;
+  EXPECT_FALSE(FileSys::writeFile(pipe.c_str(), "x", 1, &log)); // nobody reads it
+  EXPECT_NE(textLog(log).find("Failed to open/create file for writing"), std::string::npos);
+  for (const char* mode : {"rb", "wb", "ab"})
+    EXPECT_FALSE(openFileWithFallback(pipe.c_str(), mode)) << mode;
+  EXPECT_TRUE(FileSys::deleteFile(pipe.c_str(), nullptr));
+  struct stat st;
+  EXPECT_NE(lstat(pipe.c_str(), &st), 0);
+}
+
+TEST(FileSys, AFolderWithFilesInTheWayIsNeverMoved) {
+  TempDir dir;
+  const std::string folder = dir.file("kept");
+  mkdir(folder.c_str(), 0700);
+  writeText(folder + "/inside.txt", "data");
+  EXPECT_FALSE(openFileWithFallback(folder.c_str(), "wb"));
+  EXPECT_EQ(readFile(folder + "/inside.txt"), "data");
 }
 
 TEST(FileSys, OpenFileWithFallback) {

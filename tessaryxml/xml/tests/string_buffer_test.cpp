@@ -59,6 +59,31 @@ TEST(StringBuffer, GrowsByHalvedCapacityStep) {
   }
 }
 
+TEST(StringBuffer, EachAddingOperationGrowsByItsOwnRule) {
+  // From "abc": length 3, capacity 4, step 200.
+  struct Case {
+    const char* name;
+    void (*add)(StringBuffer&);
+    int32_t capacity, step;
+  };
+  const Case cases[] = {
+      {"appendChar", [](StringBuffer& sb) { sb.appendChar('x'); }, 204, 102},
+      {"append", [](StringBuffer& sb) { sb.append("xy"); }, 206, 103},
+      {"appendBytes", [](StringBuffer& sb) { sb.appendBytes("xy", 2); }, 205, 102},
+      {"prependText", [](StringBuffer& sb) { sb.prependText("xy"); }, 206, 200},
+      {"ensureCapacity", [](StringBuffer& sb) { sb.ensureCapacity(5); }, 209, 200},
+      {"ensureCapacity fits", [](StringBuffer& sb) { sb.ensureCapacity(0); }, 4, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StringBuffer sb("abc");
+    c.add(sb);
+    EXPECT_EQ(sb.capacity(), c.capacity);
+    EXPECT_EQ(sb.growthStep(), c.step);
+    EXPECT_EQ(sb.getString()[sb.getSize()], 0);
+  }
+}
+
 TEST(StringBuffer, LargeBuffersGrowGeometrically) {
   StringBuffer sb;
   int reallocations = 0;
