@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,11 +19,11 @@
 #include "platform/com/com_ptr.h"
 #include "platform/com/error_info.h"
 #include "platform/com/object.h"
+#include "platform/com/testing.h"
 #include "platform/com/variant.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/tests/temp_store.h"
 #include "tessaryxml/com/interfaces.h"
-#include "platform/com/testing.h"
 
 namespace {
 
@@ -96,8 +97,16 @@ protected:
 };
 
 TEST_F(TessaryXmlComponent, RegistrationWritesScripts102And104AndUnregistrationRemovesThem) {
-  registerComponent();
+  // Registered as a user types it, by a path relative to the working folder: the store must
+  // hold the absolute path, or the class would be found only from that folder.
   const std::string path = libraryPath();
+  const std::filesystem::path base =
+      std::filesystem::path(path).parent_path().parent_path().parent_path();
+  const std::string relative = std::filesystem::relative(path, base).string();
+  ASSERT_NE(relative.find('/'), std::string::npos);
+  std::string registered;
+  ASSERT_EQ(run("cd '" + base.string() + "' && " + REGSVR_PATH + " " + relative, &registered), 0)
+      << registered;
   struct Value {
     std::string key;
     const char* name;
