@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,15 @@ TEST_F(TessaryXmlComponent, BuildsADocumentByNameThroughIDispatch) {
   EXPECT_EQ(com::toUtf8(text.get().bstrVal), "<Settings><a>5</a>\n<b>-1</b>\n</Settings>\n");
   ASSERT_EQ(invoke(xml.get(), u"Tag", DISPATCH_PROPERTYGET, {}, text.out()), S_OK);
   EXPECT_EQ(com::toUtf8(text.get().bstrVal), "Settings");
+  // The program saves its sessions by name too.
+  const std::string file = store_.dir() + "/by name.dat";
+  ASSERT_EQ(
+      invoke(xml.get(), u"SaveXml", DISPATCH_METHOD, {Variant(com::toUtf16(file))}, none.out()),
+      S_OK);
+  std::ifstream saved(file, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(bytes, "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+                   "<Settings><a>5</a>\n<b>-1</b>\n</Settings>\n");
 
   // A failing member reaches an automation client as its error description.
   EXCEPINFO excep{};
