@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,11 +20,11 @@
 #include "platform/com/com_ptr.h"
 #include "platform/com/error_info.h"
 #include "platform/com/object.h"
+#include "platform/com/testing.h"
 #include "platform/com/variant.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/tests/temp_store.h"
 #include "tessaryxml/com/interfaces.h"
-#include "platform/com/testing.h"
 
 namespace {
 
@@ -96,8 +98,16 @@ protected:
 };
 
 TEST_F(TessaryXmlComponent, RegistrationWritesScripts102And104AndUnregistrationRemovesThem) {
-  registerComponent();
+  // Registered as a user types it, by a path relative to the working folder: the store must
+  // hold the absolute path, or the class would be found only from that folder.
   const std::string path = libraryPath();
+  const std::filesystem::path base =
+      std::filesystem::path(path).parent_path().parent_path().parent_path();
+  const std::string relative = std::filesystem::relative(path, base).string();
+  ASSERT_NE(relative.find('/'), std::string::npos);
+  std::string registered;
+  ASSERT_EQ(run("cd '" + base.string() + "' && " + REGSVR_PATH + " " + relative, &registered), 0)
+      << registered;
   struct Value {
     std::string key;
     const char* name;
@@ -272,6 +282,15 @@ TEST_F(TessaryXmlComponent, BuildsADocumentByNameThroughIDispatch) {
   EXPECT_EQ(com::toUtf8(text.get().bstrVal), "<Settings><a>5</a>\n<b>-1</b>\n</Settings>\n");
   ASSERT_EQ(invoke(xml.get(), u"Tag", DISPATCH_PROPERTYGET, {}, text.out()), S_OK);
   EXPECT_EQ(com::toUtf8(text.get().bstrVal), "Settings");
+  // The program saves its sessions by name too.
+  const std::string file = store_.dir() + "/by name.dat";
+  ASSERT_EQ(
+      invoke(xml.get(), u"SaveXml", DISPATCH_METHOD, {Variant(com::toUtf16(file))}, none.out()),
+      S_OK);
+  std::ifstream saved(file, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(bytes, "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+                   "<Settings><a>5</a>\n<b>-1</b>\n</Settings>\n");
 
   // A failing member reaches an automation client as its error description.
   EXCEPINFO excep{};

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tessaryxml/com/tests/xml_object_test_support.h"
 
 namespace tessaryxml {
@@ -62,6 +64,60 @@ TEST(NavigationMembers, FindChildTrimsTheArgumentButComparesTagsExactly) {
   ITessaryXml* none = kGarbage;
   EXPECT_EQ(leaf->FindChild(bstr(u"x").get(), &none), S_OK);
   EXPECT_EQ(none, nullptr);
+}
+
+// Whatever becomes of the call, a member that answers an object never leaves the caller's
+// pointer as it was: nothing found, a failure and a refused argument all give null.
+TEST(NavigationMembers, EveryObjectResultIsNullWhenNoObjectComesBack) {
+  ComPtr<ITessaryXml> root = newXml();
+  load(root.get(), "<r><a k=\"v\">x</a></r>");
+  const Bstr a(u"a"), none(u"zz"), k(u"k"), star(u"*");
+  struct Case {
+    const char* member;
+    std::function<HRESULT(ITessaryXml**)> call;
+    HRESULT hr;
+  };
+  const Case cases[] = {
+      {"GetChild", [&](ITessaryXml** out) { return root->GetChild(5, out); }, E_FAIL},
+      {"ExtractChildByIndex", [&](ITessaryXml** out) { return root->ExtractChildByIndex(-1, out); },
+       E_FAIL},
+      {"GetNthChildWithTag",
+       [&](ITessaryXml** out) { return root->GetNthChildWithTag(a.get(), 1, out); }, E_FAIL},
+      {"GetChildWithTag", [&](ITessaryXml** out) { return root->GetChildWithTag(none.get(), out); },
+       S_OK},
+      {"FindChild", [&](ITessaryXml** out) { return root->FindChild(none.get(), out); }, S_OK},
+      {"FindOrAddNewChild",
+       [&](ITessaryXml** out) { return root->FindOrAddNewChild(nullptr, out); }, E_FAIL},
+      {"GetParent", [&](ITessaryXml** out) { return root->GetParent(out); }, S_OK},
+      {"NextSibling", [&](ITessaryXml** out) { return root->NextSibling(out); }, S_OK},
+      {"SearchForTag",
+       [&](ITessaryXml** out) { return root->SearchForTag(nullptr, none.get(), out); }, S_OK},
+      {"SearchForContent",
+       [&](ITessaryXml** out) { return root->SearchForContent(nullptr, a.get(), none.get(), out); },
+       S_OK},
+      {"SearchAllForContent",
+       [&](ITessaryXml** out) { return root->SearchAllForContent(nullptr, none.get(), out); },
+       S_OK},
+      {"SearchForAttribute",
+       [&](ITessaryXml** out) {
+         return root->SearchForAttribute(nullptr, a.get(), k.get(), none.get(), out);
+       },
+       S_OK},
+      {"ExtractChildByName",
+       [&](ITessaryXml** out) {
+         return root->ExtractChildByName(none.get(), k.get(), star.get(), out);
+       },
+       S_OK},
+      {"FindNextRecord",
+       [&](ITessaryXml** out) { return root->FindNextRecord(none.get(), star.get(), out); }, S_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    ITessaryXml* out = kGarbage;
+    EXPECT_EQ(c.call(&out), c.hr);
+    EXPECT_EQ(out, nullptr);
+  }
+  EXPECT_EQ(childTags(root.get()), std::vector<std::string>{"a"}); // nothing was taken out
 }
 
 TEST(NavigationMembers, NullArgumentsFailWithTheMembersContext) {

@@ -6,9 +6,10 @@
 #include <string>
 
 #include "platform/com/registrar.h"
-#include "platform/registry/tests/temp_store.h"
-#include "tessaryxml/com/registry_scripts.h"
 #include "platform/com/testing.h"
+#include "platform/registry/tests/temp_store.h"
+#include "tessaryxml/com/registration.h"
+#include "tessaryxml/com/registry_scripts.h"
 
 namespace tessaryxml {
 namespace {
@@ -52,6 +53,39 @@ TEST(RegistryScripts, EachScriptRegistersItsClassAndRemovesItAgain) {
     EXPECT_NE(classesValue("CLSID"), "<no key>");
   }
   EXPECT_TRUE(registryScript(101).empty());
+}
+
+// An installer learns of a registration that did not happen: a failing script or type
+// library step answers its failure, whichever way the server is being (un)registered.
+TEST(Registration, AFailedScriptOrTypeLibraryStepIsAnswered) {
+  const int objectMap[] = {kRegistryTessaryXml, kRegistryXmlFactory};
+  struct Case {
+    const char* what;
+    std::span<const int> scripts; // none: only the type library step can fail
+    bool unregister;
+  };
+  const Case cases[] = {
+      {"register the classes", objectMap, false},
+      {"register the type library alone", {}, false},
+      {"unregister the classes", objectMap, true},
+      {"unregister the type library alone", {}, true},
+  };
+  const std::string module = "/opt/lib/libtessaryxml.so";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempStore store;
+    ASSERT_EQ(registerServer(objectMap, module), S_OK);
+    TempStore::setReadOnly(true);
+    const HRESULT hr =
+        c.unregister ? unregisterServer(c.scripts, module) : registerServer(c.scripts, module);
+    TempStore::setReadOnly(false);
+    EXPECT_EQ(hr, E_ACCESSDENIED);
+    // Nothing changed: the classes and the type library stay registered.
+    EXPECT_EQ(classesValue("CLSID\\{CE2E4226-494A-4DB2-9B45-7C8586CC01A3}\\InprocServer32"),
+              module);
+    EXPECT_EQ(classesValue("TypeLib\\{101F9C56-A0F3-455C-ABBB-191168ABCF94}\\1.0"),
+              "Tessary Xml 4.0.3");
+  }
 }
 
 } // namespace
