@@ -162,6 +162,7 @@ bool CharsetConvert::convert(const uint8_t* bytes, uint32_t count, DataBuffer& o
   if (source == kUtf8 && startsWithUtf8Mark(bytes, count)) {
     bytes += 3;
     count -= 3;
+    if (count == 0) return true; // a text of the mark alone converts to nothing
   }
   if (!multiLang_) {
     noMultiLanguage(log);
@@ -184,6 +185,7 @@ bool CharsetConvert::convertDirect(const uint8_t* bytes, uint32_t count, DataBuf
     if (startsWithUtf8Mark(bytes, count)) {
       bytes += 3;
       count -= 3;
+      if (count == 0) return true;
     }
     if (!multiLang_) {
       if (toCodePage_ == kUtf16LE) {

@@ -1,12 +1,9 @@
 #include "tessaryxml/xml/charset_help.h"
 
 #include <algorithm>
-#include <string>
 
-#include "tessaryxml/xml/charset_names.h"
 #include "tessaryxml/xml/charset_sanitize.h"
 #include "tessaryxml/xml/charset_tables.h"
-#include "tessaryxml/xml/string_buffer.h"
 
 namespace tessaryxml {
 
@@ -90,12 +87,6 @@ bool sanitizeForCodePage(DataBuffer& data, const char* charsetName) {
   }
   unsigned char* bytes = data.mutableData();
   return bytes && sanitizeBytesForCodePage(bytes, data.getSize(), charsetName, ' ') > 0;
-}
-
-void normalizeCharsetName(StringBuffer& name) {
-  std::string text = name.getString();
-  normalizeCharsetName(text);
-  name.setString(text.c_str());
 }
 
 } // namespace tessaryxml
