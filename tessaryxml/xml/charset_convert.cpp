@@ -264,6 +264,15 @@ bool CharsetConvert::encodeByTable(bool inputIsUtf16, const uint8_t* bytes, uint
     encodeByTableInto(*table, bytes, count, out);
     return true;
   }
+  if (fromCodePage_ == kUtf8) {
+    // Straight from UTF-8, with no UTF-16 copy of the whole text in between.
+    if (startsWithUtf8Mark(bytes, count)) {
+      bytes += 3;
+      count -= 3;
+    }
+    encodeUtf8ByTableInto(*table, bytes, count, out);
+    return true;
+  }
   // A source the tables cannot take is converted by the later steps, which report their own
   // failures; this attempt logs nothing.
   DataBuffer units;

@@ -199,7 +199,6 @@ std::string generate(const std::string& macArabicPath) {
          "// target regenerate_charset_tables.\n"
          "// clang-format off\n\n"
          "#include \"tessaryxml/xml/charset_table_data.h\"\n\n"
-         "#include <iterator>\n\n"
          "namespace tessaryxml {\n"
          "namespace {\n";
 
@@ -230,22 +229,34 @@ std::string generate(const std::string& macArabicPath) {
     for (uint32_t& value : map)
       if (value == kUndefined) value = 0;
     // The first byte in ascending order answers for a unit that two bytes share.
-    std::map<uint32_t, int> reverse;
-    for (int byte = 0x80; byte < 0x100; ++byte)
-      if (map[byte] != 0) reverse.emplace(map[byte], byte);
+    std::map<int, std::array<int, 256>> pages; // by high byte of the unit
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+      if (map[byte] == 0) continue;
+      std::array<int, 256>& page = pages.try_emplace(map[byte] >> 8).first->second;
+      if (page[map[byte] & 0xFF] == 0) page[map[byte] & 0xFF] = byte;
+    }
     out << "\n// " << source.iconvName << ", every byte\n";
     out << "constexpr char16_t kEncode" << source.codePage << "[256] = {\n";
     writeUnits(out, map, 0);
     out << "};\n";
-    out << "constexpr ByteForUnit kReverse" << source.codePage << "[" << reverse.size()
-        << "] = {\n";
-    int column = 0;
-    for (const auto& [unit, byte] : reverse) {
-      out << (column % 6 == 0 ? "    " : " ") << "{" << hex(unit, 4) << ", " << hex(byte, 2)
-          << "},";
-      if (column++ % 6 == 5) out << "\n";
+    std::array<int, 256> pageOf{};
+    out << "constexpr uint8_t kPages" << source.codePage << "[" << pages.size() + 1
+        << "][256] = {\n    {},\n";
+    int number = 0;
+    for (const auto& [high, page] : pages) {
+      pageOf[high] = ++number;
+      out << "    // units " << hex(high << 8, 4) << ".." << hex(high << 8 | 0xFF, 4)
+          << "\n    {\n";
+      for (int low = 0; low < 256; ++low)
+        out << (low % 12 == 0 ? "        " : " ") << hex(page[low], 2) << ","
+            << (low % 12 == 11 || low == 255 ? "\n" : "");
+      out << "    },\n";
     }
-    if (column % 6 != 0) out << "\n";
+    out << "};\n";
+    out << "constexpr uint8_t kPageOf" << source.codePage << "[256] = {\n";
+    for (int high = 0; high < 256; ++high)
+      out << (high % 16 == 0 ? "    " : " ") << pageOf[high] << ","
+          << (high % 16 == 15 ? "\n" : "");
     out << "};\n";
   }
 
@@ -257,8 +268,8 @@ std::string generate(const std::string& macArabicPath) {
   out << "};\n\n";
   out << "const SingleByteEncodeTable kEncodeTables[" << std::size(kEncodeSources) << "] = {\n";
   for (const EncodeSource& source : kEncodeSources)
-    out << "    {" << source.codePage << ", kEncode" << source.codePage << ", kReverse"
-        << source.codePage << ", std::size(kReverse" << source.codePage << ")},\n";
+    out << "    {" << source.codePage << ", kEncode" << source.codePage << ", kPageOf"
+        << source.codePage << ", kPages" << source.codePage << "},\n";
   out << "};\n\n";
 
   ByteMap macArabic = readMacArabic(macArabicPath);
