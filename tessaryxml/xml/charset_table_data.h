@@ -23,7 +23,7 @@ struct SingleByteDecodeTable {
 // Encoding: 256 UTF-16 values, one for each byte (0 for an undefined byte), and the same
 // entries 0x80..0xFF inverted for the lookup of a unit: page pageOf[unit >> 8] of pages, at
 // unit & 0xFF, holds the lowest byte 0x80..0xFF whose entry is the unit, or 0 when none is.
-// Page 0 is all zeros and serves every high byte that no entry has.
+// Page 0 is all zeros and serves every high byte that no entry has; the tables share pages.
 struct SingleByteEncodeTable {
   uint32_t codePage;
   const char16_t* units;

@@ -223,35 +223,36 @@ std::string generate(const std::string& macArabicPath) {
     out << "};\n";
   }
 
+  // The inverted pages of all encoding tables, each distinct page once; page 0 is all zeros.
+  using Page = std::array<int, 256>;
+  std::vector<Page> sharedPages(1);
+  std::vector<std::string> pageUsers(1);
+  std::map<Page, int> pageNumbers;
   for (const EncodeSource& source : kEncodeSources) {
     ByteMap map = decodeWithIconv(source.iconvName);
     force(map, source.forced);
     for (uint32_t& value : map)
       if (value == kUndefined) value = 0;
     // The first byte in ascending order answers for a unit that two bytes share.
-    std::map<int, std::array<int, 256>> pages; // by high byte of the unit
+    std::map<int, Page> pages; // by high byte of the unit
     for (int byte = 0x80; byte < 0x100; ++byte) {
       if (map[byte] == 0) continue;
-      std::array<int, 256>& page = pages.try_emplace(map[byte] >> 8).first->second;
+      Page& page = pages.try_emplace(map[byte] >> 8).first->second;
       if (page[map[byte] & 0xFF] == 0) page[map[byte] & 0xFF] = byte;
+    }
+    std::array<int, 256> pageOf{};
+    for (const auto& [high, page] : pages) {
+      const auto [it, added] = pageNumbers.try_emplace(page, static_cast<int>(sharedPages.size()));
+      if (added) {
+        sharedPages.push_back(page);
+        pageUsers.emplace_back();
+      }
+      pageOf[high] = it->second;
+      pageUsers[it->second] += " " + std::to_string(source.codePage) + ":" + hex(high, 2);
     }
     out << "\n// " << source.iconvName << ", every byte\n";
     out << "constexpr char16_t kEncode" << source.codePage << "[256] = {\n";
     writeUnits(out, map, 0);
-    out << "};\n";
-    std::array<int, 256> pageOf{};
-    out << "constexpr uint8_t kPages" << source.codePage << "[" << pages.size() + 1
-        << "][256] = {\n    {},\n";
-    int number = 0;
-    for (const auto& [high, page] : pages) {
-      pageOf[high] = ++number;
-      out << "    // units " << hex(high << 8, 4) << ".." << hex(high << 8 | 0xFF, 4)
-          << "\n    {\n";
-      for (int low = 0; low < 256; ++low)
-        out << (low % 12 == 0 ? "        " : " ") << hex(page[low], 2) << ","
-            << (low % 12 == 11 || low == 255 ? "\n" : "");
-      out << "    },\n";
-    }
     out << "};\n";
     out << "constexpr uint8_t kPageOf" << source.codePage << "[256] = {\n";
     for (int high = 0; high < 256; ++high)
@@ -259,6 +260,17 @@ std::string generate(const std::string& macArabicPath) {
           << (high % 16 == 15 ? "\n" : "");
     out << "};\n";
   }
+  if (sharedPages.size() > 256) fail("more inverted pages than a byte can number");
+  out << "\n// The inverted pages, each with the code pages and unit high bytes that use it\n";
+  out << "constexpr uint8_t kEncodePages[" << sharedPages.size() << "][256] = {\n";
+  for (size_t number = 0; number < sharedPages.size(); ++number) {
+    out << "    // " << number << (number ? ":" + pageUsers[number] : ": none") << "\n    {\n";
+    for (int low = 0; low < 256; ++low)
+      out << (low % 12 == 0 ? "        " : " ") << hex(sharedPages[number][low], 2) << ","
+          << (low % 12 == 11 || low == 255 ? "\n" : "");
+    out << "    },\n";
+  }
+  out << "};\n";
 
   out << "\n}  // namespace\n\n";
   out << "const SingleByteDecodeTable kDecodeTables[" << std::size(kDecodeSources) << "] = {\n";
@@ -269,7 +281,7 @@ std::string generate(const std::string& macArabicPath) {
   out << "const SingleByteEncodeTable kEncodeTables[" << std::size(kEncodeSources) << "] = {\n";
   for (const EncodeSource& source : kEncodeSources)
     out << "    {" << source.codePage << ", kEncode" << source.codePage << ", kPageOf"
-        << source.codePage << ", kPages" << source.codePage << "},\n";
+        << source.codePage << ", kEncodePages},\n";
   out << "};\n\n";
 
   ByteMap macArabic = readMacArabic(macArabicPath);
