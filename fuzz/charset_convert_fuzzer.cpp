@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tessaryxml/xml/charset_convert.h"
+#include "tessaryxml/xml/charset_help.h"
 #include "tessaryxml/xml/charset_utf8_cache.h"
 #include "tessaryxml/xml/data_buffer.h"
 
@@ -14,10 +15,11 @@ using namespace tessaryxml;
 namespace {
 
 const char* const kCharsets[] = {
-    "utf-8",        "utf-16",     "utf-16be",    "windows-1252", "windows-1250",
-    "iso-8859-5",   "iso-8859-8", "koi8-r",      "shift_jis",    "euc-jp",
-    "iso-2022-jp",  "big5",       "gb2312",      "gb18030",      "ks_c_5601-1987",
-    "x-mac-cyrillic", "utf-7",    "us-ascii",    "windows-1258", "x-mac-arabic",
+    "utf-8",          "utf-16",       "utf-16be",     "windows-1252", "windows-1250",
+    "iso-8859-5",     "iso-8859-8",   "koi8-r",       "shift_jis",    "euc-jp",
+    "iso-2022-jp",    "big5",         "gb2312",       "gb18030",      "ks_c_5601-1987",
+    "x-mac-cyrillic", "utf-7",        "us-ascii",     "windows-1258", "x-mac-arabic",
+    "iso-8859-6",     "windows-1255", "windows-1256", "iso-8859-7",   "ibm037",
 };
 constexpr size_t kCount = sizeof kCharsets / sizeof kCharsets[0];
 
@@ -65,6 +67,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (convert.setFromCharset(from, nullptr) && convert.setToCharset(to, nullptr)) {
     DataBuffer out;
     convert.convert(text, count, out, nullptr);
+    DataBuffer units;
+    convert.toUnicode(text, count, units, nullptr);
+    DataBuffer encoded;
+    convert.fromUnicode(units.data(), units.getSize(), encoded, nullptr);
+    DataBuffer direct;
+    convert.convertDirect(text, count, direct, nullptr);
+    // The Big5 rewrite and the sanitizer take any bytes.
+    convert.big5FullWidth(direct);
+    DataBuffer blanked;
+    blanked.append(text, count);
+    sanitizeForCodePage(blanked, to);
+    if (blanked.getSize() != count) std::abort();
   }
 
   // Valid UTF-8 goes to UTF-16 and back unchanged.

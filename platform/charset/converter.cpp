@@ -151,8 +151,7 @@ bool Converter::convert(const char* in, size_t n, std::string& out) {
   if (!encoder_) return decoder_->run(in, n, out);
   if (!decoder_) return encoder_->run(in, n, out);
   std::string units;
-  decoder_->run(in, n, units);
-  return encoder_->run(units.data(), units.size(), out);
+  return decoder_->run(in, n, units) && encoder_->run(units.data(), units.size(), out);
 }
 
 bool toUtf16(uint32_t codePage, const char* in, size_t n, std::string& out) {

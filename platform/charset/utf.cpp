@@ -10,33 +10,10 @@ static_assert(std::endian::native == std::endian::little,
 namespace charset {
 namespace {
 
-constexpr char16_t kReplacement = 0xFFFD;
-
 inline void putUnit(char*& out, uint32_t unit) {
   out[0] = static_cast<char>(unit & 0xFF);
   out[1] = static_cast<char>(unit >> 8);
   out += 2;
-}
-
-inline bool isContinuation(unsigned char b) {
-  return (b & 0xC0) == 0x80;
-}
-
-// Second-byte ranges that keep a sequence shortest-form, below U+110000 and off the
-// surrogates; every later byte is a plain continuation.
-inline bool secondByteFits(unsigned char lead, unsigned char b) {
-  switch (lead) {
-  case 0xE0:
-    return b >= 0xA0 && b <= 0xBF;
-  case 0xED:
-    return b >= 0x80 && b <= 0x9F;
-  case 0xF0:
-    return b >= 0x90 && b <= 0xBF;
-  case 0xF4:
-    return b >= 0x80 && b <= 0x8F;
-  default:
-    return isContinuation(b);
-  }
 }
 
 } // namespace
@@ -59,40 +36,13 @@ size_t utf8ToUtf16le(const char* in, size_t n, char* out) {
       out += 16;
     }
     if (p == end) break;
-    const unsigned char lead = *p;
-    if (lead < 0x80) {
-      putUnit(out, lead);
-      ++p;
+    if (*p < 0x80) {
+      putUnit(out, *p++);
       continue;
     }
-    int length;
     uint32_t cp;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      cp = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      cp = lead & 0x07;
-    } else {
-      putUnit(out, kReplacement); // stray continuation, C0/C1 or F5..FF
-      ++p;
-      continue;
-    }
-    // Take continuation bytes while they fit; a sequence cut short is one U+FFFD and the
-    // byte that broke it starts afresh.
-    int taken = 1;
-    while (taken < length && p + taken < end &&
-           (taken == 1 ? secondByteFits(lead, p[1]) : isContinuation(p[taken]))) {
-      cp = (cp << 6) | (p[taken] & 0x3F);
-      ++taken;
-    }
-    p += taken;
-    if (taken < length) {
-      putUnit(out, kReplacement);
-    } else if (cp >= 0x10000) {
+    p += decodeUtf8Sequence(p, end, cp);
+    if (cp >= 0x10000) {
       cp -= 0x10000;
       putUnit(out, 0xD800 + (cp >> 10));
       putUnit(out, 0xDC00 + (cp & 0x3FF));
@@ -130,7 +80,7 @@ size_t utf16leToUtf8(const char* in, size_t n, char* out) {
         ++i;
         continue;
       }
-      u = kReplacement;
+      u = kReplacementCharacter;
     }
     *out++ = static_cast<char>(0xE0 | (u >> 12));
     *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));

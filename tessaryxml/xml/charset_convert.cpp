@@ -162,6 +162,7 @@ bool CharsetConvert::convert(const uint8_t* bytes, uint32_t count, DataBuffer& o
   if (source == kUtf8 && startsWithUtf8Mark(bytes, count)) {
     bytes += 3;
     count -= 3;
+    if (count == 0) return true; // a text of the mark alone converts to nothing
   }
   if (!multiLang_) {
     noMultiLanguage(log);
@@ -184,6 +185,7 @@ bool CharsetConvert::convertDirect(const uint8_t* bytes, uint32_t count, DataBuf
     if (startsWithUtf8Mark(bytes, count)) {
       bytes += 3;
       count -= 3;
+      if (count == 0) return true;
     }
     if (!multiLang_) {
       if (toCodePage_ == kUtf16LE) {
@@ -260,6 +262,15 @@ bool CharsetConvert::encodeByTable(bool inputIsUtf16, const uint8_t* bytes, uint
   if (!table) return false;
   if (inputIsUtf16 || fromCodePage_ == kUtf16LE) {
     encodeByTableInto(*table, bytes, count, out);
+    return true;
+  }
+  if (fromCodePage_ == kUtf8) {
+    // Straight from UTF-8, with no UTF-16 copy of the whole text in between.
+    if (startsWithUtf8Mark(bytes, count)) {
+      bytes += 3;
+      count -= 3;
+    }
+    encodeUtf8ByTableInto(*table, bytes, count, out);
     return true;
   }
   // A source the tables cannot take is converted by the later steps, which report their own

@@ -1,12 +1,9 @@
 #include "tessaryxml/xml/charset_help.h"
 
 #include <algorithm>
-#include <string>
 
-#include "tessaryxml/xml/charset_names.h"
 #include "tessaryxml/xml/charset_sanitize.h"
 #include "tessaryxml/xml/charset_tables.h"
-#include "tessaryxml/xml/string_buffer.h"
 
 namespace tessaryxml {
 
@@ -14,12 +11,13 @@ namespace {
 
 // Table conversions reserve their worst case once and write straight into the out buffer,
 // so that a large text is one pass; blocks through a stack buffer only when the reservation
-// fails (a text near the 4 GiB limit).
+// fails (a text near the 4 GiB limit). At most kOutPer bytes come out for every kInPer in.
 constexpr size_t kBlock = 4096;
 
-template <size_t kMaxOutPerIn, class Step>
+template <size_t kOutPer, size_t kInPer, class Step>
 void convertInBlocks(const uint8_t* in, uint32_t count, DataBuffer& out, Step step) {
-  const uint64_t worst = uint64_t{out.getSize()} + uint64_t{count} * kMaxOutPerIn;
+  static_assert(kBlock % kInPer == 0, "a block holds whole input units");
+  const uint64_t worst = uint64_t{out.getSize()} + uint64_t{count} / kInPer * kOutPer;
   if (worst <= UINT32_MAX && out.ensureCapacity(static_cast<uint32_t>(worst)) &&
       out.mutableData()) {
     const uint32_t start = out.getSize();
@@ -27,7 +25,7 @@ void convertInBlocks(const uint8_t* in, uint32_t count, DataBuffer& out, Step st
     out.setLength(start + static_cast<uint32_t>(written));
     return;
   }
-  uint8_t buffer[kBlock * kMaxOutPerIn];
+  uint8_t buffer[kBlock / kInPer * kOutPer];
   for (uint32_t done = 0; done < count;) {
     const uint32_t n = static_cast<uint32_t>(std::min<size_t>(kBlock, count - done));
     out.append(buffer, static_cast<uint32_t>(step(in + done, n, buffer)));
@@ -41,7 +39,7 @@ uint32_t CharsetHelp::singleByteToUtf8(uint32_t codePage, const uint8_t* bytes, 
                                        DataBuffer& out) {
   const SingleByteDecodeTable* table = decodeTableFor(codePage);
   if (!table || !bytes) return count;
-  convertInBlocks<3>(bytes, count, out, [table](const uint8_t* in, size_t n, uint8_t* dst) {
+  convertInBlocks<3, 1>(bytes, count, out, [table](const uint8_t* in, size_t n, uint8_t* dst) {
     return decodeSingleByteToUtf8(*table, in, n, dst);
   });
   return count;
@@ -51,7 +49,7 @@ uint32_t CharsetHelp::singleByteToUtf16(uint32_t codePage, const uint8_t* bytes,
                                         DataBuffer& out) {
   const SingleByteDecodeTable* table = decodeTableFor(codePage);
   if (!table || !bytes) return count;
-  convertInBlocks<2>(bytes, count, out, [table](const uint8_t* in, size_t n, uint8_t* dst) {
+  convertInBlocks<2, 1>(bytes, count, out, [table](const uint8_t* in, size_t n, uint8_t* dst) {
     return decodeSingleByteToUtf16(table->utf16, in, n, dst);
   });
   return count;
@@ -59,7 +57,7 @@ uint32_t CharsetHelp::singleByteToUtf16(uint32_t codePage, const uint8_t* bytes,
 
 bool CharsetHelp::macArabicToUtf16(const uint8_t* bytes, uint32_t count, DataBuffer& out) {
   if (!bytes) return true;
-  convertInBlocks<2>(bytes, count, out, [](const uint8_t* in, size_t n, uint8_t* dst) {
+  convertInBlocks<2, 1>(bytes, count, out, [](const uint8_t* in, size_t n, uint8_t* dst) {
     return decodeSingleByteToUtf16(kMacArabicToUtf16, in, n, dst);
   });
   return true;
@@ -68,16 +66,19 @@ bool CharsetHelp::macArabicToUtf16(const uint8_t* bytes, uint32_t count, DataBuf
 void encodeByTableInto(const SingleByteEncodeTable& table, const uint8_t* utf16, uint32_t count,
                        DataBuffer& out) {
   if (!utf16) return;
-  count &= ~1u; // an odd last byte is no unit
-  // Blocks of whole units: one byte out at most for every two in.
-  const uint8_t* const end = utf16 + count;
-  out.ensureCapacity(out.getSize() + count / 2);
-  uint8_t buffer[kBlock];
-  for (const uint8_t* p = utf16; p < end;) {
-    const size_t n = std::min<size_t>(2 * kBlock, static_cast<size_t>(end - p));
-    out.append(buffer, static_cast<uint32_t>(encodeUtf16ToSingleByte(table, p, n, buffer)));
-    p += n;
-  }
+  // One byte out at most for every unit in; an odd last byte is no unit.
+  convertInBlocks<1, 2>(utf16, count & ~1u, out,
+                        [&table](const uint8_t* in, size_t n, uint8_t* dst) {
+                          return encodeUtf16ToSingleByte(table, in, n, dst);
+                        });
+}
+
+void encodeUtf8ByTableInto(const SingleByteEncodeTable& table, const uint8_t* utf8, uint32_t count,
+                           DataBuffer& out) {
+  if (!utf8) return;
+  convertInBlocks<1, 1>(utf8, count, out, [&table](const uint8_t* in, size_t n, uint8_t* dst) {
+    return encodeUtf8ToSingleByte(table, in, n, dst);
+  });
 }
 
 bool sanitizeForCodePage(DataBuffer& data, const char* charsetName) {
@@ -90,12 +91,6 @@ bool sanitizeForCodePage(DataBuffer& data, const char* charsetName) {
   }
   unsigned char* bytes = data.mutableData();
   return bytes && sanitizeBytesForCodePage(bytes, data.getSize(), charsetName, ' ') > 0;
-}
-
-void normalizeCharsetName(StringBuffer& name) {
-  std::string text = name.getString();
-  normalizeCharsetName(text);
-  name.setString(text.c_str());
 }
 
 } // namespace tessaryxml

@@ -24,6 +24,9 @@ public:
 // Appends the table encoding of count bytes of UTF-16LE; units without an entry are dropped.
 void encodeByTableInto(const SingleByteEncodeTable& table, const uint8_t* utf16, uint32_t count,
                        DataBuffer& out);
+// The same for count bytes of UTF-8.
+void encodeUtf8ByTableInto(const SingleByteEncodeTable& table, const uint8_t* utf8, uint32_t count,
+                           DataBuffer& out);
 
 // Blanks the set of the named code page in the buffer (see sanitizeBytesForCodePage); true
 // when at least one byte changed.

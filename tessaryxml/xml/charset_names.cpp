@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "tessaryxml/xml/string_buffer.h"
+
 namespace tessaryxml {
 namespace {
 
@@ -310,6 +312,12 @@ void normalizeCharsetName(std::string& name) {
   replaceContaining(name, "cp1258", "windows-1258");
   replaceWhole(name, "thai", "windows-874");
   replaceContaining(name, "cp874", "windows-874");
+}
+
+void normalizeCharsetName(StringBuffer& name) {
+  std::string text = name.getString();
+  normalizeCharsetName(text);
+  name.setString(text.c_str());
 }
 
 uint32_t canonicalCodePage(const char* name) {

@@ -27,8 +27,9 @@ void writeUnconvertible(const MbChar& character, int errorMode, uint8_t substitu
 
 void CharsetConvert::convertWithSubstitutes(const DataBuffer& source, DataBuffer& out,
                                             int errorMode, uint8_t substitute, Utf8Cache& cache) {
-  const uint32_t reserve = errorMode == kEscape ? source.getSize() * 3 : source.getSize();
-  out.ensureCapacity(out.getSize() + reserve);
+  const uint64_t reserve = uint64_t{source.getSize()} * (errorMode == kEscape ? 3 : 1);
+  out.ensureCapacity(
+      static_cast<uint32_t>(std::min<uint64_t>(out.getSize() + reserve, UINT32_MAX)));
   convertPiecesWithSubstitutes(source.data(), source.getSize(), out, errorMode, substitute, cache);
 }
 

@@ -4,7 +4,7 @@
 // windows-1250..1258 and Mac Cyrillic. UTF-16 is little-endian bytes at any alignment.
 //
 // These are the inner loops; they write at a pointer the caller has sized for the worst case
-// (three UTF-8 bytes or one UTF-16 unit per input byte, one byte per UTF-16 unit).
+// (three UTF-8 bytes or one UTF-16 unit per input byte, one byte per UTF-16 unit or UTF-8 byte).
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +26,10 @@ size_t decodeSingleByteToUtf16(const char16_t* upperHalf, const uint8_t* in, siz
 // Units the table cannot encode are dropped.
 size_t encodeUtf16ToSingleByte(const SingleByteEncodeTable& table, const uint8_t* utf16, size_t n,
                                uint8_t* out);
+// The same straight from UTF-8, as if it were first decoded leniently to UTF-16 (ill-formed
+// sequences become U+FFFD, which no table holds): at most one byte out per byte in.
+size_t encodeUtf8ToSingleByte(const SingleByteEncodeTable& table, const uint8_t* utf8, size_t n,
+                              uint8_t* out);
 
 class QuickConvert {
 public:

@@ -199,7 +199,6 @@ std::string generate(const std::string& macArabicPath) {
          "// target regenerate_charset_tables.\n"
          "// clang-format off\n\n"
          "#include \"tessaryxml/xml/charset_table_data.h\"\n\n"
-         "#include <iterator>\n\n"
          "namespace tessaryxml {\n"
          "namespace {\n";
 
@@ -224,30 +223,54 @@ std::string generate(const std::string& macArabicPath) {
     out << "};\n";
   }
 
+  // The inverted pages of all encoding tables, each distinct page once; page 0 is all zeros.
+  using Page = std::array<int, 256>;
+  std::vector<Page> sharedPages(1);
+  std::vector<std::string> pageUsers(1);
+  std::map<Page, int> pageNumbers;
   for (const EncodeSource& source : kEncodeSources) {
     ByteMap map = decodeWithIconv(source.iconvName);
     force(map, source.forced);
     for (uint32_t& value : map)
       if (value == kUndefined) value = 0;
     // The first byte in ascending order answers for a unit that two bytes share.
-    std::map<uint32_t, int> reverse;
-    for (int byte = 0x80; byte < 0x100; ++byte)
-      if (map[byte] != 0) reverse.emplace(map[byte], byte);
+    std::map<int, Page> pages; // by high byte of the unit
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+      if (map[byte] == 0) continue;
+      Page& page = pages.try_emplace(map[byte] >> 8).first->second;
+      if (page[map[byte] & 0xFF] == 0) page[map[byte] & 0xFF] = byte;
+    }
+    std::array<int, 256> pageOf{};
+    for (const auto& [high, page] : pages) {
+      const auto [it, added] = pageNumbers.try_emplace(page, static_cast<int>(sharedPages.size()));
+      if (added) {
+        sharedPages.push_back(page);
+        pageUsers.emplace_back();
+      }
+      pageOf[high] = it->second;
+      pageUsers[it->second] += " " + std::to_string(source.codePage) + ":" + hex(high, 2);
+    }
     out << "\n// " << source.iconvName << ", every byte\n";
     out << "constexpr char16_t kEncode" << source.codePage << "[256] = {\n";
     writeUnits(out, map, 0);
     out << "};\n";
-    out << "constexpr ByteForUnit kReverse" << source.codePage << "[" << reverse.size()
-        << "] = {\n";
-    int column = 0;
-    for (const auto& [unit, byte] : reverse) {
-      out << (column % 6 == 0 ? "    " : " ") << "{" << hex(unit, 4) << ", " << hex(byte, 2)
-          << "},";
-      if (column++ % 6 == 5) out << "\n";
-    }
-    if (column % 6 != 0) out << "\n";
+    out << "constexpr uint8_t kPageOf" << source.codePage << "[256] = {\n";
+    for (int high = 0; high < 256; ++high)
+      out << (high % 16 == 0 ? "    " : " ") << pageOf[high] << ","
+          << (high % 16 == 15 ? "\n" : "");
     out << "};\n";
   }
+  if (sharedPages.size() > 256) fail("more inverted pages than a byte can number");
+  out << "\n// The inverted pages, each with the code pages and unit high bytes that use it\n";
+  out << "constexpr uint8_t kEncodePages[" << sharedPages.size() << "][256] = {\n";
+  for (size_t number = 0; number < sharedPages.size(); ++number) {
+    out << "    // " << number << (number ? ":" + pageUsers[number] : ": none") << "\n    {\n";
+    for (int low = 0; low < 256; ++low)
+      out << (low % 12 == 0 ? "        " : " ") << hex(sharedPages[number][low], 2) << ","
+          << (low % 12 == 11 || low == 255 ? "\n" : "");
+    out << "    },\n";
+  }
+  out << "};\n";
 
   out << "\n}  // namespace\n\n";
   out << "const SingleByteDecodeTable kDecodeTables[" << std::size(kDecodeSources) << "] = {\n";
@@ -257,8 +280,8 @@ std::string generate(const std::string& macArabicPath) {
   out << "};\n\n";
   out << "const SingleByteEncodeTable kEncodeTables[" << std::size(kEncodeSources) << "] = {\n";
   for (const EncodeSource& source : kEncodeSources)
-    out << "    {" << source.codePage << ", kEncode" << source.codePage << ", kReverse"
-        << source.codePage << ", std::size(kReverse" << source.codePage << ")},\n";
+    out << "    {" << source.codePage << ", kEncode" << source.codePage << ", kPageOf"
+        << source.codePage << ", kEncodePages},\n";
   out << "};\n\n";
 
   ByteMap macArabic = readMacArabic(macArabicPath);

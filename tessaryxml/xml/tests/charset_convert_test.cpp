@@ -132,6 +132,22 @@ TEST(CharsetConvert, DropsTheUtf8MarkEverywhere) {
   EXPECT_EQ(text(viaToUnicode), utf16(u"hi"));
 }
 
+TEST(CharsetConvert, TheUtf8MarkAloneConvertsToNothing) {
+  for (const char* target : {"shift-jis", "iso-8859-1", "unicode", "windows-1252", "koi8-r"}) {
+    SCOPED_TRACE(target);
+    CharsetConvert converter;
+    converter.setFromCharset("utf-8", nullptr);
+    converter.setToCharset(target, nullptr);
+    TestLog log;
+    DataBuffer viaConvert, viaDirect;
+    EXPECT_TRUE(converter.convert(bytesOf("\xEF\xBB\xBF"), 3, viaConvert, &log));
+    EXPECT_TRUE(converter.convertDirect(bytesOf("\xEF\xBB\xBF"), 3, viaDirect, &log));
+    EXPECT_EQ(viaConvert.getSize(), 0u);
+    EXPECT_EQ(viaDirect.getSize(), 0u);
+    EXPECT_TRUE(log.entries.empty());
+  }
+}
+
 TEST(CharsetConvert, BytesThatStandForNoCharacterWriteNothingInUtf16) {
   CharsetConvert converter;
   converter.setFromCharset("windows-1255", nullptr);

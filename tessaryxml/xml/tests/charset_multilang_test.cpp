@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,78 @@ TEST(MultiLangImpl, CodePagesWithoutConverterFailWithTheirMessages) {
   EXPECT_FALSE(converter.utf16ToCodePage(720, bytesOf(std::string("a\0", 2)), 2, out, &log));
   EXPECT_EQ(log.entries, (Entries{"E:Failed to convert from Unicode to code page 720"}));
   EXPECT_EQ(out.getSize(), 0u);
+}
+
+TEST(MultiLangImpl, FailedConversionsLogTheirStepAndAppendNothing) {
+  std::string large(400000, 'a');
+  large.replace(200000, 3, "\xE6\x97\xA5");
+  const std::string units = utf16(u"caf\u00E9");
+  struct Case {
+    const char* name;
+    std::function<bool(MultiLangImpl&, DataBuffer&, TestLog&)> run;
+    Entries logged;
+  };
+  const Case cases[] = {
+      {"source without converter, two steps",
+       [](MultiLangImpl& m, DataBuffer& out, TestLog& log) {
+         return m.convertAppend(57002, 1252, bytesOf("abc"), 3, out, &log);
+       },
+       {"E:Failed to create Unicode charset converter", "D:fromCodePage=57002",
+        "E:Failed to create Unicode coverter #1"}},
+      {"target without converter, two steps",
+       [](MultiLangImpl& m, DataBuffer& out, TestLog& log) {
+         return m.convertAppend(1252, 10004, bytesOf("abc"), 3, out, &log);
+       },
+       {"E:Failed to create Unicode charset converter", "D:toCodePage=10004",
+        "E:Failed to create Unicode coverter #2"}},
+      {"large input fails in the second step",
+       [&large](MultiLangImpl& m, DataBuffer& out, TestLog& log) {
+         return m.convertAppend(65001, 1252, bytesOf(large), static_cast<uint32_t>(large.size()),
+                                out, &log);
+       },
+       {"E:Failed to convert from Unicode (2nd step in 2-step conversion)", "D:toCodePage=1252"}},
+      {"one step cannot encode",
+       [](MultiLangImpl& m, DataBuffer& out, TestLog& log) {
+         return m.convert(65001, 1251, bytesOf("\xE6\x97\xA5"), 3, out, &log);
+       },
+       {"E:1-Step charset conversion failed", "D:fromCodePage=65001", "D:toCodePage=1251"}},
+      {"from Unicode cannot encode",
+       [&units](MultiLangImpl& m, DataBuffer& out, TestLog& log) {
+         return m.fromUnicode(932, bytesOf(units), static_cast<uint32_t>(units.size()), out, &log);
+       },
+       {"E:Failed to convert from Unicode", "D:toCodePage=932"}},
+      {"national-language encoding cannot encode",
+       [&units](MultiLangImpl& m, DataBuffer& out, TestLog& log) {
+         return m.utf16ToCodePage(20127, bytesOf(units), static_cast<uint32_t>(units.size()), out,
+                                  &log);
+       },
+       {"E:Failed to convert from Unicode (ucs-2) to code page 20127"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MultiLangImpl converter;
+    TestLog log;
+    DataBuffer out;
+    out.append("kept", 4);
+    EXPECT_FALSE(c.run(converter, out, log));
+    EXPECT_EQ(log.entries, c.logged);
+    EXPECT_EQ(text(out), "kept");
+  }
+}
+
+TEST(MultiLangImpl, LargeInputsToShiftJisStillWriteNoBreakSpacesAsBlanks) {
+  // convertAppend takes the two-step path for this size, which keeps the no-break-space rule.
+  std::string in;
+  while (in.size() < 400000)
+    in += "a\xC2\xA0";
+  std::string expected;
+  while (expected.size() < in.size() / 3 * 2)
+    expected += "a ";
+  MultiLangImpl converter;
+  DataBuffer out;
+  ASSERT_TRUE(converter.convertAppend(65001, 932, bytesOf(in), static_cast<uint32_t>(in.size()),
+                                      out, nullptr));
+  EXPECT_EQ(text(out), expected);
 }
 
 TEST(MultiLangImpl, ConvertInPlaceKeepsTheTextWhenItFails) {

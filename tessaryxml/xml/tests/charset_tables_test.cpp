@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/charset/utf.h"
 #include "tessaryxml/xml/charset_sanitize.h"
 
 namespace tessaryxml {
@@ -145,6 +147,46 @@ TEST(CharsetTables, EncodeDropsUnitsWithoutAnEntry) {
   EXPECT_TRUE(notFound);
   EXPECT_EQ(QuickConvert::unicodeToByte(u'\0', *encodeTableFor(1252), notFound), 0);
   EXPECT_FALSE(notFound);
+}
+
+TEST(CharsetTables, EncodingFromUtf8MatchesEncodingItsUtf16) {
+  // Pieces of well-formed and ill-formed UTF-8, joined at random: the straight path must drop
+  // and keep exactly what decoding to UTF-16 first and encoding that would.
+  const std::string pieces[] = {"a",
+                                "\xC3\xA9",
+                                "\xC5\xBD",
+                                "\xD0\x96",
+                                "\xE2\x82\xAC",
+                                "\xE2\x88\x82",
+                                "\xE4\xB8\x80",
+                                "\xF0\x9F\x98\x80",
+                                "\xEF\xBF\xBD",
+                                "\x80",
+                                "\xC0\xAF",
+                                "\xE0\x80",
+                                "\xED\xA0\x80",
+                                "\xF4\x90",
+                                "\xE2\x82",
+                                "\xFF",
+                                "0123456789"};
+  std::mt19937 random(5);
+  for (int round = 0; round < 300; ++round) {
+    std::string utf8;
+    for (int i = static_cast<int>(random() % 24); i > 0; --i)
+      utf8 += pieces[random() % std::size(pieces)];
+    std::vector<char> units(utf8.size() * 2);
+    units.resize(charset::utf8ToUtf16le(utf8.data(), utf8.size(), units.data()));
+    for (const SingleByteEncodeTable& table : kEncodeTables) {
+      SCOPED_TRACE(testing::Message() << table.codePage << " round " << round);
+      std::vector<uint8_t> viaUtf16(units.size() / 2);
+      viaUtf16.resize(encodeUtf16ToSingleByte(table, reinterpret_cast<const uint8_t*>(units.data()),
+                                              units.size(), viaUtf16.data()));
+      std::vector<uint8_t> straight(utf8.size());
+      straight.resize(encodeUtf8ToSingleByte(table, reinterpret_cast<const uint8_t*>(utf8.data()),
+                                             utf8.size(), straight.data()));
+      EXPECT_EQ(straight, viaUtf16);
+    }
+  }
 }
 
 TEST(CharsetTables, WindowsPagesRoundTripEveryDefinedByte) {
