@@ -11,6 +11,7 @@
 #include "platform/forms/control_array.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
+#include "platform/forms/runtime.h"
 #include "platform/system/resources.h"
 
 namespace huewright {
@@ -218,6 +219,12 @@ TEST(cDIBSectionRegion, RemovingTheOnlyWindowEmptiesTheList) {
   EXPECT_EQ(r.AppliedToCount(), 0);
   EXPECT_FALSE(r.Applied(f.Picture53(0).hWnd()));
   EXPECT_EQ(errorOf([&] { r.hWndForIndex(1); }), 9); // the list is empty, not zeroed
+  // Applied on an object that holds no region gives the window its rectangle.
+  forms::SetWindowRgn(f.Picture53(1).hWnd(), gdi::CreateRectRgn(0, 0, 5, 5), 1);
+  cDIBSectionRegion empty;
+  empty.setApplied(f.Picture53(1).hWnd(), true);
+  EXPECT_TRUE(f.Picture53(1).widget()->mask().isEmpty());
+  EXPECT_EQ(empty.AppliedToCount(), 1);
 }
 
 } // namespace
