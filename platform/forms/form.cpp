@@ -139,6 +139,16 @@ void placeAtFirstShow(Form& f, Form* owner) {
             area.y() + (area.height() - w->height()) / 2);
 }
 
+// A borderless form sized to the whole screen is shown full-screen, so that
+// a window manager keeps no panel above it.
+void coverTheScreenWhenSizedToIt(Form& f) {
+  QWidget* w = f.impl().window;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const bool covers = f.BorderStyle() == 0 && screen && w->geometry() == screen->geometry();
+  w->setWindowState(covers ? w->windowState() | Qt::WindowFullScreen
+                           : w->windowState() & ~Qt::WindowFullScreen);
+}
+
 } // namespace
 
 void Form::Show(int16_t modal, Form* owner) {
@@ -147,6 +157,7 @@ void Form::Show(int16_t modal, Form* owner) {
   if (!impl_->loaded) return; // Form_Load unloaded it
   QWidget* w = impl_->window;
   placeAtFirstShow(*this, owner);
+  coverTheScreenWhenSizedToIt(*this);
   if (modal != vbModal) {
     w->show();
     w->raise();

@@ -167,6 +167,18 @@ TEST(Forms, StartUpPositionCentresOnTheScreenOrOnTheOwner) {
   EXPECT_FLOAT_EQ(dialog.Top(), (20 + 150 - 75) * 15.0f);
 }
 
+TEST(Forms, ABorderlessFormSizedToTheScreenIsShownFullScreen) {
+  TestForm grid;
+  grid.Move(0, 0, Screen::Width(), Screen::Height());
+  grid.Show();
+  EXPECT_TRUE(grid.containerWidget()->isFullScreen());
+  EXPECT_FLOAT_EQ(grid.Width(), Screen::Width());
+  TestForm smaller;
+  smaller.Move(0, 0, Screen::Width() - 15, Screen::Height());
+  smaller.Show();
+  EXPECT_FALSE(smaller.containerWidget()->isFullScreen());
+}
+
 TEST(Forms, ResizePaintAndGotFocusEvents) {
   struct Events : TestForm {
     int resizes = 0, paints = 0, focuses = 0;
