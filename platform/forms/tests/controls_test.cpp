@@ -211,6 +211,53 @@ TEST(Dialogs, TheFileDialogShowsWhatItWasGivenAndHandsBackTheChoice) {
   EXPECT_FALSE(dialogs.shown()[1].save);
 }
 
+TEST(Controls, ShapesLinesAndLabelsDrawOverTheirContainer) {
+  TestForm f; // back colour 0x404040
+  Shape circle(f, "Shape1"), box(f, "Shape2");
+  circle.setPixelGeometry(10, 10, 40, 40);
+  circle.setShape(vbShapeCircle);
+  circle.setFillStyle(vbFSSolid);
+  circle.setFillColor(0x0000FF);
+  circle.setBorderColor(0x0000FF);
+  box.setPixelGeometry(60, 10, 40, 40);
+  box.setShape(vbShapeRoundedRectangle);
+  box.setBorderColor(0x00FF00);
+  box.setBorderWidth(2);
+  Line line(f, "Line1");
+  line.setX1(110);
+  line.setY1(30);
+  line.setX2(190);
+  line.setY2(30);
+  line.setBorderColor(0xFF0000);
+  Label clear(f, "Label1"), solid(f, "Label2");
+  clear.setPixelGeometry(10, 100, 40, 20);
+  clear.setBackStyle(vbTransparent);
+  clear.setBackColor(0xFFFFFF);
+  solid.setPixelGeometry(60, 100, 40, 20);
+  solid.setBackColor(0xFFFFFF);
+  f.Show();
+  const Snapshot s = grab(f);
+  struct Probe {
+    const char* what;
+    int x, y;
+    uint32_t rgb;
+  };
+  const uint32_t form = rgbOf(0x404040);
+  const Probe probes[] = {{"circle's fill", 30, 30, 0xFF0000},
+                          {"outside the circle, in its box", 11, 11, form},
+                          {"rounded box's border", 80, 11, 0x00FF00},
+                          {"rounded box, not filled", 80, 30, form},
+                          {"line", 150, 30, 0x0000FF},
+                          {"beside the line", 150, 33, form},
+                          {"transparent label", 45, 115, form},
+                          {"opaque label", 95, 115, 0xFFFFFF}};
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(p.what);
+    EXPECT_EQ(s.pixel(p.x, p.y), p.rgb);
+  }
+  EXPECT_EQ(variantToLong(line.getProperty("X2")), 190);
+}
+
 TEST(ControlArrays, LoadCopiesTheLowestElementButStartsHidden) {
   TestForm f;
   ControlArray<Label> rows(f, "Label12");
