@@ -8,6 +8,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/runtime.h"
 #include "platform/gdi/gdi.h"
+#include "platform/system/desktop.h"
 #include "platform/system/keyboard_hook.h"
 #include "tests/x11_support.h"
 
@@ -63,6 +64,25 @@ TEST(X11, APixelPaintedOnTheScreenIsReadBackExactly) {
   gdi::ReleaseDC(gdi::GetDesktopWindow(), screen);
   gdi::DeleteDC(mem);
   gdi::DeleteObject(b);
+}
+
+TEST(X11, TheScreenSizeAndThePointerAreTheServers) {
+  X x;
+  ASSERT_NE(x.d, nullptr);
+  const Screen* s = DefaultScreenOfDisplay(x.d);
+  EXPECT_EQ(sys::screenWidthPixels(), WidthOfScreen(s));
+  EXPECT_EQ(sys::screenHeightPixels(), HeightOfScreen(s));
+  EXPECT_FLOAT_EQ(forms::Screen::Width(), WidthOfScreen(s) * 15.0f);
+  ASSERT_TRUE(sys::SetCursorPos(123, 45));
+  gdi::POINT p;
+  ASSERT_TRUE(waitFor([&] { return sys::GetCursorPos(&p) && p.x == 123 && p.y == 45; }));
+  // Where the other client sees it too.
+  Window root, child;
+  int rootX = 0, rootY = 0, winX, winY;
+  unsigned mask;
+  XQueryPointer(x.d, DefaultRootWindow(x.d), &root, &child, &rootX, &rootY, &winX, &winY, &mask);
+  EXPECT_EQ(rootX, 123);
+  EXPECT_EQ(rootY, 45);
 }
 
 TEST(X11, AKeyPressedInAnotherClientReachesTheHook) {

@@ -54,7 +54,8 @@ void cDIBSectionRegion::setApplied(gdi::HWND hwnd, bool bState) {
       windowList_.resize(static_cast<size_t>(windowCount_));
       windowList_.back() = hwnd;
     }
-    if (regionHandle_) forms::SetWindowRgn(hwnd, copyOf(regionHandle_), 1);
+    // With no region loaded the window gets none: its full rectangle.
+    forms::SetWindowRgn(hwnd, regionHandle_ ? copyOf(regionHandle_) : nullptr, 1);
     return;
   }
   forms::SetWindowRgn(hwnd, nullptr, 1);

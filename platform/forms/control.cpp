@@ -86,6 +86,7 @@ void Control::init(QWidget* widget) {
   impl_->widget = widget;
   impl_->hwnd = detail::registerHwnd(this, nullptr);
   container_->addChild(this);
+  tabIndex_ = parentForm().impl().nextTabIndex++;
   px_[2] = 100;
   px_[3] = 30;
   applyGeometry();
@@ -225,7 +226,9 @@ void Control::setToolTipText(const std::string& text) {
 }
 
 void Control::setTabIndex(int16_t index) {
+  if (index < 0) vbrt::raiseError(vbrt::kInvalidPropertyValue);
   tabIndex_ = index;
+  detail::applyTabOrder(parentForm());
 }
 
 void Control::setTabStop(bool v) {
@@ -268,7 +271,32 @@ HWND Control::hWnd() const {
   return impl_->hwnd;
 }
 
-namespace {} // namespace
+namespace detail {
+
+namespace {
+void collectControls(const Container& box, std::vector<Control*>& out) {
+  for (Control* c : box.children()) {
+    out.push_back(c);
+    if (auto* inner = dynamic_cast<const Container*>(c)) collectControls(*inner, out);
+  }
+}
+} // namespace
+
+void applyTabOrder(Form& form) {
+  std::vector<Control*> all;
+  collectControls(form, all);
+  std::stable_sort(all.begin(), all.end(),
+                   [](Control* a, Control* b) { return a->TabIndex() < b->TabIndex(); });
+  QWidget* previous = nullptr;
+  for (Control* c : all) {
+    QWidget* w = c->widget();
+    if (!w || !(w->focusPolicy() & Qt::TabFocus)) continue;
+    if (previous) QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
+}
+
+} // namespace detail
 
 Variant Control::getProperty(std::string_view name) const {
   if (is(name, "Name")) return name_;

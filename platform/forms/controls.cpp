@@ -749,7 +749,8 @@ void Timer::reschedule() {
 }
 
 void Timer::fire() {
-  if (!enabled_ || interval_ <= 0) return;
+  // A timer goes with its form: once the form is unloaded it never fires.
+  if (!enabled_ || interval_ <= 0 || parentForm().isUnloaded()) return;
   guarded([&] {
     if (TimerEvent) TimerEvent();
   });

@@ -58,21 +58,28 @@ void FormWidget::resizeEvent(QResizeEvent*) {
   form_->clientResized();
   Form* f = form_;
   guarded([&] { f->Form_Resize(); });
-  QPointer<FormWidget> self(this);
-  QTimer::singleShot(0, this, [self] {
-    if (self && self->form_ && self->isVisible()) guarded([&] { self->form_->Form_Paint(); });
-  });
+  postPaint();
 }
 void FormWidget::showEvent(QShowEvent*) {
+  postPaint();
+}
+void FormWidget::postPaint() {
   QPointer<FormWidget> self(this);
   QTimer::singleShot(0, this, [self] {
-    if (self && self->form_ && self->isVisible()) guarded([&] { self->form_->Form_Paint(); });
+    if (self) raisePaint(self->form_);
   });
 }
 void FormWidget::closeEvent(QCloseEvent* e) {
   // A close request from the system unloads the form (which may cancel).
   e->ignore();
   if (form_) form_->Unload();
+}
+
+void raisePaint(Form* form) {
+  if (!form || !form->Visible() || form->AutoRedraw() || form->impl().painting) return;
+  form->impl().painting = true;
+  guarded([&] { form->Form_Paint(); });
+  form->impl().painting = false;
 }
 
 } // namespace detail
@@ -126,8 +133,20 @@ void placeAtFirstShow(Form& f, Form* owner) {
   else if (f.StartUpPosition() == vbStartUpOwner || f.StartUpPosition() == vbStartUpScreen)
     area =
         QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
+  // Centred as the runtime centres: half the difference of the sizes.
   if (!area.isEmpty())
-    w->move(area.center().x() - w->width() / 2, area.center().y() - w->height() / 2);
+    w->move(area.x() + (area.width() - w->width()) / 2,
+            area.y() + (area.height() - w->height()) / 2);
+}
+
+// A borderless form sized to the whole screen is shown full-screen, so that
+// a window manager keeps no panel above it.
+void coverTheScreenWhenSizedToIt(Form& f) {
+  QWidget* w = f.impl().window;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const bool covers = f.BorderStyle() == 0 && screen && w->geometry() == screen->geometry();
+  w->setWindowState(covers ? w->windowState() | Qt::WindowFullScreen
+                           : w->windowState() & ~Qt::WindowFullScreen);
 }
 
 } // namespace
@@ -138,6 +157,7 @@ void Form::Show(int16_t modal, Form* owner) {
   if (!impl_->loaded) return; // Form_Load unloaded it
   QWidget* w = impl_->window;
   placeAtFirstShow(*this, owner);
+  coverTheScreenWhenSizedToIt(*this);
   if (modal != vbModal) {
     w->show();
     w->raise();
@@ -217,6 +237,8 @@ void Form::unloadedByRuntime() {
 void Form::Refresh() {
   Container::Refresh();
   if (impl_->window) impl_->window->update();
+  // A repaint asked for now: the form draws what it does not keep.
+  detail::raisePaint(this);
 }
 
 void Form::SetFocus() {

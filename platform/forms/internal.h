@@ -126,6 +126,8 @@ struct FormImpl {
   bool shownOnce = false;
   bool modal = false;
   bool topmost = false;
+  bool painting = false;    // inside Form_Paint: a Refresh there raises no second one
+  int16_t nextTabIndex = 0; // a new control takes the next tab position
   QEventLoop* modalLoop = nullptr;
   std::vector<ControlArrayBase*> arrays;
   int16_t mousePointer = vbDefault;
@@ -151,6 +153,7 @@ protected:
   void closeEvent(QCloseEvent* e) override;
 
 private:
+  void postPaint();
   Form* form_;
 };
 
@@ -158,6 +161,9 @@ std::vector<Form*> loadedForms();
 void registerForm(Form* form);
 void unregisterForm(Form* form);
 void formUnloaded(); // the event loop ends when no form is loaded
+// Raises Form_Paint once, unless the form is hidden, keeps a persistent image
+// (AutoRedraw) or is painting already.
+void raisePaint(Form* form);
 
 // --- input ------------------------------------------------------------------
 
@@ -199,6 +205,10 @@ void endWindowMove();
 
 // The form or control under a point of the screen, regions respected.
 QWidget* widgetAtGlobal(QPoint global);
+
+// Puts the form's focus chain in TabIndex order (controls of equal index in
+// the order they were made).
+void applyTabOrder(Form& form);
 
 // Recursively draws a control (and, for containers, its visible children)
 // for WM_PRINT: by the controls' own Visible, so hidden boxes print too.

@@ -20,6 +20,16 @@ RegionRect readRect(const uint8_t* p) {
   return RegionRect{readI32(p), readI32(p + 4), readI32(p + 8), readI32(p + 12)};
 }
 
+// The window system's coordinate space: widths and heights stay far from
+// overflowing 32 bits, whatever a block says.
+constexpr int32_t kCoordinateLimit = 1 << 27;
+
+bool inCoordinateSpace(const RegionRect& r) {
+  for (int32_t v : {r.left, r.top, r.right, r.bottom})
+    if (v < -kCoordinateLimit || v > kCoordinateLimit) return false;
+  return true;
+}
+
 RegionParseResult refuse(const char* why) {
   return RegionParseResult{std::nullopt, why};
 }
@@ -37,6 +47,8 @@ RegionParseResult parseRegionData(const uint8_t* data, size_t size) {
 
   RegionBlock block;
   block.bound = readRect(data + 16);
+  if (!inCoordinateSpace(block.bound))
+    return refuse("bounding rectangle beyond the coordinate space");
   block.rects.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
     const RegionRect r = readRect(data + kRegionHeaderSize + 16 * size_t{i});

@@ -3,7 +3,8 @@
 // rectangle bytes 16 n, bounding rectangle) and n rectangles of four signed
 // little-endian 32-bit numbers (left, top, right, bottom; right and bottom
 // exclusive). The reader is strict: a block is taken only when every field
-// agrees with the bytes; anything else is refused, never trusted.
+// agrees with the bytes and every coordinate lies within +-2^27 (the window
+// system's coordinate space); anything else is refused, never trusted.
 
 #include <cstddef>
 #include <cstdint>

@@ -143,6 +143,7 @@ struct SysHook::Impl {
   XRecordContext context = 0;
   std::unique_ptr<QSocketNotifier> notifier;
   std::unique_ptr<KeyFilter> filter;
+  const std::set<int16_t>* keys = nullptr; // the window's keys: nothing else is kept
   std::vector<std::pair<int16_t, int16_t>> pending;
 
   ~Impl() {
@@ -169,7 +170,8 @@ struct SysHook::Impl {
         const int16_t shift =
             static_cast<int16_t>(((state & ShiftMask) ? 1 : 0) | ((state & ControlMask) ? 2 : 0) |
                                  ((state & Mod1Mask) ? 4 : 0));
-        impl->pending.emplace_back(keyCodeOfKeysym(sym), shift);
+        const int16_t code = keyCodeOfKeysym(sym);
+        if (impl->keys && impl->keys->count(code)) impl->pending.emplace_back(code, shift);
       }
     }
     XRecordFreeData(d);
@@ -211,6 +213,7 @@ bool SysHook::systemWide() const {
 int32_t SysHook::installHook() {
   if (impl_) return 1;
   auto impl = std::make_unique<Impl>();
+  impl->keys = &keys_;
   if (impl->openX11()) {
     Impl* raw = impl.get();
     impl->notifier =

@@ -11,6 +11,7 @@
 #include "platform/forms/control_array.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
+#include "platform/forms/runtime.h"
 #include "platform/system/resources.h"
 
 namespace huewright {
@@ -178,6 +179,52 @@ TEST(cDIBSectionRegion, CreateCutsOutTheTransparentColour) {
   gdi::HRGN whole = gdi::CreateRectRgn(0, 0, 3, 4);
   EXPECT_TRUE(gdi::EqualRgn(r.regionHandle(), whole));
   gdi::DeleteObject(whole);
+}
+
+TEST(cDIBSectionRegion, AColumnOfTheTransparentColourIsAGapFromTopToBottom) {
+  Temp t;
+  const uint32_t key = 0x00FF00;
+  Dib dib(6, 5, 0x804020); // 18 bytes a row, 2 of padding
+  for (int y = 0; y < 5; ++y)
+    dib.set(2, y, key);
+  dib.set(4, 4, key); // the bottom pixel of column 4
+  cDIBSectionRegion r;
+  r.Create(dib, static_cast<int32_t>(key));
+  struct Probe {
+    int x, y;
+    bool inside;
+  };
+  const Probe probes[] = {{2, 0, false}, {2, 4, false}, {1, 0, true}, {3, 4, true},
+                          {4, 3, true},  {4, 4, false}, {5, 4, true}, {6, 0, false}};
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+    EXPECT_EQ(gdi::PtInRegion(r.regionHandle(), p.x, p.y) != 0, p.inside);
+  }
+  // What Create made saves as a block that loads back as the same region.
+  ASSERT_TRUE(r.Save(t.file("made.rgn")));
+  const auto bytes = readFile(t.file("made.rgn"));
+  cDIBSectionRegion back;
+  ASSERT_TRUE(back.LoadFromFile(t.file("made.rgn")));
+  EXPECT_TRUE(gdi::EqualRgn(back.regionHandle(), r.regionHandle()));
+  EXPECT_EQ(bytes.size(), 32 + 16 * size_t{bytes[8]});
+}
+
+TEST(cDIBSectionRegion, RemovingTheOnlyWindowEmptiesTheList) {
+  Buttons f;
+  cDIBSectionRegion r;
+  ASSERT_TRUE(r.LoadFromFile(kRoundButton));
+  r.setApplied(f.Picture53(0).hWnd(), true);
+  EXPECT_TRUE(r.Applied(f.Picture53(0).hWnd()));
+  r.setApplied(f.Picture53(0).hWnd(), false);
+  EXPECT_EQ(r.AppliedToCount(), 0);
+  EXPECT_FALSE(r.Applied(f.Picture53(0).hWnd()));
+  EXPECT_EQ(errorOf([&] { r.hWndForIndex(1); }), 9); // the list is empty, not zeroed
+  // Applied on an object that holds no region gives the window its rectangle.
+  forms::SetWindowRgn(f.Picture53(1).hWnd(), gdi::CreateRectRgn(0, 0, 5, 5), 1);
+  cDIBSectionRegion empty;
+  empty.setApplied(f.Picture53(1).hWnd(), true);
+  EXPECT_TRUE(f.Picture53(1).widget()->mask().isEmpty());
+  EXPECT_EQ(empty.AppliedToCount(), 1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 
+#include "platform/forms/common_dialog.h"
 #include "platform/forms/tests/test_form.h"
 #include "platform/vbrt/runtime_error.h"
 
@@ -81,6 +82,180 @@ TEST(Controls, PropertiesByName) {
   } catch (const vbrt::RuntimeError& e) {
     EXPECT_EQ(e.number(), 438);
   }
+}
+
+TEST(Controls, ZOrderDecidesWhichOverlappingControlTakesTheClick) {
+  TestForm f;
+  PictureBox a(f, "A"), b(f, "B"); // b made last: on top
+  a.setPixelGeometry(10, 10, 50, 50);
+  b.setPixelGeometry(10, 10, 50, 50);
+  a.setBackColor(0x0000FF);
+  b.setBackColor(0x00FF00);
+  f.Show();
+  std::string pressed;
+  a.MouseDown = [&](int16_t, int16_t, float, float) { pressed = "A"; };
+  b.MouseDown = [&](int16_t, int16_t, float, float) { pressed = "B"; };
+  struct Step {
+    Control* control;
+    int16_t position;
+    const char* expected;
+  };
+  const Step steps[] = {{nullptr, 0, "B"}, {&a, 0, "A"}, {&a, 1, "B"}, {&b, 1, "A"}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.expected);
+    if (s.control) s.control->ZOrder(s.position);
+    click(b, 20, 20);
+    EXPECT_EQ(pressed, s.expected);
+    EXPECT_EQ(grab(f).pixel(30, 30), rgbOf(pressed == "A" ? 0x0000FF : 0x00FF00));
+  }
+}
+
+TEST(Controls, TheTabKeyFollowsTabIndex) {
+  struct F : TestForm {
+    PictureBox panel{*this, "Picture24"};
+    TextBox c{*this, "TextC"}, a{*this, "TextA"};
+    TextBox b{panel, "TextB"}; // inside a panel
+    F() {
+      panel.setPixelGeometry(0, 60, 200, 40);
+      a.setPixelGeometry(0, 0, 40, 20);
+      b.setPixelGeometry(50, 0, 40, 20);
+      c.setPixelGeometry(100, 0, 40, 20);
+      a.setTabIndex(0);
+      c.setTabIndex(1);
+      b.setTabIndex(2);
+    }
+  } f;
+  f.Show();
+  focus(f.a);
+  std::vector<std::string> order;
+  for (int i = 0; i < 2; ++i) {
+    keyTap(f, vbKeyTab);
+    order.push_back(f.ActiveControl() ? f.ActiveControl()->Name() : "none");
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"TextC", "TextB"}));
+}
+
+TEST(Controls, AControlMovedToAnotherContainerKeepsItsPlaceThere) {
+  TestForm f;
+  PictureBox panel(f, "Picture16");
+  panel.setPixelGeometry(40, 30, 100, 100);
+  panel.setScaleMode(vbTwips);
+  Label l(f, "Label14");
+  l.setPixelGeometry(10, 5, 20, 10);
+  l.setContainer(panel);
+  EXPECT_EQ(&l.GetContainer(), static_cast<Container*>(&panel));
+  EXPECT_EQ(l.widget()->parentWidget(), panel.widget());
+  // Left and Top keep their numbers, now in the panel's twips.
+  EXPECT_FLOAT_EQ(l.Left(), 10);
+  EXPECT_FLOAT_EQ(l.Top(), 5);
+  l.Move(150, 300);
+  EXPECT_EQ(l.widget()->pos(), QPoint(10, 20));
+}
+
+TEST(Dialogs, MessageBoxesAreRecordedAndAnswered) {
+  MessageBoxScript boxes;
+  struct Case {
+    int32_t buttons;
+    int16_t expected;
+  };
+  const Case defaults[] = {{vbOKOnly | vbInformation, vbOK},
+                           {vbOKCancel | vbExclamation, vbOK},
+                           {vbOKCancel | vbDefaultButton2, vbCancel},
+                           {vbYesNo | vbDefaultButton2, vbNo}};
+  for (const Case& c : defaults) {
+    SCOPED_TRACE(c.buttons);
+    EXPECT_EQ(MsgBox("Save changes?", c.buttons, "Palette"), c.expected);
+  }
+  boxes.answer(vbCancel);
+  EXPECT_EQ(MsgBox("Help File Not Found!", vbOKCancel | vbInformation), vbCancel);
+  ASSERT_EQ(boxes.shown().size(), 5u);
+  EXPECT_EQ(boxes.shown()[0].title, "Palette");
+  EXPECT_EQ(boxes.shown()[4].prompt, "Help File Not Found!");
+  EXPECT_EQ(boxes.shown()[4].title, AppTitle()); // no title: the program's
+  EXPECT_EQ(boxes.shown()[4].buttons, vbOKCancel | vbInformation);
+}
+
+TEST(Dialogs, TheFileDialogShowsWhatItWasGivenAndHandsBackTheChoice) {
+  FileDialogScript dialogs;
+  TestForm f;
+  CommonDialog cd(f, "CommonDialog1");
+  cd.DialogTitle = "Save Palette";
+  cd.FileName = "visibone2.pal";
+  cd.InitDir = "/tmp/Palettes";
+  cd.Filter = "Palette (*.pal)|*.pal|All files (*.*)|*.*";
+  cd.FilterIndex = 1;
+  dialogs.choose("/tmp/Palettes/Mine.pal", 2);
+  cd.ShowSave();
+  EXPECT_EQ(cd.FileName, "/tmp/Palettes/Mine.pal");
+  EXPECT_EQ(cd.FileTitle, "Mine.pal");
+  EXPECT_EQ(cd.FilterIndex, 2);
+  // Cancelled: the name stays, or error 32755 when asked for.
+  dialogs.cancel();
+  cd.ShowOpen();
+  EXPECT_EQ(cd.FileName, "/tmp/Palettes/Mine.pal");
+  cd.CancelError = true;
+  try {
+    cd.ShowOpen(); // nothing queued: cancelled
+    FAIL() << "a cancelled dialog raises with CancelError";
+  } catch (const vbrt::RuntimeError& e) {
+    EXPECT_EQ(e.number(), 32755);
+  }
+  ASSERT_EQ(dialogs.shown().size(), 3u);
+  const ShownFileDialog& first = dialogs.shown()[0];
+  EXPECT_TRUE(first.save);
+  EXPECT_EQ(first.title, "Save Palette");
+  EXPECT_EQ(first.fileName, "visibone2.pal");
+  EXPECT_EQ(first.initDir, "/tmp/Palettes");
+  EXPECT_EQ(first.filter, "Palette (*.pal)|*.pal|All files (*.*)|*.*");
+  EXPECT_EQ(first.filterIndex, 1);
+  EXPECT_FALSE(dialogs.shown()[1].save);
+}
+
+TEST(Controls, ShapesLinesAndLabelsDrawOverTheirContainer) {
+  TestForm f; // back colour 0x404040
+  Shape circle(f, "Shape1"), box(f, "Shape2");
+  circle.setPixelGeometry(10, 10, 40, 40);
+  circle.setShape(vbShapeCircle);
+  circle.setFillStyle(vbFSSolid);
+  circle.setFillColor(0x0000FF);
+  circle.setBorderColor(0x0000FF);
+  box.setPixelGeometry(60, 10, 40, 40);
+  box.setShape(vbShapeRoundedRectangle);
+  box.setBorderColor(0x00FF00);
+  box.setBorderWidth(2);
+  Line line(f, "Line1");
+  line.setX1(110);
+  line.setY1(30);
+  line.setX2(190);
+  line.setY2(30);
+  line.setBorderColor(0xFF0000);
+  Label clear(f, "Label1"), solid(f, "Label2");
+  clear.setPixelGeometry(10, 100, 40, 20);
+  clear.setBackStyle(vbTransparent);
+  clear.setBackColor(0xFFFFFF);
+  solid.setPixelGeometry(60, 100, 40, 20);
+  solid.setBackColor(0xFFFFFF);
+  f.Show();
+  const Snapshot s = grab(f);
+  struct Probe {
+    const char* what;
+    int x, y;
+    uint32_t rgb;
+  };
+  const uint32_t form = rgbOf(0x404040);
+  const Probe probes[] = {{"circle's fill", 30, 30, 0xFF0000},
+                          {"outside the circle, in its box", 11, 11, form},
+                          {"rounded box's border", 80, 11, 0x00FF00},
+                          {"rounded box, not filled", 80, 30, form},
+                          {"line", 150, 30, 0x0000FF},
+                          {"beside the line", 150, 33, form},
+                          {"transparent label", 45, 115, form},
+                          {"opaque label", 95, 115, 0xFFFFFF}};
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(p.what);
+    EXPECT_EQ(s.pixel(p.x, p.y), p.rgb);
+  }
+  EXPECT_EQ(variantToLong(line.getProperty("X2")), 190);
 }
 
 TEST(ControlArrays, LoadCopiesTheLowestElementButStartsHidden) {

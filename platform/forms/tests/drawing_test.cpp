@@ -128,6 +128,46 @@ TEST(Drawing, BlockTransferFromAPaletteBitmapIntoTheKeptImage) {
   gdi::DeleteDC(mem);
 }
 
+TEST(Drawing, CirclesAndWideLines) {
+  Strip f;
+  f.strip.setAutoRedraw(true);
+  f.strip.Circle({30, 10}, 8, 0xFFFFFF);
+  const Snapshot s = grab(f.strip);
+  const uint32_t back = rgbOf(0x102030);
+  EXPECT_EQ(s.pixel(38, 10), 0xFFFFFFu); // on the circle
+  EXPECT_EQ(s.pixel(22, 10), 0xFFFFFFu);
+  EXPECT_EQ(s.pixel(30, 2), 0xFFFFFFu);
+  EXPECT_EQ(s.pixel(30, 10), back); // an outline only
+  EXPECT_EQ(s.pixel(40, 10), back);
+  f.strip.setDrawWidth(3);
+  f.strip.Line({0, 16}, {63, 16}, 0x00FF00);
+  const Snapshot w = grab(f.strip);
+  EXPECT_EQ(w.pixel(5, 15), 0x00FF00u);
+  EXPECT_EQ(w.pixel(5, 16), 0x00FF00u);
+  EXPECT_EQ(w.pixel(5, 17), 0x00FF00u);
+  EXPECT_EQ(w.pixel(5, 13), back);
+  EXPECT_EQ(w.pixel(5, 19), back);
+}
+
+TEST(Drawing, PicturesAreSetCopiedFromAnotherBoxAndCleared) {
+  Strip f;
+  PictureBox other(f, "Picture80");
+  other.setPixelGeometry(0, 40, 64, 20);
+  other.setBackColor(0x445566);
+  f.strip.setAutoRedraw(true);
+  f.strip.Line({0, 0}, {31, 19}, 0x0000FF, BF);
+  f.strip.setPicture(f.strip.Image()); // the drawing becomes the picture
+  other.setPicture(f.strip.GetPicture());
+  EXPECT_EQ(other.GetPicture(), f.strip.GetPicture()); // one picture, shared
+  EXPECT_EQ(other.Point(5, 5), 0x0000FF);
+  EXPECT_EQ(other.Point(40, 5), 0x102030); // the strip's back colour, in its picture
+  f.strip.Cls();                           // the picture stays under a cleared image
+  EXPECT_EQ(f.strip.Point(5, 5), 0x0000FF);
+  other.setPicture(Picture());
+  EXPECT_TRUE(other.GetPicture().empty());
+  EXPECT_EQ(other.Point(5, 5), 0x445566);
+}
+
 TEST(Drawing, PrintingAHiddenBoxDrawsItsVisibleChildren) {
   TestForm f;
   PictureBox page(f, "Picture109");

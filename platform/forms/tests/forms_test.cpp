@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <cstdlib>
 
 #include "platform/forms/tests/test_form.h"
@@ -121,6 +123,127 @@ TEST(Forms, DraggingAnywhereMovesTheWindow) {
   press(f, vbRightButton, 10, 10);
   release(f, vbRightButton, 10, 10);
   EXPECT_FLOAT_EQ(f.Left(), left + 30 * 15);
+}
+
+TEST(Forms, ModalFormTakesTheInputFromItsOwner) {
+  struct Owner : TestForm {
+    PictureBox button{*this, "Picture52"};
+    int presses = 0;
+    Owner() {
+      button.setPixelGeometry(10, 10, 30, 30);
+      button.MouseDown = [this](int16_t, int16_t, float, float) { ++presses; };
+    }
+  } owner;
+  owner.Show();
+  click(owner.button, 5, 5);
+  ASSERT_EQ(owner.presses, 1);
+  Dialog dialog;
+  onNextModal([&](Form& shown) {
+    click(owner.button, 5, 5); // the owner takes no input while the dialog is up
+    shown.Unload();
+  });
+  dialog.Show(vbModal, &owner);
+  EXPECT_EQ(owner.presses, 1);
+  click(owner.button, 5, 5);
+  EXPECT_EQ(owner.presses, 2);
+}
+
+TEST(Forms, StartUpPositionCentresOnTheScreenOrOnTheOwner) {
+  const int screenW = static_cast<int>(Screen::Width() / 15);
+  const int screenH = static_cast<int>(Screen::Height() / 15);
+  TestForm onScreen;
+  onScreen.setStartUpPosition(vbStartUpScreen);
+  onScreen.Show();
+  EXPECT_FLOAT_EQ(onScreen.Left(), (screenW / 2 - 100) * 15.0f);
+  EXPECT_FLOAT_EQ(onScreen.Top(), (screenH / 2 - 75) * 15.0f);
+  TestForm owner;
+  owner.setClientSizePixels(400, 300);
+  owner.Move(30 * 15, 20 * 15);
+  owner.Show();
+  TestForm dialog;
+  dialog.setStartUpPosition(vbStartUpOwner);
+  dialog.Show(vbModeless, &owner);
+  EXPECT_FLOAT_EQ(dialog.Left(), (30 + 200 - 100) * 15.0f);
+  EXPECT_FLOAT_EQ(dialog.Top(), (20 + 150 - 75) * 15.0f);
+}
+
+TEST(Forms, ABorderlessFormSizedToTheScreenIsShownFullScreen) {
+  TestForm grid;
+  grid.Move(0, 0, Screen::Width(), Screen::Height());
+  grid.Show();
+  EXPECT_TRUE(grid.containerWidget()->isFullScreen());
+  EXPECT_FLOAT_EQ(grid.Width(), Screen::Width());
+  TestForm smaller;
+  smaller.Move(0, 0, Screen::Width() - 15, Screen::Height());
+  smaller.Show();
+  EXPECT_FALSE(smaller.containerWidget()->isFullScreen());
+}
+
+TEST(Forms, ResizePaintAndGotFocusEvents) {
+  struct Events : TestForm {
+    int resizes = 0, paints = 0, focuses = 0;
+    void Form_Resize() override { ++resizes; }
+    void Form_Paint() override { ++paints; }
+    void Form_GotFocus() override { ++focuses; }
+  } f;
+  f.Show();
+  processEvents();
+  EXPECT_GE(f.resizes, 1);
+  EXPECT_GE(f.paints, 1);
+  const int resizes = f.resizes, paints = f.paints;
+  f.setClientSizePixels(250, 150);
+  processEvents();
+  EXPECT_EQ(f.resizes, resizes + 1);
+  EXPECT_GT(f.paints, paints);
+  f.SetFocus();
+  processEvents();
+  EXPECT_GE(f.focuses, 1);
+}
+
+TEST(Forms, RefreshRaisesPaintOnceEvenWhenPaintRefreshes) {
+  struct Painter : TestForm {
+    int paints = 0;
+    void Form_Paint() override {
+      ++paints;
+      Refresh(); // a paint handler that repaints does not loop
+    }
+  } f;
+  f.Show();
+  processEvents();
+  const int before = f.paints;
+  f.Refresh();
+  EXPECT_EQ(f.paints, before + 1);
+  f.setAutoRedraw(true); // a kept image needs no paint event
+  f.Refresh();
+  EXPECT_EQ(f.paints, before + 1);
+  f.setAutoRedraw(false);
+  f.Hide();
+  f.Refresh();
+  EXPECT_EQ(f.paints, before + 1);
+}
+
+TEST(Forms, TimersOfAnUnloadedFormNeverFire) {
+  TestClock clock;
+  Dialog dialog;
+  dialog.Show();
+  clock.advance(100);
+  EXPECT_EQ(dialog.ticks, 1);
+  dialog.Unload();
+  clock.advance(1000);
+  EXPECT_EQ(dialog.ticks, 1);
+}
+
+TEST(Forms, TheEventLoopEndsWhenTheLastFormIsUnloaded) {
+  FormRef<Dialog> ref;
+  ref->Show();
+  QTimer::singleShot(0, [&] { ref->Unload(); });
+  // A guard only: should the loop not end by itself, this ends it with 7.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+  guard.start(10000);
+  EXPECT_EQ(forms::Run(), 0);
+  EXPECT_FALSE(ref.isLoaded());
 }
 
 TEST(FormsDeathTest, EndUnloadsEverythingWithoutEvents) {

@@ -113,6 +113,28 @@ TEST(Regions, OverlappingShapedControlsEachTakeTheirOwnPixels) {
   EXPECT_EQ(r.log.at(3), "Picture3000_1 down 1 0 70,20");
 }
 
+TEST(Regions, AShapedChildShowsItsContainerThroughItsCutOut) {
+  TestForm f; // back colour 0x404040
+  PictureBox swatch(f, "Picture20");
+  swatch.setPixelGeometry(20, 20, 40, 40);
+  swatch.setBackColor(0x0000FF);
+  gdi::HRGN shape = gdi::CreateRectRgn(0, 0, 40, 40);
+  gdi::HRGN hole = gdi::CreateRectRgn(10, 10, 20, 20);
+  gdi::CombineRgn(shape, shape, hole, gdi::RGN_DIFF);
+  gdi::DeleteObject(hole);
+  SetWindowRgn(swatch.hWnd(), shape, 1);
+  f.Show();
+  const Snapshot s = grab(f);
+  EXPECT_EQ(s.pixel(25, 25), 0xFF0000u);       // the swatch
+  EXPECT_EQ(s.pixel(35, 35), rgbOf(0x404040)); // the form, through the hole
+  Recorder r;
+  r.hook(swatch);
+  click(swatch, 15, 15); // in the hole: the form's, not the swatch's
+  click(swatch, 5, 5);
+  EXPECT_EQ(r.log, (std::vector<std::string>{"Picture20 down 1 0 5,5", "Picture20 up 1 5,5",
+                                             "Picture20 click"}));
+}
+
 TEST(Keys, AKeyATextBoxDoesNotUseReachesTheFormOnlyOnce) {
   struct F : TestForm {
     TextBox text{*this, "Text1"};

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QWheelEvent>
+#include <QWidget>
+
 #include "platform/forms/tests/test_form.h"
+#include "platform/vbrt/runtime_error.h"
 
 namespace forms::testing {
 namespace {
@@ -56,6 +61,46 @@ TEST(ScrollBar, TheUsersGesturesChangeTheValueWithinRange) {
   f.gl2.setMin(1);
   f.gl2.userKey(vbKeyHome);
   EXPECT_EQ(f.gl2.Value(), 1);
+}
+
+TEST(ScrollBar, PropertiesByTheirDispatchIds) {
+  Bar f;
+  struct Case {
+    int32_t dispId;
+    double set;
+    double read;
+  };
+  const Case cases[] = {
+      {ScrollBar::kDispValue, 57.4, 57},        {ScrollBar::kDispValue, -5, -5},
+      {ScrollBar::kDispMax, 340, 340},          {ScrollBar::kDispMin, 1, 1},
+      {ScrollBar::kDispLargeChange, 16, 16},    {ScrollBar::kDispSmallChange, 16, 16},
+      {ScrollBar::kDispContainerVisible, 0, 0}, {ScrollBar::kDispContainerVisible, -1, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dispId);
+    f.gl2.setByDispId(c.dispId, c.set);
+    EXPECT_EQ(f.gl2.getByDispId(c.dispId), c.read);
+  }
+  EXPECT_TRUE(f.gl2.Visible());
+  EXPECT_THROW(f.gl2.setByDispId(0x68030099, 1), vbrt::RuntimeError);
+  EXPECT_THROW(f.gl2.setByDispId(ScrollBar::kDispLargeChange, 0), vbrt::RuntimeError);
+}
+
+TEST(ScrollBar, TheMouseWheelScrollsThreeLinesANotch) {
+  Bar f;
+  f.Show();
+  f.gl2.setValue(100);
+  auto wheel = [&](int delta) {
+    const QPointF at(7, 50);
+    QWheelEvent e(at, f.gl2.widget()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(f.gl2.widget(), &e);
+  };
+  wheel(-120); // towards the end
+  EXPECT_EQ(f.gl2.Value(), 103);
+  wheel(240);
+  EXPECT_EQ(f.gl2.Value(), 97);
+  EXPECT_EQ(f.changed, 2);
+  EXPECT_EQ(f.done, 2);
 }
 
 } // namespace

@@ -65,6 +65,44 @@ TEST(DibSections, ColourTablesAreReadAndWrittenThroughTheContext) {
   EXPECT_EQ(e.bits[0], 9);
 }
 
+TEST(DibSections, TrueColourRowsAreBottomUpBlueGreenRedAndPadded) {
+  struct Case {
+    int bitCount, width, stride;
+  };
+  const Case cases[] = {{24, 5, 16}, {24, 4, 12}, {32, 3, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bitCount * 100 + c.width);
+    BITMAPINFO info{};
+    info.bmiHeader.biWidth = c.width;
+    info.bmiHeader.biHeight = 2;
+    info.bmiHeader.biBitCount = static_cast<uint16_t>(c.bitCount);
+    void* p = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &p, nullptr, 0);
+    ASSERT_NE(dib, nullptr);
+    HGDIOBJ previous = SelectObject(dc, dib);
+    BITMAP bm;
+    ASSERT_GT(GetObjectA(dib, sizeof bm, &bm), 0);
+    EXPECT_EQ(bm.bmWidthBytes, c.stride);
+    EXPECT_EQ(bm.bmBitsPixel, c.bitCount);
+    auto* bits = static_cast<uint8_t*>(p);
+    const int bytes = c.bitCount / 8;
+    // Bottom row, first pixel; top row (the second stored), last pixel.
+    bits[0] = 0x30, bits[1] = 0x20, bits[2] = 0x10;
+    uint8_t* last = bits + c.stride + (c.width - 1) * bytes;
+    last[0] = 0x03, last[1] = 0x02, last[2] = 0x01;
+    EXPECT_EQ(GetPixel(dc, 0, 1), RGB(0x10, 0x20, 0x30));
+    EXPECT_EQ(GetPixel(dc, c.width - 1, 0), RGB(0x01, 0x02, 0x03));
+    // Drawing through the context lands in the same bytes.
+    SetPixel(dc, 1, 1, RGB(0xAA, 0xBB, 0xCC));
+    EXPECT_EQ(bits[bytes], 0xCC);
+    EXPECT_EQ(bits[bytes + 2], 0xAA);
+    SelectObject(dc, previous);
+    DeleteObject(dib);
+    DeleteDC(dc);
+  }
+}
+
 TEST(Transfers, RasterOperationsMixSourceAndDestination) {
   struct Case {
     uint32_t rop;

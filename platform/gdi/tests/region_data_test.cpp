@@ -48,6 +48,13 @@ TEST(RegionData, RefusesEveryInconsistentBlock) {
       {"empty rectangle", [](auto& b) { put(b, 40, 0); }}, // right = left
       {"inverted rectangle", [](auto& b) { put(b, 44, static_cast<uint32_t>(-1)); }},
       {"outside the bound", [](auto& b) { put(b, 24, 3); }}, // bound right 3 < 4
+      {"beyond the coordinate space",                        // a width that would overflow 32 bits
+       [](auto& b) {
+         put(b, 16, 0x80000000u);
+         put(b, 24, 0x7FFFFFFF);
+         put(b, 32, 0x80000000u);
+         put(b, 40, 0x7FFFFFFF);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
