@@ -39,6 +39,16 @@ struct X {
     XClearWindow(d, root);
     XSync(d, False);
   }
+  // Moves the pointer to a screen position and clicks the left button `times` times in
+  // quick succession.
+  void clickAt(int x, int y, int times) {
+    XTestFakeMotionEvent(d, -1, x, y, 0);
+    for (int i = 0; i < times; ++i) {
+      XTestFakeButtonEvent(d, 1, True, 0);
+      XTestFakeButtonEvent(d, 1, False, 0);
+    }
+    XSync(d, False);
+  }
   // Presses and releases a key, wherever the keyboard focus is.
   void tap(KeySym s) {
     const KeyCode code = XKeysymToKeycode(d, s);

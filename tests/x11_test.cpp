@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/runtime.h"
@@ -37,6 +40,30 @@ TEST(X11, AShapedFormShowsTheDesktopThroughItsCutOut) {
   EXPECT_EQ(screenPixel(90, 70), gdi::RGB(0x20, 0x60, 0xA0)); // through the hole
   EXPECT_EQ(screenPixel(150, 45), gdi::RGB(255, 0, 0));       // the form's right part
   EXPECT_EQ(screenPixel(-1, 5), gdi::CLR_INVALID);            // off the screen
+  f.Unload();
+}
+
+TEST(X11, ARealDoubleClickRaisesTheRuntimesEventsInOrder) {
+  X x;
+  ASSERT_NE(x.d, nullptr);
+  forms::Form f;
+  f.setBorderStyle(0);
+  f.setClientSizePixels(100, 100);
+  f.Move(200 * 15, 200 * 15);
+  forms::PictureBox box(f, "Box");
+  box.setPixelGeometry(10, 10, 50, 50);
+  std::vector<std::string> log;
+  box.MouseDown = [&](int16_t, int16_t, float, float) { log.push_back("down"); };
+  box.MouseUp = [&](int16_t, int16_t, float, float) { log.push_back("up"); };
+  box.Click = [&] { log.push_back("click"); };
+  box.DblClick = [&] { log.push_back("dblclick"); };
+  f.Show();
+  ASSERT_TRUE(waitFor([&] { return f.Visible(); }));
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+  x.clickAt(225, 225, 2);
+  ASSERT_TRUE(waitFor([&] { return log.size() >= 5; }));
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_EQ(log, (std::vector<std::string>{"down", "up", "click", "dblclick", "up"}));
   f.Unload();
 }
 

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QStyleHints>
 #include <QWindow>
 
 #include "platform/forms/controls.h"
@@ -182,6 +183,44 @@ Capture& capture() {
   return c;
 }
 
+// The runtime raises DblClick in place of the second press's MouseDown, and its
+// release raises MouseUp without a Click. Qt delivers that press before its own
+// double-click event, so the bridge recognises the second press itself.
+struct ClickMemory {
+  QPointer<QWidget> widget;  // where the last click ended; null when none counts
+  ulong time = 0;
+  QPoint global;
+  Qt::MouseButton button = Qt::NoButton;
+  ulong doubleAt = 0;      // the press that was taken as a double click
+  bool quietRelease = false;  // the next release raises no Click
+};
+ClickMemory& clicks() {
+  static ClickMemory m;
+  return m;
+}
+
+bool isSecondPress(QWidget* w, const QMouseEvent* e) {
+  const ClickMemory& m = clicks();
+  if (!m.widget || m.widget != w || m.button != e->button()) return false;
+  const QPoint d = e->globalPosition().toPoint() - m.global;
+  return e->timestamp() - m.time <= ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval()) &&
+         d.manhattanLength() <= QGuiApplication::styleHints()->startDragDistance();
+}
+
+// The second press of a double click: the mouse stays with the control as after
+// any press, and DblClick is raised instead of MouseDown.
+void raiseDoubleClick(Control* c, Form* f, const QMouseEvent* e) {
+  ClickMemory& m = clicks();
+  m.widget = nullptr;
+  m.doubleAt = e->timestamp();
+  m.quietRelease = true;
+  capture() = c ? Capture{c->widget(), c} : Capture{};
+  if (c)
+    c->raiseDblClick();
+  else if (f)
+    guarded([&] { f->Form_DblClick(); });
+}
+
 // Qt drops the moves and the release when the pressed widget was hidden;
 // this filter on the application hands them to the captured control.
 class CaptureFilter : public QObject {
@@ -216,8 +255,15 @@ void ensureCaptureFilter() {
 }
 } // namespace
 
-void EventBridge::mousePress(QWidget*, Control* c, Form* f, QMouseEvent* e) {
+void EventBridge::mousePress(QWidget* w, Control* c, Form* f, QMouseEvent* e) {
   lastPress() = e->globalPosition().toPoint();
+  QWidget* target = c ? c->widget() : (f ? static_cast<QWidget*>(f->impl().window) : w);
+  if (!(c && c->DragMode() == vbAutomatic) && isSecondPress(target, e)) {
+    if (c) ensureCaptureFilter();
+    raiseDoubleClick(c, f, e);
+    return;
+  }
+  clicks().quietRelease = false;
   const int16_t button = buttonBit(e->button());
   const int16_t shift = shiftBits(e->modifiers());
   const QPointF p = localPos(e);
@@ -269,27 +315,39 @@ void EventBridge::mouseRelease(QWidget*, Control* c, Form* f, QMouseEvent* e) {
   const int16_t shift = shiftBits(e->modifiers());
   const QPointF p = localPos(e);
   capture() = Capture{};
+  ClickMemory& m = clicks();
+  const bool quiet = m.quietRelease;
+  m.quietRelease = false;
   if (c) {
     QPointer<QWidget> w = c->widget();
     const bool inside = w && w->rect().contains(p.toPoint());
     c->raiseMouse(2, button, shift, eventX(c, p.x()), eventY(c, p.y()));
     // A click is a press and release on the same control.
-    if (inside && w && controlOfWidget(w) == c) c->raiseClick();
+    if (!quiet && inside && w && controlOfWidget(w) == c) {
+      m = ClickMemory{w, e->timestamp(), e->globalPosition().toPoint(), e->button()};
+      c->raiseClick();
+    }
   } else if (f) {
     guarded([&] { f->Form_MouseUp(button, shift, formX(f, p.x()), formY(f, p.y())); });
-    if (f->impl().window && f->impl().window->rect().contains(p.toPoint()))
+    if (!quiet && f->impl().window && f->impl().window->rect().contains(p.toPoint())) {
+      m = ClickMemory{f->impl().window, e->timestamp(), e->globalPosition().toPoint(),
+                      e->button()};
       guarded([&] { f->Form_Click(); });
+    }
   }
 }
 
 void EventBridge::mouseDoubleClick(QWidget* w, Control* c, Form* f, QMouseEvent* e) {
-  // The second press of a double click: MouseDown, then DblClick.
-  mousePress(w, c, f, e);
-  if (dragging()) return;
-  if (c)
-    c->raiseDblClick();
-  else if (f)
-    guarded([&] { f->Form_DblClick(); });
+  // Qt's double-click event follows the press the bridge already took as the second
+  // press; on its own (synthesized input) it stands for that press.
+  if (clicks().doubleAt == e->timestamp() && clicks().quietRelease) return;
+  if (c && c->DragMode() == vbAutomatic) {
+    mousePress(w, c, f, e);
+    return;
+  }
+  lastPress() = e->globalPosition().toPoint();
+  if (c) ensureCaptureFilter();
+  raiseDoubleClick(c, f, e);
 }
 
 bool EventBridge::keyPress(Control* c, Form* f, QKeyEvent* e) {

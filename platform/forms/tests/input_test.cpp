@@ -79,8 +79,11 @@ TEST(Mouse, ClickAndDoubleClick) {
   click(a, 3, 4, vbRightButton);
   EXPECT_EQ(r.log, (std::vector<std::string>{"A down 2 0 3,4", "A up 2 3,4", "A click"}));
   r.log.clear();
+  // The runtime's order: the second press raises DblClick in place of MouseDown, and its
+  // release MouseUp without a second Click.
   dblClick(a, 3, 4);
-  EXPECT_NE(std::find(r.log.begin(), r.log.end(), "A dblclick"), r.log.end());
+  EXPECT_EQ(r.log, (std::vector<std::string>{"A down 1 0 3,4", "A up 1 3,4", "A click",
+                                             "A dblclick", "A up 1 3,4"}));
 }
 
 TEST(Mouse, ImagesReportPositionsInTheirContainersUnits) {
