@@ -3,7 +3,6 @@
 // registry store and created by class identifier, as `make run` sets it up.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -145,6 +144,46 @@ TEST_F(Sessions, ASessionOfTheFirstStartHoldsItsElementsInOrder) {
   EXPECT_EQ(text.find("<dec_colors6>"), std::string::npos);
 }
 
+TEST_F(Sessions, AFirstStartSessionBringsTheFirstStartBack) {
+  Form1& f = start();
+  std::string error;
+  const std::string path = sessionPath("first.dat");
+  ASSERT_TRUE(saveSession(path, error)) << error;
+  makeDistinctState(f);
+  ASSERT_TRUE(loadSession(path, nullptr, error)) << error;
+  EXPECT_FALSE(paintWellsShown);
+  EXPECT_FALSE(f.Picture33(0).Visible());
+  for (int16_t k = 0; k <= 9; ++k)
+    EXPECT_EQ(f.Picture33(k).BackColor(), 0x4C4C4C);
+  EXPECT_FALSE(harmonyBackgroundOn);
+  EXPECT_FALSE(f.Picture25.Visible());
+  EXPECT_EQ(harmonyBackgroundColor, 0);
+  const int32_t frames[3] = {0x511923, 0xB0A223, 0xB05B23};
+  for (int16_t k = 0; k <= 2; ++k)
+    EXPECT_EQ(f.Picture47(k).BackColor(), frames[k]);
+  EXPECT_EQ(f.Label9(2).ForeColor(), 0xFFFFFF);
+  EXPECT_EQ(exportHeaderText, "Huewright Generated Color List");
+  EXPECT_EQ(undoDepth, 25);
+  EXPECT_EQ(exportFormat, 0);
+  EXPECT_EQ(exportCount, 0);
+  EXPECT_FALSE(f.gl2.Visible());
+  EXPECT_EQ(f.Picture67.Height(), 0);
+  EXPECT_EQ(paletteLastIndex, -1);
+  EXPECT_EQ(paletteFileName, "visibone2.pal");
+  EXPECT_EQ(decoratorRoom, 3);
+  for (int32_t c : facetColors)
+    EXPECT_EQ(c, -1);
+  EXPECT_EQ(frameLayout, 3);
+  EXPECT_EQ(sliderColorModel, 1);
+  EXPECT_TRUE(f.Picture24(0).Visible());
+  EXPECT_EQ(staticSliders, 0);
+  EXPECT_EQ(activeMixMode, 1);
+  EXPECT_TRUE(f.Picture7.Visible());
+  EXPECT_FALSE(f.Picture8.Visible());
+  EXPECT_EQ(currentRGB, 0xB5B081);
+  EXPECT_EQ(f.Picture1.BackColor(), 0xB5B081);
+}
+
 TEST_F(Sessions, LoadingRestoresEveryValueIntoAChangedState) {
   Form1& f = start();
   makeDistinctState(f);
@@ -207,7 +246,7 @@ TEST_F(Sessions, LoadingRestoresEveryValueIntoAChangedState) {
   EXPECT_EQ(f.Label3(4).Caption(), std::to_string(colour));
 }
 
-TEST_F(Sessions, TheDialogAsksBeforeOverwritingAndAFailedReadChangesNothing) {
+TEST_F(Sessions, TheDialogAsksBeforeOverwriting) {
   Form1& f = start();
   const std::string path = sessionPath("kept.dat");
   std::ofstream(path) << "old";
@@ -222,32 +261,64 @@ TEST_F(Sessions, TheDialogAsksBeforeOverwritingAndAFailedReadChangesNothing) {
   EXPECT_EQ(files.shown().at(0).filter, "Dat (*.dat)|*.dat");
   EXPECT_TRUE(files.shown().at(0).save);
   EXPECT_EQ(fileText(path), "old");
+}
 
-  // Not a session: a message, and the state stays.
+TEST_F(Sessions, AFileThatIsNoSessionIsReportedAndChangesNothing) {
+  Form1& f = start();
+  struct Case {
+    const char* name;
+    const char* text; // nullptr: no such file
+  };
+  const Case cases[] = {
+      {"missing.dat", nullptr},
+      {"text.dat", "old"},
+      {"other.dat", "<?xml version=\"1.0\"?>\n<Scheme>\n<myRGBcol>255\n</myRGBcol>\n</Scheme>\n"},
+      {"empty.dat", ""},
+  };
+  MessageBoxScript boxes;
+  FileDialogScript files;
   f.adoptColor(0x0000FF);
-  files.choose(path);
-  pressInOptions(f, &Form3::Picture1);
-  ASSERT_EQ(boxes.shown().size(), 2u);
-  EXPECT_NE(boxes.shown()[1].prompt.find("could not be read"), std::string::npos);
-  EXPECT_EQ(currentRGB, 0x0000FF);
-  EXPECT_EQ(exportHeaderText, "Huewright Generated Color List");
+  exportHeaderText = "kept";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = sessionPath(c.name);
+    if (c.text) std::ofstream(path) << c.text;
+    const size_t before = boxes.shown().size();
+    files.choose(path);
+    pressInOptions(f, &Form3::Picture1);
+    ASSERT_EQ(boxes.shown().size(), before + 1);
+    EXPECT_NE(boxes.shown().back().prompt.find("could not be read"), std::string::npos);
+    EXPECT_EQ(currentRGB, 0x0000FF);
+    EXPECT_EQ(exportHeaderText, "kept");
+    EXPECT_TRUE(f.Picture7.Visible());
+  }
 }
 
 TEST_F(Sessions, AFailedSaveKeepsTheOldFileAndSaysSo) {
-  start();
-  const auto folder = root / "program" / "Sessions" / "locked";
-  std::filesystem::create_directories(folder);
-  const std::string path = (folder / "s.dat").string();
+  Form1& f = start();
+  const std::string path = sessionPath("s.dat");
   std::ofstream(path) << "old";
-  chmod(folder.c_str(), 0500); // no new file can be made beside it
+  // The file the writer would write first is taken by a folder, so the
+  // component's write fails whoever runs the test.
+  const auto blocker =
+      root / "program" / "Sessions" / (".s.dat.saving-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(blocker / "inside");
   std::string error;
-  const bool saved = saveSession(path, error);
-  chmod(folder.c_str(), 0700);
-  if (::geteuid() != 0) { // root writes anyway
-    EXPECT_FALSE(saved);
-    EXPECT_EQ(fileText(path), "old");
-  }
-  EXPECT_TRUE(saved || !error.empty());
+  EXPECT_FALSE(saveSession(path, error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(fileText(path), "old");
+
+  MessageBoxScript boxes;
+  FileDialogScript files;
+  files.choose(path);
+  boxes.answer(vbOK);
+  pressInOptions(f, &Form3::Picture2);
+  ASSERT_EQ(boxes.shown().size(), 2u); // the overwrite question, then the failure
+  EXPECT_NE(boxes.shown()[1].prompt.find("could not be saved"), std::string::npos);
+  EXPECT_EQ(fileText(path), "old");
+  std::filesystem::remove_all(blocker);
+  ASSERT_TRUE(saveSession(path, error)) << error;
+  EXPECT_NE(fileText(path).find("<Settings>"), std::string::npos);
 }
 
 TEST_F(Sessions, WithoutTheComponentTheButtonsSaySoAndChangeNothing) {
