@@ -63,6 +63,42 @@ protected:
     return (root / "program" / "Sessions" / name).string();
   }
 
+  // Every value a session keeps, one per line, as the window shows it.
+  static std::string describeState(Form1& f) {
+    std::ostringstream out;
+    out << "wells " << paintWellsShown << f.Picture27.Visible() << f.Picture33(0).Visible();
+    for (int16_t k = 0; k <= 9; ++k)
+      out << " " << f.Picture33(k).BackColor();
+    out << "\nharmony " << harmonyBackgroundOn << f.Picture25.Visible() << " "
+        << harmonyBackgroundColor << " " << f.Picture25.BackColor() << "\nframes";
+    for (int16_t k = 0; k <= 2; ++k) {
+      out << " " << f.Picture47(k).BackColor();
+      for (auto* labels : {&f.Label1, &f.Label5, &f.Label6, &f.label7, &f.Label8, &f.Label9})
+        out << " " << (*labels)(k).ForeColor();
+    }
+    out << "\nheader " << exportHeaderText << "\ndepth " << undoDepth << "\nexports "
+        << exportFormat << " " << exportCount << " bar " << f.gl2.Visible() << " height "
+        << f.Picture67.Height();
+    for (int16_t k = 0; k < exportCount; ++k)
+      out << " [" << exportNames[static_cast<size_t>(k)] << "="
+          << exportColors[static_cast<size_t>(k)] << " " << f.Label12(k).Caption() << "]";
+    out << "\npalette " << paletteFileName << " " << paletteLastIndex;
+    for (int16_t k = 0; k <= paletteLastIndex; ++k)
+      out << " [" << paletteNames[static_cast<size_t>(k)] << "=" << f.Label1000(k).BackColor()
+          << "]";
+    out << "\nroom " << decoratorRoom;
+    for (int32_t c : facetColors)
+      out << " " << c;
+    out << "\nlayout " << frameLayout << "\nsliders " << sliderColorModel << " " << staticSliders
+        << " " << f.Picture24(0).Visible() << f.Picture24(1).Visible() << "\npage "
+        << activeMixMode;
+    for (PictureBox* page : {&f.Picture8, &f.Picture7, &f.Picture16, &f.Picture37, &f.Picture86})
+      out << page->Visible();
+    out << "\ncolour " << currentRGB << " " << f.Picture1.BackColor() << " "
+        << f.Label3(4).Caption() << "\n";
+    return out.str();
+  }
+
   // A state that differs from the first start in every value a session keeps.
   void makeDistinctState(Form1& f) {
     f.showPaintWells(true);
@@ -80,6 +116,11 @@ protected:
     exportCount = 3;
     exportColors = {0x0000FF, 0x00FF00, 0xFF0000, 0};
     exportNames = {"Red Wall", "a/b", "", ""};
+    for (int16_t k = 0; k < exportCount; ++k) {
+      f.layoutExportRow(k);
+      f.formatExports(k);
+    }
+    f.updateExportScroll();
     paletteLastIndex = 1;
     paletteNames = {"Light Blue", "x"};
     f.Label1000.Load(1);
@@ -146,42 +187,14 @@ TEST_F(Sessions, ASessionOfTheFirstStartHoldsItsElementsInOrder) {
 
 TEST_F(Sessions, AFirstStartSessionBringsTheFirstStartBack) {
   Form1& f = start();
+  const std::string firstStart = describeState(f);
   std::string error;
   const std::string path = sessionPath("first.dat");
   ASSERT_TRUE(saveSession(path, error)) << error;
   makeDistinctState(f);
+  ASSERT_NE(describeState(f), firstStart);
   ASSERT_TRUE(loadSession(path, nullptr, error)) << error;
-  EXPECT_FALSE(paintWellsShown);
-  EXPECT_FALSE(f.Picture33(0).Visible());
-  for (int16_t k = 0; k <= 9; ++k)
-    EXPECT_EQ(f.Picture33(k).BackColor(), 0x4C4C4C);
-  EXPECT_FALSE(harmonyBackgroundOn);
-  EXPECT_FALSE(f.Picture25.Visible());
-  EXPECT_EQ(harmonyBackgroundColor, 0);
-  const int32_t frames[3] = {0x511923, 0xB0A223, 0xB05B23};
-  for (int16_t k = 0; k <= 2; ++k)
-    EXPECT_EQ(f.Picture47(k).BackColor(), frames[k]);
-  EXPECT_EQ(f.Label9(2).ForeColor(), 0xFFFFFF);
-  EXPECT_EQ(exportHeaderText, "Huewright Generated Color List");
-  EXPECT_EQ(undoDepth, 25);
-  EXPECT_EQ(exportFormat, 0);
-  EXPECT_EQ(exportCount, 0);
-  EXPECT_FALSE(f.gl2.Visible());
-  EXPECT_EQ(f.Picture67.Height(), 0);
-  EXPECT_EQ(paletteLastIndex, -1);
-  EXPECT_EQ(paletteFileName, "visibone2.pal");
-  EXPECT_EQ(decoratorRoom, 3);
-  for (int32_t c : facetColors)
-    EXPECT_EQ(c, -1);
-  EXPECT_EQ(frameLayout, 3);
-  EXPECT_EQ(sliderColorModel, 1);
-  EXPECT_TRUE(f.Picture24(0).Visible());
-  EXPECT_EQ(staticSliders, 0);
-  EXPECT_EQ(activeMixMode, 1);
-  EXPECT_TRUE(f.Picture7.Visible());
-  EXPECT_FALSE(f.Picture8.Visible());
-  EXPECT_EQ(currentRGB, 0xB5B081);
-  EXPECT_EQ(f.Picture1.BackColor(), 0xB5B081);
+  EXPECT_EQ(describeState(f), firstStart);
 }
 
 TEST_F(Sessions, LoadingRestoresEveryValueIntoAChangedState) {
