@@ -274,6 +274,63 @@ TEST_F(Sessions, TheDialogAsksBeforeOverwriting) {
   EXPECT_EQ(files.shown().at(0).filter, "Dat (*.dat)|*.dat");
   EXPECT_TRUE(files.shown().at(0).save);
   EXPECT_EQ(fileText(path), "old");
+
+  // A cancelled dialog asks nothing and loads nothing.
+  f.adoptColor(0x0000FF);
+  pressInOptions(f, &Form3::Picture1);
+  EXPECT_EQ(files.shown().size(), 2u);
+  EXPECT_FALSE(files.shown()[1].save);
+  EXPECT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(currentRGB, 0x0000FF);
+}
+
+// Loaded through the dialog, which applies the header and depth as it closes:
+// what a session leaves out stays as it was, and a room that is none of the
+// eight is kept as no room, never used to count facets.
+TEST_F(Sessions, WhatASessionLeavesOutStaysAsItWas) {
+  Form1& f = start();
+  struct Case {
+    const char* name;
+    const char* body;
+    int16_t room;
+    int32_t facet0;
+  };
+  const Case cases[] = {
+      {"bare.dat", "<myRGBcol>255</myRGBcol>", 4, 0x777777},
+      {"room12.dat",
+       "<Decorate><dec_whichroom>12</dec_whichroom><dec_colors0>5</dec_colors0></Decorate>", 12,
+       -1},
+      {"noroom.dat", "<Decorate><dec_whichroom>-1</dec_whichroom></Decorate>", -1, 0x777777},
+  };
+  MessageBoxScript boxes;
+  FileDialogScript files;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    exportHeaderText = "kept header";
+    undoDepth = 30;
+    resizeUndoArrays(30);
+    decoratorRoom = 4;
+    facetColors.fill(0x777777);
+    const std::string path = sessionPath(c.name);
+    std::ofstream(path) << "<?xml version=\"1.0\"?>\n<Settings>" << c.body << "</Settings>\n";
+    files.choose(path);
+    pressInOptions(f, &Form3::Picture1);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(exportHeaderText, "kept header");
+    EXPECT_EQ(undoDepth, 30);
+    EXPECT_EQ(colourUndo.depth(), 30);
+    EXPECT_EQ(decoratorRoom, c.room);
+    EXPECT_EQ(facetColors[0], c.facet0);
+    EXPECT_EQ(paletteFileName, "visibone2.pal");
+
+    std::string error;
+    const std::string again = sessionPath("again.dat");
+    ASSERT_TRUE(saveSession(again, error)) << error;
+    const std::string text = fileText(again);
+    EXPECT_NE(text.find("<dec_whichroom>" + std::to_string(c.room)), std::string::npos);
+    EXPECT_EQ(text.find("<dec_colors0>") != std::string::npos, c.room == 4);
+  }
+  EXPECT_EQ(currentRGB, 255);
 }
 
 TEST_F(Sessions, AFileThatIsNoSessionIsReportedAndChangesNothing) {
