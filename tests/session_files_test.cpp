@@ -3,7 +3,6 @@
 // registry store and created by class identifier, as `make run` sets it up.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -64,6 +63,42 @@ protected:
     return (root / "program" / "Sessions" / name).string();
   }
 
+  // Every value a session keeps, one per line, as the window shows it.
+  static std::string describeState(Form1& f) {
+    std::ostringstream out;
+    out << "wells " << paintWellsShown << f.Picture27.Visible() << f.Picture33(0).Visible();
+    for (int16_t k = 0; k <= 9; ++k)
+      out << " " << f.Picture33(k).BackColor();
+    out << "\nharmony " << harmonyBackgroundOn << f.Picture25.Visible() << " "
+        << harmonyBackgroundColor << " " << f.Picture25.BackColor() << "\nframes";
+    for (int16_t k = 0; k <= 2; ++k) {
+      out << " " << f.Picture47(k).BackColor();
+      for (auto* labels : {&f.Label1, &f.Label5, &f.Label6, &f.label7, &f.Label8, &f.Label9})
+        out << " " << (*labels)(k).ForeColor();
+    }
+    out << "\nheader " << exportHeaderText << "\ndepth " << undoDepth << "\nexports "
+        << exportFormat << " " << exportCount << " bar " << f.gl2.Visible() << " height "
+        << f.Picture67.Height();
+    for (int16_t k = 0; k < exportCount; ++k)
+      out << " [" << exportNames[static_cast<size_t>(k)] << "="
+          << exportColors[static_cast<size_t>(k)] << " " << f.Label12(k).Caption() << "]";
+    out << "\npalette " << paletteFileName << " " << paletteLastIndex;
+    for (int16_t k = 0; k <= paletteLastIndex; ++k)
+      out << " [" << paletteNames[static_cast<size_t>(k)] << "=" << f.Label1000(k).BackColor()
+          << "]";
+    out << "\nroom " << decoratorRoom;
+    for (int32_t c : facetColors)
+      out << " " << c;
+    out << "\nlayout " << frameLayout << "\nsliders " << sliderColorModel << " " << staticSliders
+        << " " << f.Picture24(0).Visible() << f.Picture24(1).Visible() << "\npage "
+        << activeMixMode;
+    for (PictureBox* page : {&f.Picture8, &f.Picture7, &f.Picture16, &f.Picture37, &f.Picture86})
+      out << page->Visible();
+    out << "\ncolour " << currentRGB << " " << f.Picture1.BackColor() << " "
+        << f.Label3(4).Caption() << "\n";
+    return out.str();
+  }
+
   // A state that differs from the first start in every value a session keeps.
   void makeDistinctState(Form1& f) {
     f.showPaintWells(true);
@@ -81,6 +116,11 @@ protected:
     exportCount = 3;
     exportColors = {0x0000FF, 0x00FF00, 0xFF0000, 0};
     exportNames = {"Red Wall", "a/b", "", ""};
+    for (int16_t k = 0; k < exportCount; ++k) {
+      f.layoutExportRow(k);
+      f.formatExports(k);
+    }
+    f.updateExportScroll();
     paletteLastIndex = 1;
     paletteNames = {"Light Blue", "x"};
     f.Label1000.Load(1);
@@ -145,6 +185,18 @@ TEST_F(Sessions, ASessionOfTheFirstStartHoldsItsElementsInOrder) {
   EXPECT_EQ(text.find("<dec_colors6>"), std::string::npos);
 }
 
+TEST_F(Sessions, AFirstStartSessionBringsTheFirstStartBack) {
+  Form1& f = start();
+  const std::string firstStart = describeState(f);
+  std::string error;
+  const std::string path = sessionPath("first.dat");
+  ASSERT_TRUE(saveSession(path, error)) << error;
+  makeDistinctState(f);
+  ASSERT_NE(describeState(f), firstStart);
+  ASSERT_TRUE(loadSession(path, nullptr, error)) << error;
+  EXPECT_EQ(describeState(f), firstStart);
+}
+
 TEST_F(Sessions, LoadingRestoresEveryValueIntoAChangedState) {
   Form1& f = start();
   makeDistinctState(f);
@@ -207,7 +259,7 @@ TEST_F(Sessions, LoadingRestoresEveryValueIntoAChangedState) {
   EXPECT_EQ(f.Label3(4).Caption(), std::to_string(colour));
 }
 
-TEST_F(Sessions, TheDialogAsksBeforeOverwritingAndAFailedReadChangesNothing) {
+TEST_F(Sessions, TheDialogAsksBeforeOverwriting) {
   Form1& f = start();
   const std::string path = sessionPath("kept.dat");
   std::ofstream(path) << "old";
@@ -223,31 +275,120 @@ TEST_F(Sessions, TheDialogAsksBeforeOverwritingAndAFailedReadChangesNothing) {
   EXPECT_TRUE(files.shown().at(0).save);
   EXPECT_EQ(fileText(path), "old");
 
-  // Not a session: a message, and the state stays.
+  // A cancelled dialog asks nothing and loads nothing.
   f.adoptColor(0x0000FF);
-  files.choose(path);
   pressInOptions(f, &Form3::Picture1);
-  ASSERT_EQ(boxes.shown().size(), 2u);
-  EXPECT_NE(boxes.shown()[1].prompt.find("could not be read"), std::string::npos);
+  EXPECT_EQ(files.shown().size(), 2u);
+  EXPECT_FALSE(files.shown()[1].save);
+  EXPECT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(currentRGB, 0x0000FF);
-  EXPECT_EQ(exportHeaderText, "Huewright Generated Color List");
+}
+
+// Loaded through the dialog, which applies the header and depth as it closes:
+// what a session leaves out stays as it was, and a room that is none of the
+// eight is kept as no room, never used to count facets.
+TEST_F(Sessions, WhatASessionLeavesOutStaysAsItWas) {
+  Form1& f = start();
+  struct Case {
+    const char* name;
+    const char* body;
+    int16_t room;
+    int32_t facet0;
+  };
+  const Case cases[] = {
+      {"bare.dat", "<myRGBcol>255</myRGBcol>", 4, 0x777777},
+      {"room12.dat",
+       "<Decorate><dec_whichroom>12</dec_whichroom><dec_colors0>5</dec_colors0></Decorate>", 12,
+       -1},
+      {"noroom.dat", "<Decorate><dec_whichroom>-1</dec_whichroom></Decorate>", -1, 0x777777},
+  };
+  MessageBoxScript boxes;
+  FileDialogScript files;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    exportHeaderText = "kept header";
+    undoDepth = 30;
+    resizeUndoArrays(30);
+    decoratorRoom = 4;
+    facetColors.fill(0x777777);
+    const std::string path = sessionPath(c.name);
+    std::ofstream(path) << "<?xml version=\"1.0\"?>\n<Settings>" << c.body << "</Settings>\n";
+    files.choose(path);
+    pressInOptions(f, &Form3::Picture1);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(exportHeaderText, "kept header");
+    EXPECT_EQ(undoDepth, 30);
+    EXPECT_EQ(colourUndo.depth(), 30);
+    EXPECT_EQ(decoratorRoom, c.room);
+    EXPECT_EQ(facetColors[0], c.facet0);
+    EXPECT_EQ(paletteFileName, "visibone2.pal");
+
+    std::string error;
+    const std::string again = sessionPath("again.dat");
+    ASSERT_TRUE(saveSession(again, error)) << error;
+    const std::string text = fileText(again);
+    EXPECT_NE(text.find("<dec_whichroom>" + std::to_string(c.room)), std::string::npos);
+    EXPECT_EQ(text.find("<dec_colors0>") != std::string::npos, c.room == 4);
+  }
+  EXPECT_EQ(currentRGB, 255);
+}
+
+TEST_F(Sessions, AFileThatIsNoSessionIsReportedAndChangesNothing) {
+  Form1& f = start();
+  struct Case {
+    const char* name;
+    const char* text; // nullptr: no such file
+  };
+  const Case cases[] = {
+      {"missing.dat", nullptr},
+      {"text.dat", "old"},
+      {"other.dat", "<?xml version=\"1.0\"?>\n<Scheme>\n<myRGBcol>255\n</myRGBcol>\n</Scheme>\n"},
+      {"empty.dat", ""},
+  };
+  MessageBoxScript boxes;
+  FileDialogScript files;
+  f.adoptColor(0x0000FF);
+  exportHeaderText = "kept";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = sessionPath(c.name);
+    if (c.text) std::ofstream(path) << c.text;
+    const size_t before = boxes.shown().size();
+    files.choose(path);
+    pressInOptions(f, &Form3::Picture1);
+    ASSERT_EQ(boxes.shown().size(), before + 1);
+    EXPECT_NE(boxes.shown().back().prompt.find("could not be read"), std::string::npos);
+    EXPECT_EQ(currentRGB, 0x0000FF);
+    EXPECT_EQ(exportHeaderText, "kept");
+    EXPECT_TRUE(f.Picture7.Visible());
+  }
 }
 
 TEST_F(Sessions, AFailedSaveKeepsTheOldFileAndSaysSo) {
-  start();
-  const auto folder = root / "program" / "Sessions" / "locked";
-  std::filesystem::create_directories(folder);
-  const std::string path = (folder / "s.dat").string();
+  Form1& f = start();
+  const std::string path = sessionPath("s.dat");
   std::ofstream(path) << "old";
-  chmod(folder.c_str(), 0500); // no new file can be made beside it
+  // The file the writer would write first is taken by a folder, so the
+  // component's write fails whoever runs the test.
+  const auto blocker =
+      root / "program" / "Sessions" / (".s.dat.saving-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(blocker / "inside");
   std::string error;
-  const bool saved = saveSession(path, error);
-  chmod(folder.c_str(), 0700);
-  if (::geteuid() != 0) { // root writes anyway
-    EXPECT_FALSE(saved);
-    EXPECT_EQ(fileText(path), "old");
-  }
-  EXPECT_TRUE(saved || !error.empty());
+  EXPECT_FALSE(saveSession(path, error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(fileText(path), "old");
+
+  MessageBoxScript boxes;
+  FileDialogScript files;
+  files.choose(path);
+  boxes.answer(vbOK);
+  pressInOptions(f, &Form3::Picture2);
+  ASSERT_EQ(boxes.shown().size(), 2u); // the overwrite question, then the failure
+  EXPECT_NE(boxes.shown()[1].prompt.find("could not be saved"), std::string::npos);
+  EXPECT_EQ(fileText(path), "old");
+  std::filesystem::remove_all(blocker);
+  ASSERT_TRUE(saveSession(path, error)) << error;
+  EXPECT_NE(fileText(path).find("<Settings>"), std::string::npos);
 }
 
 TEST_F(Sessions, WithoutTheComponentTheButtonsSaySoAndChangeNothing) {

@@ -271,16 +271,16 @@ Form1::Form1() {
   }
   Picture68.setVisible(false);
   Picture62.Move(395, 391, 252, 108);
-  Picture62.setBackColor(0x2A2A2A);
+  Picture62.setBackColor(0x686868);
   Picture67.Move(0, 0, 252, 0);
-  Picture67.setBackColor(0x2A2A2A);
-  Label12(0).Move(20, 0, 228, 16);
+  Picture67.setBackColor(0x686868);
+  Label12(0).Move(9, 0, 162, 17);
   Label12(0).setBackStyle(vbTransparent);
-  Label12(0).setForeColor(0xC0C0C0);
+  Label12(0).setForeColor(0xABABAB);
   Label12(0).setVisible(false);
-  Label200(0).Move(2, 0, 15, 15);
+  Label200(0).Move(177, 0, 72, 12);
   Label200(0).setVisible(false);
-  Line1(0).setBorderColor(0x4C4C4C);
+  Line1(0).setBorderColor(0x808080);
   gl2.Move(650, 391, 14, 108);
   for (auto* b : {&Image14, &Image15, &Image16, &Image19})
     designImageButton(*b, "Form1");

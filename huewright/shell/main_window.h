@@ -10,6 +10,7 @@
 //   main_window_views.cpp    RGB axes view, hue/saturation wheel, brightness bar
 //   main_window_picker.cpp   the HSB picker page
 //   main_window_harmony.cpp  harmony swatches, paint wells, undo, colour drops
+//   main_window_export_list.cpp  the export list's rows and its scroll bar
 
 #include <array>
 #include <memory>
@@ -70,6 +71,12 @@ public:
   void pushUndo(Control& control);
   void popUndo();
   void showPaintWells(bool shown);
+  // The export list's rows (main_window_export_list.cpp).
+  void formatExports(int16_t& row);
+  void layoutExportRow(int16_t k);
+  void unloadExportRows();
+  void updateExportScroll();
+  void removeExportEntry();
   void showHarmonyBackground(bool shown);
 
   // Public handlers that start-up, session load and other windows call.

@@ -149,7 +149,10 @@ void Form1::restoreSettings() {
           readSettingInt32(kColors, indexedKey("colexports(", i), 0);
       exportNames[static_cast<size_t>(i)] =
           readSetting(kColors, indexedKey("expNames(", i), std::to_string(i));
+      layoutExportRow(i);
+      formatExports(i);
     }
+    updateExportScroll();
   }
 
   sliderColorModel = readSettingInt16(kSettings, "SliderMode", 1);
@@ -407,6 +410,9 @@ void Form1::Form_KeyDown(int16_t& KeyCode, int16_t Shift) {
     break;
   case vbKeyZ:
     if (Shift == vbCtrlMask && !decoratorUndoActive) popUndo();
+    break;
+  case vbKeyDelete:
+    removeExportEntry();
     break;
   default:
     break;

@@ -50,10 +50,11 @@ Form3::Form3() {
   Text1.KeyDown = [this](int16_t& KeyCode, int16_t) {
     if (KeyCode == vbKeyReturn) exportHeaderText = Text1.Text();
   };
+  // The depth and every undo array change together, so no stack is ever
+  // walked past the end of another.
   Text2.KeyDown = [this](int16_t& KeyCode, int16_t) {
     if (KeyCode != vbKeyReturn) return;
-    checkUndoDepth();
-    colourUndo.resize(checkedUndoDepth(Text2.Text()));
+    applyUndoDepth();
   };
   Picture3.MouseDown = [this](int16_t i, int16_t b, int16_t s, float x, float y) {
     Picture3_MouseDown(i, b, s, x, y);
@@ -102,15 +103,18 @@ void Form3::Form_Load() {
   Text2.Move(159.072f, 172);
 }
 
-void Form3::checkUndoDepth() {
-  Text2.setText(vbrt::CStr(static_cast<int32_t>(checkedUndoDepth(Text2.Text()))));
+void Form3::applyUndoDepth() {
+  const std::string typed = Text2.Text();
+  undoDepth = checkedUndoDepth(typed);
+  // A number in range stays as typed (a fraction too); anything else shows the 10 it became.
+  if (textToInt16(typed, -1) != undoDepth)
+    Text2.setText(vbrt::CStr(static_cast<int32_t>(undoDepth)));
+  resizeUndoArrays(undoDepth);
 }
 
 void Form3::Form_Unload(int16_t&) {
   exportHeaderText = Text1.Text();
-  checkUndoDepth();
-  undoDepth = checkedUndoDepth(Text2.Text());
-  resizeUndoArrays(undoDepth);
+  applyUndoDepth();
 }
 
 void Form3::Form_KeyDown(int16_t& KeyCode, int16_t) {

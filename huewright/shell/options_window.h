@@ -43,7 +43,8 @@ public:
   std::string sessionFileName;
 
 private:
-  void checkUndoDepth();
+  // Checks Text2 and makes its value the depth of every undo array.
+  void applyUndoDepth();
   void Picture3_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void Picture6_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void Picture1_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);

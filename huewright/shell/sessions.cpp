@@ -112,12 +112,17 @@ std::string tagOf(ITessaryXml* node) {
   return utf8(text);
 }
 
-// The children of a container: visits each as the object moves over them.
+// Palette colours and export entries are counted in 16 bits; children past
+// that many are not read.
+constexpr int kMostEntries = 32766;
+
+// The children of a container: visits each as the object moves over them,
+// at most kMostEntries of them.
 template <class Visit> void forEachChild(ITessaryXml* container, Visit visit) {
   if (!container) return;
   LONG found = 0;
   container->FirstChild2(&found);
-  while (found) {
+  for (int n = 0; found && n < kMostEntries; ++n) {
     visit(container);
     container->NextSibling2(&found);
   }
@@ -234,8 +239,6 @@ bool loadSession(const std::string& fileName, Form3* dialog, std::string& error)
   const ColorConverter cc;
 
   f.closePaletteChooser();
-  f.Line1(0).setVisible(false);
-  f.gl2.setVisible(false);
   f.Timer1.setEnabled(false);
 
   // The palette: its name and its colours come from the session (a session
@@ -309,11 +312,10 @@ bool loadSession(const std::string& fileName, Form3* dialog, std::string& error)
   exportFormat = 0;
   if (auto format = childText(r, "exportype")) exportFormat = textToInt16(*format, 0);
   if (ComPtr<ITessaryXml> list = findChild(r, "Exportlist")) {
-    for (int16_t k = 1; k < exportCount; ++k) {
-      if (f.Label200.exists(k)) f.Label200.Unload(k);
-      if (f.Label12.exists(k)) f.Label12.Unload(k);
-      if (f.Line1.exists(k)) f.Line1.Unload(k);
-    }
+    f.unloadExportRows();
+    f.Label12(0).setVisible(false);
+    f.Label200(0).setVisible(false);
+    f.Line1(0).setVisible(false);
     exportColors.resize(1);
     exportNames.resize(1);
     int16_t count = 0;
@@ -321,34 +323,14 @@ bool loadSession(const std::string& fileName, Form3* dialog, std::string& error)
       const size_t k = static_cast<size_t>(count);
       exportColors[k] = textToInt32(contentOf(node), 0);
       exportNames[k] = colourNameOfElement(tagOf(node));
-      if (count > 0) {
-        f.Label12.Load(count);
-        f.Label200.Load(count);
-        f.Line1.Load(count);
-      }
-      f.Label12(count).setTop(static_cast<float>(17 * count));
-      f.Label200(count).setTop(static_cast<float>(17 * count));
-      f.Line1(count).setX1(2);
-      f.Line1(count).setY1(static_cast<float>(17 * count - 3));
-      f.Line1(count).setX2(251);
-      f.Line1(count).setY2(static_cast<float>(17 * count - 3));
-      f.Label12(count).setVisible(true);
-      f.Label200(count).setVisible(true);
-      f.Line1(count).setVisible(true);
-      f.Label12(count).setCaption(exportShowsNames ? exportNames[k]
-                                                   : colorToExportText(exportColors[k]));
-      f.Label200(count).setBackColor(exportColors[k]);
-      f.Label200(count).setForeColor(exportColors[k]);
+      f.layoutExportRow(count);
+      f.formatExports(count);
       ++count;
       exportColors.resize(k + 2, 0);
       exportNames.resize(k + 2);
     });
     exportCount = count;
-    const int32_t v = 19 * exportCount;
-    f.gl2.setVisible(v >= 108);
-    if (v >= 108 && v - f.Picture62.Height() > 0)
-      f.gl2.setMax(static_cast<int32_t>(v - f.Picture62.Height()));
-    f.Picture67.setHeight(static_cast<float>(17 * exportCount));
+    f.updateExportScroll();
   }
 
   // Header and depth are staged in the dialog, which applies them as it

@@ -17,7 +17,7 @@ void resetShellState() {
   exportCount = 0;
   exportColors.assign(1, 0);
   exportNames.assign(1, std::string());
-  selectedExportRow = 0;
+  selectedExportRow = highlightedExportRow = 0;
   exportShowsNames = exportDragActive = false;
   exportDragIndex = 0;
   frameLayout = 3;

@@ -35,6 +35,7 @@ inline int16_t exportCount = 0;
 inline std::vector<int32_t> exportColors(1, 0); // 0..exportCount, the last one spare
 inline std::vector<std::string> exportNames(1);
 inline int16_t selectedExportRow = 0;
+inline int16_t highlightedExportRow = 0; // the row drawn with white text
 inline bool exportShowsNames = false;
 inline bool exportDragActive = false;
 inline int16_t exportDragIndex = 0;

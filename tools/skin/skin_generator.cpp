@@ -44,6 +44,9 @@ const QColor kText(0xc8, 0xc8, 0xc8);
 const QColor kTextDim(0x8c, 0x8c, 0x8c);
 const QColor kAccent(0xf2, 0xc2, 0x4c);
 
+// The tops of the ten paint wells in the main window.
+const double kWellTops[10] = {56, 107, 159, 211, 263, 316.33, 368.4, 420.47, 472.53, 525};
+
 struct Archive {
   std::vector<std::pair<std::string, std::string>> entries;
   QString pngFolder;
@@ -403,6 +406,10 @@ QImage mainBackground() {
   // Paint-well channel, its toggle's slot and the harmony bed with its
   // hexagon sockets and captions.
   inset(p, QRectF(13, 50, 36, 527), 5, kPanelDeep);
+  // Empty sockets where the wells sit, so the channel reads as a shelf while
+  // the wells are put away.
+  for (double t : kWellTops)
+    if (t + 45 <= 575) inset(p, QRectF(17, t - 2, 27, 47), 3, QColor(0x2e, 0x2e, 0x2e));
   inset(p, QRectF(63, 114, 140, 456), 6);
   auto socket = [&](double x, double y, bool upright) {
     QPainterPath path = upright ? pathOfRows(4, 45, hexvRow) : pathOfRows(0, 37, hexRow);
@@ -500,8 +507,7 @@ QImage wellsPanel() {
   QImage img = canvas(32, 523, kPanelDeep);
   QPainter p(&img);
   inset(p, QRectF(0, 0, 32, 523), 5, kPanelDeep);
-  const double tops[10] = {56, 107, 159, 211, 263, 316.33, 368.4, 420.47, 472.53, 525};
-  for (double t : tops) {
+  for (double t : kWellTops) {
     const double y = t - 52;
     if (y + 45 > 523) continue;
     inset(p, QRectF(1, y - 2, 29, 47), 3, kEdgeDark);
@@ -707,7 +713,7 @@ void drawMainWindow(Archive& a) {
   a.add("Form1/Picture7", mixerPage());
   a.add("Form1/Picture8", pickerPage());
   a.add("Form1/Picture16", pagePanel(424, 234, "PALETTE"));
-  a.add("Form1/Picture37", pagePanel(424, 234, "WEB PAGE"));
+  a.add("Form1/Picture37", pagePanel(424, 234, QString())); // the preview fills it
   a.add("Form1/Picture86", pagePanel(424, 234, "DECORATOR"));
   // Paint wells: panel, clear button and toggle.
   a.add("Form1/Picture27", wellsPanel());

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "huewright/colour/color_text.h"
 #include "huewright/colour/eyedropper_window.h"
 #include "huewright/colour/hue_grid_window.h"
 #include "huewright/colour/mixer_state.h"
@@ -41,6 +42,7 @@ protected:
     sys::reloadSettings();
     resetMixerState();
     resetShellState();
+    exportFormat = fmtRGB;
     colourUndo = UndoStack<forms::Control>(25);
     endProgram = [this] { ++ends; };
   }

@@ -2,7 +2,9 @@
 // store, the settings written at exit and read at the next start, the tabs,
 // the keys of the export list, help and the options dialog.
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "huewright/colour/color_text.h"
 #include "huewright/shell/help.h"
@@ -18,6 +20,39 @@ using namespace forms::testing;
 
 class Shell : public ProgramTest {
 protected:
+  struct Key {
+    std::string section, key, value;
+  };
+  // Every key the first exit stores, with its value.
+  static std::vector<Key> firstExitKeys() {
+    std::vector<Key> keys = {
+        {"Settings", "ExportType", "0"},
+        {"Settings", "Mixmode", "1"},
+        {"Settings", "Picture27", "False"},
+        {"Settings", "slidermode", "1"},
+        {"Settings", "harmonyBackCol", "0"},
+        {"Settings", "harmonyBackOn", "False"},
+        {"Settings", "exportHeader", "Huewright Generated Color List"},
+        {"Settings", "undolevels", "25"},
+        {"Settings", "dec_whichroom", "3"},
+        {"Settings", "colexportsnum", "0"},
+        {"Settings", "framemode", "3"},
+        {"Settings", "PaletteName", "visibone2.pal"},
+        {"Settings", "Picture47(0)", "5314851"},
+        {"Settings", "Picture47(1)", "11575843"},
+        {"Settings", "Picture47(2)", "11557667"},
+        {"Settings", "CurrentColor", "11907201"},
+    };
+    for (int i = 0; i <= 9; ++i)
+      keys.push_back({"Settings", "Picture33(" + std::to_string(i) + ")", "5000268"});
+    for (int k = 0; k <= 2; ++k)
+      for (const char* label : {"Label1(", "Label5(", "Label6(", "Label7(", "Label8(", "Label9("})
+        keys.push_back({"Settings", label + std::to_string(k) + ")", "16777215"});
+    for (int i = 0; i <= 5; ++i) // room 3 has six facets
+      keys.push_back({"Colors", "dec_colors(" + std::to_string(i) + ")", "-1"});
+    return keys;
+  }
+
   // Main, then the splash's four ticks.
   Form1& startThroughSplash(TestClock& clock) {
     Main();
@@ -33,6 +68,7 @@ protected:
   }
 
   void exitThroughTheButton(Form1& f) {
+    ASSERT_TRUE(f.Picture53(0).Visible());
     press(f.Picture53(0), vbLeftButton, 13, 13);
     release(f.Picture53(1), vbLeftButton, 13, 13);
     processEvents();
@@ -64,39 +100,33 @@ TEST_F(Shell, FirstStartShowsTheMixerAndExitStoresTheDefaults) {
   exitThroughTheButton(f);
   EXPECT_EQ(ends, 1);
   sys::reloadSettings();
-  struct Key {
-    const char *section, *key, *value;
-  };
-  const Key keys[] = {
-      {"Settings", "ExportType", "0"},
-      {"Settings", "Mixmode", "1"},
-      {"Settings", "Picture27", "False"},
-      {"Settings", "slidermode", "1"},
-      {"Settings", "harmonyBackCol", "0"},
-      {"Settings", "harmonyBackOn", "False"},
-      {"Settings", "exportHeader", "Huewright Generated Color List"},
-      {"Settings", "undolevels", "25"},
-      {"Settings", "dec_whichroom", "3"},
-      {"Settings", "colexportsnum", "0"},
-      {"Settings", "Picture33(0)", "5000268"},
-      {"Settings", "Picture33(9)", "5000268"},
-      {"Settings", "framemode", "3"},
-      {"Settings", "PaletteName", "visibone2.pal"},
-      {"Settings", "Picture47(0)", "5314851"},
-      {"Settings", "Picture47(1)", "11575843"},
-      {"Settings", "Picture47(2)", "11557667"},
-      {"Settings", "Label1(0)", "16777215"},
-      {"Settings", "Label9(2)", "16777215"},
-      {"Settings", "CurrentColor", "11907201"},
-      {"Colors", "dec_colors(0)", "-1"},
-      {"Colors", "dec_colors(5)", "-1"},
-  };
+  const std::vector<Key> keys = firstExitKeys();
   for (const Key& k : keys)
     EXPECT_EQ(sys::GetSetting("huewright", k.section, k.key, "<missing>"), k.value) << k.key;
   EXPECT_EQ(sys::GetSetting("huewright", "Settings", "SliderStatic", "<missing>"), "<missing>");
   EXPECT_EQ(sys::GetSetting("huewright", "Colors", "dec_colors(6)", "<missing>"), "<missing>");
   const std::string text = settingsText();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '='), static_cast<long>(keys.size()));
   EXPECT_NE(text.find("slidermode=1"), std::string::npos); // written in its own case
+}
+
+TEST_F(Shell, ARestartAfterTheFirstExitComesBackTheSameAndStoresTheSame) {
+  exitThroughTheButton(start());
+  const std::string first = settingsText();
+  resetMixerState();
+  resetShellState();
+  sys::reloadSettings();
+  Form1& f = start();
+  EXPECT_TRUE(f.Picture7.Visible());
+  EXPECT_EQ(activeMixMode, 1);
+  EXPECT_EQ(sliderColorModel, 1);
+  EXPECT_EQ(currentRGB, 0xB5B081);
+  EXPECT_EQ(undoDepth, 25);
+  EXPECT_EQ(decoratorRoom, 3);
+  EXPECT_EQ(frameLayout, 3);
+  EXPECT_EQ(f.Picture47(1).BackColor(), 0xB0A223);
+  exitThroughTheButton(f);
+  EXPECT_EQ(settingsText(), first);
 }
 
 TEST_F(Shell, ARestartRestoresWhatTheExitStored) {
@@ -295,6 +325,156 @@ TEST_F(Shell, TheWindowAndItsControlsAreShaped) {
   EXPECT_TRUE(gdi::PtInRegion(f.swatchRegions[0].regionHandle(), 21, 18));
   EXPECT_FALSE(gdi::PtInRegion(f.swatchRegions[0].regionHandle(), 1, 1));
   EXPECT_FALSE(gdi::PtInRegion(f.formRegion.regionHandle(), 4, 4)); // a rounded corner
+}
+
+// The export list as the store hands it over: a row per entry, 17 pixels
+// apart, and the scroll bar only when the rows are taller than the viewport.
+TEST_F(Shell, StoredExportEntriesBecomeRows) {
+  struct Case {
+    int16_t count;
+    float height;
+    bool bar;
+    int32_t max;
+  };
+  const Case cases[] = {{1, 17, false, 0}, {6, 102, false, 0}, {7, 119, true, 11}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    sys::DeleteSetting("huewright", "Colors");
+    writeSetting("Settings", "colexportsnum", std::to_string(c.count));
+    writeSetting("Settings", "exportType", "6");
+    for (int16_t i = 0; i < c.count; ++i)
+      if (i != 4) writeSetting("Colors", indexedKey("colexports(", i), std::to_string(0x10 * i));
+    sys::reloadSettings();
+    resetShellState();
+    Form1& f = start();
+    EXPECT_EQ(exportCount, c.count);
+    EXPECT_EQ(exportFormat, 6);
+    EXPECT_EQ(f.Label12.UBound(), c.count - 1);
+    EXPECT_EQ(f.Picture67.Height(), c.height);
+    EXPECT_EQ(f.gl2.Visible(), c.bar);
+    if (c.bar) EXPECT_EQ(f.gl2.Max(), c.max);
+    const int16_t last = static_cast<int16_t>(c.count - 1);
+    EXPECT_EQ(f.Label12(last).Top(), 17 * last);
+    EXPECT_TRUE(f.Label12(last).Visible());
+    EXPECT_EQ(f.Line1(last).Y1(), 17 * last - 3);
+    EXPECT_EQ(f.Label200(last).BackColor(), 0x10 * last);
+    EXPECT_EQ(f.Label12(0).Caption(), "#000000");
+    if (c.count > 4) {
+      EXPECT_EQ(exportNames[4], "4"); // no stored name: the index
+      EXPECT_EQ(exportColors[4], 0);  // no stored colour: black
+    }
+    unloadMainWindow();
+    processEvents();
+  }
+}
+
+TEST_F(Shell, DeleteRemovesTheSelectedEntry) {
+  struct Case {
+    int16_t count, selected;
+    int16_t countAfter;
+    bool bar;
+    int16_t white; // the row drawn in white afterwards, -1 none
+  };
+  const Case cases[] = {
+      {1, 0, 0, false, -1}, // the last entry goes, row 0 hidden
+      {3, 2, 2, false, 1},  // the last row selected: the new last row is highlighted
+      {3, 0, 2, false, 0},  {7, 0, 6, false, 0}, // 6 rows fit the viewport: the bar goes
+      {8, 3, 7, true, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.count << " entries, row " << c.selected);
+    sys::DeleteSetting("huewright", "Colors");
+    writeSetting("Settings", "colexportsnum", std::to_string(c.count));
+    for (int16_t i = 0; i < c.count; ++i) {
+      writeSetting("Colors", indexedKey("colexports(", i), std::to_string(i + 1));
+      writeSetting("Colors", indexedKey("expNames(", i), "entry " + std::to_string(i));
+    }
+    sys::reloadSettings();
+    resetShellState();
+    Form1& f = start();
+    f.Picture67.setTop(std::min(0.0f, 108.0f - 17.0f * c.count)); // scrolled to the end
+    selectedExportRow = c.selected;
+    keyDown(f, vbKeyDelete);
+    ASSERT_EQ(exportCount, c.countAfter);
+    EXPECT_EQ(f.Label12.UBound(), std::max<int16_t>(0, c.countAfter - 1));
+    for (int16_t i = 0; i < c.countAfter; ++i) {
+      const int16_t was = i < c.selected ? i : static_cast<int16_t>(i + 1);
+      EXPECT_EQ(exportColors[static_cast<size_t>(i)], was + 1) << i;
+      EXPECT_EQ(exportNames[static_cast<size_t>(i)], "entry " + std::to_string(was)) << i;
+      EXPECT_EQ(f.Label200(i).BackColor(), was + 1) << i;
+    }
+    if (c.countAfter == 0) EXPECT_FALSE(f.Label12(0).Visible());
+    if (c.white >= 0) EXPECT_EQ(f.Label12(c.white).ForeColor(), 0xFFFFFF);
+    EXPECT_EQ(f.gl2.Visible(), c.bar);
+    EXPECT_EQ(f.Picture67.Height(), 17 * c.countAfter);
+    // The rows stay between their top and their end.
+    EXPECT_LE(f.Picture67.Top(), 0);
+    EXPECT_GE(f.Picture67.Top(), std::min(0.0f, 108.0f - 17 * c.countAfter));
+    EXPECT_EQ(f.gl2.Value(), -f.Picture67.Top());
+    unloadMainWindow();
+    processEvents();
+  }
+}
+
+TEST_F(Shell, EnterInTheDepthBoxResizesEveryUndoArrayWithTheDepth) {
+  Form1& f = start();
+  for (int i = 0; i < 20; ++i)
+    f.pushUndo(f.Picture47(0));
+  struct Case {
+    const char* typed;
+    int16_t depth;
+    const char* shown;
+  };
+  const Case cases[] = {{"12", 12, "12"}, {"40.5", 40, "40.5"}, {"5", 10, "10"}, {"", 10, "10"}};
+  onNextModal([&](Form& dialog) {
+    auto& d = static_cast<Form3&>(dialog);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.typed);
+      d.Text2.setText(c.typed);
+      focus(d.Text2);
+      keyDown(d, vbKeyReturn);
+      EXPECT_EQ(undoDepth, c.depth);
+      EXPECT_EQ(colourUndo.depth(), c.depth);
+      EXPECT_EQ(facetUndo.size(), static_cast<size_t>(c.depth) + 1);
+      EXPECT_EQ(d.Text2.Text(), c.shown);
+    }
+    EXPECT_NE(colourUndo[9].control, nullptr); // entries kept through every resize
+    d.Unload();
+  });
+  press(f.Picture79(0), vbLeftButton, 13, 13);
+  release(f.Picture79(1), vbLeftButton, 13, 13);
+  EXPECT_EQ(undoDepth, 10);
+}
+
+TEST_F(Shell, TheAboutBoxHasNoTimerAndOpensNoMainWindow) {
+  TestClock clock;
+  Form1& f = start();
+  onNextModal([&](Form&) {
+    onNextModal([&](Form& about) {
+      auto& box = static_cast<Form5&>(about);
+      EXPECT_EQ(splashMode, 2);
+      EXPECT_FALSE(box.Timer1.Enabled());
+      clock.advance(1000);
+      EXPECT_EQ(box.splashTicks, 0);
+      // The link lights up under the pointer and goes back on the background.
+      move(box.lblURL, 2, 2);
+      EXPECT_EQ(box.lblURL.ForeColor(), 0xFFFFFF);
+      EXPECT_TRUE(box.lblURL.FontUnderline());
+      move(box, 20, 20);
+      EXPECT_EQ(box.lblURL.ForeColor(), 0xC2C2C2);
+      keyDown(box, vbKeyEscape);
+    });
+    Form3& options = *optionsWindow();
+    press(options.Picture6(0), vbLeftButton, 5, 5);
+    release(options.Picture6(1), vbLeftButton, 5, 5);
+    EXPECT_FALSE(splashWindow().isLoaded());
+    EXPECT_TRUE(options.Picture6(0).Visible());
+    options.Unload();
+  });
+  press(f.Picture79(0), vbLeftButton, 13, 13);
+  release(f.Picture79(1), vbLeftButton, 13, 13);
+  EXPECT_EQ(&mainWindow(), &f);
+  EXPECT_TRUE(f.Visible());
 }
 
 } // namespace
