@@ -32,6 +32,7 @@ enum : uint8_t {
   kTextStop = 16,    // ends or interrupts a text run: < & and 0
   kNameOdd = 32,     // dropped from attribute names: " ' <
   kQuoteStop = 64,   // ends an unquoted attribute value: " ' & and 0
+  kEndTagStop = 128, // ends an end tag: > < and 0
 };
 
 constexpr auto kClass = [] {
@@ -49,6 +50,7 @@ constexpr auto kClass = [] {
   set("<&", kTextStop, true);
   set("\"'<", kNameOdd, false);
   set("\"'&", kQuoteStop, true);
+  set("><", kEndTagStop, true);
   return t;
 }();
 
@@ -193,6 +195,14 @@ char* dropBytes(char* begin, char* end, bool onlyDoubleQuotes) {
   return w;
 }
 
+// Tags are short: compared in place, a call to memcmp costs more.
+inline bool sameBytes(const char* a, const char* b, size_t n) {
+  if (n >= 16) return std::memcmp(a, b, n) == 0;
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 bool startsWithNoCase(const char* p, const char* prefix) {
   return strncasecmp(p, prefix, std::strlen(prefix)) == 0;
 }
@@ -250,7 +260,7 @@ TagName* XmlReader::acquireTag(const char* tag, size_t length) {
   const size_t slot =
       (length * 7 + static_cast<uint8_t>(tag[0]) + static_cast<uint8_t>(tag[length - 1]) * 3) & 63;
   TagName* cached = tagCache_[slot];
-  if (cached && cached->length == length && std::memcmp(cached->text(), tag, length) == 0) {
+  if (cached && cached->length == length && sameBytes(cached->text(), tag, length)) {
     TagTable::addUser(cached);
     return cached;
   }
@@ -419,7 +429,7 @@ void XmlReader::declaration(char*& p) {
 
 void XmlReader::endTag(char*& p) {
   if (progress_) reportPosition(p);
-  while (*p && *p != '>' && *p != '<') ++p;
+  p = scanUntil<kEndTagStop>(p);
   if (*p == '<') {
     if (log_) {
       log_->logError("Error in closing tag");
@@ -434,10 +444,16 @@ void XmlReader::endTag(char*& p) {
 
 XmlReader::Step XmlReader::startTag(char*& p) {
   char* tag = p;
-  char* const scanned = scanUntil<kTagEnd>(p);
+  // Quotes stop the scan too, so that a '<' inside the tag is seen on the way.
+  char* scanned = scanUntil<kTagEnd | kNameOdd>(p);
+  bool hasLt = false;
+  while (!(classOf(*scanned) & kTagEnd)) {
+    hasLt |= *scanned == '<';
+    scanned = scanUntil<kTagEnd | kNameOdd>(scanned + 1);
+  }
   if (*scanned == 0) return Step::Stop;
   char* tagEnd = scanned;
-  if (std::memchr(tag, '<', static_cast<size_t>(tagEnd - tag))) {
+  if (hasLt) {
     char* w = tag;
     for (char* r = tag; r < tagEnd; ++r)
       if (*r != '<') *w++ = *r;
