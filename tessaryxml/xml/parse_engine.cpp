@@ -10,6 +10,7 @@
 
 #include "tessaryxml/xml/parse_engine.h"
 
+#include <cstdint>
 #include <cstring>
 #include <strings.h>
 #include <vector>
@@ -252,8 +253,8 @@ private:
   // The tags met most recently, each holding a use of its own so that it stays valid while
   // trees are dropped: most elements repeat a tag, and a hit costs no hashing.
   TagName* tagCache_[64] = {};
+  // The first position at which the monitor's percentage would rise.
   size_t nextReport_ = 0;
-  size_t reportStep_ = 1;
 };
 
 TagName* XmlReader::acquireTag(const char* tag, size_t length) {
@@ -317,9 +318,22 @@ void XmlReader::close(TreeNode* e) {
 void XmlReader::reportPosition(char* p) {
   const size_t at = static_cast<size_t>(p - engine_.text_);
   if (at < nextReport_) return;
-  // Every half percent is enough for a monitor that reports whole percents.
-  nextReport_ = at + reportStep_;
   progress_->setPosition(static_cast<uint32_t>(at), nullptr);
+  // The monitor reports only when the whole percentage rises, so the end tags before the
+  // next rise need not call it: the first position with a higher percentage is found once.
+  const uint32_t total = progress_->total();
+  const uint32_t now = ProgressMonitor::percentage(progress_->done(), total);
+  if (now >= 100 || ProgressMonitor::percentage(total, total) <= now) {
+    nextReport_ = SIZE_MAX;
+    return;
+  }
+  uint32_t low = progress_->done() + 1, high = total;
+  while (low < high) {
+    const uint32_t mid = low + (high - low) / 2;
+    if (ProgressMonitor::percentage(mid, total) > now) high = mid;
+    else low = mid + 1;
+  }
+  nextReport_ = low;
 }
 
 void XmlReader::cdata(char*& p) {
@@ -539,10 +553,6 @@ XmlReader::Step XmlReader::markup(char*& p) {
 
 TreeNode* XmlReader::run() {
   char* p = engine_.pos_;
-  if (progress_) {
-    reportStep_ = engine_.length_ / 200 + 1;
-    nextReport_ = 0;
-  }
   while (*p) {
     if (!current_) {
       // Outside the root: text is ignored up to the next tag.

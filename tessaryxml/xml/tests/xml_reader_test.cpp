@@ -182,6 +182,45 @@ TEST(XmlReader, ProgressRisesToOneHundred) {
   EXPECT_TRUE(quiet.seen.empty());
 }
 
+// Progress is reported as if the monitor were moved to the slash of every end tag: the
+// same percentages, none skipped, also where end tags lie far apart.
+TEST(XmlReader, ProgressFollowsEveryEndTag) {
+  struct Sink : FireComEvent {
+    std::vector<int> seen;
+    int32_t fireEvent(int32_t, int32_t, int32_t percent, void*) override {
+      seen.push_back(percent);
+      return 0;
+    }
+  };
+  struct Case {
+    int children;
+    int spread;
+  };
+  // Irregular gaps between end tags, in a small text and in one past the monitor's scaling.
+  for (const Case c : {Case{150, 500}, Case{3000, 700}, Case{40, 9000}}) {
+    SCOPED_TRACE(c.children);
+    std::string text = "<r>";
+    for (int i = 0; i < c.children; ++i)
+      text += "<c>" + std::string(static_cast<size_t>((i * 7919) % c.spread + 1), 'x') + "</c>";
+    text += "</r>";
+    Sink expected;
+    ProgressMonitor reference(103, 0, &expected, 0);
+    reference.reset(static_cast<uint32_t>(text.size()));
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+      if (text[i] == '<' && text[i + 1] == '/') reference.setPosition(static_cast<uint32_t>(i + 1), nullptr);
+    reference.finish();
+
+    Sink sink;
+    ProgressMonitor monitor(103, 0, &sink, 0);
+    ParseEngine engine(text.data(), text.size());
+    TreeNode* root = nullptr;
+    parseXmlText(engine, nullptr, &monitor, &root);
+    Tree tree(root);
+    EXPECT_GT(expected.seen.size(), 20u);
+    EXPECT_EQ(sink.seen, expected.seen);
+  }
+}
+
 TEST(XmlReader, ContentsOutliveTheEngineAndTheirTree) {
   // The old tree goes when the detached node takes its only reference along.
   TreeNode* root = parse("<r><a>in place &amp; decoded</a><b>x</b></r>").release();
