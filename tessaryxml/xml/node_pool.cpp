@@ -15,8 +15,6 @@ namespace {
 
 using namespace pool_detail;
 
-constexpr size_t kClassCount = NodePool::kMaxSlabBlock / kGranule;
-
 constexpr size_t kHeaderSize = (sizeof(Slab) + kGranule - 1) / kGranule * kGranule;
 
 int64_t gSlabs = 0;
