@@ -276,6 +276,47 @@ TEST_F(ComActivation, FiresEventsToConnectedSinksInOrder) {
   ASSERT_EQ(point->Unadvise(secondCookie), S_OK);
 }
 
+TEST_F(ComActivation, EnumeratesPointsAndConnectionsAndClonesWhereTheyStand) {
+  registerServer();
+  ComPtr<ISample> sample = create();
+  ASSERT_TRUE(sample);
+  ComPtr<IConnectionPointContainer> container;
+  ASSERT_EQ(sample.queryInterface(container), S_OK);
+  ComPtr<IEnumConnectionPoints> points;
+  ASSERT_EQ(container->EnumConnectionPoints(points.put()), S_OK);
+  ComPtr<IConnectionPoint> point;
+  ULONG fetched = 0;
+  ASSERT_EQ(points->Next(1, point.put(), &fetched), S_OK);
+  ASSERT_EQ(fetched, 1u);
+  IID iid{};
+  ASSERT_EQ(point->GetConnectionInterface(&iid), S_OK);
+  EXPECT_EQ(iid, DIID_SampleEvents);
+  ComPtr<IConnectionPoint> none;
+  EXPECT_EQ(points->Next(1, none.put(), &fetched), S_FALSE);
+  EXPECT_EQ(fetched, 0u);
+
+  ComPtr<EventSink> sinks[3] = {makeSink(), makeSink(), makeSink()};
+  DWORD cookies[3] = {};
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(point->Advise(sinks[i].get(), &cookies[i]), S_OK);
+  ComPtr<IEnumConnections> connections;
+  ASSERT_EQ(point->EnumConnections(connections.put()), S_OK);
+  EXPECT_EQ(connections->Skip(1), S_OK);
+  ComPtr<IEnumConnections> clone;
+  ASSERT_EQ(connections->Clone(clone.put()), S_OK);
+  CONNECTDATA data{};
+  ASSERT_EQ(clone->Next(1, &data, nullptr), S_OK);
+  EXPECT_EQ(data.dwCookie, cookies[1]); // the clone goes on after the skipped one
+  data.pUnk->Release();
+  EXPECT_EQ(clone->Skip(5), S_FALSE);
+  ASSERT_EQ(connections->Reset(), S_OK);
+  ASSERT_EQ(connections->Next(1, &data, nullptr), S_OK);
+  EXPECT_EQ(data.dwCookie, cookies[0]);
+  data.pUnk->Release();
+  for (DWORD cookie : cookies)
+    ASSERT_EQ(point->Unadvise(cookie), S_OK);
+}
+
 TEST_F(ComActivation, AggregatesUnderAnOuterObject) {
   registerServer();
   Outer outer;

@@ -188,16 +188,27 @@ void Hive::load() {
   addStandardKeys(root_);
 }
 
+// "<file>.damaged", or "<file>.damaged.N" when earlier damaged copies are
+// still there: a copy that someone may yet mend is never overwritten.
+std::string Hive::damagedCopyPath() const {
+  std::string kept = path_ + ".damaged";
+  for (int n = 2; ::access(kept.c_str(), F_OK) == 0 || errno != ENOENT; ++n) {
+    if (n > 1000) return {};
+    kept = path_ + ".damaged." + std::to_string(n);
+  }
+  return kept;
+}
+
 void Hive::setDamaged(const std::string& reason, int fd) {
   resetToEmpty();
-  const std::string kept = path_ + ".damaged";
   if (writable()) {
     // Move it aside only if it is still the file we read: another process
     // may have replaced it with a sound one meanwhile.
     std::optional<FileLock> lock;
     if (!lockHeld_) lock.emplace(targetPath());
     struct stat now;
-    if (::stat(path_.c_str(), &now) == 0 && now.st_ino == identity_.inode &&
+    const std::string kept = damagedCopyPath();
+    if (!kept.empty() && ::stat(path_.c_str(), &now) == 0 && now.st_ino == identity_.inode &&
         now.st_dev == identity_.device && ::rename(targetPath().c_str(), kept.c_str()) == 0) {
       std::fprintf(stderr, "registry: %s is damaged (%s); kept as %s, starting empty\n",
                    path_.c_str(), reason.c_str(), kept.c_str());

@@ -51,6 +51,7 @@ private:
   void load();
   void resetToEmpty();
   void setDamaged(const std::string& reason, int fd);
+  std::string damagedCopyPath() const;
   int32_t writeFile();
   std::string targetPath() const;
 

@@ -333,6 +333,23 @@ TEST_F(Registry, TruncatedStoreFileIsReportedAndKeptAsDamaged) {
   EXPECT_EQ(TempStore::read(store_.userFile() + ".damaged"), text); // never overwritten
 }
 
+TEST_F(Registry, ASecondDamagedFileDoesNotOverwriteTheFirstCopy) {
+  const std::string first = "#tessary-registry 1\n[HKEY_CURRENT_USER\\First]\n";
+  const std::string second = "#tessary-registry 1\n[HKEY_CURRENT_USER\\Second]\n";
+  std::filesystem::create_directories(store_.dir() + "/user");
+  for (const std::string& text : {first, second}) {
+    std::ofstream(store_.userFile() + ".new", std::ios::binary) << text;
+    std::filesystem::rename(store_.userFile() + ".new", store_.userFile());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(stringValue(HKEY_CURRENT_USER, "Software\\First", nullptr), "<no key>");
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("damaged"), std::string::npos) << report;
+  }
+  EXPECT_EQ(TempStore::read(store_.userFile() + ".damaged"), first);
+  EXPECT_EQ(TempStore::read(store_.userFile() + ".damaged.2"), second);
+  EXPECT_FALSE(std::filesystem::exists(store_.userFile()));
+}
+
 TEST_F(Registry, WriteKeepsTheFilesModeAndFollowsASymbolicLink) {
   const std::string real = store_.dir() + "/elsewhere/real.txt";
   std::filesystem::create_directories(store_.dir() + "/elsewhere");
