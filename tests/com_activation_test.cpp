@@ -321,8 +321,16 @@ TEST_F(ComActivation, AggregatesUnderAnOuterObject) {
   registerServer();
   Outer outer;
   void* p = nullptr;
+  // A failure that the factory does not describe leaves no stale description behind.
+  ComPtr<ICreateErrorInfo> stale;
+  ASSERT_EQ(CreateErrorInfo(stale.put()), S_OK);
+  ComPtr<IErrorInfo> staleInfo;
+  ASSERT_EQ(stale.queryInterface(staleInfo), S_OK);
+  SetErrorInfo(0, staleInfo.get());
   EXPECT_EQ(CoCreateInstance(CLSID_Sample, &outer, CLSCTX_INPROC_SERVER, ISample::iid(), &p),
             CLASS_E_NOAGGREGATION);
+  ComPtr<IErrorInfo> left;
+  EXPECT_EQ(GetErrorInfo(0, left.put()), S_FALSE);
   ASSERT_EQ(CoCreateInstance(CLSID_Sample, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown,
                              outer.inner.putVoid()),
             S_OK);
@@ -401,16 +409,26 @@ TEST_F(ComActivation, ReportsLibrariesThatDoNotLoadOrServeNothing) {
   };
   registerPath("{6F1D2A3B-5555-4C5D-8E9F-0123456789AB}", store_.dir() + "/nowhere/lib.so");
   registerPath("{6F1D2A3B-6666-4C5D-8E9F-0123456789AB}", REGISTRY_LIBRARY_PATH);
+  registerPath("{6F1D2A3B-7777-4C5D-8E9F-0123456789AB}", SAMPLE_SERVER_PATH);
+  auto lastError = [] {
+    ComPtr<IErrorInfo> error;
+    if (GetErrorInfo(0, error.put()) != S_OK) return std::string("<none>");
+    Bstr text;
+    error->GetDescription(text.out());
+    return com::toUtf8(text.view());
+  };
   void* p = nullptr;
   EXPECT_EQ(CoCreateInstance(missing, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &p),
             CO_E_DLLNOTFOUND);
-  ComPtr<IErrorInfo> error;
-  ASSERT_EQ(GetErrorInfo(0, error.put()), S_OK);
-  Bstr description;
-  error->GetDescription(description.out());
-  EXPECT_NE(com::toUtf8(description.view()).find("nowhere/lib.so"), std::string::npos);
+  EXPECT_NE(lastError().find("nowhere/lib.so"), std::string::npos);
   EXPECT_EQ(CoCreateInstance(notServer, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &p),
             CO_E_ERRORINDLL);
+  EXPECT_NE(lastError().find("has no DllGetClassObject"), std::string::npos);
+  const CLSID notServed{
+      0x6F1D2A3B, 0x7777, 0x4C5D, {0x8E, 0x9F, 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB}};
+  EXPECT_EQ(CoCreateInstance(notServed, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &p),
+            CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_NE(lastError().find("does not serve class {6F1D2A3B-7777"), std::string::npos);
   EXPECT_EQ(CoCreateInstance(missing, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, nullptr),
             E_INVALIDARG);
   EXPECT_EQ(CoCreateInstance(missing, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, &p),
