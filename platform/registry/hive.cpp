@@ -160,22 +160,26 @@ void Hive::load() {
   }
   loaded_ = true;
   damaged_ = false;
+  unreadable_ = ERROR_SUCCESS;
   identity_ = Identity{};
-  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno != ENOENT) {
-      std::fprintf(stderr, "registry: cannot read %s: %s\n", path_.c_str(), std::strerror(errno));
-    }
+  // Non-blocking, so a FIFO or device put in the file's place cannot hang us.
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0 && errno == ENOENT) {
     resetToEmpty();
     return;
   }
   struct stat st;
   std::string text;
-  if (::fstat(fd, &st) != 0 || !readAll(fd, text)) {
-    std::fprintf(stderr, "registry: cannot read %s: %s\n", path_.c_str(), std::strerror(errno));
-    ::close(fd);
-    resetToEmpty();
-    loaded_ = false; // try again next time
+  int err = 0;
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    err = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    err = EINVAL;
+  } else if (!readAll(fd, text)) {
+    err = errno;
+  }
+  if (err != 0) {
+    setUnreadable(err, fd);
     return;
   }
   identity_ = identityOf(st);
@@ -186,6 +190,18 @@ void Hive::load() {
   }
   heldFd_ = fd;
   addStandardKeys(root_);
+}
+
+// A file that is there but cannot be read is never written over: its content
+// is unknown, not empty. Its identity is kept so the report is made once.
+void Hive::setUnreadable(int err, int fd) {
+  std::fprintf(stderr, "registry: cannot read %s: %s; using an empty store\n", path_.c_str(),
+               err == EINVAL ? "not a regular file" : std::strerror(err));
+  if (fd >= 0) ::close(fd);
+  resetToEmpty();
+  struct stat st;
+  if (::stat(path_.c_str(), &st) == 0) identity_ = identityOf(st);
+  unreadable_ = errorFromErrno(err);
 }
 
 // "<file>.damaged", or "<file>.damaged.N" when earlier damaged copies are
@@ -233,10 +249,13 @@ int32_t Hive::modify(const std::function<int32_t(Key&)>& change) {
   FileLock lock(target);
   if (!lock.held()) return errorFromErrno(errno);
   lockHeld_ = true;
+  if (unreadable_ != ERROR_SUCCESS) loaded_ = false; // a write tries reading once more
   refresh();
   lockHeld_ = false;
-  // A damaged file that could not be moved aside is never overwritten.
+  // Neither a damaged file that could not be moved aside nor an unreadable
+  // one is ever overwritten.
   if (damaged_) return ERROR_CANTWRITE;
+  if (unreadable_ != ERROR_SUCCESS) return unreadable_;
   const int32_t rc = change(root_);
   if (rc != ERROR_SUCCESS) return rc;
   const int32_t written = writeFile();

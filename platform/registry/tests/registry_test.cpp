@@ -350,6 +350,22 @@ TEST_F(Registry, ASecondDamagedFileDoesNotOverwriteTheFirstCopy) {
   EXPECT_FALSE(std::filesystem::exists(store_.userFile()));
 }
 
+// A FIFO in the file's place: reading must not wait for a writer, and what
+// cannot be read must not be replaced by a store that lost its keys.
+TEST_F(Registry, StoreFileThatCannotBeReadIsReportedAndNeverWrittenOver) {
+  std::filesystem::create_directories(store_.dir() + "/user");
+  ASSERT_EQ(::mkfifo(store_.userFile().c_str(), 0600), 0);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(stringValue(HKEY_CURRENT_USER, "Software\\Maker", nullptr), "<no key>");
+  Key k;
+  EXPECT_EQ(createKey(HKEY_CURRENT_USER, "Software\\Maker", k), ERROR_CANTWRITE);
+  const std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(report.find("cannot read"), std::string::npos) << report;
+  EXPECT_TRUE(std::filesystem::is_fifo(store_.userFile()));
+  Key machine;
+  EXPECT_EQ(createKey(HKEY_LOCAL_MACHINE, "Software\\Maker", machine), ERROR_SUCCESS);
+}
+
 TEST_F(Registry, WriteKeepsTheFilesModeAndFollowsASymbolicLink) {
   const std::string real = store_.dir() + "/elsewhere/real.txt";
   std::filesystem::create_directories(store_.dir() + "/elsewhere");
