@@ -61,9 +61,9 @@ private:
   bool readOnly_;
   bool lockHeld_ = false;
   bool loaded_ = false;
-  bool damaged_ = false; // a damaged file is still in place
+  bool damaged_ = false;   // a damaged file is still in place
   int32_t unreadable_ = 0; // the write error while a file that is there cannot be read
-  int heldFd_ = -1;      // the file whose content root_ holds
+  int heldFd_ = -1;        // the file whose content root_ holds
   Identity identity_;
   Key root_;
 };
