@@ -91,6 +91,12 @@ protected:
     return sample;
   }
 
+  static ComPtr<IConnectionPointContainer> containerOf(const ComPtr<ISample>& sample) {
+    ComPtr<IConnectionPointContainer> container;
+    EXPECT_EQ(sample.queryInterface(container), S_OK);
+    return container;
+  }
+
   TempStore store_;
 };
 
@@ -237,8 +243,8 @@ TEST_F(ComActivation, FiresEventsToConnectedSinksInOrder) {
   registerServer();
   ComPtr<ISample> sample = create();
   ASSERT_TRUE(sample);
-  ComPtr<IConnectionPointContainer> container;
-  ASSERT_EQ(sample.queryInterface(container), S_OK);
+  ComPtr<IConnectionPointContainer> container = containerOf(sample);
+  ASSERT_TRUE(container);
   ComPtr<IConnectionPoint> point;
   ASSERT_EQ(container->FindConnectionPoint(DIID_SampleEvents, point.put()), S_OK);
   EXPECT_EQ(container->FindConnectionPoint(IID_IPropertyNotifySink, point.put()),
@@ -278,10 +284,8 @@ TEST_F(ComActivation, FiresEventsToConnectedSinksInOrder) {
 
 TEST_F(ComActivation, EnumeratesPointsAndConnectionsAndClonesWhereTheyStand) {
   registerServer();
-  ComPtr<ISample> sample = create();
-  ASSERT_TRUE(sample);
-  ComPtr<IConnectionPointContainer> container;
-  ASSERT_EQ(sample.queryInterface(container), S_OK);
+  ComPtr<IConnectionPointContainer> container = containerOf(create()); // holds the object
+  ASSERT_TRUE(container);
   ComPtr<IEnumConnectionPoints> points;
   ASSERT_EQ(container->EnumConnectionPoints(points.put()), S_OK);
   ComPtr<IConnectionPoint> point;
