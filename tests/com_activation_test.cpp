@@ -474,6 +474,17 @@ TEST_F(ComActivation, RegsvrReportsFailuresAndRegistersForTheMachine) {
   EXPECT_NE(TempStore::read(store_.systemFile()).find("6F1D2A3B-1111"), std::string::npos);
   EXPECT_EQ(TempStore::read(store_.userFile()).find("6F1D2A3B-1111"), std::string::npos);
   EXPECT_TRUE(create()); // the classes root shows the machine's classes too
+
+  // The user's own registration beside it, and its removal, leave the machine's alone.
+  const std::string machine = TempStore::read(store_.systemFile());
+  registerServer();
+  EXPECT_NE(TempStore::read(store_.userFile()).find("6F1D2A3B-1111"), std::string::npos);
+  const RunResult removed = regsvr(std::string("-u ") + SAMPLE_SERVER_PATH);
+  ASSERT_EQ(removed.status, 0) << removed.output;
+  EXPECT_EQ(TempStore::read(store_.systemFile()), machine);
+  EXPECT_EQ(TempStore::read(store_.userFile()).find("Sample.Server"), std::string::npos);
+  EXPECT_EQ(TempStore::read(store_.userFile()).find("6F1D2A3B"), std::string::npos);
+  EXPECT_TRUE(create());
 }
 
 } // namespace

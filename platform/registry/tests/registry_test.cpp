@@ -269,7 +269,17 @@ TEST_F(Registry, ClassesRootReadsTheUserFirstAndWritesTheUsersClasses) {
             std::string::npos);
   EXPECT_EQ(stringValue(HKEY_CLASSES_ROOT, "Shared", ""), "user");
 
-  ASSERT_EQ(RegDeleteTreeA(HKEY_CLASSES_ROOT, "Shared"), ERROR_SUCCESS); // both copies
+  // Deleting through the classes root, like writing, touches the user's classes only.
+  ASSERT_EQ(RegDeleteValueA(merged.get(), "OnlyMachine"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(stringValue(HKEY_CLASSES_ROOT, "Shared", "OnlyMachine"), "m");
+  ASSERT_EQ(RegDeleteTreeA(HKEY_CLASSES_ROOT, "Shared"), ERROR_SUCCESS);
+  EXPECT_EQ(stringValue(HKEY_CLASSES_ROOT, "Shared", ""), "machine");
+  EXPECT_EQ(subKeyNames(merged.get()), std::vector<std::string>{"FromMachine"});
+  EXPECT_EQ(RegDeleteTreeA(HKEY_CLASSES_ROOT, "Shared"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, "Shared\\FromMachine"), ERROR_FILE_NOT_FOUND);
+  ASSERT_EQ(RegOverridePredefKey(HKEY_CLASSES_ROOT, machineClasses.get()), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteTreeA(HKEY_CLASSES_ROOT, "Shared"), ERROR_SUCCESS);
+  ASSERT_EQ(RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr), ERROR_SUCCESS);
   Key gone;
   EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "Shared", 0, KEY_READ, gone.out()),
             ERROR_FILE_NOT_FOUND);
