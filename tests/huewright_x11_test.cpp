@@ -112,5 +112,63 @@ TEST_F(OnScreen, TheEyedropperSamplesTheScreenAndTakesEscapeThroughTheHook) {
   EXPECT_EQ(f.Label3(4).Caption(), std::to_string(sample));
 }
 
+// Two keys in one burst reach the hook together: the first Escape takes the
+// sample and closes the window; what follows in the burst finds it closed.
+TEST_F(OnScreen, ABurstOfKeysThroughTheHookTakesTheSampleOnce) {
+  const struct {
+    const char* name;
+    KeySym second;
+  } bursts[] = {{"Escape twice", XK_Escape}, {"Escape then zoom", XK_KP_Add}};
+  for (const auto& b : bursts) {
+    SCOPED_TRACE(b.name);
+    X x;
+    ASSERT_NE(x.d, nullptr);
+    x.paintDesktop(0x123456);
+    Form1& f = start();
+    f.adoptColor(0);
+    sys::SetCursorPos(40, 700);
+    TestClock clock;
+    press(f.Image9(0), vbLeftButton, 5, 5);
+    release(f.Image9(1), vbLeftButton, 5, 5);
+    ASSERT_TRUE(eyedropperWindow().isLoaded());
+    clock.advance(50);
+    x.tap(XK_Escape);
+    x.tap(b.second);
+    ASSERT_TRUE(waitFor([&] { return !eyedropperWindow().isLoaded(); }));
+    processEvents();
+    EXPECT_EQ(currentRGB, 18 + 256 * 52 + 65536 * 86);
+    EXPECT_TRUE(f.Visible());
+    EXPECT_TRUE(f.Image9(0).Visible());
+  }
+}
+
+// Escape on the eyedropper itself: the same colour, the read-outs and the
+// opener button follow.
+TEST_F(OnScreen, EscapeOnTheEyedropperTakesTheSampleAndResetsItsButton) {
+  X x;
+  ASSERT_NE(x.d, nullptr);
+  x.paintDesktop(0x406080);
+  Form1& f = start();
+  sys::SetCursorPos(40, 700);
+  TestClock clock;
+  press(f.Image9(0), vbLeftButton, 5, 5);
+  release(f.Image9(1), vbLeftButton, 5, 5);
+  eyedropper1& dropper = *eyedropperWindow();
+  clock.advance(50);
+  const RGBLong sample = 0x40 + 256 * 0x60 + 65536 * 0x80;
+  ASSERT_EQ(dropper.sampledColor, sample);
+  keyDown(dropper, vbKeyEscape, vbShiftMask); // Shift+Escape is not the window's
+  EXPECT_TRUE(eyedropperWindow().isLoaded());
+  keyDown(dropper, vbKeyEscape);
+  processEvents();
+  EXPECT_FALSE(eyedropperWindow().isLoaded());
+  EXPECT_EQ(currentRGB, sample);
+  EXPECT_TRUE(f.Visible());
+  EXPECT_TRUE(f.Image9(0).Visible());
+  EXPECT_FALSE(f.Image9(2).Visible());
+  EXPECT_EQ(f.Label3(4).Caption(), std::to_string(sample));
+  EXPECT_EQ(f.Picture1.BackColor(), sample);
+}
+
 } // namespace
 } // namespace huewright::testing
