@@ -279,6 +279,41 @@ TEST_F(Mixer, HarmonyPanelToggleAndDrops) {
   EXPECT_EQ(f.Label4(1).Top(), 273);
 }
 
+// Which of the mixer's drop targets end a pending export-row drag and a
+// palette drag: the swatch and the wells end both, the panel the export
+// drag, the harmony swatches and captions neither.
+TEST_F(Mixer, DropTargetsEndTheDragsTheirRuleNames) {
+  Form1& f = start();
+  press(f.Image21(0), vbLeftButton, 5, 5); // the panel shown, a target too
+  f.showPaintWells(true);
+  struct Case {
+    const char* name;
+    Control* target;
+    float x, y; // a point of the target that no other control covers
+    const int32_t* taken; // where the dropped colour lands
+    bool endsExport, endsPalette;
+  };
+  const Case cases[] = {
+      {"current colour", &f.Picture1, 10, 10, &currentRGB, true, true},
+      {"paint well", &f.Picture33(4), 10, 10, nullptr, true, true},
+      {"harmony panel", &f.Picture25, 20, 240, &harmonyBackgroundColor, true, false},
+      {"harmony swatch", &f.Picture20(7), 21, 18, &harmonyBackgroundColor, false, false},
+      {"harmony caption", &f.Label4(2), 5, 5, &harmonyBackgroundColor, false, false},
+  };
+  int32_t colour = 0x203040;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    f.Picture33(0).setBackColor(++colour);
+    exportDragActive = true;
+    paletteDragActive = true;
+    dragAndDrop(f.Picture33(0), *c.target, c.x, c.y);
+    EXPECT_EQ(exportDragActive, !c.endsExport);
+    EXPECT_EQ(paletteDragActive, !c.endsPalette);
+    EXPECT_EQ(c.taken ? *c.taken : f.Picture33(4).BackColor(), colour);
+  }
+  exportDragActive = paletteDragActive = false;
+}
+
 TEST_F(Mixer, WheelAndBarPickColours) {
   Form1& f = start();
   f.adoptColor(0xFFFFFF);
