@@ -363,6 +363,123 @@ TEST_F(Mixer, PickerModeButtonsFollowTheMode) {
   EXPECT_EQ(currentRGB, 255);
 }
 
+// The eyedropper without a screen to sample: zoom by keys (heard once, by
+// the hook) and by the held buttons on the zoom timer, and the two ways to
+// close it that keep the colour.
+TEST_F(Mixer, EyedropperZoomsByKeysAndHeldButtons) {
+  TestClock clock;
+  Form1& f = start();
+  press(f.Image9(0), vbLeftButton, 5, 5);
+  release(f.Image9(1), vbLeftButton, 5, 5);
+  eyedropper1& d = *eyedropperWindow();
+  keyDown(d, vbKeyAdd); // the window and the hook both hear it: one step
+  EXPECT_EQ(d.samplePercent, 23);
+  d.samplePercent = 25;
+  auto hookKey = [&](int16_t code, int16_t shift = 0) { d.sh_KeyDown(code, shift); };
+  for (int i = 0; i < 12; ++i)
+    hookKey(vbKeyAdd);
+  EXPECT_EQ(d.samplePercent, 1);
+  hookKey(vbKeyAdd);
+  EXPECT_EQ(d.samplePercent, 1);
+  for (int i = 0; i < 49; ++i)
+    hookKey(vbKeySubtract);
+  EXPECT_EQ(d.samplePercent, 99);
+  hookKey(vbKeySubtract, vbAltMask); // the hook does not look at Shift
+  EXPECT_EQ(d.samplePercent, 100);
+  press(d.Picture2(0), vbLeftButton, 5, 5);
+  clock.advance(49);
+  EXPECT_EQ(d.samplePercent, 100); // no step on the press
+  clock.advance(1 + 50 * 3);
+  release(d.Picture2(1), vbLeftButton, 5, 5);
+  EXPECT_EQ(d.samplePercent, 92);
+  d.samplePercent = 2;
+  press(d.Picture2(0), vbLeftButton, 5, 5);
+  press(d.Picture3(0), vbLeftButton, 5, 5);
+  clock.advance(50);
+  EXPECT_EQ(d.samplePercent, 3); // down to 1 first, then up by 2
+  clock.advance(100);
+  EXPECT_EQ(d.samplePercent, 3);
+}
+
+TEST_F(Mixer, EyedropperClosesWithoutTakingTheSample) {
+  TestClock clock;
+  Form1& f = start();
+  const RGBLong before = currentRGB;
+  struct Case {
+    const char* name;
+    bool byCloseBox;
+    bool buttonBackToNormal;
+  };
+  const Case cases[] = {{"close box", true, true}, {"double-click", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    press(f.Image9(0), vbLeftButton, 5, 5);
+    release(f.Image9(1), vbLeftButton, 5, 5);
+    EXPECT_FALSE(f.Visible());
+    eyedropper1& d = *eyedropperWindow();
+    d.sampledColor = 0x00FF00;
+    if (c.byCloseBox)
+      press(d.Picture5, vbLeftButton, 3, 3);
+    else
+      dblClick(d, 60, 8);
+    processEvents();
+    EXPECT_FALSE(eyedropperWindow().isLoaded());
+    EXPECT_TRUE(f.Visible());
+    EXPECT_EQ(currentRGB, before);
+    EXPECT_EQ(f.Image9(0).Visible(), c.buttonBackToNormal);
+    EXPECT_EQ(f.Image9(2).Visible(), !c.buttonBackToNormal);
+  }
+}
+
+// Form2's keys, each at its bound: the grid is redrawn or rebuilt there.
+TEST_F(Mixer, HueGridKeysHoldEveryValueWithinItsBounds) {
+  Form1& f = start();
+  const ColorConverter cc;
+  f.adoptColor(cc.HSBToRGB(cc.HSBToLong(359, 100, 100)));
+  press(f.Image10(0), vbLeftButton, 5, 5);
+  release(f.Image10(1), vbLeftButton, 5, 5);
+  Form2& g = *hueGridWindow();
+  struct Case {
+    int16_t key;
+    int32_t Form2::*value;
+    int32_t from, to;
+  };
+  const Case cases[] = {
+      {vbKeyUp, &Form2::gridBrightness, 100, 100},  {vbKeyDown, &Form2::gridBrightness, 0, 0},
+      {vbKeyDown, &Form2::gridBrightness, 60, 59},  {vbKeyRight, &Form2::gridSaturation, 100, 100},
+      {vbKeyLeft, &Form2::gridSaturation, 0, 0},    {vbKeyPageUp, &Form2::gridStartHue, 359, 0},
+      {vbKeyPageDown, &Form2::gridStartHue, 0, 359}, {vbKeyPageUp, &Form2::gridStartHue, 10, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    g.*c.value = c.from;
+    keyDown(g, c.key);
+    EXPECT_EQ(g.*c.value, c.to);
+    EXPECT_EQ(g.Picture1(0).BackColor(),
+              cc.HSBToRGB(cc.HSBToLong(g.gridStartHue, g.gridSaturation, g.gridBrightness)));
+  }
+  g.gridSize = 13;
+  keyDown(g, vbKeyMultiply);
+  EXPECT_EQ(g.gridCellCount, 169);
+  keyDown(g, vbKeyF1); // captions hidden
+  EXPECT_FALSE(g.Label1(5).Visible());
+  for (int i = 0; i < 13; ++i)
+    keyDown(g, vbKeyDivide);
+  EXPECT_EQ(g.gridSize, 1);
+  EXPECT_EQ(g.gridCellCount, 1);
+  EXPECT_EQ(g.Picture1(0).Width(), g.ScaleWidth()); // one cell over the whole screen
+  EXPECT_TRUE(g.Label1(0).Visible()); // a rebuild shows them, the flag stays
+  EXPECT_FALSE(g.gridCaptionsShown);
+  keyDown(g, vbKeyF2);
+  keyDown(g, vbKeyF2);
+  EXPECT_EQ(g.Label1(0).Caption().substr(0, 2), "H:");
+  keyDown(g, vbKeyF2);
+  EXPECT_EQ(g.Label1(0).Caption().substr(0, 2), "R:");
+  keyDown(g, vbKeyEscape);
+  processEvents();
+  EXPECT_FALSE(hueGridWindow().isLoaded());
+}
+
 TEST_F(Mixer, ReadOutPressCopiesItsText) {
   Form1& f = start();
   press(f.Label3(4), vbLeftButton, 5, 5);
