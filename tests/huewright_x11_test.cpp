@@ -99,6 +99,10 @@ TEST_F(OnScreen, TheEyedropperSamplesTheScreenAndTakesEscapeThroughTheHook) {
   const RGBLong sample = 18 + 256 * 52 + 65536 * 86;
   EXPECT_EQ(dropper.sampledColor, sample);
   EXPECT_EQ(dropper.Shape1.FillColor(), sample);
+  // The magnifier shows the screen around the pointer, stretched.
+  const Snapshot view = grab(dropper.Picture1);
+  EXPECT_EQ(view.pixel(10, 10), 0x123456u);
+  EXPECT_EQ(view.pixel(140, 110), 0x123456u);
   // Zoom keys through the hook too, one step each.
   x.tap(XK_KP_Add);
   ASSERT_TRUE(waitFor([&] { return dropper.samplePercent != 25; }));
