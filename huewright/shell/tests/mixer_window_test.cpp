@@ -480,6 +480,29 @@ TEST_F(Mixer, HueGridKeysHoldEveryValueWithinItsBounds) {
   EXPECT_FALSE(hueGridWindow().isLoaded());
 }
 
+// The picker's markers invert what lies under them, so each pick erases the
+// old one by drawing it again: after a drag the strip and the field look as
+// freshly painted for the values the drag left.
+TEST_F(Mixer, PickerPicksEraseTheirOldMarkers) {
+  Form1& f = start();
+  f.clickTab(0);
+  // The strip first: its release in hue mode repaints the field.
+  press(f.pctSelector, vbLeftButton, 40, 5);
+  move(f.pctSelector, 180, 5);
+  release(f.pctSelector, vbLeftButton, 180, 5);
+  press(f.pctGraph, vbLeftButton, 20, 20);
+  move(f.pctGraph, 50, 60);
+  move(f.pctGraph, 70, 30);
+  release(f.pctGraph, vbLeftButton, 70, 30);
+  EXPECT_EQ(pickerHue, 180);
+  EXPECT_EQ(pickerBri, 70);
+  EXPECT_EQ(pickerSat, 30);
+  const Snapshot strip = grab(f.pctSelector), field = grab(f.pctGraph);
+  f.HSBForm_Load();
+  EXPECT_EQ(grab(f.pctSelector), strip);
+  EXPECT_EQ(grab(f.pctGraph), field);
+}
+
 TEST_F(Mixer, ReadOutPressCopiesItsText) {
   Form1& f = start();
   press(f.Label3(4), vbLeftButton, 5, 5);
@@ -511,6 +534,20 @@ TEST_F(Views, TheBarShowsTheBandsWithOneInvertedMarkerAndTheCubeItsBox) {
   EXPECT_EQ(shown.pixel(10, y), bands.pixel(10, y) ^ 0xFFFFFFu);
   EXPECT_EQ(shown.pixel(10, y + 1), bands.pixel(10, y + 1));
   EXPECT_EQ(bands.pixel(10, y), rgbPixel(cc.HSBToRGB(cc.HSBToLong(120, 100, 60))));
+  // A drag on the bar draws its marker at the pointer, not where the
+  // brightness puts it: y 51 gives brightness 74 (74.5 to even), whose line
+  // would stand on row 52.
+  press(f.Picture4, vbLeftButton, 5, 100);
+  move(f.Picture4, 5, 51);
+  release(f.Picture4, vbLeftButton, 5, 51);
+  EXPECT_EQ(cc.Brightness(currentHSB), 74);
+  const Snapshot dragged = grab(f.Picture4);
+  f.Picture4.Refresh();
+  const Snapshot under = grab(f.Picture4);
+  std::vector<int> rows;
+  for (int r = 0; r < dragged.height; ++r)
+    if (dragged.pixel(10, r) != under.pixel(10, r)) rows.push_back(r);
+  EXPECT_EQ(rows, std::vector<int>{51});
   // The box outline of drawSquare goes with a repaint of the cube view.
   f.drawSquare();
   const Snapshot box = grab(f.Picture2);
