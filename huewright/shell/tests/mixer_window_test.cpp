@@ -503,6 +503,61 @@ TEST_F(Mixer, PickerPicksEraseTheirOldMarkers) {
   EXPECT_EQ(grab(f.pctGraph), field);
 }
 
+template <class T> std::vector<int16_t> shownOf(ControlArray<T>& button) {
+  std::vector<int16_t> shown;
+  for (int16_t i : button.indexes())
+    if (button(i).Visible()) shown.push_back(i);
+  return shown;
+}
+
+// The mixer's picture buttons: which of their pictures a press and a release
+// leave shown (the release may also reset the buttons beside it).
+TEST_F(Mixer, PictureButtonsShowTheirPressedAndReleasedPictures) {
+  Form1& f = start();
+  f.showPaintWells(true);
+  using Shown = std::vector<int16_t>;
+  struct Case {
+    const char* name;
+    ControlArray<ImageControl>* button;
+    Shown pressed, released;
+    ControlArray<ImageControl>* beside; // shows its normal picture after the release
+  };
+  const Case cases[] = {
+      {"HSB model", &f.Image12, {1}, {2}, &f.Image11},
+      {"CMYK model", &f.Image13, {1}, {2}, &f.Image12},
+      {"RGB model", &f.Image11, {1}, {2}, &f.Image13},
+      {"wells toggle", &f.Image20, {1}, {0}, nullptr},
+      {"undo", &f.Image34, {1}, {0}, nullptr},
+      {"hue grid", &f.Image10, {1}, {0, 2}, &f.Image8},
+      {"eyedropper", &f.Image9, {1}, {2}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ControlArray<ImageControl>& b = *c.button;
+    if (c.button == &f.Image34) f.clickTab(3); // the undo button is on the web page
+    press(b(shownOf(b).front()), vbLeftButton, 3, 3);
+    EXPECT_EQ(shownOf(b), c.pressed);
+    release(b(1), vbLeftButton, 3, 3);
+    EXPECT_EQ(shownOf(b), c.released);
+    if (c.beside) EXPECT_EQ(shownOf(*c.beside), Shown{0});
+  }
+  EXPECT_FALSE(f.Visible()); // the eyedropper hides the main window
+  press(eyedropperWindow()->Picture5, vbLeftButton, 3, 3); // its close box
+  EXPECT_EQ(shownOf(f.Image9), Shown{0});
+  keyDown(*hueGridWindow(), vbKeyEscape);
+  EXPECT_FALSE(paintWellsShown); // the toggle hid the wells
+  EXPECT_FALSE(f.Picture33(0).Visible());
+  // The wells' clear button.
+  f.showPaintWells(true);
+  f.Picture33(3).setBackColor(0x123456);
+  press(f.Picture34(0), vbLeftButton, 3, 3);
+  EXPECT_EQ(shownOf(f.Picture34), Shown{1});
+  release(f.Picture34(1), vbLeftButton, 3, 3);
+  EXPECT_EQ(shownOf(f.Picture34), Shown{0});
+  for (int16_t i = 0; i <= 9; ++i)
+    EXPECT_EQ(f.Picture33(i).BackColor(), 0x4C4C4C);
+}
+
 TEST_F(Mixer, ReadOutPressCopiesItsText) {
   Form1& f = start();
   press(f.Label3(4), vbLeftButton, 5, 5);
