@@ -261,6 +261,31 @@ TEST_F(Mixer, DropsFollowTheColourRule) {
   EXPECT_FALSE(paletteDragActive);
 }
 
+// The swatch dropped on itself makes its colour current again from the
+// red/green/blue side: a grey loses the hue the HSB side gave it, a chosen
+// CMYK split becomes the reduced one.
+TEST_F(Mixer, TheSwatchDroppedOnItselfDerivesTheOtherModelsAnew) {
+  Form1& f = start();
+  f.clickModelButton(2);
+  const char* hsb[3] = {"200", "0", "50"};
+  for (int16_t i = 0; i <= 2; ++i) {
+    focus(f.Text1(i));
+    f.Text1(i).setText(hsb[i]);
+  }
+  focus(f.Text1(0));
+  const ColorConverter cc;
+  ASSERT_EQ(cc.Hue(currentHSB), 200);
+  dragAndDrop(f.Picture1, f.Picture1, 10, 10);
+  EXPECT_EQ(cc.Hue(currentHSB), 0);
+  EXPECT_EQ(f.Label3(1).Caption(), "0, 0, 50");
+  currentCMYK = {0.3, 0.3, 0.3, 0.2};
+  currentRGB = cc.CMYKtoRGB7();
+  f.Picture1.setBackColor(currentRGB);
+  dragAndDrop(f.Picture1, f.Picture1, 10, 10);
+  EXPECT_EQ(currentCMYK.C, 0);
+  EXPECT_NEAR(currentCMYK.K, 1 - 128 / 255.0, 1e-9);
+}
+
 TEST_F(Mixer, HarmonyPanelToggleAndDrops) {
   Form1& f = start();
   press(f.Image21(0), vbLeftButton, 5, 5);
