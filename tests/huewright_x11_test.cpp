@@ -21,6 +21,13 @@ using x11_support::X;
 
 class OnScreen : public ProgramTest {};
 
+// The eyedropper opened by its button, pressed and released.
+eyedropper1& openEyedropper(Form1& f) {
+  press(f.Image9(0), vbLeftButton, 5, 5);
+  release(f.Image9(1), vbLeftButton, 5, 5);
+  return *eyedropperWindow();
+}
+
 TEST_F(OnScreen, TheMainWindowAndItsSwatchesAreShapedOnTheScreen) {
   X x;
   ASSERT_NE(x.d, nullptr);
@@ -89,10 +96,8 @@ TEST_F(OnScreen, TheEyedropperSamplesTheScreenAndTakesEscapeThroughTheHook) {
   Form1& f = start();
   sys::SetCursorPos(40, 700);
   TestClock clock;
-  press(f.Image9(0), vbLeftButton, 5, 5);
-  release(f.Image9(1), vbLeftButton, 5, 5);
+  eyedropper1& dropper = openEyedropper(f);
   ASSERT_TRUE(eyedropperWindow().isLoaded());
-  eyedropper1& dropper = *eyedropperWindow();
   EXPECT_FALSE(f.Visible());
   EXPECT_TRUE(dropper.topmost());
   clock.advance(50); // one sampling tick
@@ -132,8 +137,7 @@ TEST_F(OnScreen, ABurstOfKeysThroughTheHookTakesTheSampleOnce) {
     f.adoptColor(0);
     sys::SetCursorPos(40, 700);
     TestClock clock;
-    press(f.Image9(0), vbLeftButton, 5, 5);
-    release(f.Image9(1), vbLeftButton, 5, 5);
+    openEyedropper(f);
     ASSERT_TRUE(eyedropperWindow().isLoaded());
     clock.advance(50);
     x.tap(XK_Escape);
@@ -155,9 +159,7 @@ TEST_F(OnScreen, EscapeOnTheEyedropperTakesTheSampleAndResetsItsButton) {
   Form1& f = start();
   sys::SetCursorPos(40, 700);
   TestClock clock;
-  press(f.Image9(0), vbLeftButton, 5, 5);
-  release(f.Image9(1), vbLeftButton, 5, 5);
-  eyedropper1& dropper = *eyedropperWindow();
+  eyedropper1& dropper = openEyedropper(f);
   clock.advance(50);
   const RGBLong sample = 0x40 + 256 * 0x60 + 65536 * 0x80;
   ASSERT_EQ(dropper.sampledColor, sample);

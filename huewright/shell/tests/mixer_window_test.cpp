@@ -14,6 +14,20 @@ using namespace forms::testing;
 
 class Mixer : public ProgramTest {};
 
+// A left-button drag on one control: press, one move, release where it ended.
+void drag(Control& c, float x0, float y0, float x1, float y1) {
+  press(c, vbLeftButton, x0, y0);
+  move(c, x1, y1);
+  release(c, vbLeftButton, x1, y1);
+}
+
+// A picture button clicked: pressed on its normal picture, released on the
+// pressed one that the press showed.
+template <class T> void clickButton(ControlArray<T>& button) {
+  press(button(0), vbLeftButton, 5, 5);
+  release(button(1), vbLeftButton, 5, 5);
+}
+
 // The columns where a strip's display differs from its image: its markers.
 std::vector<int> markerColumns(PictureBox& strip) {
   const Snapshot shown = grab(strip);
@@ -84,16 +98,12 @@ TEST_F(Mixer, TheBlackStripShowsTheColourItStores) {
   Form1& f = start();
   f.clickModelButton(3);
   currentCMYK = {0.7, 0, 0, 0};
-  press(f.Picture6, vbLeftButton, 100, 5);
-  move(f.Picture6, 128, 5);
-  release(f.Picture6, vbLeftButton, 128, 5);
+  drag(f.Picture6, 100, 5, 128, 5);
   EXPECT_DOUBLE_EQ(currentCMYK.K, 0.5);
   EXPECT_DOUBLE_EQ(currentCMYK.C, 0.5);
   EXPECT_EQ(currentRGB, ColorConverter().CMYKtoRGB7());
   // Left of the strip black is 0 before the colour is made.
-  press(f.Picture6, vbLeftButton, 5, 5);
-  move(f.Picture6, -40, 5);
-  release(f.Picture6, vbLeftButton, -40, 5);
+  drag(f.Picture6, 5, 5, -40, 5);
   EXPECT_DOUBLE_EQ(currentCMYK.K, 0);
   EXPECT_EQ(currentRGB, ColorConverter().CMYKtoRGB7());
 }
@@ -101,15 +111,11 @@ TEST_F(Mixer, TheBlackStripShowsTheColourItStores) {
 TEST_F(Mixer, RgbAndHsbStripsClampAndTooltip) {
   Form1& f = start();
   f.adoptColor(0x102030);
-  press(f.Picture19, vbLeftButton, 5, 5);
-  move(f.Picture19, 300, 5);
-  release(f.Picture19, vbLeftButton, 300, 5);
+  drag(f.Picture19, 5, 5, 300, 5);
   EXPECT_EQ(currentRGB & 0xFF, 255);
   EXPECT_EQ(currentRGB >> 8, 0x1020);
   f.clickModelButton(2);
-  press(f.Picture19, vbLeftButton, 5, 5);
-  move(f.Picture19, 255, 5);
-  release(f.Picture19, vbLeftButton, 255, 5);
+  drag(f.Picture19, 5, 5, 255, 5);
   EXPECT_EQ(ColorConverter().Hue(currentHSB), 359);
   EXPECT_EQ(f.Picture19.ToolTipText(), "360");
   move(f.Picture21, 128, 5); // no button: only the tooltip
@@ -342,9 +348,7 @@ TEST_F(Mixer, DropTargetsEndTheDragsTheirRuleNames) {
 TEST_F(Mixer, WheelAndBarPickColours) {
   Form1& f = start();
   f.adoptColor(0xFFFFFF);
-  press(f.Picture3, vbLeftButton, 111, 111);
-  move(f.Picture3, 111, 61);
-  release(f.Picture3, vbLeftButton, 111, 61);
+  drag(f.Picture3, 111, 111, 111, 61);
   const ColorConverter cc;
   EXPECT_EQ(cc.Hue(currentHSB), 90);
   EXPECT_EQ(cc.Saturation(currentHSB), 50);
@@ -363,9 +367,7 @@ TEST_F(Mixer, RgbAxesDragSetsOneChannel) {
   Form1& f = start();
   f.adoptColor(0);
   const float x = f.Shape3.Left() + 5, y = f.Shape3.Top() + 5;
-  press(f.Picture2, vbLeftButton, x, y);
-  move(f.Picture2, 102, 109 - 50);
-  release(f.Picture2, vbLeftButton, 102, 59);
+  drag(f.Picture2, x, y, 102, 109 - 50);
   EXPECT_EQ(currentRGB, 126);
 }
 
@@ -373,8 +375,7 @@ TEST_F(Mixer, PickerModeButtonsFollowTheMode) {
   Form1& f = start();
   f.clickTab(0);
   EXPECT_TRUE(f.Picture8.Visible());
-  press(f.Image42(0), vbLeftButton, 5, 5);
-  release(f.Image42(1), vbLeftButton, 5, 5);
+  clickButton(f.Image42);
   EXPECT_EQ(f.pickerMode, 2);
   f.clickTab(1);
   f.clickTab(0);
@@ -394,8 +395,7 @@ TEST_F(Mixer, PickerModeButtonsFollowTheMode) {
 TEST_F(Mixer, EyedropperZoomsByKeysAndHeldButtons) {
   TestClock clock;
   Form1& f = start();
-  press(f.Image9(0), vbLeftButton, 5, 5);
-  release(f.Image9(1), vbLeftButton, 5, 5);
+  clickButton(f.Image9);
   eyedropper1& d = *eyedropperWindow();
   keyDown(d, vbKeyAdd); // the window and the hook both hear it: one step
   EXPECT_EQ(d.samplePercent, 23);
@@ -438,8 +438,7 @@ TEST_F(Mixer, EyedropperClosesWithoutTakingTheSample) {
   const Case cases[] = {{"close box", true, true}, {"double-click", false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    press(f.Image9(0), vbLeftButton, 5, 5);
-    release(f.Image9(1), vbLeftButton, 5, 5);
+    clickButton(f.Image9);
     EXPECT_FALSE(f.Visible());
     eyedropper1& d = *eyedropperWindow();
     d.sampledColor = 0x00FF00;
@@ -461,8 +460,7 @@ TEST_F(Mixer, HueGridKeysHoldEveryValueWithinItsBounds) {
   Form1& f = start();
   const ColorConverter cc;
   f.adoptColor(cc.HSBToRGB(cc.HSBToLong(359, 100, 100)));
-  press(f.Image10(0), vbLeftButton, 5, 5);
-  release(f.Image10(1), vbLeftButton, 5, 5);
+  clickButton(f.Image10);
   Form2& g = *hueGridWindow();
   struct Case {
     int16_t key;
@@ -512,9 +510,7 @@ TEST_F(Mixer, PickerPicksEraseTheirOldMarkers) {
   Form1& f = start();
   f.clickTab(0);
   // The strip first: its release in hue mode repaints the field.
-  press(f.pctSelector, vbLeftButton, 40, 5);
-  move(f.pctSelector, 180, 5);
-  release(f.pctSelector, vbLeftButton, 180, 5);
+  drag(f.pctSelector, 40, 5, 180, 5);
   press(f.pctGraph, vbLeftButton, 20, 20);
   move(f.pctGraph, 50, 60);
   move(f.pctGraph, 70, 30);
@@ -617,9 +613,7 @@ TEST_F(Views, TheBarShowsTheBandsWithOneInvertedMarkerAndTheCubeItsBox) {
   // A drag on the bar draws its marker at the pointer, not where the
   // brightness puts it: y 51 gives brightness 74 (74.5 to even), whose line
   // would stand on row 52.
-  press(f.Picture4, vbLeftButton, 5, 100);
-  move(f.Picture4, 5, 51);
-  release(f.Picture4, vbLeftButton, 5, 51);
+  drag(f.Picture4, 5, 100, 5, 51);
   EXPECT_EQ(cc.Brightness(currentHSB), 74);
   const Snapshot dragged = grab(f.Picture4);
   f.Picture4.Refresh();
