@@ -209,6 +209,35 @@ TEST_F(Mixer, ValueArrowsHoldTheBounds) {
   EXPECT_EQ(f.Label3(0).Caption(), "253, 0, 0"); // the read-outs follow a step
 }
 
+// A CMYK arrow steps its box's text by one percent, then derives the CMYK
+// values anew from the colour: the part common to the inks moves into black.
+TEST_F(Mixer, CmykArrowsStepAndDeriveTheValuesAgain) {
+  TestClock clock;
+  Form1& f = start();
+  f.clickModelButton(3);
+  const ColorConverter cc;
+  auto stepUp = [&](int16_t arrow) {
+    press(f.Image22(arrow), vbLeftButton, 4, 4);
+    clock.advance(50);
+    release(f.Image22(arrow), vbLeftButton, 4, 4);
+  };
+  currentCMYK = {0, 0, 0, 0.4};
+  currentRGB = cc.CMYKtoRGB7();
+  f.fillText();
+  stepUp(6); // black 40 -> 0.41
+  EXPECT_EQ(currentRGB, 150 + 256 * 150 + 65536 * 150);
+  EXPECT_EQ(f.Text2(3).Text(), "41");
+  currentCMYK = {0.5, 0.5, 0.5, 0};
+  currentRGB = cc.CMYKtoRGB7();
+  f.fillText();
+  stepUp(5); // yellow 50 -> 0.51, its rise into black
+  EXPECT_EQ(f.Text2(0).Text(), "0");
+  EXPECT_EQ(f.Text2(1).Text(), "0");
+  EXPECT_TRUE(f.Text2(3).Text() == "50" || f.Text2(3).Text() == "51") << f.Text2(3).Text();
+  EXPECT_EQ(f.Label3(2).Caption(), "C0 M0 Y" + f.Text2(2).Text() + " K" + f.Text2(3).Text());
+  EXPECT_EQ(cmykChange.lastLevel[kYellow], 130); // 0.51 x 255 = 130.05
+}
+
 TEST_F(Mixer, UndoRestoresInReverseAndEndsInNothing) {
   Form1& f = start();
   PictureBox& frame = f.Picture47(0);
