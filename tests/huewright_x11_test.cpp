@@ -108,6 +108,19 @@ TEST_F(OnScreen, TheEyedropperSamplesTheScreenAndTakesEscapeThroughTheHook) {
   const Snapshot view = grab(dropper.Picture1);
   EXPECT_EQ(view.pixel(10, 10), 0x123456u);
   EXPECT_EQ(view.pixel(140, 110), 0x123456u);
+  // Within half the sampled area of an edge the magnified area stays where
+  // it was, while the sample still follows the pointer.
+  EXPECT_EQ(dropper.sampleCentreX, 40);
+  EXPECT_EQ(dropper.sampleCentreY, 700);
+  sys::SetCursorPos(1020, 5);
+  clock.advance(50);
+  EXPECT_EQ(dropper.sampleCentreX, 40);
+  EXPECT_EQ(dropper.sampleCentreY, 700);
+  sys::SetCursorPos(300, 200);
+  clock.advance(50);
+  EXPECT_EQ(dropper.sampleCentreX, 300);
+  EXPECT_EQ(dropper.sampleCentreY, 200);
+  EXPECT_EQ(dropper.sampledColor, sample);
   // Zoom keys through the hook too, one step each.
   x.tap(XK_KP_Add);
   ASSERT_TRUE(waitFor([&] { return dropper.samplePercent != 25; }));
