@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tessaryxml/zip/archive/build_zip.h"
+#include "tessaryxml/zip/inflate/tests/deflate_writer.h"
 #include "tessaryxml/zip/settings/zip_settings.h"
 
 namespace tessaryxml {
@@ -25,17 +26,7 @@ Bytes contents(const DataBuffer& b) { return Bytes(b.data(), b.data() + b.getSiz
 const unsigned char* u8(const char* s) { return reinterpret_cast<const unsigned char*>(s); }
 
 Bytes rawDeflate(const std::string& text) {
-  z_stream s{};
-  deflateInit2(&s, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-  Bytes out(text.size() + 64);
-  s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  s.avail_in = static_cast<uInt>(text.size());
-  s.next_out = out.data();
-  s.avail_out = static_cast<uInt>(out.size());
-  deflate(&s, Z_FINISH);
-  out.resize(s.total_out);
-  deflateEnd(&s);
-  return out;
+  return testing_deflate::zlibDeflate(Bytes(text.begin(), text.end()), 6);
 }
 
 std::string run(const std::string& command) {

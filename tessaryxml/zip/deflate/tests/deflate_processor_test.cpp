@@ -29,13 +29,6 @@ Bytes sample(size_t n) {
   return v;
 }
 
-uint32_t crcOf(const Bytes& v) {
-  ZipCRC crc;
-  crc.begin();
-  crc.update(v.data(), v.size());
-  return crc.result();
-}
-
 Bytes ourInflate(const Bytes& packed) {
   RecordingSink sink;
   auto inflater = std::make_unique<InflateState2>();

@@ -158,6 +158,11 @@ inline bool zlibInflate(const unsigned char* data, size_t n, std::vector<unsigne
   return r == Z_STREAM_END;
 }
 
+// The zip CRC-32 of the bytes, by zlib.
+inline uint32_t crcOf(const std::vector<unsigned char>& bytes) {
+  return static_cast<uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
+}
+
 // A sink that keeps every byte and the size of every write.
 struct RecordingSink : DataSink {
   bool write(const unsigned char* bytes, uint32_t n) override {

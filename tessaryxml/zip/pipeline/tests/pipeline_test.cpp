@@ -49,6 +49,19 @@ uint32_t crcOf(const std::vector<unsigned char>& v) {
   return crc.result();
 }
 
+// Runs one CRC stage from the bytes into the sink.
+bool runCrcStage(const std::vector<unsigned char>& input, uint32_t work, DataSink& sink,
+                 CrcProcessor& stage) {
+  MemoryDataSource source;
+  source.setData(input.data(), input.size());
+  stage.setOwnWorkBuffer(work);
+  stage.setSource(&source);
+  stage.sink = &sink;
+  DataPipeline pipeline;
+  pipeline.addProcessor(&stage);
+  return pipeline.run();
+}
+
 TEST(DataPipeline, EmptySourceRunsBeginAPassAndEnd) {
   MemoryDataSource source;
   source.setData(nullptr, 0);
@@ -70,16 +83,9 @@ TEST(DataPipeline, EveryWorkSizeAndSinkRoomGivesTheSameBytesAndCrc) {
   const std::string expected(input.begin(), input.end());
   for (uint32_t work = 1; work <= 40; work += 3) {
     for (uint32_t room = 1; room <= 40; room += 3) {
-      MemoryDataSource source;
-      source.setData(input.data(), input.size());
       TrickleSink sink(room);
       CrcProcessor stage;
-      stage.setOwnWorkBuffer(work);
-      stage.setSource(&source);
-      stage.sink = &sink;
-      DataPipeline pipeline;
-      pipeline.addProcessor(&stage);
-      ASSERT_TRUE(pipeline.run()) << work << "/" << room;
+      ASSERT_TRUE(runCrcStage(input, work, sink, stage)) << work << "/" << room;
       ASSERT_EQ(sink.data, expected) << work << "/" << room;
       ASSERT_EQ(stage.finalCrc, crcOf(input));
       ASSERT_EQ(stage.bytesIn, input.size());
@@ -117,17 +123,9 @@ TEST(DataPipeline, ChainedStagesPassThroughTheRing) {
 }
 
 TEST(DataPipeline, ASinkThatNeverTakesEndsTheRunWithFailure) {
-  const std::vector<unsigned char> input = sample(100);
-  MemoryDataSource source;
-  source.setData(input.data(), input.size());
   TrickleSink sink(0);
   CrcProcessor stage;
-  stage.setOwnWorkBuffer(64);
-  stage.setSource(&source);
-  stage.sink = &sink;
-  DataPipeline pipeline;
-  pipeline.addProcessor(&stage);
-  EXPECT_FALSE(pipeline.run());
+  EXPECT_FALSE(runCrcStage(sample(100), 64, sink, stage));
   EXPECT_FALSE(sink.done);
 }
 
@@ -136,16 +134,8 @@ TEST(DataPipeline, AFailedWriteEndsTheRunWithFailure) {
     Refusing() : TrickleSink(50) {}
     bool write(const unsigned char*, uint32_t) override { return false; }
   } sink;
-  const std::vector<unsigned char> input = sample(100);
-  MemoryDataSource source;
-  source.setData(input.data(), input.size());
   CrcProcessor stage;
-  stage.setOwnWorkBuffer(64);
-  stage.setSource(&source);
-  stage.sink = &sink;
-  DataPipeline pipeline;
-  pipeline.addProcessor(&stage);
-  EXPECT_FALSE(pipeline.run());
+  EXPECT_FALSE(runCrcStage(sample(100), 64, sink, stage));
 }
 
 TEST(DataPipeline, AnExceptionInASliceIsLoggedAndEndsTheRun) {

@@ -21,12 +21,7 @@ Bytes sample(size_t n) {
   return v;
 }
 
-uint32_t crcOf(const Bytes& v) {
-  ZipCRC crc;
-  crc.begin();
-  crc.update(v.data(), v.size());
-  return crc.result();
-}
+using testing_deflate::crcOf;
 
 Bytes contents(const DataBuffer& b) { return Bytes(b.data(), b.data() + b.getSize()); }
 
