@@ -299,6 +299,7 @@ public:
   void Image55_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void Image56_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   ControlArray<ImageControl>& roomThumbnail(int16_t room); // Image45..Image52
+  void chooseRoom(int16_t room); // a thumbnail pressed: the room, uncoloured
 
   std::array<std::unique_ptr<cDIBSection256>, 16> facetOriginalImages, facetRecoloredImages;
   std::array<std::unique_ptr<cDIBSectionRegion>, 16> facetRegions;
@@ -409,7 +410,6 @@ private:
   void chooseKind(const std::string& kind);
   void lightKind(bool interior);
   void showThumbnails(const std::string& kind, int16_t lit);
-  void chooseRoom(int16_t room);
   void scrolled(forms::ScrollBar& bar, PictureBox& content, bool done);
 };
 

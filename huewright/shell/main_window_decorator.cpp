@@ -92,6 +92,10 @@ void Form1::designDecoratorPage() {
   for (int16_t room = 1; room <= kRoomCount; ++room)
     designImageButton(roomThumbnail(room), "Form1");
   designPictureButton(Picture96, "Form1", 72, 17);
+  // The buttons came to the front with their pictures; the menu stands over
+  // their column and the chooser over the whole page.
+  Picture103.ZOrder(0);
+  Picture91.ZOrder(0);
 }
 
 void Form1::wireDecoratorEvents() {
