@@ -90,6 +90,9 @@ Request* requestOf(HINTERNET handle);
 // Hands a new object out as a handle; null (with the error set) when it is null.
 HINTERNET registerHandle(HandleObject* object);
 
+// Equal texts, letters compared without regard to case.
+bool equalsNoCase(std::string_view a, std::string_view b);
+
 // A host name or address as a URL may carry it (an IPv6 address without brackets).
 bool isValidHost(std::string_view host);
 

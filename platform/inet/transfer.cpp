@@ -28,13 +28,6 @@ constexpr int kPollMs = 1000;
 
 std::once_flag curlReady;
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
-
 DWORD errorOf(CURLcode code) {
   switch (code) {
   case CURLE_OPERATION_TIMEDOUT:

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <strings.h>
 
 #include "platform/inet/handles.h"
 
@@ -18,17 +19,6 @@ bool isAsciiLetter(char c) {
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // One part handed back as the caller asked (see URL_COMPONENTSA).
@@ -64,6 +54,10 @@ bool parsePort(std::string_view digits, INTERNET_PORT& port) {
 }
 
 } // namespace
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
 
 bool isValidHost(std::string_view host) {
   if (host.empty() || host.size() > 255) return false;

@@ -11,5 +11,6 @@ hw_add_test(tessaryxml_http_test
   LIBS tessaryxml_http)
 if(TARGET tessaryxml_http_test)
   target_compile_definitions(tessaryxml_http_test PRIVATE
+    TESSARYXML_TESTDATA="${CMAKE_CURRENT_LIST_DIR}/testdata"
     INET_TEST_SERVERS="${PROJECT_SOURCE_DIR}/platform/inet/tests/testdata/http_test_servers.py")
 endif()

@@ -9,9 +9,18 @@
 namespace tessaryxml {
 namespace {
 
-std::unique_ptr<TessaryHttpImpl> newClient(const StringBuffer& proxy, bool useDirect) {
-  if (!proxy.isEmpty()) return TessaryHttpImpl::newProxyHttp(proxy.getString());
-  return useDirect ? TessaryHttpImpl::newDirectHttp() : TessaryHttpImpl::newPreconfiguredHttp();
+// A client of the kind the proxy and the flag choose, with the credentials when both are given.
+std::unique_ptr<TessaryHttpImpl> newClient(const StringBuffer& proxy, bool useDirect,
+                                           const char* username, const char* password) {
+  std::unique_ptr<TessaryHttpImpl> client = !proxy.isEmpty()
+                                                ? TessaryHttpImpl::newProxyHttp(proxy.getString())
+                                            : useDirect ? TessaryHttpImpl::newDirectHttp()
+                                                        : TessaryHttpImpl::newPreconfiguredHttp();
+  if (client && username && password) {
+    client->setUsername(username);
+    client->setPassword(password);
+  }
+  return client;
 }
 
 void logError(LogBase* log, const char* text) {
@@ -31,16 +40,11 @@ std::unique_ptr<TessaryHTTP> downloadUrl(const char* url, const char* proxy, con
     StringBuffer proxyText(proxy);
     proxyText.trim();
     const StringBuffer urlText(url);
-    const bool credentials = username && password;
 
-    std::unique_ptr<TessaryHttpImpl> client = newClient(proxyText, useDirect);
+    std::unique_ptr<TessaryHttpImpl> client = newClient(proxyText, useDirect, username, password);
     if (!client) {
       logError(log, "Failed to create HTTP object.");
       return nullptr;
-    }
-    if (credentials) {
-      client->setUsername(username);
-      client->setPassword(password);
     }
     const uint32_t start = out.getSize();
     if (client->httpGet(urlText, out)) return client;
@@ -52,14 +56,10 @@ std::unique_ptr<TessaryHTTP> downloadUrl(const char* url, const char* proxy, con
       logData(log, "proxy", proxyText.getString());
     } else {
       useDirect = !useDirect;
-      client = newClient(proxyText, useDirect);
+      client = newClient(proxyText, useDirect, username, password);
       if (!client) {
         logError(log, "Failed to create HTTP object (2).");
         return nullptr;
-      }
-      if (credentials) {
-        client->setUsername(username);
-        client->setPassword(password);
       }
       // The first attempt's response (an error page) gives way to the second's.
       if (out.getSize() > start) out.setLength(start);
@@ -68,7 +68,7 @@ std::unique_ptr<TessaryHTTP> downloadUrl(const char* url, const char* proxy, con
       logError(log, "Failed to download HTML.");
       logData(log, "url", urlText.getString());
     }
-    if (credentials) logData(log, "username", username);
+    if (username && password) logData(log, "username", username);
     return nullptr;
   } catch (const std::bad_alloc&) {
     logError(log, "Failed to create HTTP object.");

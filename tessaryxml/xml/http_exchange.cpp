@@ -10,21 +10,10 @@ constexpr DWORD kConnectFlags = INTERNET_FLAG_NO_CACHE_WRITE;
 constexpr DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
 constexpr DWORD kQueryArea = 8191;
 
-bool sameHostName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 } // namespace
 
 bool HttpTarget::mayReceiveCredentialsOf(const HttpTarget& origin) const {
-  return sameHostName(host, origin.host) && port == origin.port && (secure || !origin.secure);
+  return host == origin.host && port == origin.port && (secure || !origin.secure);
 }
 
 bool crackTarget(const char* url, HttpTarget& out) {
@@ -34,7 +23,11 @@ bool crackTarget(const char* url, HttpTarget& out) {
   parts.dwHostNameLength = 1;
   parts.dwUrlPathLength = 1;
   if (!url || !InternetCrackUrlA(url, 0, 0, &parts)) return false;
-  out.host.assign(parts.lpszHostName, parts.dwHostNameLength);
+  // Host names are kept in lower case, so that one server has one name here.
+  for (DWORD i = 0; i < parts.dwHostNameLength; ++i) {
+    const char c = parts.lpszHostName[i];
+    out.host.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  }
   out.path.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
   out.port = parts.nPort;
   // Port 443 asks for TLS whatever the scheme; an https URL gets it on any port, so that

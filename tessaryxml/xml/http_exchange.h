@@ -18,7 +18,7 @@ namespace tessaryxml {
 
 // Where a URL sends its request.
 struct HttpTarget {
-  std::string host; // empty when the URL could not be split
+  std::string host; // in lower case; empty when the URL could not be split
   INTERNET_PORT port = 0;
   std::string path; // with the query
   bool secure = false;

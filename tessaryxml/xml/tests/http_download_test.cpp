@@ -5,25 +5,20 @@
 #include "platform/inet/tests/test_servers.h"
 #include "tessaryxml/xml/logger.h"
 #include "tessaryxml/xml/tessary_http.h"
+#include "tessaryxml/xml/tests/http_test_support.h"
 
 namespace tessaryxml {
 namespace {
 
 using inet::testing::ProxyEnvironment;
 using inet::testing::TestServers;
-
-std::string bytes(const DataBuffer& buffer) {
-  return std::string(reinterpret_cast<const char*>(buffer.data()), buffer.getSize());
-}
+using testing::bytes;
+using testing::viaProxy;
 
 std::string textLog(Logger& log) {
   StringBuffer out;
   log.getTextLog(out);
   return std::string(out.getString(), static_cast<size_t>(out.getSize()));
-}
-
-bool viaProxy(const std::string& echo) {
-  return echo.find("\nX-Test-Proxy: forwarded\n") != std::string::npos;
 }
 
 class DownloadUrl : public ::testing::Test {

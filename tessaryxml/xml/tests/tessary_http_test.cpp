@@ -8,24 +8,17 @@
 #include "platform/inet/testing.h"
 #include "platform/inet/tests/test_servers.h"
 #include "tessaryxml/xml/http_exchange.h"
+#include "tessaryxml/xml/tests/http_test_support.h"
+#include "tessaryxml/xml/tests/log_test_support.h"
 
 namespace tessaryxml {
 namespace {
 
 using inet::testing::ProxyEnvironment;
 using inet::testing::TestServers;
-
-std::string bytes(const DataBuffer& buffer) {
-  return std::string(reinterpret_cast<const char*>(buffer.data()), buffer.getSize());
-}
-
-std::string text(const StringBuffer& buffer) {
-  return std::string(buffer.getString(), static_cast<size_t>(buffer.getSize()));
-}
-
-bool contains(const std::string& all, const std::string& part) {
-  return all.find(part) != std::string::npos;
-}
+using testing::bytes;
+using testing::contains;
+using testing::text;
 
 TEST(CharsetOfContentType, TakesWhatFollowsCharsetUpToASemicolon) {
   struct Case {
