@@ -279,6 +279,8 @@ extern "C" BOOL HttpSendRequestA(HINTERNET handle, const char* headers, DWORD he
   if (headers)
     extra = headersLength == DWORD(-1) ? std::string_view(headers)
                                        : std::string_view(headers, headersLength);
+  // One attempt per request, whatever becomes of it.
+  request->sent = true;
   std::call_once(inet::curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   try {
     if (optionalLength > 0)
@@ -308,7 +310,6 @@ extern "C" BOOL HttpSendRequestA(HINTERNET handle, const char* headers, DWORD he
     setLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
-  request->sent = true;
   inet::pump(*request, [request] { return request->headersComplete; });
   if (request->headersComplete) return TRUE;
   // curl refuses a single header line beyond its own limit as "out of memory".

@@ -404,6 +404,9 @@ TEST(RequestArguments, WhatCannotBeDoneSafelyIsRefusedUpFront) {
     ASSERT_TRUE(request);
     EXPECT_FALSE(HttpSendRequestA(request.get(), headers, DWORD(-1), nullptr, 0));
     EXPECT_EQ(InternetGetLastError(), ERROR_INVALID_PARAMETER);
+    // A request has one attempt.
+    EXPECT_FALSE(HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0));
+    EXPECT_EQ(InternetGetLastError(), ERROR_INTERNET_INCORRECT_HANDLE_STATE);
   }
   Handle get(HttpOpenRequestA(connection.get(), "GET", "/", nullptr, nullptr, nullptr, 0, 0));
   EXPECT_FALSE(HttpSendRequestA(get.get(), nullptr, 0, "x", 1));
