@@ -1,0 +1,241 @@
+// AES (FIPS-197) with the classic 32-bit table formulation: each round of the cipher is four
+// lookups per column into tables that fold SubBytes, ShiftRows and MixColumns together, and
+// decryption runs the equivalent inverse cipher over a schedule passed through InvMixColumns.
+//
+// State words hold one column each, row 0 in the low byte, so the words load straight from
+// the block in little-endian order. The tables are computed at compile time from the field
+// arithmetic that defines them (the S-box is the multiplicative inverse followed by the
+// affine map), so no table is typed in by hand.
+
+#include "tessaryxml/zip/aes/aes_core.h"
+
+#include <array>
+#include <cstring>
+
+#include "tessaryxml/zip/cipher/block_modes.h"
+
+namespace tessaryxml::aes {
+namespace {
+
+using crypt::loadLittle32;
+using crypt::rotl32;
+using crypt::storeLittle32;
+
+constexpr uint8_t xtime(uint8_t x) {
+  return static_cast<uint8_t>((x << 1) ^ ((x & 0x80) ? 0x1b : 0));
+}
+
+constexpr uint8_t mul(uint8_t a, uint8_t b) {
+  uint8_t r = 0;
+  while (b) {
+    if (b & 1) r ^= a;
+    a = xtime(a);
+    b >>= 1;
+  }
+  return r;
+}
+
+struct Tables {
+  std::array<uint8_t, 256> sbox{};
+  std::array<uint8_t, 256> inverseSbox{};
+  std::array<std::array<uint32_t, 256>, 4> encrypt{};
+  std::array<std::array<uint32_t, 256>, 4> decrypt{};
+};
+
+constexpr Tables makeTables() {
+  Tables t;
+  // Powers of the generator 3 give logarithms, and so inverses, in 255 steps.
+  std::array<uint8_t, 256> power{};
+  std::array<uint8_t, 256> log{};
+  uint8_t p = 1;
+  for (int i = 0; i < 255; ++i) {
+    power[i] = p;
+    log[p] = static_cast<uint8_t>(i);
+    p = static_cast<uint8_t>(p ^ xtime(p));
+  }
+  for (int x = 0; x < 256; ++x) {
+    const uint8_t inv = x == 0 ? 0 : power[(255 - log[x]) % 255];
+    uint8_t s = inv;
+    for (int i = 1; i <= 4; ++i)
+      s ^= static_cast<uint8_t>((inv << i) | (inv >> (8 - i)));
+    s ^= 0x63;
+    t.sbox[x] = s;
+    t.inverseSbox[s] = static_cast<uint8_t>(x);
+  }
+  for (int x = 0; x < 256; ++x) {
+    const uint8_t s = t.sbox[x];
+    const uint32_t e = uint32_t(mul(s, 2)) | uint32_t(s) << 8 | uint32_t(s) << 16 |
+                       uint32_t(mul(s, 3)) << 24;
+    const uint8_t v = t.inverseSbox[x];
+    const uint32_t d = uint32_t(mul(v, 14)) | uint32_t(mul(v, 9)) << 8 |
+                       uint32_t(mul(v, 13)) << 16 | uint32_t(mul(v, 11)) << 24;
+    for (int k = 0; k < 4; ++k) {
+      t.encrypt[k][x] = rotl32(e, 8 * k);
+      t.decrypt[k][x] = rotl32(d, 8 * k);
+    }
+  }
+  return t;
+}
+
+constexpr Tables kTables = makeTables();
+constexpr auto& kSbox = kTables.sbox;
+constexpr auto& kInverseSbox = kTables.inverseSbox;
+constexpr auto& Te0 = kTables.encrypt[0];
+constexpr auto& Te1 = kTables.encrypt[1];
+constexpr auto& Te2 = kTables.encrypt[2];
+constexpr auto& Te3 = kTables.encrypt[3];
+constexpr auto& Td0 = kTables.decrypt[0];
+constexpr auto& Td1 = kTables.decrypt[1];
+constexpr auto& Td2 = kTables.decrypt[2];
+constexpr auto& Td3 = kTables.decrypt[3];
+
+inline uint32_t b0(uint32_t w) {
+  return w & 0xff;
+}
+inline uint32_t b1(uint32_t w) {
+  return (w >> 8) & 0xff;
+}
+inline uint32_t b2(uint32_t w) {
+  return (w >> 16) & 0xff;
+}
+inline uint32_t b3(uint32_t w) {
+  return w >> 24;
+}
+
+inline uint32_t subWord(uint32_t w) {
+  return uint32_t(kSbox[b0(w)]) | uint32_t(kSbox[b1(w)]) << 8 | uint32_t(kSbox[b2(w)]) << 16 |
+         uint32_t(kSbox[b3(w)]) << 24;
+}
+
+// One column of a middle round: ShiftRows takes row r from column j + r (j - r decrypting).
+#define AES_ENC_COL(s0, s1, s2, s3, k) Te0[b0(s0)] ^ Te1[b1(s1)] ^ Te2[b2(s2)] ^ Te3[b3(s3)] ^ (k)
+#define AES_DEC_COL(s0, s1, s2, s3, k) Td0[b0(s0)] ^ Td1[b1(s1)] ^ Td2[b2(s2)] ^ Td3[b3(s3)] ^ (k)
+
+inline void encryptWords(const KeySchedule& ks, crypt::Words16& block) {
+  const uint32_t* rk = ks.words;
+  uint32_t s0 = block.w[0] ^ rk[0], s1 = block.w[1] ^ rk[1], s2 = block.w[2] ^ rk[2],
+           s3 = block.w[3] ^ rk[3];
+  for (int r = 1; r < ks.rounds; ++r) {
+    rk += 4;
+    const uint32_t t0 = AES_ENC_COL(s0, s1, s2, s3, rk[0]);
+    const uint32_t t1 = AES_ENC_COL(s1, s2, s3, s0, rk[1]);
+    const uint32_t t2 = AES_ENC_COL(s2, s3, s0, s1, rk[2]);
+    const uint32_t t3 = AES_ENC_COL(s3, s0, s1, s2, rk[3]);
+    s0 = t0;
+    s1 = t1;
+    s2 = t2;
+    s3 = t3;
+  }
+  rk += 4;
+  auto last = [](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    return uint32_t(kSbox[b0(a)]) | uint32_t(kSbox[b1(b)]) << 8 | uint32_t(kSbox[b2(c)]) << 16 |
+           uint32_t(kSbox[b3(d)]) << 24;
+  };
+  block.w[0] = last(s0, s1, s2, s3) ^ rk[0];
+  block.w[1] = last(s1, s2, s3, s0) ^ rk[1];
+  block.w[2] = last(s2, s3, s0, s1) ^ rk[2];
+  block.w[3] = last(s3, s0, s1, s2) ^ rk[3];
+}
+
+inline void decryptWords(const KeySchedule& ks, crypt::Words16& block) {
+  const uint32_t* rk = ks.words;
+  uint32_t s0 = block.w[0] ^ rk[0], s1 = block.w[1] ^ rk[1], s2 = block.w[2] ^ rk[2],
+           s3 = block.w[3] ^ rk[3];
+  for (int r = 1; r < ks.rounds; ++r) {
+    rk += 4;
+    const uint32_t t0 = AES_DEC_COL(s0, s3, s2, s1, rk[0]);
+    const uint32_t t1 = AES_DEC_COL(s1, s0, s3, s2, rk[1]);
+    const uint32_t t2 = AES_DEC_COL(s2, s1, s0, s3, rk[2]);
+    const uint32_t t3 = AES_DEC_COL(s3, s2, s1, s0, rk[3]);
+    s0 = t0;
+    s1 = t1;
+    s2 = t2;
+    s3 = t3;
+  }
+  rk += 4;
+  auto last = [](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    return uint32_t(kInverseSbox[b0(a)]) | uint32_t(kInverseSbox[b1(b)]) << 8 |
+           uint32_t(kInverseSbox[b2(c)]) << 16 | uint32_t(kInverseSbox[b3(d)]) << 24;
+  };
+  block.w[0] = last(s0, s3, s2, s1) ^ rk[0];
+  block.w[1] = last(s1, s0, s3, s2) ^ rk[1];
+  block.w[2] = last(s2, s1, s0, s3) ^ rk[2];
+  block.w[3] = last(s3, s2, s1, s0) ^ rk[3];
+}
+
+#undef AES_ENC_COL
+#undef AES_DEC_COL
+
+} // namespace
+
+bool expandEncryptKey(const unsigned char* key, int keyBytes, KeySchedule& out) {
+  if (keyBytes != 16 && keyBytes != 24 && keyBytes != 32) return false;
+  const int nk = keyBytes / 4;
+  const int rounds = nk + 6;
+  const int total = 4 * (rounds + 1);
+  uint32_t* w = out.words;
+  for (int i = 0; i < nk; ++i)
+    w[i] = loadLittle32(key + 4 * i);
+  uint32_t rcon = 1;
+  for (int i = nk; i < total; ++i) {
+    uint32_t t = w[i - 1];
+    if (i % nk == 0) {
+      // RotWord moves byte 1 to the front: in a little-endian word that is a right rotation.
+      t = subWord(crypt::rotr32(t, 8)) ^ rcon;
+      rcon = mul(static_cast<uint8_t>(rcon), 2);
+    } else if (nk > 6 && i % nk == 4) {
+      t = subWord(t);
+    }
+    w[i] = w[i - nk] ^ t;
+  }
+  out.rounds = rounds;
+  return true;
+}
+
+bool expandDecryptKey(const unsigned char* key, int keyBytes, KeySchedule& out) {
+  KeySchedule enc;
+  if (!expandEncryptKey(key, keyBytes, enc)) return false;
+  const int rounds = enc.rounds;
+  // Round keys in reverse order; the middle ones through InvMixColumns, which the decryption
+  // tables give when fed the forward S-box of each byte.
+  for (int r = 0; r <= rounds; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      uint32_t k = enc.words[4 * (rounds - r) + c];
+      if (r > 0 && r < rounds)
+        k = Td0[kSbox[b0(k)]] ^ Td1[kSbox[b1(k)]] ^ Td2[kSbox[b2(k)]] ^ Td3[kSbox[b3(k)]];
+      out.words[4 * r + c] = k;
+    }
+  }
+  out.rounds = rounds;
+  return true;
+}
+
+void encryptBlock(const KeySchedule& ks, const unsigned char in[16], unsigned char out[16]) {
+  encryptEcb(ks, in, out, 1);
+}
+
+void decryptBlock(const KeySchedule& ks, const unsigned char in[16], unsigned char out[16]) {
+  decryptEcb(ks, in, out, 1);
+}
+
+void encryptEcb(const KeySchedule& ks, const unsigned char* in, unsigned char* out,
+                size_t blocks) {
+  crypt::runEcb([&ks](crypt::Words16& b) { encryptWords(ks, b); }, in, out, blocks);
+}
+
+void decryptEcb(const KeySchedule& ks, const unsigned char* in, unsigned char* out,
+                size_t blocks) {
+  crypt::runEcb([&ks](crypt::Words16& b) { decryptWords(ks, b); }, in, out, blocks);
+}
+
+void encryptCbc(const KeySchedule& ks, const unsigned char iv[16], const unsigned char* in,
+                unsigned char* out, size_t blocks) {
+  crypt::runCbcEncrypt([&ks](crypt::Words16& b) { encryptWords(ks, b); }, iv, in, out, blocks);
+}
+
+void decryptCbc(const KeySchedule& ks, const unsigned char iv[16], const unsigned char* in,
+                unsigned char* out, size_t blocks) {
+  crypt::runCbcDecrypt([&ks](crypt::Words16& b) { decryptWords(ks, b); }, iv, in, out, blocks);
+}
+
+} // namespace tessaryxml::aes
