@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tessaryxml/xml/data_buffer.h"
+#include "tessaryxml/xml/log_base.h"
 #include "tessaryxml/xml/tests/log_test_support.h"
 
 namespace tessaryxml::testing {
@@ -97,6 +99,12 @@ inline std::string bytesOf(const DataBuffer& b) {
                      : std::string();
 }
 
+inline std::unique_ptr<DataBuffer> bufferOf(const std::string& bytes) {
+  auto b = std::make_unique<DataBuffer>();
+  b->setData(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  return b;
+}
+
 inline const unsigned char* u8(const std::string& s) {
   return reinterpret_cast<const unsigned char*>(s.data());
 }
@@ -109,6 +117,13 @@ inline std::string randomBytes(size_t n, unsigned seed) {
   return out;
 }
 
+// The log as text, with whether an error was logged.
+inline std::string logText(LogBase& log) {
+  StringBuffer all;
+  log.getTextLog(all);
+  return (log.hadError() ? "error logged\n" : "") + text(all);
+}
+
 inline void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -117,8 +132,8 @@ inline void writeFile(const std::string& path, const std::string& bytes) {
 inline std::string openssl(const TempDir& dir, const std::string& args, const std::string& input) {
   writeFile(dir.file("openssl-in"), input);
   std::string messages;
-  const int status = runCommand("openssl " + args + " -in '" + dir.file("openssl-in") +
-                                    "' -out '" + dir.file("openssl-out") + "'",
+  const int status = runCommand("openssl " + args + " -out '" + dir.file("openssl-out") +
+                                    "' < '" + dir.file("openssl-in") + "'",
                                 &messages);
   EXPECT_EQ(status, 0) << "openssl " << args << ": " << messages;
   return readFile(dir.file("openssl-out"));
