@@ -64,8 +64,8 @@ constexpr Tables makeTables() {
   }
   for (int x = 0; x < 256; ++x) {
     const uint8_t s = t.sbox[x];
-    const uint32_t e = uint32_t(mul(s, 2)) | uint32_t(s) << 8 | uint32_t(s) << 16 |
-                       uint32_t(mul(s, 3)) << 24;
+    const uint32_t e =
+        uint32_t(mul(s, 2)) | uint32_t(s) << 8 | uint32_t(s) << 16 | uint32_t(mul(s, 3)) << 24;
     const uint8_t v = t.inverseSbox[x];
     const uint32_t d = uint32_t(mul(v, 14)) | uint32_t(mul(v, 9)) << 8 |
                        uint32_t(mul(v, 13)) << 16 | uint32_t(mul(v, 11)) << 24;
@@ -111,56 +111,65 @@ inline uint32_t subWord(uint32_t w) {
 #define AES_ENC_COL(s0, s1, s2, s3, k) Te0[b0(s0)] ^ Te1[b1(s1)] ^ Te2[b2(s2)] ^ Te3[b3(s3)] ^ (k)
 #define AES_DEC_COL(s0, s1, s2, s3, k) Td0[b0(s0)] ^ Td1[b1(s1)] ^ Td2[b2(s2)] ^ Td3[b3(s3)] ^ (k)
 
-inline void encryptWords(const KeySchedule& ks, crypt::Words16& block) {
+// N blocks at once: their rounds are independent, so the processor overlaps their lookups.
+template <size_t N> inline void encryptWords(const KeySchedule& ks, crypt::Words16 (&blocks)[N]) {
   const uint32_t* rk = ks.words;
-  uint32_t s0 = block.w[0] ^ rk[0], s1 = block.w[1] ^ rk[1], s2 = block.w[2] ^ rk[2],
-           s3 = block.w[3] ^ rk[3];
+  uint32_t s[N][4];
+  for (size_t l = 0; l < N; ++l)
+    for (int i = 0; i < 4; ++i)
+      s[l][i] = blocks[l].w[i] ^ rk[i];
   for (int r = 1; r < ks.rounds; ++r) {
     rk += 4;
-    const uint32_t t0 = AES_ENC_COL(s0, s1, s2, s3, rk[0]);
-    const uint32_t t1 = AES_ENC_COL(s1, s2, s3, s0, rk[1]);
-    const uint32_t t2 = AES_ENC_COL(s2, s3, s0, s1, rk[2]);
-    const uint32_t t3 = AES_ENC_COL(s3, s0, s1, s2, rk[3]);
-    s0 = t0;
-    s1 = t1;
-    s2 = t2;
-    s3 = t3;
+    for (size_t l = 0; l < N; ++l) {
+      const uint32_t s0 = s[l][0], s1 = s[l][1], s2 = s[l][2], s3 = s[l][3];
+      s[l][0] = AES_ENC_COL(s0, s1, s2, s3, rk[0]);
+      s[l][1] = AES_ENC_COL(s1, s2, s3, s0, rk[1]);
+      s[l][2] = AES_ENC_COL(s2, s3, s0, s1, rk[2]);
+      s[l][3] = AES_ENC_COL(s3, s0, s1, s2, rk[3]);
+    }
   }
   rk += 4;
   auto last = [](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     return uint32_t(kSbox[b0(a)]) | uint32_t(kSbox[b1(b)]) << 8 | uint32_t(kSbox[b2(c)]) << 16 |
            uint32_t(kSbox[b3(d)]) << 24;
   };
-  block.w[0] = last(s0, s1, s2, s3) ^ rk[0];
-  block.w[1] = last(s1, s2, s3, s0) ^ rk[1];
-  block.w[2] = last(s2, s3, s0, s1) ^ rk[2];
-  block.w[3] = last(s3, s0, s1, s2) ^ rk[3];
+  for (size_t l = 0; l < N; ++l) {
+    const uint32_t s0 = s[l][0], s1 = s[l][1], s2 = s[l][2], s3 = s[l][3];
+    blocks[l].w[0] = last(s0, s1, s2, s3) ^ rk[0];
+    blocks[l].w[1] = last(s1, s2, s3, s0) ^ rk[1];
+    blocks[l].w[2] = last(s2, s3, s0, s1) ^ rk[2];
+    blocks[l].w[3] = last(s3, s0, s1, s2) ^ rk[3];
+  }
 }
 
-inline void decryptWords(const KeySchedule& ks, crypt::Words16& block) {
+template <size_t N> inline void decryptWords(const KeySchedule& ks, crypt::Words16 (&blocks)[N]) {
   const uint32_t* rk = ks.words;
-  uint32_t s0 = block.w[0] ^ rk[0], s1 = block.w[1] ^ rk[1], s2 = block.w[2] ^ rk[2],
-           s3 = block.w[3] ^ rk[3];
+  uint32_t s[N][4];
+  for (size_t l = 0; l < N; ++l)
+    for (int i = 0; i < 4; ++i)
+      s[l][i] = blocks[l].w[i] ^ rk[i];
   for (int r = 1; r < ks.rounds; ++r) {
     rk += 4;
-    const uint32_t t0 = AES_DEC_COL(s0, s3, s2, s1, rk[0]);
-    const uint32_t t1 = AES_DEC_COL(s1, s0, s3, s2, rk[1]);
-    const uint32_t t2 = AES_DEC_COL(s2, s1, s0, s3, rk[2]);
-    const uint32_t t3 = AES_DEC_COL(s3, s2, s1, s0, rk[3]);
-    s0 = t0;
-    s1 = t1;
-    s2 = t2;
-    s3 = t3;
+    for (size_t l = 0; l < N; ++l) {
+      const uint32_t s0 = s[l][0], s1 = s[l][1], s2 = s[l][2], s3 = s[l][3];
+      s[l][0] = AES_DEC_COL(s0, s3, s2, s1, rk[0]);
+      s[l][1] = AES_DEC_COL(s1, s0, s3, s2, rk[1]);
+      s[l][2] = AES_DEC_COL(s2, s1, s0, s3, rk[2]);
+      s[l][3] = AES_DEC_COL(s3, s2, s1, s0, rk[3]);
+    }
   }
   rk += 4;
   auto last = [](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     return uint32_t(kInverseSbox[b0(a)]) | uint32_t(kInverseSbox[b1(b)]) << 8 |
            uint32_t(kInverseSbox[b2(c)]) << 16 | uint32_t(kInverseSbox[b3(d)]) << 24;
   };
-  block.w[0] = last(s0, s3, s2, s1) ^ rk[0];
-  block.w[1] = last(s1, s0, s3, s2) ^ rk[1];
-  block.w[2] = last(s2, s1, s0, s3) ^ rk[2];
-  block.w[3] = last(s3, s2, s1, s0) ^ rk[3];
+  for (size_t l = 0; l < N; ++l) {
+    const uint32_t s0 = s[l][0], s1 = s[l][1], s2 = s[l][2], s3 = s[l][3];
+    blocks[l].w[0] = last(s0, s3, s2, s1) ^ rk[0];
+    blocks[l].w[1] = last(s1, s0, s3, s2) ^ rk[1];
+    blocks[l].w[2] = last(s2, s1, s0, s3) ^ rk[2];
+    blocks[l].w[3] = last(s3, s2, s1, s0) ^ rk[3];
+  }
 }
 
 #undef AES_ENC_COL
@@ -218,24 +227,22 @@ void decryptBlock(const KeySchedule& ks, const unsigned char in[16], unsigned ch
   decryptEcb(ks, in, out, 1);
 }
 
-void encryptEcb(const KeySchedule& ks, const unsigned char* in, unsigned char* out,
-                size_t blocks) {
-  crypt::runEcb([&ks](crypt::Words16& b) { encryptWords(ks, b); }, in, out, blocks);
+void encryptEcb(const KeySchedule& ks, const unsigned char* in, unsigned char* out, size_t blocks) {
+  crypt::runEcb([&ks](auto& lanes) { encryptWords(ks, lanes); }, in, out, blocks);
 }
 
-void decryptEcb(const KeySchedule& ks, const unsigned char* in, unsigned char* out,
-                size_t blocks) {
-  crypt::runEcb([&ks](crypt::Words16& b) { decryptWords(ks, b); }, in, out, blocks);
+void decryptEcb(const KeySchedule& ks, const unsigned char* in, unsigned char* out, size_t blocks) {
+  crypt::runEcb([&ks](auto& lanes) { decryptWords(ks, lanes); }, in, out, blocks);
 }
 
 void encryptCbc(const KeySchedule& ks, const unsigned char iv[16], const unsigned char* in,
                 unsigned char* out, size_t blocks) {
-  crypt::runCbcEncrypt([&ks](crypt::Words16& b) { encryptWords(ks, b); }, iv, in, out, blocks);
+  crypt::runCbcEncrypt([&ks](auto& lanes) { encryptWords(ks, lanes); }, iv, in, out, blocks);
 }
 
 void decryptCbc(const KeySchedule& ks, const unsigned char iv[16], const unsigned char* in,
                 unsigned char* out, size_t blocks) {
-  crypt::runCbcDecrypt([&ks](crypt::Words16& b) { decryptWords(ks, b); }, iv, in, out, blocks);
+  crypt::runCbcDecrypt([&ks](auto& lanes) { decryptWords(ks, lanes); }, iv, in, out, blocks);
 }
 
 } // namespace tessaryxml::aes

@@ -2,8 +2,8 @@
 
 // ECB and CBC over runs of whole 16-byte blocks, for the ciphers whose block is four
 // little-endian words (AES, Twofish). The cipher is a callable on the four words, inlined.
-// Every run may work in place (in == out): CBC decryption reads a ciphertext block before
-// it writes the plaintext over it.
+// Every run may work in place (in == out): CBC decryption reads its ciphertext blocks before
+// it writes the plaintext over them.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,27 +29,40 @@ struct Words16 {
   }
 };
 
+// Runs that may go in parallel (ECB, CBC decryption) hand the cipher this many blocks at once;
+// the cipher is called with an array of Words16 of either kLanes or 1 elements.
+constexpr size_t kLanes = 4;
+
 template <class Cipher>
 inline void runEcb(Cipher cipher, const unsigned char* in, unsigned char* out, size_t blocks) {
-  for (size_t i = 0; i < blocks; ++i, in += 16, out += 16) {
-    Words16 b;
-    b.load(in);
+  size_t i = 0;
+  for (; i + kLanes <= blocks; i += kLanes, in += 16 * kLanes, out += 16 * kLanes) {
+    Words16 b[kLanes];
+    for (size_t l = 0; l < kLanes; ++l)
+      b[l].load(in + 16 * l);
     cipher(b);
-    b.store(out);
+    for (size_t l = 0; l < kLanes; ++l)
+      b[l].store(out + 16 * l);
+  }
+  for (; i < blocks; ++i, in += 16, out += 16) {
+    Words16 b[1];
+    b[0].load(in);
+    cipher(b);
+    b[0].store(out);
   }
 }
 
 template <class Cipher>
 inline void runCbcEncrypt(Cipher cipher, const unsigned char iv[16], const unsigned char* in,
                           unsigned char* out, size_t blocks) {
-  Words16 chain;
-  chain.load(iv);
+  Words16 chain[1];
+  chain[0].load(iv);
   for (size_t i = 0; i < blocks; ++i, in += 16, out += 16) {
     Words16 b;
     b.load(in);
-    chain.mix(b);
+    chain[0].mix(b);
     cipher(chain);
-    chain.store(out);
+    chain[0].store(out);
   }
 }
 
@@ -58,13 +71,28 @@ inline void runCbcDecrypt(Cipher cipher, const unsigned char iv[16], const unsig
                           unsigned char* out, size_t blocks) {
   Words16 chain;
   chain.load(iv);
-  for (size_t i = 0; i < blocks; ++i, in += 16, out += 16) {
-    Words16 sealed;
-    sealed.load(in);
-    Words16 b = sealed;
+  size_t i = 0;
+  for (; i + kLanes <= blocks; i += kLanes, in += 16 * kLanes, out += 16 * kLanes) {
+    Words16 sealed[kLanes], b[kLanes];
+    for (size_t l = 0; l < kLanes; ++l) {
+      sealed[l].load(in + 16 * l);
+      b[l] = sealed[l];
+    }
     cipher(b);
-    b.mix(chain);
-    b.store(out);
+    b[0].mix(chain);
+    for (size_t l = 1; l < kLanes; ++l)
+      b[l].mix(sealed[l - 1]);
+    for (size_t l = 0; l < kLanes; ++l)
+      b[l].store(out + 16 * l);
+    chain = sealed[kLanes - 1];
+  }
+  for (; i < blocks; ++i, in += 16, out += 16) {
+    Words16 sealed, b[1];
+    sealed.load(in);
+    b[0] = sealed;
+    cipher(b);
+    b[0].mix(chain);
+    b[0].store(out);
     chain = sealed;
   }
 }

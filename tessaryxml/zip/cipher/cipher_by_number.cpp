@@ -27,8 +27,7 @@ bool transformFile(Transform transform, const char* failure, int algorithm, int 
   DataBuffer in;
   if (!in.loadFile(inputFileName, log)) return false;
   DataBuffer out;
-  if (in.getSize() > 0 &&
-      !transform(algorithm, keyBits, keyText, in.data(), in.getSize(), out)) {
+  if (in.getSize() > 0 && !transform(algorithm, keyBits, keyText, in.data(), in.getSize(), out)) {
     if (log) {
       log->logError(failure);
       log->logData("filename", inputFileName);
@@ -61,7 +60,8 @@ bool encryptBytes(int algorithm, int keyBits, const char* keyText, const void* b
   std::memcpy(room, bytes, count);
   crypt::writePadding(room + count, count, 0);
 
-  std::unique_ptr<DataBuffer> result = makeCipher(algorithm, keyBits, keyText)->encryptBuffer(inner);
+  std::unique_ptr<DataBuffer> result =
+      makeCipher(algorithm, keyBits, keyText)->encryptBuffer(inner);
   if (!result || result->getSize() == 0) return false;
   out.takeFrom(*result);
   return true;
@@ -76,7 +76,8 @@ bool decryptBytes(int algorithm, int keyBits, const char* keyText, const void* b
   if (!keyText || !bytes) return false;
   DataBuffer sealed;
   sealed.borrow(bytes, count);
-  std::unique_ptr<DataBuffer> result = makeCipher(algorithm, keyBits, keyText)->decryptBuffer(sealed);
+  std::unique_ptr<DataBuffer> result =
+      makeCipher(algorithm, keyBits, keyText)->decryptBuffer(sealed);
   // Both layers of padding must be intact: the outer one leaves at least one whole block.
   if (!result || result->getSize() == 0 || !crypt::removePadding(*result, 0)) return false;
   out.takeFrom(*result);
@@ -85,14 +86,14 @@ bool decryptBytes(int algorithm, int keyBits, const char* keyText, const void* b
 
 bool encryptFile(int algorithm, int keyBits, const char* keyText, const char* inputFileName,
                  const char* outputFileName, LogBase* log) {
-  return transformFile(&encryptBytes, "Failed to encrypt file data", algorithm, keyBits, keyText, inputFileName,
-                       outputFileName, log);
+  return transformFile(&encryptBytes, "Failed to encrypt file data", algorithm, keyBits, keyText,
+                       inputFileName, outputFileName, log);
 }
 
 bool decryptFile(int algorithm, int keyBits, const char* keyText, const char* inputFileName,
                  const char* outputFileName, LogBase* log) {
-  return transformFile(&decryptBytes, "Failed to decrypt file data", algorithm, keyBits, keyText, inputFileName,
-                       outputFileName, log);
+  return transformFile(&decryptBytes, "Failed to decrypt file data", algorithm, keyBits, keyText,
+                       inputFileName, outputFileName, log);
 }
 
 } // namespace tessaryxml

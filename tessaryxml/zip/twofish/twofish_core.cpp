@@ -68,9 +68,10 @@ constexpr uint8_t gfMul(uint8_t a, uint8_t b, unsigned poly) {
 constexpr unsigned kMdsPoly = 0x169;
 constexpr unsigned kRsPoly = 0x14D;
 
-constexpr uint8_t kMds[4][4] = {
-    {0x01, 0xEF, 0x5B, 0x5B}, {0x5B, 0xEF, 0xEF, 0x01}, {0xEF, 0x5B, 0x01, 0xEF},
-    {0xEF, 0x01, 0xEF, 0x5B}};
+constexpr uint8_t kMds[4][4] = {{0x01, 0xEF, 0x5B, 0x5B},
+                                {0x5B, 0xEF, 0xEF, 0x01},
+                                {0xEF, 0x5B, 0x01, 0xEF},
+                                {0xEF, 0x01, 0xEF, 0x5B}};
 constexpr uint8_t kRs[4][8] = {{0x01, 0xA4, 0x55, 0x87, 0x5A, 0x58, 0xDB, 0x9E},
                                {0xA4, 0x56, 0x82, 0xF3, 0x1E, 0xC6, 0x68, 0xE5},
                                {0x02, 0xA1, 0xFC, 0xC1, 0x47, 0xAE, 0x3D, 0x19},
@@ -213,24 +214,42 @@ void decryptBlock(const KeySchedule& ks, const unsigned char in[16], unsigned ch
   decryptEcb(ks, in, out, 1);
 }
 
-void encryptEcb(const KeySchedule& ks, const unsigned char* in, unsigned char* out,
-                size_t blocks) {
-  crypt::runEcb([&ks](crypt::Words16& b) { encryptWords(ks, b); }, in, out, blocks);
+void encryptEcb(const KeySchedule& ks, const unsigned char* in, unsigned char* out, size_t blocks) {
+  crypt::runEcb(
+      [&ks](auto& lanes) {
+        for (crypt::Words16& b : lanes)
+          encryptWords(ks, b);
+      },
+      in, out, blocks);
 }
 
-void decryptEcb(const KeySchedule& ks, const unsigned char* in, unsigned char* out,
-                size_t blocks) {
-  crypt::runEcb([&ks](crypt::Words16& b) { decryptWords(ks, b); }, in, out, blocks);
+void decryptEcb(const KeySchedule& ks, const unsigned char* in, unsigned char* out, size_t blocks) {
+  crypt::runEcb(
+      [&ks](auto& lanes) {
+        for (crypt::Words16& b : lanes)
+          decryptWords(ks, b);
+      },
+      in, out, blocks);
 }
 
 void encryptCbc(const KeySchedule& ks, const unsigned char iv[16], const unsigned char* in,
                 unsigned char* out, size_t blocks) {
-  crypt::runCbcEncrypt([&ks](crypt::Words16& b) { encryptWords(ks, b); }, iv, in, out, blocks);
+  crypt::runCbcEncrypt(
+      [&ks](auto& lanes) {
+        for (crypt::Words16& b : lanes)
+          encryptWords(ks, b);
+      },
+      iv, in, out, blocks);
 }
 
 void decryptCbc(const KeySchedule& ks, const unsigned char iv[16], const unsigned char* in,
                 unsigned char* out, size_t blocks) {
-  crypt::runCbcDecrypt([&ks](crypt::Words16& b) { decryptWords(ks, b); }, iv, in, out, blocks);
+  crypt::runCbcDecrypt(
+      [&ks](auto& lanes) {
+        for (crypt::Words16& b : lanes)
+          decryptWords(ks, b);
+      },
+      iv, in, out, blocks);
 }
 
 } // namespace tessaryxml::twofish

@@ -21,8 +21,8 @@ std::string keyHex(const SymmetricAlgorithm2& cipher, int bits) {
 }
 
 TEST(Rijndael2, KeyLengthsRoundUpToTheNextAesSize) {
-  const int cases[][2] = {{100, 128}, {128, 128}, {129, 192}, {192, 192},
-                          {193, 256}, {1000, 256}, {0, 128},  {-5, 128}};
+  const int cases[][2] = {{100, 128}, {128, 128},  {129, 192}, {192, 192},
+                          {193, 256}, {1000, 256}, {0, 128},   {-5, 128}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c[0]);
     EXPECT_EQ(Rijndael2().setKeyLength(c[0]), c[1]);
@@ -54,8 +54,8 @@ TEST(Rijndael2, EncryptBufferMatchesOpensslInEveryKeyLengthAndMode) {
         ecb ? aes.setModeEcb() : aes.setModeCbc();
         const std::string plain = randomBytes(n, static_cast<unsigned>(n + bits));
         std::unique_ptr<DataBuffer> sealed = aes.encryptBuffer(*bufferOf(plain));
-        const std::string args = "enc -aes-" + std::to_string(bits) + (ecb ? "-ecb" : "-cbc -iv 0") +
-                                 " -K " + keyHex(aes, bits);
+        const std::string args = "enc -aes-" + std::to_string(bits) +
+                                 (ecb ? "-ecb" : "-cbc -iv 0") + " -K " + keyHex(aes, bits);
         EXPECT_EQ(bytesOf(*sealed), testing::openssl(dir, args, plain));
         EXPECT_EQ(bytesOf(*aes.decryptBuffer(*sealed)), plain);
       }
@@ -216,8 +216,8 @@ TEST(Rijndael2, HeadersCarryKeyLengthAndMode) {
     int keyBits;
     bool ecb;
   };
-  const Case cases[] = {{256, 1, 256, true},  {192, 0, 192, false}, {128, 2, 128, false},
-                        {0xFFFFFFFF, 0, 256, false}};
+  const Case cases[] = {
+      {256, 1, 256, true}, {192, 0, 192, false}, {128, 2, 128, false}, {0xFFFFFFFF, 0, 256, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bits);
     CryptHeader read;

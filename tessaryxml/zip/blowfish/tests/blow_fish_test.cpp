@@ -49,8 +49,7 @@ TEST(BlowFish, IsStandardBlowfishEcbWithLittleEndianHalves) {
     const std::string padded = plain + std::string(pad, static_cast<char>(pad));
     const std::string key = bytesToHex(bytesOf(blowfish.keyMaterial()).substr(0, 16));
     const std::string standard = testing::openssl(
-        dir, "enc -bf-ecb -nopad -provider legacy -provider default -K " + key,
-        swapHalves(padded));
+        dir, "enc -bf-ecb -nopad -provider legacy -provider default -K " + key, swapHalves(padded));
     EXPECT_EQ(sealed, swapHalves(standard));
     EXPECT_EQ(bytesOf(*blowfish.decryptBuffer(*bufferOf(sealed))), plain);
   }

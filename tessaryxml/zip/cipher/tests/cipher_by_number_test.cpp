@@ -40,11 +40,12 @@ TEST(CipherByNumber, TwoLayersOfPaddingRoundTripInEveryCipher) {
     int algorithm;
     int keyBits;
   };
-  const Case cases[] = {{1, 128}, {1, 192}, {1, 256}, {2, 128}, {2, 256}, {3, 40}, {3, 448}, {7, 128}};
+  const Case cases[] = {{1, 128}, {1, 192}, {1, 256}, {2, 128},
+                        {2, 256}, {3, 40},  {3, 448}, {7, 128}};
   for (const Case& c : cases) {
     for (size_t n : {1u, 15u, 16u, 17u, 32u, 100u}) {
-      SCOPED_TRACE(std::to_string(c.algorithm) + "/" + std::to_string(c.keyBits) + " n=" +
-                   std::to_string(n));
+      SCOPED_TRACE(std::to_string(c.algorithm) + "/" + std::to_string(c.keyBits) +
+                   " n=" + std::to_string(n));
       const std::string plain = randomBytes(n, static_cast<unsigned>(n + c.algorithm));
       const std::string sealed = sealedBytes(c.algorithm, c.keyBits, "key text", plain);
       EXPECT_EQ(sealed.size(), 16 * (n / 16 + 2));
@@ -63,9 +64,9 @@ TEST(CipherByNumber, AesMatchesOpensslOverPreviouslyPaddedData) {
   const std::string key = bytesToHex(bytesOf(probe.keyMaterial()));
   const std::string plain = "sixteen byte txt";
   // The inner layer is a whole block of 16s; openssl adds the outer one.
-  EXPECT_EQ(sealedBytes(1, 256, "key text", plain),
-            testing::openssl(dir, "enc -aes-256-cbc -iv 0 -K " + key,
-                             plain + std::string(16, '\x10')));
+  EXPECT_EQ(
+      sealedBytes(1, 256, "key text", plain),
+      testing::openssl(dir, "enc -aes-256-cbc -iv 0 -K " + key, plain + std::string(16, '\x10')));
 }
 
 TEST(CipherByNumber, BlowfishIsEveryNumberButOneAndTwo) {
@@ -124,15 +125,15 @@ TEST(CipherByNumber, FilesRoundTripAndReplaceTheOutputWhole) {
   writeFile(dir.file("sealed"), "an older file");
   chmod(dir.file("sealed").c_str(), 0640);
   Logger log;
-  ASSERT_TRUE(encryptFile(2, 192, "file key", dir.file("plain").c_str(),
-                          dir.file("sealed").c_str(), &log));
+  ASSERT_TRUE(
+      encryptFile(2, 192, "file key", dir.file("plain").c_str(), dir.file("sealed").c_str(), &log));
   EXPECT_EQ(readFile(dir.file("sealed")), sealedBytes(2, 192, "file key", plain));
   struct stat st;
   ASSERT_EQ(stat(dir.file("sealed").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 
-  ASSERT_TRUE(decryptFile(2, 192, "file key", dir.file("sealed").c_str(),
-                          dir.file("back").c_str(), &log));
+  ASSERT_TRUE(
+      decryptFile(2, 192, "file key", dir.file("sealed").c_str(), dir.file("back").c_str(), &log));
   EXPECT_EQ(readFile(dir.file("back")), plain);
 }
 
@@ -142,11 +143,11 @@ TEST(CipherByNumber, EmptyFilesGiveEmptyFiles) {
   // Stale outputs of an earlier run must not survive as the answer for an empty input.
   writeFile(dir.file("sealed"), "stale");
   writeFile(dir.file("back"), "stale");
-  EXPECT_TRUE(encryptFile(1, 128, "k", dir.file("empty").c_str(), dir.file("sealed").c_str(),
-                          nullptr));
+  EXPECT_TRUE(
+      encryptFile(1, 128, "k", dir.file("empty").c_str(), dir.file("sealed").c_str(), nullptr));
   EXPECT_EQ(readFile(dir.file("sealed")), "");
-  EXPECT_TRUE(decryptFile(1, 128, "k", dir.file("empty").c_str(), dir.file("back").c_str(),
-                          nullptr));
+  EXPECT_TRUE(
+      decryptFile(1, 128, "k", dir.file("empty").c_str(), dir.file("back").c_str(), nullptr));
   EXPECT_EQ(readFile(dir.file("back")), "");
 }
 
@@ -174,8 +175,8 @@ TEST(CipherByNumber, FailuresLeaveTheOutputFileAsItWas) {
     EXPECT_NE(testing::logText(log).find(c.message), std::string::npos) << testing::logText(log);
     EXPECT_EQ(readFile(dir.file("out")), "previous contents");
   }
-  EXPECT_FALSE(encryptFile(1, 128, "k", dir.file("missing").c_str(), dir.file("out").c_str(),
-                           nullptr));
+  EXPECT_FALSE(
+      encryptFile(1, 128, "k", dir.file("missing").c_str(), dir.file("out").c_str(), nullptr));
   EXPECT_EQ(readFile(dir.file("out")), "previous contents");
 }
 

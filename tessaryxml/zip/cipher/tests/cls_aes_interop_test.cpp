@@ -95,7 +95,7 @@ TEST(ClsAesInterop, WrongPasswordsAndDamagedDataFailClearly) {
       {"Right", sealed},
       {"", sealed},
       {"right", flipped},
-      {"right", sealed.substr(0, sealed.size() - 1)},  // not whole blocks
+      {"right", sealed.substr(0, sealed.size() - 1)}, // not whole blocks
       {"right", sealed.substr(0, 5)},
   };
   for (const Case& c : cases) {
@@ -134,16 +134,16 @@ TEST(ClsAesInterop, HeaderedAesFromOpensslDecryptsInEveryKeyLength) {
   ClsAesInterop probe;
   probe.setPassword("pw");
   const std::string keyBytes = bytesOf(probe.keyBytes());
-  const std::string plain = "headered secret text";  // 20 bytes, sealed as 32
+  const std::string plain = "headered secret text"; // 20 bytes, sealed as 32
   for (int bits : {128, 192, 256}) {
     SCOPED_TRACE(bits);
-    const std::string part = testing::openssl(
-        dir,
-        "enc -nopad -aes-" + std::to_string(bits) + "-cbc -iv 0 -K " +
-            bytesToHex(keyBytes.substr(0, static_cast<size_t>(bits / 8))),
-        plain + std::string(12, '\0'));
-    EXPECT_EQ(decrypted("pw", headered(CryptHeader::kAlgorithmAes, static_cast<uint32_t>(bits),
-                                       20, part)),
+    const std::string part =
+        testing::openssl(dir,
+                         "enc -nopad -aes-" + std::to_string(bits) + "-cbc -iv 0 -K " +
+                             bytesToHex(keyBytes.substr(0, static_cast<size_t>(bits / 8))),
+                         plain + std::string(12, '\0'));
+    EXPECT_EQ(decrypted("pw", headered(CryptHeader::kAlgorithmAes, static_cast<uint32_t>(bits), 20,
+                                       part)),
               std::make_pair(true, plain));
   }
 }
@@ -171,10 +171,9 @@ TEST(ClsAesInterop, HeaderedBlowfishAndTwofishDecrypt) {
     uint8_t algorithm;
     int bits;
   };
-  for (const Case c : {Case{CryptHeader::kAlgorithmBlowfish, 40},
-                       Case{CryptHeader::kAlgorithmBlowfish, 448},
-                       Case{CryptHeader::kAlgorithmTwofish, 128},
-                       Case{CryptHeader::kAlgorithmTwofish, 256}}) {
+  for (const Case c :
+       {Case{CryptHeader::kAlgorithmBlowfish, 40}, Case{CryptHeader::kAlgorithmBlowfish, 448},
+        Case{CryptHeader::kAlgorithmTwofish, 128}, Case{CryptHeader::kAlgorithmTwofish, 256}}) {
     SCOPED_TRACE(std::to_string(c.algorithm) + " " + std::to_string(c.bits));
     std::unique_ptr<SymmetricAlgorithm2> cipher;
     if (c.algorithm == CryptHeader::kAlgorithmBlowfish)
@@ -227,9 +226,9 @@ TEST(ClsAesInterop, TheHeaderMagicWinsOverAesCiphertext) {
   // 48 bytes of AES ciphertext would decrypt as AES; with the magic in front they are a header.
   ClsAesInterop probe;
   probe.setPassword("pw");
-  std::string input = headered(CryptHeader::kAlgorithmBlowfish, 128, 3,
-                               sealedPart(*std::make_unique<BlowFish>(),
-                                          bytesOf(probe.keyBytes()), "abc"));
+  std::string input =
+      headered(CryptHeader::kAlgorithmBlowfish, 128, 3,
+               sealedPart(*std::make_unique<BlowFish>(), bytesOf(probe.keyBytes()), "abc"));
   ASSERT_EQ(input.size(), 40u);
   EXPECT_EQ(decrypted("pw", input), std::make_pair(true, std::string("abc")));
 }

@@ -21,7 +21,11 @@ std::string hexOf(const CryptHeader& h) {
 
 TEST(CryptHeader, NewHeaderBytes) {
   // "tessary" NUL, algorithm 0, mode 0, flags 1 and 0, three zero 32-bit fields.
-  EXPECT_EQ(hexOf(CryptHeader()), "7465737361727900" "00000100" "00000000" "00000000" "00000000");
+  EXPECT_EQ(hexOf(CryptHeader()), "7465737361727900"
+                                  "00000100"
+                                  "00000000"
+                                  "00000000"
+                                  "00000000");
   EXPECT_EQ(CryptHeader::size(), 24u);
 }
 
@@ -37,9 +41,21 @@ TEST(CryptHeader, EachCipherWritesItsOwnHeader) {
     const char* hex;
   };
   const Case cases[] = {
-      {&aes, "7465737361727900" "01000100" "00000000" "00010000" "00000000"},
-      {&twofish, "7465737361727900" "03000100" "00000000" "c0000000" "00000000"},
-      {&blowfish, "7465737361727900" "02000100" "00000000" "c0010000" "00000000"},
+      {&aes, "7465737361727900"
+             "01000100"
+             "00000000"
+             "00010000"
+             "00000000"},
+      {&twofish, "7465737361727900"
+                 "03000100"
+                 "00000000"
+                 "c0000000"
+                 "00000000"},
+      {&blowfish, "7465737361727900"
+                  "02000100"
+                  "00000000"
+                  "c0010000"
+                  "00000000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hex);
@@ -73,12 +89,9 @@ TEST(CryptHeader, MagicIsTheFirstSevenLetters) {
     std::string bytes;
     bool magic;
   };
-  const Case cases[] = {{"tessary", true},
-                        {std::string("tessary\0", 8), true},
-                        {"tessaryX", true},
-                        {"tessar", false},
-                        {"Tessary", false},
-                        {"", false}};
+  const Case cases[] = {{"tessary", true},  {std::string("tessary\0", 8), true},
+                        {"tessaryX", true}, {"tessar", false},
+                        {"Tessary", false}, {"", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     EXPECT_EQ(CryptHeader::startsWithMagic(c.bytes.data(), static_cast<uint32_t>(c.bytes.size())),

@@ -132,8 +132,8 @@ inline void writeFile(const std::string& path, const std::string& bytes) {
 inline std::string openssl(const TempDir& dir, const std::string& args, const std::string& input) {
   writeFile(dir.file("openssl-in"), input);
   std::string messages;
-  const int status = runCommand("openssl " + args + " -out '" + dir.file("openssl-out") +
-                                    "' < '" + dir.file("openssl-in") + "'",
+  const int status = runCommand("openssl " + args + " -out '" + dir.file("openssl-out") + "' < '" +
+                                    dir.file("openssl-in") + "'",
                                 &messages);
   EXPECT_EQ(status, 0) << "openssl " << args << ": " << messages;
   return readFile(dir.file("openssl-out"));

@@ -71,9 +71,9 @@ void checkAes(const VectorRecord& v, bool cbc) {
     aes.setModeEcb();
   }
   EXPECT_EQ(bytesToHex(aesRun(aes, SymmetricAlgorithm2::Direction::Encrypt, plain)), v.at("Out"));
-  EXPECT_EQ(bytesToHex(aesRun(aes, SymmetricAlgorithm2::Direction::Decrypt,
-                              hexToBytes(v.at("Out")))),
-            v.at("In"));
+  EXPECT_EQ(
+      bytesToHex(aesRun(aes, SymmetricAlgorithm2::Direction::Decrypt, hexToBytes(v.at("Out")))),
+      v.at("In"));
 }
 
 void checkTwofish(const VectorRecord& v) {
@@ -145,8 +145,8 @@ TEST(KnownAnswers, PublishedVectorsOfEveryAlgorithm) {
     size_t records;
   };
   const File files[] = {
-      {"md5/testdata/rfc1321.vec", 7},         {"aes/testdata/fips197.vec", 4},
-      {"aes/testdata/sp800_38a.vec", 6},       {"aes/testdata/aesavs_kat.vec", 18},
+      {"md5/testdata/rfc1321.vec", 7},          {"aes/testdata/fips197.vec", 4},
+      {"aes/testdata/sp800_38a.vec", 6},        {"aes/testdata/aesavs_kat.vec", 18},
       {"twofish/testdata/twofish_kat.vec", 25}, {"blowfish/testdata/blowfish_ecb.vec", 58},
   };
   for (const File& file : files) {

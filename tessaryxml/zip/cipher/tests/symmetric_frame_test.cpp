@@ -93,12 +93,12 @@ TEST(CipherFrame, PaddingIsCheckedWhenRemoved) {
   const Case cases[] = {
       {std::string(2, '\x02'), 0, true, 30},
       {std::string(16, '\x10'), 0, true, 30},
-      {std::string("\x03\x02", 2), 0, false, 32},     // covered bytes differ
-      {std::string(2, '\x00'), 0, false, 32},         // zero is no padding
-      {std::string(2, '\x11'), 0, false, 32},         // longer than a block
-      {std::string("\x99\x02", 2), 1, true, 30},      // scheme 1 reads the last byte only
+      {std::string("\x03\x02", 2), 0, false, 32}, // covered bytes differ
+      {std::string(2, '\x00'), 0, false, 32},     // zero is no padding
+      {std::string(2, '\x11'), 0, false, 32},     // longer than a block
+      {std::string("\x99\x02", 2), 1, true, 30},  // scheme 1 reads the last byte only
       {std::string("\x99\x20", 2), 1, false, 32},
-      {std::string("\x99\x02", 2), 2, true, 32},      // scheme 2 has nothing to remove
+      {std::string("\x99\x02", 2), 2, true, 32}, // scheme 2 has nothing to remove
       {std::string("\x02\x02", 2), 5, false, 32},
   };
   for (const Case& c : cases) {
