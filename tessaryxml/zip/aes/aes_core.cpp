@@ -107,12 +107,20 @@ inline uint32_t subWord(uint32_t w) {
          uint32_t(kSbox[b3(w)]) << 24;
 }
 
-// One column of a middle round: ShiftRows takes row r from column j + r (j - r decrypting).
-#define AES_ENC_COL(s0, s1, s2, s3, k) Te0[b0(s0)] ^ Te1[b1(s1)] ^ Te2[b2(s2)] ^ Te3[b3(s3)] ^ (k)
-#define AES_DEC_COL(s0, s1, s2, s3, k) Td0[b0(s0)] ^ Td1[b1(s1)] ^ Td2[b2(s2)] ^ Td3[b3(s3)] ^ (k)
-
 // N blocks at once: their rounds are independent, so the processor overlaps their lookups.
-template <size_t N> inline void encryptWords(const KeySchedule& ks, crypt::Words16 (&blocks)[N]) {
+// Column j of a round takes row r from column j + r encrypting (ShiftRows) and from j - r
+// decrypting (InvShiftRows); the tables hold the rest of the round.
+template <bool kDecrypt, size_t N>
+inline void cipherWords(const KeySchedule& ks, crypt::Words16 (&blocks)[N]) {
+  const auto& T0 = kDecrypt ? Td0 : Te0;
+  const auto& T1 = kDecrypt ? Td1 : Te1;
+  const auto& T2 = kDecrypt ? Td2 : Te2;
+  const auto& T3 = kDecrypt ? Td3 : Te3;
+  const auto& S = kDecrypt ? kInverseSbox : kSbox;
+  constexpr auto from = [](int column, int row) {
+    return (kDecrypt ? column - row : column + row) & 3;
+  };
+
   const uint32_t* rk = ks.words;
   uint32_t s[N][4];
   for (size_t l = 0; l < N; ++l)
@@ -121,59 +129,22 @@ template <size_t N> inline void encryptWords(const KeySchedule& ks, crypt::Words
   for (int r = 1; r < ks.rounds; ++r) {
     rk += 4;
     for (size_t l = 0; l < N; ++l) {
-      const uint32_t s0 = s[l][0], s1 = s[l][1], s2 = s[l][2], s3 = s[l][3];
-      s[l][0] = AES_ENC_COL(s0, s1, s2, s3, rk[0]);
-      s[l][1] = AES_ENC_COL(s1, s2, s3, s0, rk[1]);
-      s[l][2] = AES_ENC_COL(s2, s3, s0, s1, rk[2]);
-      s[l][3] = AES_ENC_COL(s3, s0, s1, s2, rk[3]);
+      uint32_t t[4];
+      for (int j = 0; j < 4; ++j)
+        t[j] = T0[b0(s[l][j])] ^ T1[b1(s[l][from(j, 1)])] ^ T2[b2(s[l][from(j, 2)])] ^
+               T3[b3(s[l][from(j, 3)])] ^ rk[j];
+      for (int j = 0; j < 4; ++j)
+        s[l][j] = t[j];
     }
   }
   rk += 4;
-  auto last = [](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-    return uint32_t(kSbox[b0(a)]) | uint32_t(kSbox[b1(b)]) << 8 | uint32_t(kSbox[b2(c)]) << 16 |
-           uint32_t(kSbox[b3(d)]) << 24;
-  };
-  for (size_t l = 0; l < N; ++l) {
-    const uint32_t s0 = s[l][0], s1 = s[l][1], s2 = s[l][2], s3 = s[l][3];
-    blocks[l].w[0] = last(s0, s1, s2, s3) ^ rk[0];
-    blocks[l].w[1] = last(s1, s2, s3, s0) ^ rk[1];
-    blocks[l].w[2] = last(s2, s3, s0, s1) ^ rk[2];
-    blocks[l].w[3] = last(s3, s0, s1, s2) ^ rk[3];
-  }
-}
-
-template <size_t N> inline void decryptWords(const KeySchedule& ks, crypt::Words16 (&blocks)[N]) {
-  const uint32_t* rk = ks.words;
-  uint32_t s[N][4];
   for (size_t l = 0; l < N; ++l)
-    for (int i = 0; i < 4; ++i)
-      s[l][i] = blocks[l].w[i] ^ rk[i];
-  for (int r = 1; r < ks.rounds; ++r) {
-    rk += 4;
-    for (size_t l = 0; l < N; ++l) {
-      const uint32_t s0 = s[l][0], s1 = s[l][1], s2 = s[l][2], s3 = s[l][3];
-      s[l][0] = AES_DEC_COL(s0, s3, s2, s1, rk[0]);
-      s[l][1] = AES_DEC_COL(s1, s0, s3, s2, rk[1]);
-      s[l][2] = AES_DEC_COL(s2, s1, s0, s3, rk[2]);
-      s[l][3] = AES_DEC_COL(s3, s2, s1, s0, rk[3]);
-    }
-  }
-  rk += 4;
-  auto last = [](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-    return uint32_t(kInverseSbox[b0(a)]) | uint32_t(kInverseSbox[b1(b)]) << 8 |
-           uint32_t(kInverseSbox[b2(c)]) << 16 | uint32_t(kInverseSbox[b3(d)]) << 24;
-  };
-  for (size_t l = 0; l < N; ++l) {
-    const uint32_t s0 = s[l][0], s1 = s[l][1], s2 = s[l][2], s3 = s[l][3];
-    blocks[l].w[0] = last(s0, s3, s2, s1) ^ rk[0];
-    blocks[l].w[1] = last(s1, s0, s3, s2) ^ rk[1];
-    blocks[l].w[2] = last(s2, s1, s0, s3) ^ rk[2];
-    blocks[l].w[3] = last(s3, s2, s1, s0) ^ rk[3];
-  }
+    for (int j = 0; j < 4; ++j)
+      blocks[l].w[j] =
+          (uint32_t(S[b0(s[l][j])]) | uint32_t(S[b1(s[l][from(j, 1)])]) << 8 |
+           uint32_t(S[b2(s[l][from(j, 2)])]) << 16 | uint32_t(S[b3(s[l][from(j, 3)])]) << 24) ^
+          rk[j];
 }
-
-#undef AES_ENC_COL
-#undef AES_DEC_COL
 
 } // namespace
 
@@ -219,30 +190,22 @@ bool expandDecryptKey(const unsigned char* key, int keyBytes, KeySchedule& out) 
   return true;
 }
 
-void encryptBlock(const KeySchedule& ks, const unsigned char in[16], unsigned char out[16]) {
-  encryptEcb(ks, in, out, 1);
-}
-
-void decryptBlock(const KeySchedule& ks, const unsigned char in[16], unsigned char out[16]) {
-  decryptEcb(ks, in, out, 1);
-}
-
 void encryptEcb(const KeySchedule& ks, const unsigned char* in, unsigned char* out, size_t blocks) {
-  crypt::runEcb([&ks](auto& lanes) { encryptWords(ks, lanes); }, in, out, blocks);
+  crypt::runEcb([&ks](auto& lanes) { cipherWords<false>(ks, lanes); }, in, out, blocks);
 }
 
 void decryptEcb(const KeySchedule& ks, const unsigned char* in, unsigned char* out, size_t blocks) {
-  crypt::runEcb([&ks](auto& lanes) { decryptWords(ks, lanes); }, in, out, blocks);
+  crypt::runEcb([&ks](auto& lanes) { cipherWords<true>(ks, lanes); }, in, out, blocks);
 }
 
 void encryptCbc(const KeySchedule& ks, const unsigned char iv[16], const unsigned char* in,
                 unsigned char* out, size_t blocks) {
-  crypt::runCbcEncrypt([&ks](auto& lanes) { encryptWords(ks, lanes); }, iv, in, out, blocks);
+  crypt::runCbcEncrypt([&ks](auto& lanes) { cipherWords<false>(ks, lanes); }, iv, in, out, blocks);
 }
 
 void decryptCbc(const KeySchedule& ks, const unsigned char iv[16], const unsigned char* in,
                 unsigned char* out, size_t blocks) {
-  crypt::runCbcDecrypt([&ks](auto& lanes) { decryptWords(ks, lanes); }, iv, in, out, blocks);
+  crypt::runCbcDecrypt([&ks](auto& lanes) { cipherWords<true>(ks, lanes); }, iv, in, out, blocks);
 }
 
 } // namespace tessaryxml::aes

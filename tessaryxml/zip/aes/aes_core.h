@@ -18,9 +18,6 @@ bool expandEncryptKey(const unsigned char* key, int keyBytes, KeySchedule& out);
 // The schedule of the equivalent inverse cipher.
 bool expandDecryptKey(const unsigned char* key, int keyBytes, KeySchedule& out);
 
-void encryptBlock(const KeySchedule& ks, const unsigned char in[16], unsigned char out[16]);
-void decryptBlock(const KeySchedule& ks, const unsigned char in[16], unsigned char out[16]);
-
 void encryptEcb(const KeySchedule& ks, const unsigned char* in, unsigned char* out, size_t blocks);
 void decryptEcb(const KeySchedule& ks, const unsigned char* in, unsigned char* out, size_t blocks);
 void encryptCbc(const KeySchedule& ks, const unsigned char iv[16], const unsigned char* in,

@@ -74,6 +74,17 @@ bool ClsAesInterop::decryptData(const DataBuffer& in, DataBuffer& out) {
   return false;
 }
 
+// The header's key length, CBC where the cipher has it, the object's key bytes; the padding
+// stays for the original length to cut.
+template <class Cipher>
+bool ClsAesInterop::decryptPart(Cipher& cipher, const CryptHeader& header, const DataBuffer& sealed,
+                                DataBuffer& out) const {
+  cipher.setKeyLength(header.keyLengthBits());
+  cipher.setModeCbc();
+  giveKeyBytes(cipher);
+  return cipher.decryptIntoRaw(sealed, out);
+}
+
 bool ClsAesInterop::decryptWithHeader(const DataBuffer& in, DataBuffer& out) {
   out.clear();
   CryptHeader header;
@@ -84,32 +95,22 @@ bool ClsAesInterop::decryptWithHeader(const DataBuffer& in, DataBuffer& out) {
   // The encrypted part is used where it lies, not copied.
   DataBuffer sealed;
   sealed.borrow(in.data() + CryptHeader::kSize, in.getSize() - CryptHeader::kSize);
-  const int bits = header.keyLengthBits();
   bool decrypted = false;
   switch (header.algorithm()) {
   case CryptHeader::kAlgorithmAes: {
+    // A new Rijndael2 has the zero vector and padding scheme 0 the header calls for.
     Rijndael2 aes;
-    aes.setKeyLength(bits);
-    aes.setModeCbc();
-    aes.setIv(kZeroBlock);
-    aes.setPaddingScheme(0);
-    giveKeyBytes(aes);
-    decrypted = aes.decryptIntoRaw(sealed, out);
+    decrypted = decryptPart(aes, header, sealed, out);
     break;
   }
   case CryptHeader::kAlgorithmBlowfish: {
     BlowFish blowfish;
-    blowfish.setKeyLength(bits);
-    giveKeyBytes(blowfish);
-    decrypted = blowfish.decryptIntoRaw(sealed, out);
+    decrypted = decryptPart(blowfish, header, sealed, out);
     break;
   }
   case CryptHeader::kAlgorithmTwofish: {
     TwoFish twofish;
-    twofish.setKeyLength(bits);
-    twofish.setModeCbc();
-    giveKeyBytes(twofish);
-    decrypted = twofish.decryptIntoRaw(sealed, out);
+    decrypted = decryptPart(twofish, header, sealed, out);
     break;
   }
   default:

@@ -16,6 +16,7 @@
 
 namespace tessaryxml {
 
+class CryptHeader;
 class Rijndael2;
 class SymmetricAlgorithm2;
 
@@ -43,6 +44,9 @@ public:
 
 private:
   bool decryptWithHeader(const DataBuffer& in, DataBuffer& out);
+  template <class Cipher>
+  bool decryptPart(Cipher& cipher, const CryptHeader& header, const DataBuffer& sealed,
+                   DataBuffer& out) const;
   // The cipher's key material becomes the object's key bytes; its key text is emptied.
   void giveKeyBytes(SymmetricAlgorithm2& cipher) const;
   void prepareAes(Rijndael2& aes) const;

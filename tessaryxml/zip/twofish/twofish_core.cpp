@@ -206,14 +206,6 @@ bool expandKey(const unsigned char* key, int keyBytes, KeySchedule& out) {
   return true;
 }
 
-void encryptBlock(const KeySchedule& ks, const unsigned char in[16], unsigned char out[16]) {
-  encryptEcb(ks, in, out, 1);
-}
-
-void decryptBlock(const KeySchedule& ks, const unsigned char in[16], unsigned char out[16]) {
-  decryptEcb(ks, in, out, 1);
-}
-
 void encryptEcb(const KeySchedule& ks, const unsigned char* in, unsigned char* out, size_t blocks) {
   crypt::runEcb(
       [&ks](auto& lanes) {

@@ -18,9 +18,6 @@ struct KeySchedule {
 // 16, 24 or 32 key bytes, read as Twofish's little-endian words; false for other counts.
 bool expandKey(const unsigned char* key, int keyBytes, KeySchedule& out);
 
-void encryptBlock(const KeySchedule& ks, const unsigned char in[16], unsigned char out[16]);
-void decryptBlock(const KeySchedule& ks, const unsigned char in[16], unsigned char out[16]);
-
 void encryptEcb(const KeySchedule& ks, const unsigned char* in, unsigned char* out, size_t blocks);
 void decryptEcb(const KeySchedule& ks, const unsigned char* in, unsigned char* out, size_t blocks);
 void encryptCbc(const KeySchedule& ks, const unsigned char iv[16], const unsigned char* in,
