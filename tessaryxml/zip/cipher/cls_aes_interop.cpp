@@ -49,10 +49,6 @@ void ClsAesInterop::prepareAes(Rijndael2& aes) const {
 
 bool ClsAesInterop::encryptData(const DataBuffer& in, DataBuffer& out) {
   if (in.getSize() == 0) return true;
-  if (&in == &out) {
-    DataBuffer copy;
-    return copy.assign(in) && encryptData(copy, out);
-  }
   Rijndael2 aes;
   prepareAes(aes);
   aes.setLog(&log_);
@@ -62,6 +58,7 @@ bool ClsAesInterop::encryptData(const DataBuffer& in, DataBuffer& out) {
 bool ClsAesInterop::decryptData(const DataBuffer& in, DataBuffer& out) {
   if (in.getSize() == 0) return true;
   if (&in == &out) {
+    // The header path reads the input where it lies while it fills the output.
     DataBuffer copy;
     return copy.assign(in) && decryptData(copy, out);
   }

@@ -44,6 +44,11 @@ bool SymmetricAlgorithm2::runBlocks(Direction, const unsigned char*, unsigned ch
 }
 
 bool SymmetricAlgorithm2::encryptPadded(const DataBuffer& in, DataBuffer& out) {
+  if (&in == &out) {
+    // Making room in the output would drop a borrowed input: work from a copy.
+    DataBuffer copy;
+    return copy.assign(in) && encryptPadded(copy, out);
+  }
   const uint32_t n = in.getSize();
   const uint64_t padded = crypt::paddedLength(n);
   if (padded > UINT32_MAX) {
@@ -51,15 +56,15 @@ bool SymmetricAlgorithm2::encryptPadded(const DataBuffer& in, DataBuffer& out) {
     out.clear();
     return false;
   }
-  // The padded copy is made in the output and encrypted in place: the caller's buffer
-  // stays as it was, borrowed or not.
+  // The padded copy is made in the output and encrypted there: the caller's buffer stays as
+  // it was, borrowed or not.
   unsigned char* bytes = crypt::prepareOutput(out, static_cast<uint32_t>(padded));
   if (!bytes) {
     logError("Out of memory for encryption");
     out.clear();
     return false;
   }
-  if (n > 0) std::memmove(bytes, in.data(), n);
+  if (n > 0) std::memcpy(bytes, in.data(), n);
   crypt::writePadding(bytes + n, n, paddingScheme());
   if (!runBlocks(Direction::Encrypt, bytes, bytes, static_cast<uint32_t>(padded))) {
     out.clear();
@@ -70,6 +75,10 @@ bool SymmetricAlgorithm2::encryptPadded(const DataBuffer& in, DataBuffer& out) {
 
 bool SymmetricAlgorithm2::decryptWhole(const DataBuffer& in, DataBuffer& out, bool unpad,
                                        uint32_t spare) {
+  if (&in == &out) {
+    DataBuffer copy;
+    return copy.assign(in) && decryptWhole(copy, out, unpad, spare);
+  }
   const uint32_t n = in.getSize();
   if (n % blockSize() != 0) {
     logError("Encrypted data is not a whole number of blocks");
@@ -82,7 +91,6 @@ bool SymmetricAlgorithm2::decryptWhole(const DataBuffer& in, DataBuffer& out, bo
     out.clear();
     return false;
   }
-  // The input may be the output's own block: decryption runs in place then.
   if (!runBlocks(Direction::Decrypt, in.data(), bytes, n)) {
     out.clear();
     return false;

@@ -75,6 +75,18 @@ TEST(Rijndael2, EncryptionLeavesTheCallersBufferAlone) {
   EXPECT_EQ(bytesOf(borrowed), plain);
 }
 
+TEST(Rijndael2, OneBufferMayBeInputAndOutput) {
+  const std::string plain = "borrowed bytes, twenty-nine..";
+  DataBuffer data;
+  data.borrow(plain.data(), static_cast<uint32_t>(plain.size()));
+  Rijndael2 aes;
+  const std::string expected = bytesOf(*aes.encryptBuffer(data));
+  ASSERT_TRUE(aes.encryptInto(data, data));
+  EXPECT_EQ(bytesOf(data), expected);
+  ASSERT_TRUE(aes.decryptInto(data, data));
+  EXPECT_EQ(bytesOf(data), plain);
+}
+
 TEST(Rijndael2, EachCbcOperationStartsFromTheStoredVector) {
   Rijndael2 aes;
   const std::unique_ptr<DataBuffer> plainBuffer = bufferOf(randomBytes(64, 1));
