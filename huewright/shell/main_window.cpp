@@ -197,10 +197,10 @@ Form1::Form1() {
   swatchMark.setVisible(false);
   glvScroll.Move(268, 8, 14, 209);
   glvScroll.setVisible(false);
-  Label15.Move(290, 4, 108, 16);
+  Label15.Move(290, 23, 108, 16);
   Label15.setBackStyle(vbTransparent);
   Label15.setForeColor(0xC8C8C8);
-  Label42.Move(290, 44, 126, 16);
+  Label42.Move(290, 49, 126, 16);
   Label42.setBackStyle(vbTransparent);
   Label42.setForeColor(0xA0A0A0);
   for (auto* b : {&Image24, &Image25, &Image26, &Image27, &Image28, &Image29})

@@ -399,9 +399,11 @@ void Form1::listPalettes() {
   }
 }
 
+// The drop-down opens above everything else on the page.
 void Form1::Image29_Click() {
   gl4.setVisible(true);
   Picture70.setVisible(true);
+  Picture70.ZOrder(0);
   gl4.ZOrder(0);
 }
 

@@ -491,10 +491,10 @@ QImage palettePage() {
   QImage img = pagePanel(424, 234, "PALETTE");
   QPainter p(&img);
   inset(p, QRectF(5, 5, 280, 215), 3, kPanelDeep);
-  inset(p, QRectF(287, 2, 110, 20), 3, kEdgeDark);
-  text(p, QRectF(290, 24, 108, 14), "colour name", kTextDim, font(9),
+  text(p, QRectF(290, 5, 108, 14), "palette file", kTextDim, font(9),
        Qt::AlignLeft | Qt::AlignVCenter);
-  inset(p, QRectF(287, 42, 131, 20), 3, kEdgeDark);
+  inset(p, QRectF(287, 21, 130, 20), 3, kEdgeDark);
+  inset(p, QRectF(287, 47, 131, 20), 3, kEdgeDark);
   return img;
 }
 
