@@ -1,7 +1,8 @@
 // The forgiving reader over any bytes, then the writer and the reader again over what was
-// written. Checks that the trees hold together
-// (links, counts, terminated contents) and that every pool block goes back when they are
-// deleted, which the leak checker cannot see for itself.
+// written; and the same bytes through the input step that brings them to UTF-8 (byte-order
+// marks, the declared encoding). Checks that the trees hold together (links, counts,
+// terminated contents) and that every pool block goes back when they are deleted, which the
+// leak checker cannot see for itself.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "tessaryxml/xml/node_pool.h"
 #include "tessaryxml/xml/tree_walk.h"
 #include "tessaryxml/xml/parse_engine.h"
+#include "tessaryxml/xml/xml_reader.h"
 
 using namespace tessaryxml;
 
@@ -60,6 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     root->deleteTree();
   }
+  DataBuffer bytes;
+  bytes.append(data, static_cast<uint32_t>(size));
+  TreeNode* converted = nullptr;
+  if (parseDataBuffer(bytes, nullptr, nullptr, &converted)) checkTree(converted);
+  if (converted) converted->deleteTree();
   check(NodePool::liveBlocks() == blocksBefore);
   return 0;
 }

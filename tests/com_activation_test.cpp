@@ -91,6 +91,12 @@ protected:
     return sample;
   }
 
+  static ComPtr<IConnectionPointContainer> containerOf(const ComPtr<ISample>& sample) {
+    ComPtr<IConnectionPointContainer> container;
+    EXPECT_EQ(sample.queryInterface(container), S_OK);
+    return container;
+  }
+
   TempStore store_;
 };
 
@@ -237,8 +243,8 @@ TEST_F(ComActivation, FiresEventsToConnectedSinksInOrder) {
   registerServer();
   ComPtr<ISample> sample = create();
   ASSERT_TRUE(sample);
-  ComPtr<IConnectionPointContainer> container;
-  ASSERT_EQ(sample.queryInterface(container), S_OK);
+  ComPtr<IConnectionPointContainer> container = containerOf(sample);
+  ASSERT_TRUE(container);
   ComPtr<IConnectionPoint> point;
   ASSERT_EQ(container->FindConnectionPoint(DIID_SampleEvents, point.put()), S_OK);
   EXPECT_EQ(container->FindConnectionPoint(IID_IPropertyNotifySink, point.put()),
@@ -276,12 +282,59 @@ TEST_F(ComActivation, FiresEventsToConnectedSinksInOrder) {
   ASSERT_EQ(point->Unadvise(secondCookie), S_OK);
 }
 
+TEST_F(ComActivation, EnumeratesPointsAndConnectionsAndClonesWhereTheyStand) {
+  registerServer();
+  ComPtr<IConnectionPointContainer> container = containerOf(create()); // holds the object
+  ASSERT_TRUE(container);
+  ComPtr<IEnumConnectionPoints> points;
+  ASSERT_EQ(container->EnumConnectionPoints(points.put()), S_OK);
+  ComPtr<IConnectionPoint> point;
+  ULONG fetched = 0;
+  ASSERT_EQ(points->Next(1, point.put(), &fetched), S_OK);
+  ASSERT_EQ(fetched, 1u);
+  IID iid{};
+  ASSERT_EQ(point->GetConnectionInterface(&iid), S_OK);
+  EXPECT_EQ(iid, DIID_SampleEvents);
+  ComPtr<IConnectionPoint> none;
+  EXPECT_EQ(points->Next(1, none.put(), &fetched), S_FALSE);
+  EXPECT_EQ(fetched, 0u);
+
+  ComPtr<EventSink> sinks[3] = {makeSink(), makeSink(), makeSink()};
+  DWORD cookies[3] = {};
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(point->Advise(sinks[i].get(), &cookies[i]), S_OK);
+  ComPtr<IEnumConnections> connections;
+  ASSERT_EQ(point->EnumConnections(connections.put()), S_OK);
+  EXPECT_EQ(connections->Skip(1), S_OK);
+  ComPtr<IEnumConnections> clone;
+  ASSERT_EQ(connections->Clone(clone.put()), S_OK);
+  CONNECTDATA data{};
+  ASSERT_EQ(clone->Next(1, &data, nullptr), S_OK);
+  EXPECT_EQ(data.dwCookie, cookies[1]); // the clone goes on after the skipped one
+  data.pUnk->Release();
+  EXPECT_EQ(clone->Skip(5), S_FALSE);
+  ASSERT_EQ(connections->Reset(), S_OK);
+  ASSERT_EQ(connections->Next(1, &data, nullptr), S_OK);
+  EXPECT_EQ(data.dwCookie, cookies[0]);
+  data.pUnk->Release();
+  for (DWORD cookie : cookies)
+    ASSERT_EQ(point->Unadvise(cookie), S_OK);
+}
+
 TEST_F(ComActivation, AggregatesUnderAnOuterObject) {
   registerServer();
   Outer outer;
   void* p = nullptr;
+  // A failure that the factory does not describe leaves no stale description behind.
+  ComPtr<ICreateErrorInfo> stale;
+  ASSERT_EQ(CreateErrorInfo(stale.put()), S_OK);
+  ComPtr<IErrorInfo> staleInfo;
+  ASSERT_EQ(stale.queryInterface(staleInfo), S_OK);
+  SetErrorInfo(0, staleInfo.get());
   EXPECT_EQ(CoCreateInstance(CLSID_Sample, &outer, CLSCTX_INPROC_SERVER, ISample::iid(), &p),
             CLASS_E_NOAGGREGATION);
+  ComPtr<IErrorInfo> left;
+  EXPECT_EQ(GetErrorInfo(0, left.put()), S_FALSE);
   ASSERT_EQ(CoCreateInstance(CLSID_Sample, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown,
                              outer.inner.putVoid()),
             S_OK);
@@ -360,16 +413,26 @@ TEST_F(ComActivation, ReportsLibrariesThatDoNotLoadOrServeNothing) {
   };
   registerPath("{6F1D2A3B-5555-4C5D-8E9F-0123456789AB}", store_.dir() + "/nowhere/lib.so");
   registerPath("{6F1D2A3B-6666-4C5D-8E9F-0123456789AB}", REGISTRY_LIBRARY_PATH);
+  registerPath("{6F1D2A3B-7777-4C5D-8E9F-0123456789AB}", SAMPLE_SERVER_PATH);
+  auto lastError = [] {
+    ComPtr<IErrorInfo> error;
+    if (GetErrorInfo(0, error.put()) != S_OK) return std::string("<none>");
+    Bstr text;
+    error->GetDescription(text.out());
+    return com::toUtf8(text.view());
+  };
   void* p = nullptr;
   EXPECT_EQ(CoCreateInstance(missing, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &p),
             CO_E_DLLNOTFOUND);
-  ComPtr<IErrorInfo> error;
-  ASSERT_EQ(GetErrorInfo(0, error.put()), S_OK);
-  Bstr description;
-  error->GetDescription(description.out());
-  EXPECT_NE(com::toUtf8(description.view()).find("nowhere/lib.so"), std::string::npos);
+  EXPECT_NE(lastError().find("nowhere/lib.so"), std::string::npos);
   EXPECT_EQ(CoCreateInstance(notServer, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &p),
             CO_E_ERRORINDLL);
+  EXPECT_NE(lastError().find("has no DllGetClassObject"), std::string::npos);
+  const CLSID notServed{
+      0x6F1D2A3B, 0x7777, 0x4C5D, {0x8E, 0x9F, 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB}};
+  EXPECT_EQ(CoCreateInstance(notServed, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &p),
+            CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_NE(lastError().find("does not serve class {6F1D2A3B-7777"), std::string::npos);
   EXPECT_EQ(CoCreateInstance(missing, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, nullptr),
             E_INVALIDARG);
   EXPECT_EQ(CoCreateInstance(missing, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, &p),
@@ -411,6 +474,17 @@ TEST_F(ComActivation, RegsvrReportsFailuresAndRegistersForTheMachine) {
   EXPECT_NE(TempStore::read(store_.systemFile()).find("6F1D2A3B-1111"), std::string::npos);
   EXPECT_EQ(TempStore::read(store_.userFile()).find("6F1D2A3B-1111"), std::string::npos);
   EXPECT_TRUE(create()); // the classes root shows the machine's classes too
+
+  // The user's own registration beside it, and its removal, leave the machine's alone.
+  const std::string machine = TempStore::read(store_.systemFile());
+  registerServer();
+  EXPECT_NE(TempStore::read(store_.userFile()).find("6F1D2A3B-1111"), std::string::npos);
+  const RunResult removed = regsvr(std::string("-u ") + SAMPLE_SERVER_PATH);
+  ASSERT_EQ(removed.status, 0) << removed.output;
+  EXPECT_EQ(TempStore::read(store_.systemFile()), machine);
+  EXPECT_EQ(TempStore::read(store_.userFile()).find("Sample.Server"), std::string::npos);
+  EXPECT_EQ(TempStore::read(store_.userFile()).find("6F1D2A3B"), std::string::npos);
+  EXPECT_TRUE(create());
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 // Parses and writes the same documents with our tree and, in the same run, with pugixml,
 // rapidxml, tinyxml2 and libxml2, and parses them with expat's SAX reader. Prints MB/s (best
 // of several runs; a parse includes freeing its tree), our speed as a ratio of each peer's,
-// and the heap each DOM holds after parsing, measured in a fresh process per parser.
+// and the peak heap of each parse (the DOM and whatever the parser needed on the way),
+// measured in a fresh process per parser with the allocator's calls counted.
 //
 // Inputs: the MIME database and the Vulkan registry that Debian ships, and documents made
 // here: records (100 MB), deep nesting, long texts and many attributes. Usage:
 //   bench_xml [--quick] [file ...]
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +32,66 @@
 #include "bench/bench_timer.h"
 #include "tessaryxml/xml/out_buffer.h"
 #include "tessaryxml/xml/xml_reader.h"
+
+// The allocator's entry points, counted: every parser here (and the C++ runtime under
+// them) allocates through these, so the child process sees each parse's peak heap.
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+void __libc_free(void* block);
+}
+
+namespace {
+
+int64_t gHeapNow = 0;
+int64_t gHeapPeak = 0;
+
+void* counted(void* block) {
+  if (block) {
+    gHeapNow += static_cast<int64_t>(malloc_usable_size(block));
+    if (gHeapNow > gHeapPeak) gHeapPeak = gHeapNow;
+  }
+  return block;
+}
+
+void uncount(void* block) {
+  if (block) gHeapNow -= static_cast<int64_t>(malloc_usable_size(block));
+}
+
+} // namespace
+
+extern "C" {
+void* malloc(size_t size) {
+  return counted(__libc_malloc(size));
+}
+void* calloc(size_t count, size_t size) {
+  return counted(__libc_calloc(count, size));
+}
+void* realloc(void* block, size_t size) {
+  uncount(block);
+  void* moved = __libc_realloc(block, size);
+  // A failed realloc keeps the old block.
+  return counted(moved || size == 0 ? moved : block);
+}
+void free(void* block) {
+  uncount(block);
+  __libc_free(block);
+}
+void* aligned_alloc(size_t alignment, size_t size) {
+  return counted(__libc_memalign(alignment, size));
+}
+void* memalign(size_t alignment, size_t size) {
+  return counted(__libc_memalign(alignment, size));
+}
+int posix_memalign(void** out, size_t alignment, size_t size) {
+  void* block = counted(__libc_memalign(alignment, size));
+  if (!block) return ENOMEM;
+  *out = block;
+  return 0;
+}
+}
 
 namespace {
 
@@ -63,13 +126,13 @@ std::string records(size_t bytes) {
   return s + "</records>\n";
 }
 
-// Chains 400 deep (tinyxml2 refuses more than 500 levels), side by side.
+// Chains 90 deep, side by side: Debian's tinyxml2 refuses documents nested 100 deep.
 std::string deep(size_t bytes) {
   std::string s = "<deep>";
   while (s.size() < bytes) {
-    for (int d = 0; d < 400; ++d) s += "<level n=\"" + std::to_string(d) + "\">";
+    for (int d = 0; d < 90; ++d) s += "<level n=\"" + std::to_string(d) + "\">";
     s += "bottom";
-    for (int d = 0; d < 400; ++d) s += "</level>";
+    for (int d = 0; d < 90; ++d) s += "</level>";
   }
   return s + "</deep>";
 }
@@ -128,9 +191,15 @@ std::vector<Library> libraries() {
                     return doc;
                   },
                   [](void* d) {
-                    std::ostringstream out;
+                    // Into one growing string, as ours writes into one growing buffer.
+                    struct Out : pugi::xml_writer {
+                      std::string text;
+                      void write(const void* data, size_t size) override {
+                        text.append(static_cast<const char*>(data), size);
+                      }
+                    } out;
                     static_cast<pugi::xml_document*>(d)->save(out, "", pugi::format_raw);
-                    return out.str().size();
+                    return out.text.size();
                   },
                   [](void* d) { delete static_cast<pugi::xml_document*>(d); }});
   struct Rapid {
@@ -204,12 +273,15 @@ std::vector<Library> libraries() {
   return libs;
 }
 
-// The memory a parsed document holds, in MB, measured in a fresh process (this program run
-// with --peak) as the growth of the heap in use; -1 on failure.
-double peakMegabytes(size_t library, size_t input, bool quick) {
-  const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --peak " +
-                              std::to_string(library) + " " + std::to_string(input) +
-                              (quick ? " --quick" : "");
+// The peak heap of one parse, in MB, measured in a fresh process (this program run with
+// --peak and the same inputs): the most the heap in use grew above where it stood before;
+// -1 on failure.
+double peakMegabytes(size_t library, size_t input, bool quick,
+                     const std::vector<std::string>& files) {
+  std::string command = "/proc/" + std::to_string(getpid()) + "/exe --peak " +
+                        std::to_string(library) + " " + std::to_string(input) +
+                        (quick ? " --quick" : "");
+  for (const std::string& f : files) command += " '" + f + "'";
   FILE* child = popen(command.c_str(), "r");
   if (!child) return -1;
   double mb = -1;
@@ -266,15 +338,14 @@ int main(int argc, char** argv) {
   const std::vector<Library> libs = libraries();
   if (peakLibrary >= 0) {
     const std::string& text = inputs.at(static_cast<size_t>(peakInput)).text;
-    // Heap in use after the parse, above what it was before: the memory the DOM holds.
-    const size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+    const int64_t before = gHeapNow;
+    gHeapPeak = before;
     void* doc = libs.at(static_cast<size_t>(peakLibrary)).parse(text);
-    const size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
-    std::printf("%f\n", doc ? static_cast<double>(after - before) / 1e6 : -1.0);
+    std::printf("%f\n", doc ? static_cast<double>(gHeapPeak - before) / 1e6 : -1.0);
     return 0;
   }
   std::printf("%-24s %-12s %10s %8s %10s %8s %9s\n", "input", "library", "parse MB/s",
-              "ours/x", "write MB/s", "ours/x", "DOM MB");
+              "ours/x", "write MB/s", "ours/x", "peak MB");
   for (size_t i = 0; i < inputs.size(); ++i) {
     const Input& in = inputs[i];
     const double mb = static_cast<double>(in.text.size()) / 1e6;
@@ -299,7 +370,7 @@ int main(int argc, char** argv) {
         r.writeMBs = static_cast<double>(written) / 1e6 / secs;
       }
       lib.destroy(doc);
-      r.peakMB = peakMegabytes(l, i, quick);
+      r.peakMB = peakMegabytes(l, i, quick, files);
     }
     const std::string label = in.name + " (" + std::to_string(static_cast<int>(mb + 0.5)) + " MB)";
     for (size_t l = 0; l < libs.size(); ++l) {

@@ -131,6 +131,8 @@ HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContex
                          void** ppv) {
   if (!ppv) return E_INVALIDARG;
   *ppv = nullptr;
+  // Whatever error info the caller finds after a failure is this call's own.
+  SetErrorInfo(0, nullptr);
   if (initializeCount == 0) {
     return fail(CO_E_NOTINITIALIZED, "CoInitialize has not been called on this thread");
   }
@@ -148,7 +150,11 @@ HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContex
   if (HRESULT hr = loadLibrary(path, lib); FAILED(hr)) return hr;
   com::ComPtr<IClassFactory> factory;
   HRESULT hr = lib.getClassObject(rclsid, IID_IClassFactory, factory.putVoid());
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
+    return fail(hr, "The library " + path + " does not serve class " + clsid + " (" + code + ")");
+  }
   if (!factory) return E_UNEXPECTED;
   return factory->CreateInstance(pUnkOuter, riid, ppv);
 }

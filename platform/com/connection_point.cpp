@@ -1,28 +1,39 @@
 #include "platform/com/connection_point.h"
 
+#include <algorithm>
+
 #include "platform/com/object.h"
 
 namespace com {
 namespace {
 
-// A snapshot of the connections at the time it was asked for.
-class ConnectionEnumerator final : public Object<IEnumConnections> {
-public:
-  ConnectionEnumerator(IUnknown* outer, std::vector<std::pair<DWORD, ComPtr<IUnknown>>> sinks)
-      : Object(outer), sinks_(std::move(sinks)) {}
+using Connection = std::pair<DWORD, ComPtr<IUnknown>>;
 
-  HRESULT Next(ULONG count, CONNECTDATA* out, ULONG* fetched) override {
+CONNECTDATA connectData(const Connection& c) {
+  return {ComPtr<IUnknown>(c.second).detach(), c.first};
+}
+IConnectionPoint* pointOf(const ComPtr<IConnectionPoint>& p) {
+  return ComPtr<IConnectionPoint>(p).detach();
+}
+
+// A snapshot of the items at the time it was asked for; Next hands each one
+// out with a reference of the caller's own.
+template <class IEnum, class Out, class Item, Out (*handOut)(const Item&)>
+class SnapshotEnumerator final : public Object<IEnum> {
+public:
+  SnapshotEnumerator(IUnknown* outer, std::vector<Item> items, size_t position = 0)
+      : Object<IEnum>(outer), items_(std::move(items)), position_(position) {}
+
+  HRESULT Next(ULONG count, Out* out, ULONG* fetched) override {
     if (!out || (count > 1 && !fetched)) return E_POINTER;
     ULONG n = 0;
-    for (; n < count && position_ < sinks_.size(); ++n, ++position_) {
-      out[n].dwCookie = sinks_[position_].first;
-      out[n].pUnk = ComPtr<IUnknown>(sinks_[position_].second).detach();
-    }
+    for (; n < count && position_ < items_.size(); ++n, ++position_)
+      out[n] = handOut(items_[position_]);
     if (fetched) *fetched = n;
     return n == count ? S_OK : S_FALSE;
   }
   HRESULT Skip(ULONG count) override {
-    const size_t left = sinks_.size() - position_;
+    const size_t left = items_.size() - position_;
     position_ += std::min<size_t>(count, left);
     return count <= left ? S_OK : S_FALSE;
   }
@@ -30,16 +41,22 @@ public:
     position_ = 0;
     return S_OK;
   }
-  HRESULT Clone(IEnumConnections** out) override {
+  // The clone goes on from where this one stands.
+  HRESULT Clone(IEnum** out) override {
     if (!out) return E_POINTER;
-    return createInstance<ConnectionEnumerator>(nullptr, IID_IEnumConnections,
-                                                reinterpret_cast<void**>(out), sinks_);
+    return createInstance<SnapshotEnumerator>(nullptr, IEnum::iid(), reinterpret_cast<void**>(out),
+                                              items_, position_);
   }
 
 private:
-  std::vector<std::pair<DWORD, ComPtr<IUnknown>>> sinks_;
-  size_t position_ = 0;
+  std::vector<Item> items_;
+  size_t position_;
 };
+
+using ConnectionEnumerator =
+    SnapshotEnumerator<IEnumConnections, CONNECTDATA, Connection, &connectData>;
+using PointEnumerator = SnapshotEnumerator<IEnumConnectionPoints, IConnectionPoint*,
+                                           ComPtr<IConnectionPoint>, &pointOf>;
 
 } // namespace
 
@@ -130,6 +147,17 @@ HRESULT findConnectionPoint(std::initializer_list<ConnectionPoint*> points, REFI
     }
   }
   return CONNECT_E_NOCONNECTION;
+}
+
+HRESULT enumConnectionPoints(std::initializer_list<ConnectionPoint*> points,
+                             IEnumConnectionPoints** ppEnum) {
+  if (!ppEnum) return E_POINTER;
+  *ppEnum = nullptr;
+  std::vector<ComPtr<IConnectionPoint>> items;
+  for (ConnectionPoint* point : points)
+    items.emplace_back(point);
+  return createInstance<PointEnumerator>(nullptr, IEnumConnectionPoints::iid(),
+                                         reinterpret_cast<void**>(ppEnum), std::move(items));
 }
 
 } // namespace com

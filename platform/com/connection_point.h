@@ -1,9 +1,9 @@
 #pragma once
 // Connection points: an object that raises events keeps one ConnectionPoint
 // per outgoing interface as a member and answers IConnectionPointContainer
-// with findConnectionPoint. Sinks connect with Advise and leave with
-// Unadvise; fire() calls each sink's IDispatch::Invoke in the order they
-// connected. A connection point lives inside its object, so its AddRef and
+// with findConnectionPoint and enumConnectionPoints. Sinks connect with
+// Advise and leave with Unadvise; fire() calls each sink's IDispatch::Invoke
+// in the order they connected. A connection point lives inside its object, so its AddRef and
 // Release go to the object.
 
 #include <initializer_list>
@@ -53,8 +53,10 @@ private:
   std::vector<std::pair<DWORD, ComPtr<IUnknown>>> sinks_;
 };
 
-// FindConnectionPoint over an object's points.
+// FindConnectionPoint and EnumConnectionPoints over an object's points.
 HRESULT findConnectionPoint(std::initializer_list<ConnectionPoint*> points, REFIID riid,
                             IConnectionPoint** ppCP);
+HRESULT enumConnectionPoints(std::initializer_list<ConnectionPoint*> points,
+                             IEnumConnectionPoints** ppEnum);
 
 } // namespace com

@@ -285,8 +285,11 @@ LONG unregisterKeys(HKEY parent, const std::vector<ScriptKey>& keys) {
     const LONG info = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr,
                                        nullptr, nullptr, nullptr, nullptr, nullptr);
     RegCloseKey(key);
-    if (k.mode == ScriptKey::Mode::Normal && info == ERROR_SUCCESS && subKeys == 0) {
-      note(RegDeleteKeyA(parent, k.name.c_str()));
+    if (k.mode == ScriptKey::Mode::Normal) {
+      // The key goes unless subkeys the script does not name keep it; those
+      // may lie in the other scope only, so the store decides.
+      const LONG rc = RegDeleteKeyA(parent, k.name.c_str());
+      if (rc != ERROR_ACCESS_DENIED || info != ERROR_SUCCESS || subKeys == 0) note(rc);
     }
   }
   return first;

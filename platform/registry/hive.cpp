@@ -160,22 +160,26 @@ void Hive::load() {
   }
   loaded_ = true;
   damaged_ = false;
+  unreadable_ = ERROR_SUCCESS;
   identity_ = Identity{};
-  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno != ENOENT) {
-      std::fprintf(stderr, "registry: cannot read %s: %s\n", path_.c_str(), std::strerror(errno));
-    }
+  // Non-blocking, so a FIFO or device put in the file's place cannot hang us.
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0 && errno == ENOENT) {
     resetToEmpty();
     return;
   }
   struct stat st;
   std::string text;
-  if (::fstat(fd, &st) != 0 || !readAll(fd, text)) {
-    std::fprintf(stderr, "registry: cannot read %s: %s\n", path_.c_str(), std::strerror(errno));
-    ::close(fd);
-    resetToEmpty();
-    loaded_ = false; // try again next time
+  int err = 0;
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    err = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    err = EINVAL;
+  } else if (!readAll(fd, text)) {
+    err = errno;
+  }
+  if (err != 0) {
+    setUnreadable(err, fd);
     return;
   }
   identity_ = identityOf(st);
@@ -188,16 +192,39 @@ void Hive::load() {
   addStandardKeys(root_);
 }
 
+// A file that is there but cannot be read is never written over: its content
+// is unknown, not empty. Its identity is kept so the report is made once.
+void Hive::setUnreadable(int err, int fd) {
+  std::fprintf(stderr, "registry: cannot read %s: %s; using an empty store\n", path_.c_str(),
+               err == EINVAL ? "not a regular file" : std::strerror(err));
+  if (fd >= 0) ::close(fd);
+  resetToEmpty();
+  struct stat st;
+  if (::stat(path_.c_str(), &st) == 0) identity_ = identityOf(st);
+  unreadable_ = errorFromErrno(err);
+}
+
+// "<file>.damaged", or "<file>.damaged.N" when earlier damaged copies are
+// still there: a copy that someone may yet mend is never overwritten.
+std::string Hive::damagedCopyPath() const {
+  std::string kept = path_ + ".damaged";
+  for (int n = 2; ::access(kept.c_str(), F_OK) == 0 || errno != ENOENT; ++n) {
+    if (n > 1000) return {};
+    kept = path_ + ".damaged." + std::to_string(n);
+  }
+  return kept;
+}
+
 void Hive::setDamaged(const std::string& reason, int fd) {
   resetToEmpty();
-  const std::string kept = path_ + ".damaged";
   if (writable()) {
     // Move it aside only if it is still the file we read: another process
     // may have replaced it with a sound one meanwhile.
     std::optional<FileLock> lock;
     if (!lockHeld_) lock.emplace(targetPath());
     struct stat now;
-    if (::stat(path_.c_str(), &now) == 0 && now.st_ino == identity_.inode &&
+    const std::string kept = damagedCopyPath();
+    if (!kept.empty() && ::stat(path_.c_str(), &now) == 0 && now.st_ino == identity_.inode &&
         now.st_dev == identity_.device && ::rename(targetPath().c_str(), kept.c_str()) == 0) {
       std::fprintf(stderr, "registry: %s is damaged (%s); kept as %s, starting empty\n",
                    path_.c_str(), reason.c_str(), kept.c_str());
@@ -222,10 +249,13 @@ int32_t Hive::modify(const std::function<int32_t(Key&)>& change) {
   FileLock lock(target);
   if (!lock.held()) return errorFromErrno(errno);
   lockHeld_ = true;
+  if (unreadable_ != ERROR_SUCCESS) loaded_ = false; // a write tries reading once more
   refresh();
   lockHeld_ = false;
-  // A damaged file that could not be moved aside is never overwritten.
+  // Neither a damaged file that could not be moved aside nor an unreadable
+  // one is ever overwritten.
   if (damaged_) return ERROR_CANTWRITE;
+  if (unreadable_ != ERROR_SUCCESS) return unreadable_;
   const int32_t rc = change(root_);
   if (rc != ERROR_SUCCESS) return rc;
   const int32_t written = writeFile();

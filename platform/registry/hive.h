@@ -51,6 +51,8 @@ private:
   void load();
   void resetToEmpty();
   void setDamaged(const std::string& reason, int fd);
+  void setUnreadable(int err, int fd);
+  std::string damagedCopyPath() const;
   int32_t writeFile();
   std::string targetPath() const;
 
@@ -59,8 +61,9 @@ private:
   bool readOnly_;
   bool lockHeld_ = false;
   bool loaded_ = false;
-  bool damaged_ = false; // a damaged file is still in place
-  int heldFd_ = -1;      // the file whose content root_ holds
+  bool damaged_ = false;   // a damaged file is still in place
+  int32_t unreadable_ = 0; // the write error while a file that is there cannot be read
+  int heldFd_ = -1;        // the file whose content root_ holds
   Identity identity_;
   Key root_;
 };

@@ -3,6 +3,9 @@
 // and matched without regard to case, string, number and byte values, and the
 // usual result codes. Texts are UTF-8 (our ANSI code page). The store behind
 // it lives in two text files, one per scope (see key_store.h).
+// HKEY_CLASSES_ROOT reads the user's classes, then the machine's; its writes
+// and deletions go to the user's classes only (or to where
+// RegOverridePredefKey points it).
 
 #include <cstdint>
 

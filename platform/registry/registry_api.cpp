@@ -4,8 +4,9 @@
 // trees are replaced whenever another process changes the file, and a key that
 // was deleted meanwhile answers ERROR_KEY_DELETED. HKEY_CLASSES_ROOT resolves
 // to two places, the user's Software\Classes then the machine's; reads take the
-// first that has what is asked, writes go to the first (or to the key that
-// RegOverridePredefKey put in its place).
+// first that has what is asked, writes and deletions go to the first only (or
+// to the key that RegOverridePredefKey put in its place), so a registration
+// for the user never changes the machine's classes.
 
 #include <cstring>
 #include <map>
@@ -170,6 +171,15 @@ template <class Change> LONG modifyAt(const Location& loc, bool create, Change c
   });
 }
 
+// Removes the key at loc, with everything below it, from its parent.
+LONG eraseKey(const Location& loc) {
+  const Location parent{loc.scope, Path(loc.path.begin(), loc.path.end() - 1)};
+  return modifyAt(parent, false, [&](Key& k) {
+    k.children.erase(foldName(loc.path.back()));
+    return ERROR_SUCCESS;
+  });
+}
+
 std::string valueNameOf(const char* name) {
   return name ? std::string(name) : std::string();
 }
@@ -320,18 +330,12 @@ LONG RegDeleteValueA(HKEY key, const char* valueName) {
   std::lock_guard lock(reg().mutex);
   std::vector<Location> locs;
   if (LONG rc = writableKey(key, locs); rc != ERROR_SUCCESS) return rc;
-  LONG result = ERROR_FILE_NOT_FOUND;
-  for (const Location& loc : locs) {
-    const Key* k = reg().find(loc);
-    if (!k || !k->value(name)) continue;
-    const LONG rc = modifyAt(loc, false, [&](Key& target) {
-      target.values.erase(foldName(name));
-      return ERROR_SUCCESS;
-    });
-    if (rc != ERROR_SUCCESS) return rc;
-    result = ERROR_SUCCESS;
-  }
-  return result;
+  const Key* k = reg().find(locs[0]);
+  if (!k || !k->value(name)) return ERROR_FILE_NOT_FOUND;
+  return modifyAt(locs[0], false, [&](Key& target) {
+    target.values.erase(foldName(name));
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG RegDeleteKeyA(HKEY key, const char* subKey) {
@@ -341,20 +345,11 @@ LONG RegDeleteKeyA(HKEY key, const char* subKey) {
   if (LONG rc = handleFrom(key, h); rc != ERROR_SUCCESS) return rc;
   Path path = h.path;
   if (!appendSubKey(subKey, path) || path.empty()) return ERROR_INVALID_PARAMETER;
-  const auto locs = resolve(h.root, path);
-  const MergedKey m = merged(locs);
-  if (!m.exists) return ERROR_FILE_NOT_FOUND;
-  if (!m.subKeys.empty()) return ERROR_ACCESS_DENIED;
-  for (const Location& loc : locs) {
-    if (!reg().find(loc)) continue;
-    Location parent{loc.scope, Path(loc.path.begin(), loc.path.end() - 1)};
-    const LONG rc = modifyAt(parent, false, [&](Key& k) {
-      k.children.erase(foldName(loc.path.back()));
-      return ERROR_SUCCESS;
-    });
-    if (rc != ERROR_SUCCESS) return rc;
-  }
-  return ERROR_SUCCESS;
+  const Location loc = resolve(h.root, path)[0];
+  const Key* k = reg().find(loc);
+  if (!k) return ERROR_FILE_NOT_FOUND;
+  if (!k->children.empty()) return ERROR_ACCESS_DENIED;
+  return eraseKey(loc);
 }
 
 LONG RegDeleteTreeA(HKEY key, const char* subKey) {
@@ -363,29 +358,14 @@ LONG RegDeleteTreeA(HKEY key, const char* subKey) {
   if (LONG rc = handleFrom(key, h); rc != ERROR_SUCCESS) return rc;
   Path path = h.path;
   if (!appendSubKey(subKey, path)) return ERROR_INVALID_PARAMETER;
-  const bool wholeKey = path.size() > h.path.size();
-  const auto locs = resolve(h.root, path);
-  bool found = false;
-  for (const Location& loc : locs) {
-    if (!reg().find(loc)) continue;
-    found = true;
-    LONG rc;
-    if (wholeKey) {
-      Location parent{loc.scope, Path(loc.path.begin(), loc.path.end() - 1)};
-      rc = modifyAt(parent, false, [&](Key& k) {
-        k.children.erase(foldName(loc.path.back()));
-        return ERROR_SUCCESS;
-      });
-    } else {
-      rc = modifyAt(loc, false, [](Key& k) {
-        k.children.clear();
-        k.values.clear();
-        return ERROR_SUCCESS;
-      });
-    }
-    if (rc != ERROR_SUCCESS) return rc;
-  }
-  return found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+  const Location loc = resolve(h.root, path)[0];
+  if (!reg().find(loc)) return ERROR_FILE_NOT_FOUND;
+  if (path.size() > h.path.size()) return eraseKey(loc);
+  return modifyAt(loc, false, [](Key& k) { // no subkey named: empty the key itself
+    k.children.clear();
+    k.values.clear();
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD* /*reserved*/,

@@ -1,7 +1,5 @@
 #include "tessaryxml/com/tessary_xml.h"
 
-#include <algorithm>
-#include <array>
 #include <utility>
 
 namespace tessaryxml {
@@ -12,45 +10,6 @@ namespace {
 // {5D1E6C2A-7B3F-4E9A-9C21-3F0A8B6D4E17}
 constexpr IID kImplementationIid{
     0x5D1E6C2A, 0x7B3F, 0x4E9A, {0x9C, 0x21, 0x3F, 0x0A, 0x8B, 0x6D, 0x4E, 0x17}};
-
-// A snapshot of the object's connection points.
-class ConnectionPointEnumerator final : public com::Object<IEnumConnectionPoints> {
-public:
-  ConnectionPointEnumerator(IUnknown* outer, std::array<IConnectionPoint*, 2> points,
-                            size_t position = 0)
-      : Object(outer), position_(position) {
-    for (size_t i = 0; i < points.size(); ++i)
-      points_[i] = com::ComPtr<IConnectionPoint>(points[i]);
-  }
-
-  HRESULT Next(ULONG count, IConnectionPoint** out, ULONG* fetched) override {
-    if (!out || (count > 1 && !fetched)) return E_POINTER;
-    ULONG n = 0;
-    for (; n < count && position_ < points_.size(); ++n, ++position_)
-      out[n] = com::ComPtr<IConnectionPoint>(points_[position_]).detach();
-    if (fetched) *fetched = n;
-    return n == count ? S_OK : S_FALSE;
-  }
-  HRESULT Skip(ULONG count) override {
-    const size_t left = points_.size() - position_;
-    position_ += std::min<size_t>(count, left);
-    return count <= left ? S_OK : S_FALSE;
-  }
-  HRESULT Reset() override {
-    position_ = 0;
-    return S_OK;
-  }
-  HRESULT Clone(IEnumConnectionPoints** out) override {
-    if (!out) return E_POINTER;
-    return com::createInstance<ConnectionPointEnumerator>(
-        nullptr, IEnumConnectionPoints::iid(), reinterpret_cast<void**>(out),
-        std::array<IConnectionPoint*, 2>{points_[0].get(), points_[1].get()}, position_);
-  }
-
-private:
-  std::array<com::ComPtr<IConnectionPoint>, 2> points_;
-  size_t position_;
-};
 
 } // namespace
 
@@ -152,10 +111,7 @@ HRESULT CTessaryXml::InterfaceSupportsErrorInfo(REFIID riid) {
 }
 
 HRESULT CTessaryXml::EnumConnectionPoints(IEnumConnectionPoints** ppEnum) {
-  if (!ppEnum) return E_POINTER;
-  return com::createInstance<ConnectionPointEnumerator>(
-      nullptr, IEnumConnectionPoints::iid(), reinterpret_cast<void**>(ppEnum),
-      std::array<IConnectionPoint*, 2>{&events_, &propertyNotify_});
+  return com::enumConnectionPoints({&events_, &propertyNotify_}, ppEnum);
 }
 
 HRESULT CTessaryXml::FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) {

@@ -20,6 +20,15 @@ uint32_t checked(size_t n) {
   return static_cast<uint32_t>(n);
 }
 
+// Names and values are mostly a few bytes: copied in place, a call to memcpy costs more.
+inline void copyBytes(char* to, const char* from, uint32_t n) {
+  if (n >= 16) {
+    std::memcpy(to, from, n);
+    return;
+  }
+  for (uint32_t i = 0; i < n; ++i) to[i] = from[i];
+}
+
 // Writes value with & < and " as entities; the value ends early at a 0 byte.
 template <class Out> void appendEscapedValue(Out& out, std::string_view value) {
   const char* p = value.data();
@@ -62,10 +71,6 @@ template <class Out> void serializeSet(const AttributeSet& set, Out& out) {
 }
 
 } // namespace
-
-size_t AttributeSet::blockSize(uint32_t entries, uint32_t bytes) {
-  return sizeof(Block) + size_t{entries} * sizeof(Entry) + bytes;
-}
 
 void AttributeSet::clear() {
   if (!block_) return;
@@ -113,9 +118,9 @@ void AttributeSet::assign(const Piece* pieces, uint32_t count, uint32_t bytes) {
   for (uint32_t i = 0; i < count; ++i) {
     const Piece& p = pieces[i];
     e[i] = Entry{offset, p.nameLength, p.valueLength};
-    std::memcpy(out + offset, p.name, p.nameLength);
+    copyBytes(out + offset, p.name, p.nameLength);
     offset += p.nameLength;
-    if (p.valueLength) std::memcpy(out + offset, p.value, p.valueLength);
+    copyBytes(out + offset, p.value, p.valueLength);
     offset += p.valueLength;
   }
   block_ = b;

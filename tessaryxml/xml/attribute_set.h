@@ -88,7 +88,9 @@ private:
     char* bytes() { return reinterpret_cast<char*>(entries() + entryCapacity); }
     const char* bytes() const { return reinterpret_cast<const char*>(entries() + entryCapacity); }
   };
-  static size_t blockSize(uint32_t entries, uint32_t bytes);
+  static size_t blockSize(uint32_t entries, uint32_t bytes) {
+    return sizeof(Block) + size_t{entries} * sizeof(Entry) + bytes;
+  }
 
   Block* block_ = nullptr;
 };

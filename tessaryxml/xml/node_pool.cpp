@@ -3,58 +3,20 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TX_POOL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TX_POOL_ASAN 1
-#endif
-#endif
-
-#ifdef TX_POOL_ASAN
-#include <sanitizer/asan_interface.h>
-#define TX_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
-#define TX_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
-#else
-#define TX_POISON(p, n) ((void)(p), (void)(n))
-#define TX_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
-
 namespace tessaryxml {
+namespace pool_detail {
+
+SizeClass gClasses[NodePool::kMaxSlabBlock / kGranule];
+int64_t gLiveBlocks = 0;
+
+} // namespace pool_detail
+
 namespace {
 
-constexpr size_t kSlabSize = 64 * 1024;
-constexpr size_t kGranule = 16;
-constexpr size_t kClassCount = NodePool::kMaxSlabBlock / kGranule;
-
-struct FreeCell {
-  FreeCell* next;
-};
-
-struct SizeClass;
-
-// A slab starts with this header; its blocks follow, carved by a bump offset and recycled
-// through a free list.
-struct Slab {
-  SizeClass* owner;
-  Slab* prev;
-  Slab* next;
-  FreeCell* freeList;
-  uint32_t live;
-  uint32_t bump;
-  bool listed; // in its class's list of slabs with free cells
-};
+using namespace pool_detail;
 
 constexpr size_t kHeaderSize = (sizeof(Slab) + kGranule - 1) / kGranule * kGranule;
 
-struct SizeClass {
-  uint32_t blockSize = 0;
-  Slab* current = nullptr;
-  Slab* partial = nullptr; // slabs other than current with free cells
-};
-
-SizeClass gClasses[kClassCount];
-int64_t gLiveBlocks = 0;
 int64_t gSlabs = 0;
 
 // Emptied slabs wait here for reuse, up to a bound, so that documents parsed one after the
@@ -123,7 +85,7 @@ void* carve(Slab* s) {
 
 } // namespace
 
-void* NodePool::allocate(size_t size) {
+void* NodePool::allocateSlow(size_t size) {
   if (size == 0) size = 1;
   if (size > kMaxSlabBlock) {
     void* p = std::malloc(size);
@@ -148,7 +110,7 @@ void* NodePool::allocate(size_t size) {
   return carve(s);
 }
 
-void NodePool::release(void* block, size_t size) noexcept {
+void NodePool::releaseSlow(void* block, size_t size) noexcept {
   if (!block) return;
   --gLiveBlocks;
   if (size == 0) size = 1;

@@ -10,6 +10,7 @@
 
 #include "tessaryxml/xml/parse_engine.h"
 
+#include <cstdint>
 #include <cstring>
 #include <strings.h>
 #include <vector>
@@ -32,6 +33,7 @@ enum : uint8_t {
   kTextStop = 16,    // ends or interrupts a text run: < & and 0
   kNameOdd = 32,     // dropped from attribute names: " ' <
   kQuoteStop = 64,   // ends an unquoted attribute value: " ' & and 0
+  kEndTagStop = 128, // ends an end tag: > < and 0
 };
 
 constexpr auto kClass = [] {
@@ -49,6 +51,7 @@ constexpr auto kClass = [] {
   set("<&", kTextStop, true);
   set("\"'<", kNameOdd, false);
   set("\"'&", kQuoteStop, true);
+  set("><", kEndTagStop, true);
   return t;
 }();
 
@@ -193,6 +196,14 @@ char* dropBytes(char* begin, char* end, bool onlyDoubleQuotes) {
   return w;
 }
 
+// Tags are short: compared in place, a call to memcmp costs more.
+inline bool sameBytes(const char* a, const char* b, size_t n) {
+  if (n >= 16) return std::memcmp(a, b, n) == 0;
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 bool startsWithNoCase(const char* p, const char* prefix) {
   return strncasecmp(p, prefix, std::strlen(prefix)) == 0;
 }
@@ -242,15 +253,15 @@ private:
   // The tags met most recently, each holding a use of its own so that it stays valid while
   // trees are dropped: most elements repeat a tag, and a hit costs no hashing.
   TagName* tagCache_[64] = {};
+  // The first position at which the monitor's percentage would rise.
   size_t nextReport_ = 0;
-  size_t reportStep_ = 1;
 };
 
 TagName* XmlReader::acquireTag(const char* tag, size_t length) {
   const size_t slot =
       (length * 7 + static_cast<uint8_t>(tag[0]) + static_cast<uint8_t>(tag[length - 1]) * 3) & 63;
   TagName* cached = tagCache_[slot];
-  if (cached && cached->length == length && std::memcmp(cached->text(), tag, length) == 0) {
+  if (cached && cached->length == length && sameBytes(cached->text(), tag, length)) {
     TagTable::addUser(cached);
     return cached;
   }
@@ -307,9 +318,22 @@ void XmlReader::close(TreeNode* e) {
 void XmlReader::reportPosition(char* p) {
   const size_t at = static_cast<size_t>(p - engine_.text_);
   if (at < nextReport_) return;
-  // Every half percent is enough for a monitor that reports whole percents.
-  nextReport_ = at + reportStep_;
   progress_->setPosition(static_cast<uint32_t>(at), nullptr);
+  // The monitor reports only when the whole percentage rises, so the end tags before the
+  // next rise need not call it: the first position with a higher percentage is found once.
+  const uint32_t total = progress_->total();
+  const uint32_t now = ProgressMonitor::percentage(progress_->done(), total);
+  if (now >= 100 || ProgressMonitor::percentage(total, total) <= now) {
+    nextReport_ = SIZE_MAX;
+    return;
+  }
+  uint32_t low = progress_->done() + 1, high = total;
+  while (low < high) {
+    const uint32_t mid = low + (high - low) / 2;
+    if (ProgressMonitor::percentage(mid, total) > now) high = mid;
+    else low = mid + 1;
+  }
+  nextReport_ = low;
 }
 
 void XmlReader::cdata(char*& p) {
@@ -419,7 +443,7 @@ void XmlReader::declaration(char*& p) {
 
 void XmlReader::endTag(char*& p) {
   if (progress_) reportPosition(p);
-  while (*p && *p != '>' && *p != '<') ++p;
+  p = scanUntil<kEndTagStop>(p);
   if (*p == '<') {
     if (log_) {
       log_->logError("Error in closing tag");
@@ -434,10 +458,16 @@ void XmlReader::endTag(char*& p) {
 
 XmlReader::Step XmlReader::startTag(char*& p) {
   char* tag = p;
-  char* const scanned = scanUntil<kTagEnd>(p);
+  // Quotes stop the scan too, so that a '<' inside the tag is seen on the way.
+  char* scanned = scanUntil<kTagEnd | kNameOdd>(p);
+  bool hasLt = false;
+  while (!(classOf(*scanned) & kTagEnd)) {
+    hasLt |= *scanned == '<';
+    scanned = scanUntil<kTagEnd | kNameOdd>(scanned + 1);
+  }
   if (*scanned == 0) return Step::Stop;
   char* tagEnd = scanned;
-  if (std::memchr(tag, '<', static_cast<size_t>(tagEnd - tag))) {
+  if (hasLt) {
     char* w = tag;
     for (char* r = tag; r < tagEnd; ++r)
       if (*r != '<') *w++ = *r;
@@ -523,10 +553,6 @@ XmlReader::Step XmlReader::markup(char*& p) {
 
 TreeNode* XmlReader::run() {
   char* p = engine_.pos_;
-  if (progress_) {
-    reportStep_ = engine_.length_ / 200 + 1;
-    nextReport_ = 0;
-  }
   while (*p) {
     if (!current_) {
       // Outside the root: text is ignored up to the next tag.

@@ -42,11 +42,6 @@ void TextBlock::release(TextBlock* block) noexcept {
   if (block && --block->users == 0) std::free(block);
 }
 
-TreeNode* TreeNode::allocate() {
-  // Default-initialised member by member: zeroing the whole object first costs more.
-  return new (NodePool::allocate(sizeof(TreeNode))) TreeNode;
-}
-
 TreeNode* TreeNode::create(const char* tag, const char* content) {
   auto* info = new TreeInfo;
   TreeNode* node;
@@ -80,19 +75,20 @@ void TreeNode::freeOne(TreeNode* node) noexcept {
 void TreeNode::destroy(TreeNode* top) noexcept {
   if (!top) return;
   TreeInfo* info = top->tree_ && top->tree_->root == top ? top->tree_ : nullptr;
-  // Post-order without a stack: descend along first children, free a leaf, go on with its
-  // next sibling, or with the parent once its last child is gone.
-  TreeNode* n = top;
-  for (;;) {
-    while (n->firstChild_) n = n->firstChild_;
-    if (n == top) break;
-    TreeNode* parent = n->parent_;
-    TreeNode* next = n->next_;
-    parent->firstChild_ = next;
-    freeOne(n);
-    n = next ? next : parent;
-  }
+  // Document order without a stack, one visit per node: a node's children are spliced in
+  // front of its following siblings before it is freed, so the walk only moves forward,
+  // through memory in the order the reader allocated it.
+  TreeNode* n = top->firstChild_;
   freeOne(top);
+  while (n) {
+    TreeNode* next = n->next_;
+    if (n->firstChild_) {
+      n->lastChild_->next_ = next;
+      next = n->firstChild_;
+    }
+    freeOne(n);
+    n = next;
+  }
   if (info) {
     info->root = nullptr;
     delete info;
@@ -233,7 +229,7 @@ void TreeNode::dropIndex() const {
 TreeNode* TreeNode::childAt(int index) const {
   if (index < 0 || static_cast<uint32_t>(index) >= childCount_) return nullptr;
   if (index == 0) return firstChild_;
-  if (static_cast<uint32_t>(index) == childCount_ - 1) return lastChild_;
+  if (index == numChildren() - 1) return lastChild_;
   if (!index_) {
     auto* all = new std::vector<TreeNode*>;
     all->reserve(childCount_);
@@ -361,7 +357,9 @@ bool TreeNode::swapWithChildren(TreeNode* other) {
   swapContent(other);
   std::swap(firstChild_, other->firstChild_);
   std::swap(lastChild_, other->lastChild_);
-  std::swap(childCount_, other->childCount_);
+  const uint32_t count = childCount_;
+  childCount_ = other->childCount_;
+  other->childCount_ = count;
   dropIndex();
   other->dropIndex();
   int toThis = 0;

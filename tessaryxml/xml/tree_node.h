@@ -12,12 +12,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string_view>
 #include <vector>
 
 #include "platform/com/types.h"
 #include "tessaryxml/xml/attribute_set.h"
 #include "tessaryxml/xml/data_buffer.h"
+#include "tessaryxml/xml/node_pool.h"
 #include "tessaryxml/xml/string_buffer.h"
 #include "tessaryxml/xml/tag_table.h"
 #include "tessaryxml/xml/tree_info.h"
@@ -174,7 +176,8 @@ private:
 
   TreeNode() = default;
   ~TreeNode() = default;
-  static TreeNode* allocate();
+  // Default-initialised member by member: zeroing the whole object first costs more.
+  static TreeNode* allocate() { return new (NodePool::allocate(sizeof(TreeNode))) TreeNode; }
   // Frees the node and its subtree, and the tree record when the node is its root.
   static void destroy(TreeNode* top) noexcept;
   static void freeOne(TreeNode* node) noexcept;
@@ -202,8 +205,9 @@ private:
   mutable std::vector<TreeNode*>* index_ = nullptr;
   TextBlock* block_ = nullptr;
   int32_t refCount_ = 0;
-  uint32_t childCount_ = 0;
-  uint8_t cdata_ = 0;
+  // Packed beside the child count: a node takes a 112-byte pool block, not 128.
+  uint32_t childCount_ : 31 = 0;
+  uint32_t cdata_ : 1 = 0;
 };
 
 // Creating nodes. A null parent makes a new root.

@@ -86,8 +86,7 @@ public:
     return riid == ISample::iid() ? S_OK : S_FALSE;
   }
   HRESULT EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override {
-    if (ppEnum) *ppEnum = nullptr;
-    return E_NOTIMPL;
+    return com::enumConnectionPoints({&events_}, ppEnum);
   }
   HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) override {
     return com::findConnectionPoint({&events_}, riid, ppCP);

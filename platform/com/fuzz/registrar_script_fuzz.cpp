@@ -2,21 +2,38 @@
 // in both directions.
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "platform/com/registrar.h"
 
+namespace {
+
+std::string& storeFolder() {
+  static std::string folder;
+  return folder;
+}
+
+// The store's folder goes when the run ends, so runs leave nothing behind.
+void removeStore() {
+  std::error_code ec;
+  std::filesystem::remove_all(storeFolder(), ec);
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     char dir[] = "/tmp/registrar-fuzz-XXXXXX";
     if (!mkdtemp(dir)) return false;
-    setenv("TESSARY_REGISTRY", (std::string(dir) + "/user.txt").c_str(), 1);
-    setenv("TESSARY_REGISTRY_SYSTEM", (std::string(dir) + "/system.txt").c_str(), 1);
+    storeFolder() = dir;
+    std::atexit(removeStore);
+    setenv("TESSARY_REGISTRY", (storeFolder() + "/user.txt").c_str(), 1);
+    setenv("TESSARY_REGISTRY_SYSTEM", (storeFolder() + "/system.txt").c_str(), 1);
     return true;
   }();
   if (!ready) return 0;

@@ -269,7 +269,17 @@ TEST_F(Registry, ClassesRootReadsTheUserFirstAndWritesTheUsersClasses) {
             std::string::npos);
   EXPECT_EQ(stringValue(HKEY_CLASSES_ROOT, "Shared", ""), "user");
 
-  ASSERT_EQ(RegDeleteTreeA(HKEY_CLASSES_ROOT, "Shared"), ERROR_SUCCESS); // both copies
+  // Deleting through the classes root, like writing, touches the user's classes only.
+  ASSERT_EQ(RegDeleteValueA(merged.get(), "OnlyMachine"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(stringValue(HKEY_CLASSES_ROOT, "Shared", "OnlyMachine"), "m");
+  ASSERT_EQ(RegDeleteTreeA(HKEY_CLASSES_ROOT, "Shared"), ERROR_SUCCESS);
+  EXPECT_EQ(stringValue(HKEY_CLASSES_ROOT, "Shared", ""), "machine");
+  EXPECT_EQ(subKeyNames(merged.get()), std::vector<std::string>{"FromMachine"});
+  EXPECT_EQ(RegDeleteTreeA(HKEY_CLASSES_ROOT, "Shared"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, "Shared\\FromMachine"), ERROR_FILE_NOT_FOUND);
+  ASSERT_EQ(RegOverridePredefKey(HKEY_CLASSES_ROOT, machineClasses.get()), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteTreeA(HKEY_CLASSES_ROOT, "Shared"), ERROR_SUCCESS);
+  ASSERT_EQ(RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr), ERROR_SUCCESS);
   Key gone;
   EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "Shared", 0, KEY_READ, gone.out()),
             ERROR_FILE_NOT_FOUND);
@@ -331,6 +341,39 @@ TEST_F(Registry, TruncatedStoreFileIsReportedAndKeptAsDamaged) {
   Key fresh;
   EXPECT_EQ(createKey(HKEY_CURRENT_USER, "Software\\After", fresh), ERROR_SUCCESS);
   EXPECT_EQ(TempStore::read(store_.userFile() + ".damaged"), text); // never overwritten
+}
+
+TEST_F(Registry, ASecondDamagedFileDoesNotOverwriteTheFirstCopy) {
+  const std::string first = "#tessary-registry 1\n[HKEY_CURRENT_USER\\First]\n";
+  const std::string second = "#tessary-registry 1\n[HKEY_CURRENT_USER\\Second]\n";
+  std::filesystem::create_directories(store_.dir() + "/user");
+  for (const std::string& text : {first, second}) {
+    std::ofstream(store_.userFile() + ".new", std::ios::binary) << text;
+    std::filesystem::rename(store_.userFile() + ".new", store_.userFile());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(stringValue(HKEY_CURRENT_USER, "Software\\First", nullptr), "<no key>");
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("damaged"), std::string::npos) << report;
+  }
+  EXPECT_EQ(TempStore::read(store_.userFile() + ".damaged"), first);
+  EXPECT_EQ(TempStore::read(store_.userFile() + ".damaged.2"), second);
+  EXPECT_FALSE(std::filesystem::exists(store_.userFile()));
+}
+
+// A FIFO in the file's place: reading must not wait for a writer, and what
+// cannot be read must not be replaced by a store that lost its keys.
+TEST_F(Registry, StoreFileThatCannotBeReadIsReportedAndNeverWrittenOver) {
+  std::filesystem::create_directories(store_.dir() + "/user");
+  ASSERT_EQ(::mkfifo(store_.userFile().c_str(), 0600), 0);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(stringValue(HKEY_CURRENT_USER, "Software\\Maker", nullptr), "<no key>");
+  Key k;
+  EXPECT_EQ(createKey(HKEY_CURRENT_USER, "Software\\Maker", k), ERROR_CANTWRITE);
+  const std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(report.find("cannot read"), std::string::npos) << report;
+  EXPECT_TRUE(std::filesystem::is_fifo(store_.userFile()));
+  Key machine;
+  EXPECT_EQ(createKey(HKEY_LOCAL_MACHINE, "Software\\Maker", machine), ERROR_SUCCESS);
 }
 
 TEST_F(Registry, WriteKeepsTheFilesModeAndFollowsASymbolicLink) {

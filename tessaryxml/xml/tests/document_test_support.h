@@ -49,10 +49,11 @@ private:
   }
 };
 
-inline Tree parse(const std::string& text, LogBase* log = nullptr) {
+inline Tree parse(const std::string& text, LogBase* log = nullptr,
+                  ProgressMonitor* progress = nullptr) {
   ParseEngine engine(text.data(), text.size());
   TreeNode* root = nullptr;
-  parseXmlText(engine, log, nullptr, &root);
+  parseXmlText(engine, log, progress, &root);
   return Tree(root);
 }
 

@@ -363,6 +363,14 @@ TEST(TreeNode, VeryDeepTreesAreWrittenAndFreedWithoutRecursion) {
     EXPECT_EQ(text.size(), 300001u * 8 + 6);
     EXPECT_EQ(root->searchContent(nullptr, "bottom"), n);
   }
+  {
+    // The same depth read from text, unclosed, as the reader accepts it.
+    std::string text;
+    for (int i = 0; i < 300000; ++i) text += "<d>";
+    Tree read(parse(text + "bottom"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(write(read.get()).size(), 300000u * 8 + 6);
+  }
   EXPECT_EQ(NodePool::liveBlocks(), blocksBefore);
 }
 

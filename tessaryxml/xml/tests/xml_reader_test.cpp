@@ -155,31 +155,57 @@ TEST(XmlReader, DroppedTreesAreFreed) {
   EXPECT_EQ(str(kept->tagView()), "b");
 }
 
+// The percentages a monitor reported, in order.
+struct Sink : FireComEvent {
+  std::vector<int> seen;
+  int32_t fireEvent(int32_t, int32_t, int32_t percent, void*) override {
+    seen.push_back(percent);
+    return 0;
+  }
+};
+
+// The percentages reported while the text is read.
+std::vector<int> progressOf(const std::string& text) {
+  Sink sink;
+  ProgressMonitor monitor(103, 0, &sink, 100);
+  Tree tree(parse(text, nullptr, &monitor));
+  return sink.seen;
+}
+
 TEST(XmlReader, ProgressRisesToOneHundred) {
-  struct Sink : FireComEvent {
-    std::vector<int> seen;
-    int32_t fireEvent(int32_t, int32_t, int32_t percent, void*) override {
-      seen.push_back(percent);
-      return 0;
-    }
-  } sink;
   std::string text = "<r>";
   for (int i = 0; i < 2000; ++i) text += "<item>" + std::to_string(i) + "</item>";
   text += "</r>";
-  ProgressMonitor monitor(103, 0, &sink, 100);
-  ParseEngine engine(text.data(), text.size());
-  TreeNode* root = nullptr;
-  parseXmlText(engine, nullptr, &monitor, &root);
-  Tree tree(root);
-  ASSERT_GE(sink.seen.size(), 10u);
-  for (size_t i = 1; i < sink.seen.size(); ++i) EXPECT_GT(sink.seen[i], sink.seen[i - 1]);
-  EXPECT_EQ(sink.seen.back(), 100);
+  const std::vector<int> seen = progressOf(text);
+  ASSERT_GE(seen.size(), 10u);
+  for (size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i], seen[i - 1]);
+  EXPECT_EQ(seen.back(), 100);
+  EXPECT_TRUE(progressOf("").empty());
+}
 
-  Sink quiet;
-  ProgressMonitor none(103, 0, &quiet, 100);
-  ParseEngine empty("", 0);
-  parseXmlText(empty, nullptr, &none, &root);
-  EXPECT_TRUE(quiet.seen.empty());
+// Progress is reported as if the monitor were moved to the slash of every end tag: the
+// same percentages, none skipped, also where end tags lie far apart.
+TEST(XmlReader, ProgressFollowsEveryEndTag) {
+  struct Case {
+    int children;
+    int spread;
+  };
+  // Irregular gaps between end tags, in a small text and in one past the monitor's scaling.
+  for (const Case c : {Case{150, 500}, Case{3000, 700}, Case{40, 9000}}) {
+    SCOPED_TRACE(c.children);
+    std::string text = "<r>";
+    for (int i = 0; i < c.children; ++i)
+      text += "<c>" + std::string(static_cast<size_t>((i * 7919) % c.spread + 1), 'x') + "</c>";
+    text += "</r>";
+    Sink expected;
+    ProgressMonitor reference(103, 0, &expected, 0);
+    reference.reset(static_cast<uint32_t>(text.size()));
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+      if (text[i] == '<' && text[i + 1] == '/') reference.setPosition(static_cast<uint32_t>(i + 1), nullptr);
+    reference.finish();
+    EXPECT_GT(expected.seen.size(), 20u);
+    EXPECT_EQ(progressOf(text), expected.seen);
+  }
 }
 
 TEST(XmlReader, ContentsOutliveTheEngineAndTheirTree) {
