@@ -103,6 +103,8 @@ public:
   void copyExportListToPalette();
   void appendPaletteToExportList();
   std::string paletteFolder() const;
+  // The grid, names and last index of a palette read from a file or session.
+  void showPalette(const std::vector<RGBLong>& colours, std::vector<std::string> names);
   void showHarmonyBackground(bool shown);
 
   // Public handlers that start-up, session load and other windows call.
@@ -411,7 +413,6 @@ private:
   void wireExportListEvents();
   void setSwatch(int16_t i, RGBLong colour);
   void unloadSwatches();
-  void showPalette(const std::vector<RGBLong>& colours, std::vector<std::string> names);
   std::vector<RGBLong> swatchColours() const;
   void writeSwatches(const std::vector<RGBLong>& colours, int16_t first, int16_t last);
   bool paletteFull() const;
