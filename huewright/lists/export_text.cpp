@@ -41,15 +41,13 @@ const char* linePrefix(int16_t format) {
   }
 }
 
-std::string clipboardValue(const ColorConverter& converter, RGBLong c, int16_t format,
-                           int32_t index) {
+} // namespace
+
+// The clipboard writes the row's text except in formats 3 to 5, which are
+// written as the target language's own literals.
+static std::string clipboardValue(const ColorConverter& converter, RGBLong c, int16_t format,
+                                  int32_t index) {
   switch (format) {
-  case fmtRGB:
-    return converter.RGBAsString(c);
-  case fmtHSB:
-    return converter.HSBAsString(converter.RGBToHSB(c));
-  case fmtCMYK:
-    return cmykText(converter, c);
   case fmtAmpHex:
     return "&H" + vbrt::Hex(c);
   case fmtColorref:
@@ -57,14 +55,10 @@ std::string clipboardValue(const ColorConverter& converter, RGBLong c, int16_t f
   case fmtJava:
     return "java.awt.Color col" + std::to_string(index) + "= new java.awt.Color(" +
            converter.RGBAsString(c) + ");";
-  case fmtHTML:
-    return "#" + colorToHexRGB(c);
   default:
-    return std::to_string(c);
+    return exportRowText(converter, c, format).value_or(std::string());
   }
 }
-
-} // namespace
 
 size_t characterCount(const std::string& text) {
   return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char ch) {

@@ -416,6 +416,7 @@ private:
   std::vector<RGBLong> swatchColours() const;
   void writeSwatches(const std::vector<RGBLong>& colours, int16_t first, int16_t last);
   bool paletteFull() const;
+  int16_t addSwatchAtEnd(Control& source);
   void fitPaletteGrid(int16_t n);
   void placeSwatchMark(int16_t i);
   // The chosen file of a New or Save As dialog, when it may be written.

@@ -247,13 +247,14 @@ void Form1::moveSwatch(int16_t from, int16_t to) {
   paletteChanged = true;
 }
 
-// A new swatch at the end takes the dropped colour (and an export entry's
-// name); the ones from `at` on move one place up to make room for it.
-void Form1::insertSwatch(int16_t at, Control& source) {
+// A dropped colour becomes a new last swatch, with an export entry's name
+// when an export row is what was dragged; its index, or -1 when the drop is
+// refused (a colour outside 0..&HFFFFFF, or a full palette).
+int16_t Form1::addSwatchAtEnd(Control& source) {
   const RGBLong colour = dragSourceColor(source);
   if (!isValidDropColor(colour) || paletteFull()) {
     source.Drag(vbDragCancel);
-    return;
+    return -1;
   }
   const int16_t n = static_cast<int16_t>(paletteLastIndex + 1);
   paletteLastIndex = n;
@@ -267,35 +268,30 @@ void Form1::insertSwatch(int16_t at, Control& source) {
     if (exportDragIndex >= 0 && e < exportNames.size()) paletteNames.back() = exportNames[e];
   }
   setSwatch(n, colour);
+  paletteChanged = true;
+  return n;
+}
+
+// The new swatch moves to `at`; the ones from there on move one place up.
+void Form1::insertSwatch(int16_t at, Control& source) {
+  const int16_t n = addSwatchAtEnd(source);
+  if (n < 0) return;
   std::vector<RGBLong> colours = swatchColours();
   moveListEntry(colours, n, at, n + 1);
   moveListEntry(paletteNames, n, at, n + 1);
   writeSwatches(colours, at, n);
   markSwatch(at);
   clickedSwatch = at;
-  paletteChanged = true;
   layoutPaletteGrid(n);
 }
 
 bool Form1::appendSwatch(Control& source) {
-  const RGBLong colour = dragSourceColor(source);
-  if (isBuiltInPalette(paletteFileName) || !isValidDropColor(colour) || paletteFull()) {
+  if (isBuiltInPalette(paletteFileName)) {
     source.Drag(vbDragCancel);
     return false;
   }
-  paletteChanged = true;
-  const int16_t n = static_cast<int16_t>(paletteLastIndex + 1);
-  paletteLastIndex = n;
-  paletteNames.resize(static_cast<size_t>(n) + 1);
-  if (!Label1000.exists(n)) Label1000.Load(n);
-  Label1000(n).setVisible(true);
-  if (isLabel(source) && exportDragActive) {
-    exportDragActive = false;
-    source.Drag(vbDragCancel);
-    const size_t e = static_cast<size_t>(exportDragIndex);
-    if (exportDragIndex >= 0 && e < exportNames.size()) paletteNames.back() = exportNames[e];
-  }
-  setSwatch(n, colour);
+  const int16_t n = addSwatchAtEnd(source);
+  if (n < 0) return false;
   paletteDragActive = false; // a swatch of this grid is appended as an unnamed copy
   layoutPaletteGrid(n);
   placeSwatchMark(markedSwatch);

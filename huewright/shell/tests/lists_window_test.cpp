@@ -83,6 +83,20 @@ protected:
     press(button(0), vbLeftButton, 3, 3);
     release(button(1), vbLeftButton, 3, 3);
   }
+  // The next name dialog is answered with `name` and Enter.
+  static void answerNameDialog(const std::string& name) {
+    onNextModal([name](Form& dialog) {
+      auto& d = static_cast<Form7&>(dialog);
+      d.Text1.setText(name);
+      keyDown(d, vbKeyReturn);
+    });
+  }
+  // A picture to look at, under the build folder.
+  static void savePicture(const Snapshot& s, const std::string& file) {
+    QImage(reinterpret_cast<const uchar*>(s.pixels.data()), s.width, s.height,
+           QImage::Format_RGB32)
+        .save(QString::fromStdString(std::string(HW_SCREENSHOT_DIR) + "/" + file));
+  }
   void exitThroughTheButton(Form1& f) {
     press(f.Picture53(0), vbLeftButton, 13, 13);
     release(f.Picture53(1), vbLeftButton, 13, 13);
@@ -311,11 +325,7 @@ TEST_F(ListsPages, APaletteIsLoadedEditedAndSavedAs) {
   dragAndDrop(f.Label1000(0), f.Picture78, 5, 5); // delete
   EXPECT_EQ(grid(f), (std::vector<RGBLong>{0xCCCCCC, 0x0080FF, 0x336699}));
   EXPECT_FALSE(f.Label1000.exists(3));
-  onNextModal([](Form& dialog) {
-    auto& d = static_cast<Form7&>(dialog);
-    d.Text1.setText("Noon");
-    keyDown(d, vbKeyReturn);
-  });
+  answerNameDialog("Noon");
   press(f.Label1000(1), vbRightButton, 5, 5);
   release(f.Label1000(1), vbRightButton, 5, 5);
   EXPECT_EQ(paletteNames, (std::vector<std::string>{"Ash", "Noon", ""}));
@@ -379,11 +389,7 @@ TEST_F(ListsPages, BuiltInPalettesRefuseEveryEdit) {
   EXPECT_EQ(boxes.shown()[1].prompt, "visibone2.pal is read only...sorry");
 
   // A renamed colour is kept for the session; the files stay as built.
-  onNextModal([](Form& dialog) {
-    auto& d = static_cast<Form7&>(dialog);
-    d.Text1.setText("Mine now");
-    keyDown(d, vbKeyReturn);
-  });
+  answerNameDialog("Mine now");
   press(f.Label1000(0), vbRightButton, 5, 5);
   release(f.Label1000(0), vbRightButton, 5, 5);
   EXPECT_EQ(paletteNames[0], "Mine now");
@@ -534,9 +540,7 @@ TEST_F(ListsPages, ThePagesShowTheirColours) {
   click(f.Image29(0), 3, 3);
   processEvents();
   const Snapshot shot = grab(f);
-  QImage image(reinterpret_cast<const uchar*>(shot.pixels.data()), shot.width, shot.height,
-               QImage::Format_RGB32);
-  image.save(QString::fromStdString(std::string(HW_SCREENSHOT_DIR) + "/palette-page.png"));
+  savePicture(shot, "palette-page.png");
   // Swatch 17 (row 1, column 1) and the first export row's swatch, in the window.
   const int gridLeft = static_cast<int>(f.Picture16.Left() + f.Picture17.Left());
   const int gridTop = static_cast<int>(f.Picture16.Top() + f.Picture17.Top());
@@ -547,9 +551,7 @@ TEST_F(ListsPages, ThePagesShowTheirColours) {
   // The two dialogs, as they open.
   onNextModal([](Form& dialog) {
     const Snapshot s = grab(dialog);
-    QImage(reinterpret_cast<const uchar*>(s.pixels.data()), s.width, s.height,
-           QImage::Format_RGB32)
-        .save(QString::fromStdString(std::string(HW_SCREENSHOT_DIR) + "/colour-name.png"));
+    savePicture(s, "colour-name.png");
     EXPECT_EQ(s.width, 179);
     dialog.Unload();
   });
@@ -557,9 +559,7 @@ TEST_F(ListsPages, ThePagesShowTheirColours) {
   release(f.Label12(0), vbRightButton, 5, 5);
   onNextModal([](Form& dialog) {
     const Snapshot s = grab(dialog);
-    QImage(reinterpret_cast<const uchar*>(s.pixels.data()), s.width, s.height,
-           QImage::Format_RGB32)
-        .save(QString::fromStdString(std::string(HW_SCREENSHOT_DIR) + "/palette-changed.png"));
+    savePicture(s, "palette-changed.png");
     EXPECT_EQ(s.height, 125);
     dialog.Unload();
   });
