@@ -530,6 +530,65 @@ TEST_F(ListsPages, ColoursTravelBetweenThePaletteAndTheExportList) {
   EXPECT_EQ(paletteNames[0], "First");
 }
 
+TEST_F(ListsPages, TheChooserAndTheGridFollowTheirLayoutRules) {
+  for (const char* name : {"A.pal", "B.pal", "C.pal", "D.pal"})
+    writePalette(name, {1}, {""});
+  Form1& f = startOnPalette();
+  const float tops[4] = {2, 18, 36, 54};
+  for (int16_t k = 0; k < 4; ++k)
+    EXPECT_EQ(f.Label14(k).Top(), tops[k]);
+  EXPECT_EQ(f.Picture71.Height(), 72);
+  EXPECT_EQ(f.gl4.Max(), 16);
+  EXPECT_EQ(f.gl4.LargeChange(), 56);
+
+  struct Case {
+    int colours;
+    float height;
+    bool bar;
+    int32_t max;
+  };
+  const Case cases[] = {{1, 16, false, 0},   {17, 32, false, 0},  {208, 208, false, 0},
+                        {209, 224, true, 15}, {256, 256, true, 47}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colours);
+    writePalette("Grid.pal", std::vector<RGBLong>(static_cast<size_t>(c.colours), 0x102030), {});
+    load(f, "Grid.pal");
+    EXPECT_EQ(paletteLastIndex, c.colours - 1);
+    EXPECT_EQ(f.Picture18.Height(), c.height);
+    EXPECT_EQ(f.glvScroll.Visible(), c.bar);
+    if (c.bar) EXPECT_EQ(f.glvScroll.Max(), c.max);
+    EXPECT_EQ(paletteNames, std::vector<std::string>(static_cast<size_t>(c.colours)));
+  }
+  EXPECT_EQ(f.Label1000(16).Left(), 0);
+  EXPECT_EQ(f.Label1000(16).Top(), 16);
+  EXPECT_EQ(f.Label1000(16).Width(), 17);
+
+  // A press on the panel past the last swatch only records the cell; after
+  // a load the recorded swatch is marked when it is neither the first nor
+  // the last.
+  struct Mark {
+    int colours;
+    int16_t cell;
+    bool marked;
+  };
+  const Mark marks[] = {{3, 5, false}, {8, 5, true}, {6, 5, false}};
+  for (const Mark& m : marks) {
+    SCOPED_TRACE(m.colours);
+    writePalette("Few.pal", {1, 2}, {});
+    load(f, "Few.pal");
+    click(f.Image29(0), 3, 3);
+    press(f.Picture18, vbLeftButton, 16 * m.cell + 8, 8);
+    release(f.Picture18, vbLeftButton, 16 * m.cell + 8, 8);
+    EXPECT_FALSE(f.Picture70.Visible());
+    EXPECT_EQ(f.clickedSwatch, std::optional<int16_t>(m.cell));
+    EXPECT_FALSE(f.swatchMark.Visible());
+    writePalette("Few.pal", std::vector<RGBLong>(static_cast<size_t>(m.colours), 7), {});
+    load(f, "Few.pal");
+    EXPECT_EQ(f.swatchMark.Visible(), m.marked);
+    EXPECT_EQ(f.markedSwatch, m.marked ? m.cell : -1);
+  }
+}
+
 TEST_F(ListsPages, ThePagesShowTheirColours) {
   installBuiltIns();
   sys::SaveSetting("huewright", "Settings", "PaletteName", "Websafe.pal");
