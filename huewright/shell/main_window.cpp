@@ -429,9 +429,9 @@ void Form1::wireEvents() {
   Image4.MouseUp = on(&Form1::Image4_MouseUp);
 
   Image21.MouseDown = on(&Form1::Image21_MouseDown);
-  Picture25.DragDrop = [this](Control& s, float, float) { harmonyDrop(s); };
-  Picture20.DragDrop = [this](int16_t, Control& s, float, float) { harmonyDrop(s); };
-  Label4.DragDrop = [this](int16_t, Control& s, float, float) { harmonyDrop(s); };
+  Picture25.DragDrop = [this](Control& s, float, float) { harmonyDrop(s, true); };
+  Picture20.DragDrop = [this](int16_t, Control& s, float, float) { harmonyDrop(s, false); };
+  Label4.DragDrop = [this](int16_t, Control& s, float, float) { harmonyDrop(s, false); };
   Picture35.Click = [this] {
     Picture25.setBackColor(Picture35.BackColor());
     harmonyBackgroundColor = Picture35.BackColor();

@@ -367,7 +367,7 @@ private:
 
   // Harmony, wells, undo and drops (main_window_harmony.cpp).
   void Image21_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void harmonyDrop(Control& Source);
+  void harmonyDrop(Control& Source, bool endsExportDrag);
   void Picture33_DragDrop(int16_t Index, Control& Source, float X, float Y);
   void Picture34_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void Picture34_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
