@@ -528,6 +528,15 @@ TEST_F(ListsPages, ColoursTravelBetweenThePaletteAndTheExportList) {
   EXPECT_EQ(paletteLastIndex, 4);
   EXPECT_TRUE(f.Label1000(0).Visible());
   EXPECT_EQ(paletteNames[0], "First");
+  // An export row's swatch dragged onto the grid brings its entry's name.
+  dragAndDrop(f.Label200(2), f.Label1000(1), 5, 5);
+  dragAndDrop(f.Label200(4), f.Picture18, 16 * 8 + 8, 8);
+  EXPECT_FALSE(exportDragActive);
+  EXPECT_EQ(paletteNames,
+            (std::vector<std::string>{"First", "Sun", "1", "Sun", "1", "Ash", "Ash"}));
+  EXPECT_EQ(f.Label1000(1).BackColor(), 0x0080FF);
+  EXPECT_EQ(f.Label1000(6).BackColor(), 0xCCCCCC);
+  EXPECT_EQ(exportCount, 5); // the list keeps its entries
 }
 
 TEST_F(ListsPages, TheChooserAndTheGridFollowTheirLayoutRules) {
