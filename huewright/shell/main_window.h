@@ -11,6 +11,7 @@
 //   main_window_picker.cpp   the HSB picker page
 //   main_window_harmony.cpp  harmony swatches, paint wells, undo, colour drops
 //   main_window_export_list.cpp  the export list's rows and its scroll bar
+//   main_window_web.cpp      the web page designer: preview colours, layouts, pages
 
 #include <array>
 #include <memory>
@@ -19,6 +20,8 @@
 #include "huewright/colour/color_converter.h"
 #include "huewright/colour/undo_stack.h"
 #include "huewright/shell/dib_section_region.h"
+#include "huewright/web/frame_colors.h"
+#include "platform/forms/common_dialog.h"
 #include "platform/forms/control_array.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -33,6 +36,8 @@ using forms::Label;
 using forms::PictureBox;
 using forms::Shape;
 using forms::TextBox;
+
+class WebPageWriter;
 
 // The colour undo stack of drops on the web preview (undoControls, undoColors).
 inline UndoStack<Control> colourUndo;
@@ -94,6 +99,16 @@ public:
   void image12_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void image13_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void clickTab(int16_t mode);
+  // The web page designer (main_window_web.cpp): the layout operations,
+  // which the shell runs for the stored layout, and the preview's colours.
+  void image35_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image36_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image37_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image38_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void clickLayoutButton(int16_t layout); // none for a value outside 0..3
+  FrameColors previewColors();
+  Control& previewElement(PageFrame frame, FrameRole role);
+  bool writeWebPages();
   void clickModelButton(int16_t model);
   // The redraw that ends start-up and session loading.
   void closingRedraw();
@@ -176,6 +191,7 @@ public:
   // Web preview page.
   PictureBox Picture37{*this, "Picture37"};
   PictureBox Picture48{Picture37, "Picture48"};
+  PictureBox Picture114{Picture48, "Picture114"};
   ControlArray<PictureBox> Picture47{Picture48, "Picture47", {0, 1, 2}};
   ControlArray<Label> Label1{Picture47(0), "Label1", {0, 1, 2}};
   ControlArray<Label> Label5{Picture47(0), "Label5", {0, 1, 2}};
@@ -229,6 +245,8 @@ public:
   // Timers: the mixer's press-and-hold repeat and the palette loader.
   forms::Timer Timer1{*this, "Timer1"};
   forms::Timer Timer2{*this, "Timer2"};
+  // The file dialog of every open and save command.
+  forms::CommonDialog CD1{*this, "CD1"};
 
   // ---- Form-level state.
   ColorConverter mainConverter;
@@ -337,6 +355,41 @@ private:
   void Image34_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void Image34_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void Picture1_DragDrop(Control& Source, float X, float Y);
+
+  // Web page designer (main_window_web.cpp).
+  void designWebPage(const forms::Picture& dragCursor);
+  void layOutWebPage();
+  void wireWebPageEvents();
+  Label& previewText(PageFrame frame, FrameRole role);
+  void dropPreviewColor(Control& target, Control& source);
+  void Label1_DragDrop(int16_t Index, Control& Source, float X, float Y);
+  void Label5_DragDrop(int16_t Index, Control& Source, float X, float Y);
+  void Label6_DragDrop(int16_t Index, Control& Source, float X, float Y);
+  void label7_DragDrop(int16_t Index, Control& Source, float X, float Y);
+  void Label8_DragDrop(int16_t Index, Control& Source, float X, float Y);
+  void Label9_DragDrop(int16_t Index, Control& Source, float X, float Y);
+  void Picture47_DragDrop(int16_t Index, Control& Source, float X, float Y);
+  void layOutFrames(int16_t layout, ControlArray<ImageControl>& button);
+  void layoutPressed(int16_t layout, ControlArray<ImageControl>& button);
+  void layoutHovered(ControlArray<ImageControl>& button);
+  void Image35_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image36_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image37_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image38_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image35_MouseMove(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image36_MouseMove(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image37_MouseMove(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image38_MouseMove(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Picture39_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
+  void Image32_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image32_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image39_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image39_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  WebPageWriter webPageWriter();
+  void Image33_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image31_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image30_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image30_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
 
   // Shell (main_window_shell.cpp).
   void Picture52_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);

@@ -137,6 +137,7 @@ void Form1::restoreSettings() {
   }
 
   frameLayout = readSettingInt16(kSettings, "framemode", 3);
+  clickLayoutButton(frameLayout);
 
   exportCount = readSettingInt16(kSettings, "colexportsnum", 0);
   if (exportCount < 0) exportCount = 0;
