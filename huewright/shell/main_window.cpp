@@ -635,6 +635,15 @@ int32_t dragSourceColor(Control& source) {
   return isLabel(source) ? variantToLong(source.getProperty("ForeColor")) : backColorOf(source);
 }
 
+int32_t takeDropColor(Control& source) {
+  if (isLabel(source)) return dragSourceColor(source);
+  if (exportDragActive) {
+    exportDragActive = false;
+    source.Drag(vbDragCancel);
+  }
+  return backColorOf(source);
+}
+
 bool isValidDropColor(int32_t colour) {
   return colour > -1 && colour < 0x1000000;
 }

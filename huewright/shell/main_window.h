@@ -360,26 +360,12 @@ private:
   void designWebPage(const forms::Picture& dragCursor);
   void layOutWebPage();
   void wireWebPageEvents();
+  ControlArray<Label>& previewTexts(FrameRole role);
   Label& previewText(PageFrame frame, FrameRole role);
   void dropPreviewColor(Control& target, Control& source);
-  void Label1_DragDrop(int16_t Index, Control& Source, float X, float Y);
-  void Label5_DragDrop(int16_t Index, Control& Source, float X, float Y);
-  void Label6_DragDrop(int16_t Index, Control& Source, float X, float Y);
-  void label7_DragDrop(int16_t Index, Control& Source, float X, float Y);
-  void Label8_DragDrop(int16_t Index, Control& Source, float X, float Y);
-  void Label9_DragDrop(int16_t Index, Control& Source, float X, float Y);
-  void Picture47_DragDrop(int16_t Index, Control& Source, float X, float Y);
   void layOutFrames(int16_t layout, ControlArray<ImageControl>& button);
   void layoutPressed(int16_t layout, ControlArray<ImageControl>& button);
   void layoutHovered(ControlArray<ImageControl>& button);
-  void Image35_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void Image36_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void Image37_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void Image38_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void Image35_MouseMove(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void Image36_MouseMove(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void Image37_MouseMove(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void Image38_MouseMove(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void Picture39_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
   void Image32_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void Image32_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
@@ -408,6 +394,10 @@ void unloadMainWindow();
 // Colour drag and drop: a label carries its text colour, any other control
 // its background colour; targets take only 0..&HFFFFFF.
 int32_t dragSourceColor(Control& source);
+// The colour a drop takes: a label's text colour; another control's
+// background, after ending a pending export-row drag (clearing the flag and
+// cancelling the source's drag).
+int32_t takeDropColor(Control& source);
 int32_t backColorOf(Control& source);
 bool isValidDropColor(int32_t colour);
 bool isLabel(const Control& control);

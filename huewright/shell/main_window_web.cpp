@@ -118,23 +118,26 @@ void Form1::wireWebPageEvents() {
   auto on = [this](auto handler) {
     return [this, handler](auto&&... args) { (this->*handler)(args...); };
   };
-  Label1.DragDrop = on(&Form1::Label1_DragDrop);
-  Label5.DragDrop = on(&Form1::Label5_DragDrop);
-  Label6.DragDrop = on(&Form1::Label6_DragDrop);
-  label7.DragDrop = on(&Form1::label7_DragDrop);
-  Label8.DragDrop = on(&Form1::Label8_DragDrop);
-  Label9.DragDrop = on(&Form1::Label9_DragDrop);
-  Picture47.DragDrop = on(&Form1::Picture47_DragDrop);
+  // Every element of the preview is a drop target of the same rule.
+  for (int r = roleHeading1; r < kFrameRoles; ++r) {
+    ControlArray<Label>* texts = &previewTexts(static_cast<FrameRole>(r));
+    texts->DragDrop = [this, texts](int16_t Index, Control& Source, float, float) {
+      dropPreviewColor((*texts)(Index), Source);
+    };
+  }
+  Picture47.DragDrop = [this](int16_t Index, Control& Source, float, float) {
+    dropPreviewColor(Picture47(Index), Source);
+  };
   Image32.MouseDown = on(&Form1::Image32_MouseDown);
   Image32.MouseUp = on(&Form1::Image32_MouseUp);
-  Image35.MouseDown = on(&Form1::Image35_MouseDown);
-  Image36.MouseDown = on(&Form1::Image36_MouseDown);
-  Image37.MouseDown = on(&Form1::Image37_MouseDown);
-  Image38.MouseDown = on(&Form1::Image38_MouseDown);
-  Image35.MouseMove = on(&Form1::Image35_MouseMove);
-  Image36.MouseMove = on(&Form1::Image36_MouseMove);
-  Image37.MouseMove = on(&Form1::Image37_MouseMove);
-  Image38.MouseMove = on(&Form1::Image38_MouseMove);
+  ControlArray<ImageControl>* const layouts[4] = {&Image35, &Image36, &Image37, &Image38};
+  for (int16_t layout = layoutMainOnly; layout <= layoutTopLeftMain; ++layout) {
+    ControlArray<ImageControl>* b = layouts[layout];
+    b->MouseDown = [this, b, layout](int16_t, int16_t, int16_t, float, float) {
+      layoutPressed(layout, *b);
+    };
+    b->MouseMove = [this, b](int16_t, int16_t, int16_t, float, float) { layoutHovered(*b); };
+  }
   Image35.MouseUp = on(&Form1::image35_MouseUp);
   Image36.MouseUp = on(&Form1::image36_MouseUp);
   Image37.MouseUp = on(&Form1::image37_MouseUp);
@@ -150,9 +153,13 @@ void Form1::wireWebPageEvents() {
 
 // --- The preview's colours ---------------------------------------------------------
 
-Label& Form1::previewText(PageFrame frame, FrameRole role) {
+ControlArray<Label>& Form1::previewTexts(FrameRole role) {
   ControlArray<Label>* const texts[6] = {&Label1, &Label5, &Label6, &label7, &Label8, &Label9};
-  return (*texts[role - roleHeading1])(frame);
+  return *texts[role - roleHeading1];
+}
+
+Label& Form1::previewText(PageFrame frame, FrameRole role) {
+  return previewTexts(role)(frame);
 }
 
 Control& Form1::previewElement(PageFrame frame, FrameRole role) {
@@ -172,41 +179,10 @@ FrameColors Form1::previewColors() {
 }
 
 void Form1::dropPreviewColor(Control& target, Control& source) {
-  int32_t colour;
-  if (isLabel(source)) {
-    colour = dragSourceColor(source);
-  } else {
-    if (exportDragActive) {
-      exportDragActive = false;
-      source.Drag(vbDragCancel);
-    }
-    colour = backColorOf(source);
-  }
+  const int32_t colour = takeDropColor(source);
   if (!isValidDropColor(colour)) return;
   pushUndo(target);
   target.setProperty(isLabel(target) ? "ForeColor" : "BackColor", colour);
-}
-
-void Form1::Label1_DragDrop(int16_t Index, Control& Source, float, float) {
-  dropPreviewColor(Label1(Index), Source);
-}
-void Form1::Label5_DragDrop(int16_t Index, Control& Source, float, float) {
-  dropPreviewColor(Label5(Index), Source);
-}
-void Form1::Label6_DragDrop(int16_t Index, Control& Source, float, float) {
-  dropPreviewColor(Label6(Index), Source);
-}
-void Form1::label7_DragDrop(int16_t Index, Control& Source, float, float) {
-  dropPreviewColor(label7(Index), Source);
-}
-void Form1::Label8_DragDrop(int16_t Index, Control& Source, float, float) {
-  dropPreviewColor(Label8(Index), Source);
-}
-void Form1::Label9_DragDrop(int16_t Index, Control& Source, float, float) {
-  dropPreviewColor(Label9(Index), Source);
-}
-void Form1::Picture47_DragDrop(int16_t Index, Control& Source, float, float) {
-  dropPreviewColor(Picture47(Index), Source);
 }
 
 // --- Frame layouts -----------------------------------------------------------------
@@ -261,36 +237,10 @@ void Form1::layoutPressed(int16_t layout, ControlArray<ImageControl>& button) {
   showButton(button, 1);
 }
 
-void Form1::Image35_MouseDown(int16_t, int16_t, int16_t, float, float) {
-  layoutPressed(layoutMainOnly, Image35);
-}
-void Form1::Image36_MouseDown(int16_t, int16_t, int16_t, float, float) {
-  layoutPressed(layoutTopMain, Image36);
-}
-void Form1::Image37_MouseDown(int16_t, int16_t, int16_t, float, float) {
-  layoutPressed(layoutLeftMain, Image37);
-}
-void Form1::Image38_MouseDown(int16_t, int16_t, int16_t, float, float) {
-  layoutPressed(layoutTopLeftMain, Image38);
-}
-
 // The button under the mouse highlighted, the other three normal.
 void Form1::layoutHovered(ControlArray<ImageControl>& button) {
   for (auto* b : {&Image35, &Image36, &Image37, &Image38})
     showButton(*b, b == &button ? 1 : 0);
-}
-
-void Form1::Image35_MouseMove(int16_t, int16_t, int16_t, float, float) {
-  layoutHovered(Image35);
-}
-void Form1::Image36_MouseMove(int16_t, int16_t, int16_t, float, float) {
-  layoutHovered(Image36);
-}
-void Form1::Image37_MouseMove(int16_t, int16_t, int16_t, float, float) {
-  layoutHovered(Image37);
-}
-void Form1::Image38_MouseMove(int16_t, int16_t, int16_t, float, float) {
-  layoutHovered(Image38);
 }
 
 // Over the pop-up's background every layout button shows its normal picture,
