@@ -337,6 +337,36 @@ TEST_F(WebDesigner, PicturesOfThePageInEachLayout) {
       ASSERT_EQ(popup.pixel(9 + x, 119 + y), lit.pixel(x, y)) << x << ", " << y;
 }
 
+TEST_F(WebDesigner, ThePagesPressesCloseThePaletteChooserButTheListButtonDoesNot) {
+  Form1& f = startOnWebPage();
+  FileDialogScript dialogs; // the save dialog is cancelled
+  sys::testing::DesktopScript desktop;
+  struct Case {
+    const char* name;
+    Control* pressed; // none: the mouse moves over the pop-up's background
+    bool inPopUp, closes;
+  };
+  const Case cases[] = {
+      {"layout button", &f.Image32(0), false, true}, {"a layout", &f.Image36(0), true, true},
+      {"back", &f.Image39(0), true, true},           {"over the pop-up", nullptr, true, true},
+      {"save", &f.Image33(0), false, true},          {"preview", &f.Image31(0), false, true},
+      {"export list", &f.Image30(0), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    f.Picture39.setVisible(c.inPopUp);
+    f.Picture70.setVisible(true);
+    f.gl4.setVisible(true);
+    if (c.pressed)
+      press(*c.pressed, vbLeftButton, 5, 5);
+    else
+      move(f.Picture39, 4700, 300);
+    EXPECT_EQ(f.Picture70.Visible(), !c.closes);
+    EXPECT_EQ(f.gl4.Visible(), !c.closes);
+    if (c.pressed) release(*c.pressed, vbLeftButton, 5, 5);
+  }
+}
+
 // --- Saving and previewing ------------------------------------------------------
 
 TEST_F(WebDesigner, SaveWritesTheLayoutsPagesWhereTheDialogSays) {
