@@ -31,10 +31,6 @@ const char* const kParagraph =
     "Aenean rutrum viverra orci. urabitur in tellus. Fusce ornare. In aliquet rutrum lacus. Ut "
     "dignissim interdum ligula. upendisse augue mauris";
 
-// The export list's rows reach the 16-bit range of their positions past this
-// many entries (17 x 1927 = 32759).
-constexpr int kMostExportEntries = 1927;
-
 constexpr int kShowNormal = 5; // SW_SHOW
 
 } // namespace
@@ -350,27 +346,20 @@ void Form1::Image30_MouseDown(int16_t, int16_t, int16_t, float, float) {
   showButton(Image30, 1);
 }
 
+// The whole block or nothing: a block that would take the list past its
+// limit is refused before any row is touched, so every entry keeps its row.
 void Form1::Image30_MouseUp(int16_t, int16_t, int16_t, float, float) {
   try {
     const std::vector<PreviewEntry> entries = previewExportEntries(frameLayout, previewColors());
-    const int n = exportCount;
-    const int m = static_cast<int>(entries.size());
-    // Refused before the rows are touched, so every entry keeps its row.
-    if (n + m <= kMostExportEntries) {
+    if (exportCount + static_cast<int>(entries.size()) <= kMaxExportEntries) {
       unloadExportRows();
-      const size_t size = static_cast<size_t>(n + m) + 1;
-      exportColors.resize(size, 0);
-      exportNames.resize(size);
-      for (int j = 0; j < m; ++j) {
-        exportColors[static_cast<size_t>(n + j)] = entries[static_cast<size_t>(j)].colour;
-        exportNames[static_cast<size_t>(n + j)] = entries[static_cast<size_t>(j)].name;
+      for (const PreviewEntry& entry : entries) {
+        makeRoomForEntry(exportCount);
+        exportColors[static_cast<size_t>(exportCount)] = entry.colour;
+        exportNames[static_cast<size_t>(exportCount)] = entry.name;
+        ++exportCount;
       }
-      exportCount = static_cast<int16_t>(n + m);
-      for (int16_t i = 0; i < exportCount; ++i) {
-        layoutExportRow(i);
-        formatExports(i);
-      }
-      updateExportScroll();
+      rebuildExportList();
     }
   } catch (const std::exception&) {
     // Whatever failed, the button comes back.

@@ -334,6 +334,7 @@ TEST_F(Mixer, HarmonyPanelToggleAndDrops) {
   click(f.Picture35, 5, 5);
   EXPECT_EQ(harmonyBackgroundColor, 0xFFFFFF);
   press(f.Image21(1), vbLeftButton, 5, 5);
+  release(f.Image21(1), vbLeftButton, 5, 5);
   EXPECT_FALSE(f.Picture25.Visible());
   EXPECT_EQ(f.Label4(1).Left(), 82);
   EXPECT_EQ(f.Label4(1).Top(), 273);

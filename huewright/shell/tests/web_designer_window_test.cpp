@@ -191,12 +191,15 @@ TEST_F(WebDesigner, APendingExportRowDragEndsOnlyForAPictureSource) {
   Form1& f = startOnWebPage();
   f.showPaintWells(true);
 
-  // A label source leaves the flag set.
-  exportDragActive = true;
-  f.Label1(0).setForeColor(0x00CC00);
-  dragAndDrop(f.Label1(0), f.Label8(1), 10, 5);
+  // An export swatch (a label) carries its colour and leaves its flag set.
+  exportCount = 1;
+  exportColors = {0x00CC00, 0};
+  exportNames = {"green", ""};
+  f.rebuildExportList();
+  dragAndDrop(f.Label200(0), f.Label8(1), 10, 5);
   EXPECT_EQ(f.Label8(1).ForeColor(), 0x00CC00);
   EXPECT_TRUE(exportDragActive);
+  EXPECT_EQ(exportCount, 1);
 
   // A picture source (a paint well) clears it before its colour is taken,
   // even a colour the preview refuses.
