@@ -4,9 +4,13 @@
 // preview's colours added to the export list. What needs no window (the
 // layouts' places, the pages' text, the entries' names) is huewright/web's.
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "huewright/resources/skin_pictures.h"
 #include "huewright/shell/main_window.h"
