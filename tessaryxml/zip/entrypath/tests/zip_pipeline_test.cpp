@@ -113,10 +113,18 @@ TEST(ZipPipeline, PasswordDecodeThenInflateLeavesNoTemporaryFile) {
   ZipCRC crc;
   crc.begin();
   crc.update(plain.data(), plain.size());
+  // The header's random bytes give a wrong password a 1 in 256 chance of passing the check
+  // byte; this test wants the check to refuse it, so it takes a header that "shut" fails.
   PwdProtect pwd;
-  pwd.setPassword("open");
   Bytes source(PwdProtect::kHeaderSize);
-  pwd.makeHeader(crc.result(), source.data());
+  for (;;) {
+    pwd.setPassword("open");
+    pwd.makeHeader(crc.result(), source.data());
+    PwdProtect wrong;
+    wrong.setPassword("shut");
+    wrong.initKeys();
+    if (!wrong.checkHeader(source.data(), crc.result(), 0, false)) break;
+  }
   Bytes body = packed;
   pwd.encrypt(body.data(), static_cast<int64_t>(body.size()));
   source.insert(source.end(), body.begin(), body.end());
