@@ -130,5 +130,17 @@ TEST(ClsZip, HandleDeletedBeforeItsArchive) {
   EXPECT_EQ(contents(out), "abc");
 }
 
+TEST(ClsZip, ObjectsAreDeletedThroughTheCommonBaseAndLogIntoIt) {
+  std::unique_ptr<ClsBase> zip = std::make_unique<ClsZip>();
+  std::unique_ptr<ClsBase> entry(static_cast<ClsZip&>(*zip).AppendData("x", u8("abc"), 3));
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(static_cast<ClsZip&>(*zip).AppendData("", u8("abc"), 3), nullptr);
+  EXPECT_NE(logText(zip->log()).find("No filename was provided"), std::string::npos);
+  zip.reset();
+  DataBuffer out;
+  EXPECT_FALSE(static_cast<ClsZipEntry&>(*entry).Copy(out));
+  EXPECT_NE(logText(entry->log()).find("Object not initialized"), std::string::npos);
+}
+
 } // namespace
 } // namespace tessaryxml
