@@ -1,5 +1,7 @@
 #include "tessaryxml/com/tests/xml_object_test_support.h"
 
+#include <cstring>
+
 #include "platform/com/object.h"
 #include "tessaryxml/com/tessary_xml.h"
 
@@ -67,6 +69,30 @@ std::vector<std::string> childTags(ITessaryXml* xml) {
     tags.push_back(child ? tagOf(child.get()) : "<null>");
   }
   return tags;
+}
+
+com::Variant byteArray(const std::string& bytes) {
+  com::Variant v;
+  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+  EXPECT_TRUE(array);
+  if (!array) return v;
+  void* data = nullptr;
+  EXPECT_EQ(SafeArrayAccessData(array, &data), S_OK);
+  if (data && !bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+  SafeArrayUnaccessData(array);
+  v.get().vt = VT_ARRAY | VT_UI1;
+  v.get().parray = array;
+  return v;
+}
+
+std::string bytesOf(const VARIANT& v) {
+  EXPECT_EQ(v.vt, VT_ARRAY | VT_UI1);
+  if (v.vt != (VT_ARRAY | VT_UI1) || !v.parray) return "<not a byte array>";
+  void* data = nullptr;
+  EXPECT_EQ(SafeArrayAccessData(v.parray, &data), S_OK);
+  const std::string bytes(static_cast<const char*>(data), v.parray->rgsabound[0].cElements);
+  SafeArrayUnaccessData(v.parray);
+  return bytes;
 }
 
 RaisedError takeError() {
