@@ -118,31 +118,35 @@ HRESULT CTessaryXml::DecompressNode() {
   });
 }
 
-HRESULT CTessaryXml::EncryptNode(BSTR password) {
+template <class Work>
+HRESULT CTessaryXml::passwordMember(const char* name, BSTR password, Work work) {
   if (!current_->hasContent()) return S_OK;
-  MemberFrame f = frame(FrameKind::Logged, "EncryptNode");
+  MemberFrame f = frame(FrameKind::Logged, name);
   if (!password) return f.fail(kParameterIsNull);
   return f.run([&] {
+    // The password in the ANSI code page, not through the object's converter.
     const StringBuffer key = argToAnsi(password);
+    return work(f, key.getString());
+  });
+}
+
+HRESULT CTessaryXml::EncryptNode(BSTR password) {
+  return passwordMember("EncryptNode", password, [&](MemberFrame& f, const char* key) {
     DataBuffer content;
     borrowContent(*current_, content);
     DataBuffer sealed;
-    if (!aesEncrypt(key.getString(), content, sealed)) return f.fail(kEncryptFailed);
+    if (!aesEncrypt(key, content, sealed)) return f.fail(kEncryptFailed);
     setBase64Content(*current_, sealed);
     return f.succeed();
   });
 }
 
 HRESULT CTessaryXml::DecryptNode(BSTR password) {
-  if (!current_->hasContent()) return S_OK;
-  MemberFrame f = frame(FrameKind::Logged, "DecryptNode");
-  if (!password) return f.fail(kParameterIsNull);
-  return f.run([&] {
-    const StringBuffer key = argToAnsi(password);
+  return passwordMember("DecryptNode", password, [&](MemberFrame& f, const char* key) {
     DataBuffer sealed;
     if (!decodeBase64Content(*current_, sealed)) return f.succeed();
     DataBuffer plain;
-    if (!aesDecrypt(key.getString(), sealed, plain)) return f.fail(kDecryptFailed);
+    if (!aesDecrypt(key, sealed, plain)) return f.fail(kDecryptFailed);
     current_->setContentFromBuffer(plain);
     return f.succeed();
   });

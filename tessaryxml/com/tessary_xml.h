@@ -180,6 +180,9 @@ private:
                           const char* unexpected = "Unexpected error.");
   // The searches: the node search() finds, as a new object.
   template <class Search> HRESULT searchMember(const char* name, ITessaryXml** node, Search search);
+  // EncryptNode and DecryptNode: nothing on a node without content; otherwise the password
+  // is checked and work(frame, key text) runs in a logged frame.
+  template <class Work> HRESULT passwordMember(const char* name, BSTR password, Work work);
   // QEncodeContent and BEncodeContent: form 'Q' or 'B'.
   HRESULT encodedWordMember(const char* name, char form, BSTR charset, const VARIANT& content);
   // Detaches every child of the current node, deleting those that no object stands on.

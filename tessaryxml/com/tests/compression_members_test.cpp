@@ -8,38 +8,16 @@
 #include "tessaryxml/com/tests/xml_object_test_support.h"
 #include "tessaryxml/xml/content_coding.h"
 #include "tessaryxml/zip/cipher/tests/crypt_test_support.h"
-#include "tessaryxml/zip/inflate/tests/deflate_writer.h"
 
 namespace tessaryxml {
 namespace {
 
 using namespace testing;
 
-std::string decodeBase64(const std::string& text) {
-  uint32_t count = 0;
-  ByteBlock block =
-      ContentCoding().decodeBase64(text.data(), static_cast<uint32_t>(text.size()), &count);
-  return block ? std::string(reinterpret_cast<const char*>(block.get()), count) : std::string();
-}
-
 std::string base64(const std::string& bytes) {
   StringBuffer text;
   ContentCoding().encodeBase64(bytes.data(), static_cast<uint32_t>(bytes.size()), text);
   return text.getString();
-}
-
-std::string zlibDeflate(const std::string& text) {
-  const auto bytes =
-      testing_deflate::zlibDeflate(std::vector<unsigned char>(text.begin(), text.end()), 6);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-std::string zlibInflate(const std::string& packed) {
-  std::vector<unsigned char> out;
-  if (!testing_deflate::zlibInflate(reinterpret_cast<const unsigned char*>(packed.data()),
-                                    packed.size(), out))
-    return "<not deflate data>";
-  return std::string(out.begin(), out.end());
 }
 
 LONG cdataOf(ITessaryXml* xml) {
@@ -64,7 +42,9 @@ TEST(CompressionMembers, CompressedSubtreeIsItsDeflatedTextAndDecompressesToTheS
     ComPtr<ITessaryXml> root = newXml();
     load(root.get(), kDocument);
     ComPtr<ITessaryXml> node = root;
-    if (!onRoot) ASSERT_EQ(root->GetChild(0, node.put()), S_OK);
+    if (!onRoot) {
+      ASSERT_EQ(root->GetChild(0, node.put()), S_OK);
+    }
     const std::string before = xmlOf(node.get());
     const std::string whole = xmlOf(root.get());
 

@@ -10,27 +10,11 @@
 #include "tessaryxml/xml/content_coding.h"
 #include "tessaryxml/xml/node_pool.h"
 #include "tessaryxml/zip/cipher/tests/crypt_test_support.h"
-#include "tessaryxml/zip/inflate/tests/deflate_writer.h"
 
 namespace tessaryxml {
 namespace {
 
 using namespace testing;
-
-std::string decodeBase64(const std::string& text) {
-  uint32_t count = 0;
-  ByteBlock block =
-      ContentCoding().decodeBase64(text.data(), static_cast<uint32_t>(text.size()), &count);
-  return block ? std::string(reinterpret_cast<const char*>(block.get()), count) : std::string();
-}
-
-std::string zlibInflate(const std::string& packed) {
-  std::vector<unsigned char> out;
-  if (!testing_deflate::zlibInflate(reinterpret_cast<const unsigned char*>(packed.data()),
-                                    packed.size(), out))
-    return "<not deflate data>";
-  return std::string(out.begin(), out.end());
-}
 
 // Base64 as the content carries it: lines of at most 72 characters, each ended by CR LF.
 void expectBase64Lines(const std::string& content) {
@@ -231,12 +215,7 @@ TEST(EncodingMembers, EncryptedBinaryContentIsAes128CbcUnderTheMd5OfThePassword)
 }
 
 TEST(EncodingMembers, BinaryContentFailuresKeepTheLogAndTheContent) {
-  const std::string packed = [] {
-    const std::string text = mixedBytes(5000);
-    const auto bytes = testing_deflate::zlibDeflate(
-        std::vector<unsigned char>(text.begin(), text.end()), 6);
-    return std::string(bytes.begin(), bytes.end());
-  }();
+  const std::string packed = zlibDeflate(mixedBytes(5000));
   StringBuffer truncated, notDeflate, sealed;
   ContentCoding().encodeBase64(packed.data(), static_cast<uint32_t>(packed.size() / 2), truncated);
   ContentCoding().encodeBase64("\xFF\xFF", 2, notDeflate);

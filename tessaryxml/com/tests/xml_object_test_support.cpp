@@ -4,6 +4,8 @@
 
 #include "platform/com/object.h"
 #include "tessaryxml/com/tessary_xml.h"
+#include "tessaryxml/xml/content_coding.h"
+#include "tessaryxml/zip/inflate/tests/deflate_writer.h"
 
 namespace tessaryxml::testing {
 
@@ -93,6 +95,27 @@ std::string bytesOf(const VARIANT& v) {
   const std::string bytes(static_cast<const char*>(data), v.parray->rgsabound[0].cElements);
   SafeArrayUnaccessData(v.parray);
   return bytes;
+}
+
+std::string decodeBase64(const std::string& text) {
+  uint32_t count = 0;
+  ByteBlock block =
+      ContentCoding().decodeBase64(text.data(), static_cast<uint32_t>(text.size()), &count);
+  return block ? std::string(reinterpret_cast<const char*>(block.get()), count) : std::string();
+}
+
+std::string zlibDeflate(const std::string& bytes) {
+  const auto packed =
+      testing_deflate::zlibDeflate(std::vector<unsigned char>(bytes.begin(), bytes.end()), 6);
+  return std::string(packed.begin(), packed.end());
+}
+
+std::string zlibInflate(const std::string& packed) {
+  std::vector<unsigned char> out;
+  if (!testing_deflate::zlibInflate(reinterpret_cast<const unsigned char*>(packed.data()),
+                                    packed.size(), out))
+    return "<not deflate data>";
+  return std::string(out.begin(), out.end());
 }
 
 RaisedError takeError() {

@@ -49,6 +49,13 @@ com::Variant byteArray(const std::string& bytes);
 // The bytes of an array of unsigned bytes; the test fails for any other VARIANT.
 std::string bytesOf(const VARIANT& v);
 
+// Content forms, read by independent means where there are some: Base64 decoded by the
+// foundations' decoder (itself checked against Python), raw deflate by zlib.
+std::string decodeBase64(const std::string& text);
+std::string zlibDeflate(const std::string& bytes);
+// "<not deflate data>" for data zlib refuses.
+std::string zlibInflate(const std::string& packed);
+
 // The thread's error information, taken (and so cleared).
 struct RaisedError {
   bool present = false;

@@ -207,6 +207,18 @@ void setAesSource(ZipPipeline& path, const Bytes& bytes, const fs::path& file, b
   }
 }
 
+// Sets the pipeline to add AES-style encryption under the password "hue" into out.
+void aesWriting(ZipPipeline& path, const AesCase& c, const fs::path& temp, Logger& log,
+                DataBuffer& out) {
+  path.log = &log;
+  path.tempDir.setString(temp.c_str());
+  path.aesEncrypt = true;
+  path.encryptAlgorithm = c.algorithm;
+  path.encryptKeyBits = c.keyBits;
+  path.encryptPassword.setString("hue");
+  path.destBuffer = &out;
+}
+
 // Removes AES-style encryption from entry data: true and the plain bytes, or false.
 bool aesRead(const Bytes& sealed, const AesCase& c, const char* password, const fs::path& temp,
              Logger& log, DataBuffer& out) {
@@ -235,15 +247,9 @@ TEST(ZipPipeline, AesEntryDataIsDeflatedCiphertextOfDeflateDataAndReadsBack) {
       Logger log;
       DataBuffer written;
       ZipPipeline path;
-      path.log = &log;
-      path.tempDir.setString(dir.path.c_str());
+      aesWriting(path, c, dir.path, log, written);
       setAesSource(path, plain, sources.path / "plain.bin", fromFile);
       path.compress = true;
-      path.aesEncrypt = true;
-      path.encryptAlgorithm = c.algorithm;
-      path.encryptKeyBits = c.keyBits;
-      path.encryptPassword.setString("hue");
-      path.destBuffer = &written;
       uint32_t crc = 0;
       bool binary = true;
       ASSERT_TRUE(path.run(crc, binary)) << errorText(log);
@@ -273,20 +279,16 @@ TEST(ZipPipeline, AesReadWithAWrongPasswordFailsAndLeavesNoTemporaryFile) {
   TempFolder dir;
   const Bytes plain = sample(5000);
   const AesCase aes{1, 128};
+  Logger log;
   DataBuffer written;
   ZipPipeline path;
+  aesWriting(path, aes, dir.path, log, written);
   path.setSourceBytes(plain.data(), static_cast<uint32_t>(plain.size()));
   path.compress = true;
-  path.aesEncrypt = true;
-  path.encryptAlgorithm = aes.algorithm;
-  path.encryptKeyBits = aes.keyBits;
-  path.encryptPassword.setString("hue");
-  path.destBuffer = &written;
   uint32_t crc = 0;
   bool binary = false;
   ASSERT_TRUE(path.run(crc, binary));
 
-  Logger log;
   DataBuffer read;
   EXPECT_FALSE(aesRead(contents(written), aes, "hew", dir.path, log, read));
   EXPECT_EQ(read.getSize(), 0u);
@@ -306,16 +308,10 @@ TEST(ZipPipeline, AesWithoutDeflateStoresTheCiphertextAndCompressedInputIsEncryp
     Logger log;
     DataBuffer written;
     ZipPipeline path;
-    path.log = &log;
-    path.tempDir.setString(dir.path.c_str());
+    aesWriting(path, aes, dir.path, log, written);
     path.setSourceBytes(source.data(), static_cast<uint32_t>(source.size()));
     path.inputCompressed = compressedIn;
     path.compress = compressedIn;
-    path.aesEncrypt = true;
-    path.encryptAlgorithm = aes.algorithm;
-    path.encryptKeyBits = aes.keyBits;
-    path.encryptPassword.setString("hue");
-    path.destBuffer = &written;
     uint32_t crc = 0;
     bool binary = false;
     ASSERT_TRUE(path.run(crc, binary)) << errorText(log);
