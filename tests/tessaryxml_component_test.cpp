@@ -354,11 +354,13 @@ TEST_F(TessaryXmlComponent, BinaryContentAndEncryptedNodesByNameThroughIDispatch
 
   // A node's content encrypted and decrypted in place.
   ASSERT_EQ(invoke(xml.get(), u"Content", DISPATCH_PROPERTYPUT, {Variant(u"teal")}, nullptr), S_OK);
-  ASSERT_EQ(invoke(xml.get(), u"EncryptNode", DISPATCH_METHOD, {Variant(u"hue")}, none.out()), S_OK);
+  ASSERT_EQ(invoke(xml.get(), u"EncryptNode", DISPATCH_METHOD, {Variant(u"hue")}, none.out()),
+            S_OK);
   Variant text;
   ASSERT_EQ(invoke(xml.get(), u"Content", DISPATCH_PROPERTYGET, {}, text.out()), S_OK);
   EXPECT_NE(com::toUtf8(text.get().bstrVal), "teal");
-  ASSERT_EQ(invoke(xml.get(), u"DecryptNode", DISPATCH_METHOD, {Variant(u"hue")}, none.out()), S_OK);
+  ASSERT_EQ(invoke(xml.get(), u"DecryptNode", DISPATCH_METHOD, {Variant(u"hue")}, none.out()),
+            S_OK);
   ASSERT_EQ(invoke(xml.get(), u"Content", DISPATCH_PROPERTYGET, {}, text.out()), S_OK);
   EXPECT_EQ(com::toUtf8(text.get().bstrVal), "teal");
 }

@@ -55,8 +55,7 @@ ZipOutcome deflateThroughZip(const char* entryName, const DataBuffer& plain, Dat
   return ZipOutcome::Done;
 }
 
-ZipOutcome inflateThroughZip(const char* entryName, const DataBuffer& deflated,
-                             DataBuffer& plain) {
+ZipOutcome inflateThroughZip(const char* entryName, const DataBuffer& deflated, DataBuffer& plain) {
   ClsZip zip;
   const std::unique_ptr<ClsZipEntry> entry(zip.AppendCompressed(entryName, deflated));
   if (!entry) return ZipOutcome::NoEntry;

@@ -32,9 +32,8 @@ LONG childCountOf(ITessaryXml* xml) {
   return count;
 }
 
-const char* const kDocument =
-    "<doc><a x=\"1\" y=\"&lt;&amp;\">text<b>one</b><c/>"
-    "<b k=\"v\">two &amp; more<d>gr\xC3\xBCn</d></b></a><z/></doc>";
+const char* const kDocument = "<doc><a x=\"1\" y=\"&lt;&amp;\">text<b>one</b><c/>"
+                              "<b k=\"v\">two &amp; more<d>gr\xC3\xBCn</d></b></a><z/></doc>";
 
 TEST(CompressionMembers, CompressedSubtreeIsItsDeflatedTextAndDecompressesToTheSameSubtree) {
   for (bool onRoot : {false, true}) {
@@ -115,12 +114,24 @@ TEST(CompressionMembers, MembersOnANodeWithoutContentLeaveTheLogAsItWas) {
     SCOPED_TRACE(member);
     HRESULT hr = E_UNEXPECTED;
     switch (member) {
-    case 0: hr = xml->CompressNode(); break;
-    case 1: hr = xml->DecompressNode(); break;
-    case 2: hr = xml->DecompressSubtree(); break;
-    case 3: hr = xml->EncryptNode(nullptr); break;
-    case 4: hr = xml->DecryptNode(nullptr); break;
-    case 5: hr = xml->DecryptNode(bstr(u"pw").get()); break;
+    case 0:
+      hr = xml->CompressNode();
+      break;
+    case 1:
+      hr = xml->DecompressNode();
+      break;
+    case 2:
+      hr = xml->DecompressSubtree();
+      break;
+    case 3:
+      hr = xml->EncryptNode(nullptr);
+      break;
+    case 4:
+      hr = xml->DecryptNode(nullptr);
+      break;
+    case 5:
+      hr = xml->DecryptNode(bstr(u"pw").get());
+      break;
     }
     EXPECT_EQ(hr, S_OK);
     EXPECT_EQ(logTextOf(xml.get()), log);

@@ -271,8 +271,8 @@ TEST(ContentMembers, EveryMemberOfTheLayerActsOnANodeWithoutContent) {
       {"BEncodeContent",
        [&](ITessaryXml* x) { return x->BEncodeContent(text.get(), com::Variant().get()); }, S_OK,
        nullptr},
-      {"UpdateAttribute",
-       [&](ITessaryXml* x) { return x->UpdateAttribute(nullptr, text.get()); }, S_OK, nullptr},
+      {"UpdateAttribute", [&](ITessaryXml* x) { return x->UpdateAttribute(nullptr, text.get()); },
+       S_OK, nullptr},
       {"DecodeContent",
        [](ITessaryXml* x) {
          com::Variant data;

@@ -27,7 +27,9 @@ template <class Write> bool writeTempFile(const StringBuffer& path, Write write)
 
 } // namespace
 
-ZipPipeline::~ZipPipeline() { dropTempSource(); }
+ZipPipeline::~ZipPipeline() {
+  dropTempSource();
+}
 
 void ZipPipeline::setSourceBytes(const unsigned char* bytes, uint32_t n) {
   sourceBytes_ = bytes;
@@ -246,8 +248,8 @@ bool ZipPipeline::moveBytes(Move how, uint32_t& crc, bool& binary) {
   return ok;
 }
 
-bool ZipPipeline::moveOpened(Move how, FILE* source, FILE* dest, PipelineHelp& help,
-                             uint32_t& crc, bool& binary) {
+bool ZipPipeline::moveOpened(Move how, FILE* source, FILE* dest, PipelineHelp& help, uint32_t& crc,
+                             bool& binary) {
   if (how == Move::Inflate) {
     if (sourceIsFile)
       return dest ? help.inflateFileToFile(sourceFileName.getString(), dest)
@@ -259,7 +261,8 @@ bool ZipPipeline::moveOpened(Move how, FILE* source, FILE* dest, PipelineHelp& h
     StoreOutcome o;
     bool ok;
     if (source)
-      ok = dest ? help.storeFileToFile(source, dest, o) : help.storeFileToBuffer(source, *destBuffer, o);
+      ok = dest ? help.storeFileToFile(source, dest, o)
+                : help.storeFileToBuffer(source, *destBuffer, o);
     else
       ok = dest ? help.storeMemoryToFile(sourceBytes_, sourceLength_, dest, o)
                 : help.storeMemoryToBuffer(sourceBytes_, sourceLength_, *destBuffer, o);
@@ -277,7 +280,8 @@ bool ZipPipeline::deflateInto(FILE* source, FILE* dest, PipelineHelp& help, uint
   DeflateOutcome o;
   bool ok;
   if (source)
-    ok = dest ? help.deflateFileToFile(source, dest, o) : help.deflateFileToBuffer(source, *destBuffer, o);
+    ok = dest ? help.deflateFileToFile(source, dest, o)
+              : help.deflateFileToBuffer(source, *destBuffer, o);
   else
     ok = dest ? help.deflateMemoryToFile(sourceBytes_, sourceLength_, dest, o)
               : help.deflateMemoryToBuffer(sourceBytes_, sourceLength_, *destBuffer, o);

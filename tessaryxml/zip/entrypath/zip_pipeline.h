@@ -50,8 +50,8 @@ public:
   bool aesDecrypt = false;
   bool aesEncrypt = false;
   StringBuffer sourceFileName;
-  FILE* destStream = nullptr;     // borrowed, not closed
-  StringBuffer destFileName;      // opened "wb" and closed here when no stream is given
+  FILE* destStream = nullptr;       // borrowed, not closed
+  StringBuffer destFileName;        // opened "wb" and closed here when no stream is given
   DataBuffer* destBuffer = nullptr; // borrowed
   uint32_t crcForCheck = 0;
   uint32_t dosTimeForCheck = 0;
@@ -78,8 +78,7 @@ private:
   bool moveOpened(Move how, FILE* source, FILE* dest, PipelineHelp& help, uint32_t& crc,
                   bool& binary);
   bool deflateInto(FILE* source, FILE* dest, PipelineHelp& help, uint32_t& crc, bool& binary);
-  bool deflateProtected(FILE* source, FILE* dest, PipelineHelp& help, uint32_t& crc,
-                        bool& binary);
+  bool deflateProtected(FILE* source, FILE* dest, PipelineHelp& help, uint32_t& crc, bool& binary);
   void logError(const char* text);
   // The ready-made pipelines with this pipeline's log and progress.
   PipelineHelp helper() const;

@@ -26,11 +26,14 @@ using Bytes = std::vector<unsigned char>;
 
 Bytes sample(size_t n) {
   Bytes v(n);
-  for (size_t i = 0; i < n; ++i) v[i] = static_cast<unsigned char>("entry data "[i % 11]);
+  for (size_t i = 0; i < n; ++i)
+    v[i] = static_cast<unsigned char>("entry data "[i % 11]);
   return v;
 }
 
-Bytes contents(const DataBuffer& b) { return Bytes(b.data(), b.data() + b.getSize()); }
+Bytes contents(const DataBuffer& b) {
+  return Bytes(b.data(), b.data() + b.getSize());
+}
 
 std::string errorText(Logger& log) {
   StringBuffer text;
@@ -44,7 +47,9 @@ struct TempFolder {
     fs::create_directories(path);
   }
   ~TempFolder() { fs::remove_all(path); }
-  size_t files() const { return static_cast<size_t>(std::distance(fs::directory_iterator(path), {})); }
+  size_t files() const {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(path), {}));
+  }
   fs::path path;
 };
 
@@ -77,10 +82,14 @@ TEST(ZipPipeline, RefusalsAndTheirMessages) {
     bool decode, sourceFile, aes;
     const char* message;
   } cases[] = {
-      {"no buffer", false, false, false, "Data buffer object missing when trying to stream into memory"},
-      {"short protected source", true, false, false, "Source is password-protected, but less than 12 bytes"},
-      {"protected file source", true, true, false, "Source is password-protected, but not in memory"},
-      {"AES source not deflate data", false, false, true, "Failed to inflate to temp for AES decryption"},
+      {"no buffer", false, false, false,
+       "Data buffer object missing when trying to stream into memory"},
+      {"short protected source", true, false, false,
+       "Source is password-protected, but less than 12 bytes"},
+      {"protected file source", true, true, false,
+       "Source is password-protected, but not in memory"},
+      {"AES source not deflate data", false, false, true,
+       "Failed to inflate to temp for AES decryption"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,7 +155,8 @@ TEST(ZipPipeline, PasswordDecodeThenInflateLeavesNoTemporaryFile) {
       EXPECT_EQ(contents(out), plain);
     } else {
       EXPECT_FALSE(ok);
-      EXPECT_NE(errorText(log).find("Password incorrect for password-protected Zip"), std::string::npos);
+      EXPECT_NE(errorText(log).find("Password incorrect for password-protected Zip"),
+                std::string::npos);
     }
     EXPECT_EQ(dir.files(), 0u);
   }
@@ -158,7 +168,8 @@ TEST(ZipPipeline, FileSourceToNamedFileWithTraditionalProtection) {
   const fs::path in = dir.path / "in.bin", out = dir.path / "out.bin";
   {
     std::ofstream f(in, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(plain.data()), static_cast<std::streamsize>(plain.size()));
+    f.write(reinterpret_cast<const char*>(plain.data()),
+            static_cast<std::streamsize>(plain.size()));
   }
   ZipPipeline path;
   path.sourceIsFile = true;
@@ -199,7 +210,8 @@ const AesCase kAesCases[] = {{1, 128}, {1, 256}, {2, 128}, {3, 128}};
 void setAesSource(ZipPipeline& path, const Bytes& bytes, const fs::path& file, bool fromFile) {
   if (fromFile) {
     std::ofstream f(file, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
     path.sourceIsFile = true;
     path.sourceFileName.setString(file.c_str());
   } else {

@@ -34,7 +34,9 @@ std::string zlibInflate(const DataBuffer& packed) {
   return r == Z_STREAM_END ? out : "<invalid>";
 }
 
-const unsigned char* u8(const char* s) { return reinterpret_cast<const unsigned char*>(s); }
+const unsigned char* u8(const char* s) {
+  return reinterpret_cast<const unsigned char*>(s);
+}
 
 TEST(ClsZip, AppendDataThenCopyGivesRawDeflate) {
   ClsZip zip;
@@ -93,7 +95,8 @@ TEST(ClsZip, RefusedAppendsAndIndexes) {
        "Data length must be > 0"},
       {"empty name", [](ClsZip& z, const DataBuffer&) { return z.AppendData("", u8("a"), 1); },
        "No filename was provided"},
-      {"empty compressed", [](ClsZip& z, const DataBuffer& b) { return z.AppendCompressed("c", b); },
+      {"empty compressed",
+       [](ClsZip& z, const DataBuffer& b) { return z.AppendCompressed("c", b); },
        "Data length must be > 0"},
   };
   for (const auto& c : cases) {
