@@ -166,6 +166,7 @@ bool loadSession(const std::string& fileName, Form3* dialog, std::string& error)
   }
   frameLayout = 0;
   if (auto layout = childText(r, "framemode")) frameLayout = textToInt16(*layout, frameLayout);
+  f.clickLayoutButton(frameLayout);
 
   // The decorator: a session without a Decorate element leaves it as it is;
   // one that names no room keeps the colours and shows no room.
