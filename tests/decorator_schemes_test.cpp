@@ -21,13 +21,6 @@ using namespace forms::testing;
 
 class Schemes : public ComponentTest {
 protected:
-  Form1& startOnRoom(int16_t room) {
-    writeSetting("Settings", "dec_whichroom", std::to_string(room));
-    sys::reloadSettings();
-    Form1& f = start();
-    f.clickTab(4);
-    return f;
-  }
   static void pressButton(ControlArray<ImageControl>& button) {
     press(button(0), vbLeftButton, 5, 5);
     release(button(1), vbLeftButton, 5, 5);
@@ -70,7 +63,7 @@ TEST_F(Schemes, SavingWritesTheRoomAndOneColourPerFacet) {
         "</Decorate>"},
        "<dec_colors12>"},
   };
-  Form1& f = startOnRoom(1);
+  Form1& f = startInRoom(1);
   MessageBoxScript boxes;
   FileDialogScript files;
   for (const Case& c : cases) {
@@ -103,7 +96,7 @@ TEST_F(Schemes, SavingWritesTheRoomAndOneColourPerFacet) {
 }
 
 TEST_F(Schemes, OverwritingAsksFirstAndCancelKeepsTheFile) {
-  Form1& f = startOnRoom(2);
+  Form1& f = startInRoom(2);
   const std::string path = sessionPath("kept.dcr");
   writeText(path, "old");
   MessageBoxScript boxes;
@@ -129,11 +122,12 @@ TEST_F(Schemes, OverwritingAsksFirstAndCancelKeepsTheFile) {
 }
 
 TEST_F(Schemes, AFailedSaveKeepsTheOldFileAndSaysSo) {
-  Form1& f = startOnRoom(3);
+  Form1& f = startInRoom(3);
   const std::string path = sessionPath("busy.dcr");
   writeText(path, "old");
   // The temporary file beside it cannot be made: a folder holds its name.
-  std::filesystem::create_directories(sessionPath((".busy.dcr.saving-" + std::to_string(getpid())).c_str()));
+  std::filesystem::create_directories(
+      sessionPath((".busy.dcr.saving-" + std::to_string(getpid())).c_str()));
   MessageBoxScript boxes;
   FileDialogScript files;
   files.choose(path);
@@ -146,7 +140,7 @@ TEST_F(Schemes, AFailedSaveKeepsTheOldFileAndSaysSo) {
 }
 
 TEST_F(Schemes, LoadingBuildsTheRoomWithTheColoursItNames) {
-  Form1& f = startOnRoom(1);
+  Form1& f = startInRoom(1);
   const std::string path = sessionPath("hall.dcr");
   writeText(path, scheme("<Decorate><dec_colors12>5</dec_colors12><dec_colors0>255</dec_colors0>"
                          "<other>1</other><dec_colors5>16777216</dec_colors5>"
@@ -184,7 +178,7 @@ TEST_F(Schemes, LoadingBuildsTheRoomWithTheColoursItNames) {
 }
 
 TEST_F(Schemes, ASessionFileGivesItsRoomAndNothingElse) {
-  Form1& f = startOnRoom(1);
+  Form1& f = startInRoom(1);
   decoratorRoom = 6;
   facetColors.fill(-1);
   facetColors[7] = 0x00FFFF;
@@ -201,7 +195,7 @@ TEST_F(Schemes, ASessionFileGivesItsRoomAndNothingElse) {
 }
 
 TEST_F(Schemes, AFileThatNamesNoRoomIsReportedAndChangesNothing) {
-  Form1& f = startOnRoom(2);
+  Form1& f = startInRoom(2);
   f.Picture3000_DragDrop(1, f.Picture33(0), 0, 0);
   press(f.Image53(0), vbLeftButton, 5, 5);
   release(f.Image53(1), vbLeftButton, 5, 5);
@@ -223,8 +217,7 @@ TEST_F(Schemes, AFileThatNamesNoRoomIsReportedAndChangesNothing) {
        "it names none of the eight rooms"},
       {"word.dcr", "<Settings><Decorate><dec_whichroom>hall</dec_whichroom></Decorate></Settings>",
        "it names none of the eight rooms"},
-      {"huge.dcr",
-       "<Settings><Decorate><dec_whichroom>65539</dec_whichroom></Decorate></Settings>",
+      {"huge.dcr", "<Settings><Decorate><dec_whichroom>65539</dec_whichroom></Decorate></Settings>",
        "it names none of the eight rooms"},
   };
   const std::array<int32_t, 16> colours = facetColors;
@@ -250,7 +243,7 @@ TEST_F(Schemes, AFileThatNamesNoRoomIsReportedAndChangesNothing) {
 }
 
 TEST_F(Schemes, LoadingASessionShowsItsDecoratorScene) {
-  Form1& f = startOnRoom(1);
+  Form1& f = startInRoom(1);
   const std::string path = sessionPath("sunroom.dat");
   writeText(path, scheme("<Decorate><dec_whichroom>2</dec_whichroom><dec_colors4>255</dec_colors4>"
                          "</Decorate>"));

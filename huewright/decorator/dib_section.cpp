@@ -15,13 +15,6 @@ using namespace gdi;
 
 namespace {
 
-HDC displayCompatibleDC() {
-  HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
-  HDC memory = CreateCompatibleDC(display);
-  DeleteDC(display);
-  return memory;
-}
-
 uint8_t channel(double v) {
   const int32_t rounded = vbrt::CLng(v);
   return static_cast<uint8_t>(rounded < 0 ? 0 : rounded > 255 ? 255 : rounded);
@@ -40,69 +33,43 @@ int32_t cDIBSection::BytesPerScanLine() const {
 }
 
 bool cDIBSection::CreateDIB(HDC lhDC, int32_t lWidth, int32_t lHeight, HBITMAP& hDib) {
-  header_ = BITMAPINFOHEADER{};
-  header_.biWidth = lWidth;
-  header_.biHeight = lHeight;
-  header_.biBitCount = 24;
-  header_.biCompression = BI_RGB;
-  const int64_t image = int64_t{BytesPerScanLine()} * lHeight;
-  if (image > std::numeric_limits<int32_t>::max() || image < std::numeric_limits<int32_t>::min())
-    vbrt::raiseError(vbrt::kOverflow);
-  header_.biSizeImage = static_cast<uint32_t>(image);
+  header_.biWidth = lWidth; // the row size below is taken from it
+  header_ = dibHeader(lWidth, lHeight, 24, BytesPerScanLine());
   BITMAPINFO info{};
   info.bmiHeader = header_;
-  hDib = CreateDIBSection(lhDC, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+  hDib = CreateDIBSection(lhDC, &info, DIB_RGB_COLORS, &dib_.bits, nullptr, 0);
   return hDib != nullptr;
 }
 
 bool cDIBSection::Create(int32_t lWidth, int32_t lHeight) {
-  ClearUp();
-  hdc_ = displayCompatibleDC();
-  if (!hdc_) return false;
-  if (CreateDIB(hdc_, lWidth, lHeight, hDib_)) {
-    previous_ = SelectObject(hdc_, hDib_);
-    return true;
-  }
-  DeleteDC(hdc_);
-  hdc_ = nullptr;
-  bits_ = nullptr;
-  return false;
+  return dib_.create([&](HDC dc, HBITMAP& h) { return CreateDIB(dc, lWidth, lHeight, h); });
 }
 
 void cDIBSection::CreateFromPicture(const Picture& picThis) {
-  BITMAP bm;
-  if (!GetObjectA(picThis.Handle(), sizeof bm, &bm)) return;
-  if (!Create(bm.bmWidth, bm.bmHeight)) return;
-  HDC temp = displayCompatibleDC();
-  if (!temp) return;
-  HGDIOBJ old = SelectObject(temp, picThis.Handle());
-  LoadPictureBlt(temp, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
-  SelectObject(temp, old);
-  DeleteDC(temp);
+  copyFromPicture(
+      picThis, [this](int32_t w, int32_t h) { return Create(w, h); },
+      [this](HDC picture) { LoadPictureBlt(picture, 0, 0, -1, -1, SRCCOPY); });
 }
 
 void cDIBSection::LoadPictureBlt(HDC lhDC, int32_t lSrcLeft, int32_t lSrcTop, int32_t lSrcWidth,
                                  int32_t lSrcHeight, uint32_t eRop) {
-  if (!hdc_) return;
-  BitBlt(hdc_, 0, 0, lSrcWidth < 0 ? Width() : lSrcWidth, lSrcHeight < 0 ? Height() : lSrcHeight,
-         lhDC, lSrcLeft, lSrcTop, eRop);
+  dib_.blitIn(lhDC, lSrcLeft, lSrcTop, lSrcWidth, lSrcHeight, Width(), Height(), eRop);
 }
 
 void cDIBSection::PaintPicture(HDC lhDC, int32_t lDestLeft, int32_t lDestTop, int32_t lDestWidth,
                                int32_t lDestHeight, int32_t lSrcLeft, int32_t lSrcTop,
                                uint32_t eRop) {
-  if (!hdc_) return;
-  BitBlt(lhDC, lDestLeft, lDestTop, lDestWidth < 0 ? Width() : lDestWidth,
-         lDestHeight < 0 ? Height() : lDestHeight, hdc_, lSrcLeft, lSrcTop, eRop);
+  dib_.blitOut(lhDC, lDestLeft, lDestTop, lDestWidth, lDestHeight, lSrcLeft, lSrcTop, Width(),
+               Height(), eRop);
 }
 
 void cDIBSection::RandomiseBits(bool bGray) {
-  if (!bits_) return;
+  if (!dib_.bits) return;
   std::mt19937 random(static_cast<uint32_t>(
       std::chrono::system_clock::now().time_since_epoch().count() & 0xFFFFFFFF));
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   auto next = [&] { return channel(unit(random) * 255); };
-  auto* bytes = static_cast<uint8_t*>(bits_);
+  auto* bytes = static_cast<uint8_t*>(dib_.bits);
   const int32_t stride = BytesPerScanLine();
   for (int32_t y = 0; y < Height(); ++y) {
     uint8_t* row = bytes + static_cast<size_t>(y) * stride;
@@ -120,17 +87,7 @@ void cDIBSection::RandomiseBits(bool bGray) {
 }
 
 void cDIBSection::ClearUp() {
-  if (hdc_) {
-    if (hDib_) {
-      SelectObject(hdc_, previous_);
-      DeleteObject(hDib_);
-    }
-    DeleteDC(hdc_);
-  }
-  hdc_ = nullptr;
-  hDib_ = nullptr;
-  previous_ = nullptr;
-  bits_ = nullptr;
+  dib_.release();
 }
 
 bool cDIBSection::CopyToClipboard(bool bAsDIB) {
@@ -139,7 +96,7 @@ bool cDIBSection::CopyToClipboard(bool bAsDIB) {
                   forms::vbOKOnly);
     return false;
   }
-  if (!hdc_) return false;
+  if (!dib_.hdc) return false;
   HDC screen = GetDC(nullptr);
   if (!screen) return false;
   HDC memory = CreateCompatibleDC(screen);
@@ -163,11 +120,11 @@ bool cDIBSection::CopyToClipboard(bool bAsDIB) {
 std::unique_ptr<cDIBSection> cDIBSection::Resample(int32_t lNewHeight, int32_t lNewWidth) {
   // Bilinear reads a second row and column of the source and divides by the
   // new size, so sizes outside these bounds have no result.
-  if (!hdc_ || Width() < 2 || Height() < 2 || lNewWidth < 1 || lNewHeight < 1) return nullptr;
+  if (!dib_.hdc || Width() < 2 || Height() < 2 || lNewWidth < 1 || lNewHeight < 1) return nullptr;
   auto result = std::make_unique<cDIBSection>();
   if (!result->Create(lNewWidth, lNewHeight)) return nullptr;
   if (lNewWidth == Width() && lNewHeight == Height())
-    result->LoadPictureBlt(hdc_, 0, 0, -1, -1, SRCCOPY);
+    result->LoadPictureBlt(dib_.hdc, 0, 0, -1, -1, SRCCOPY);
   else
     resampleInto(*result);
   return result;
@@ -177,7 +134,7 @@ void cDIBSection::resampleInto(cDIBSection& destination) const {
   const int32_t W = destination.Width(), H = destination.Height();
   const float xScale = static_cast<float>(static_cast<double>(Width() - 1) / W);
   const float yScale = static_cast<float>(static_cast<double>(Height() - 1) / H);
-  const auto* src = static_cast<const uint8_t*>(bits_);
+  const auto* src = static_cast<const uint8_t*>(dib_.bits);
   auto* dst = static_cast<uint8_t*>(destination.DIBSectionBitsPtr());
   const int32_t srcStride = BytesPerScanLine(), dstStride = destination.BytesPerScanLine();
   for (int32_t y = 0; y < H; ++y) {
@@ -193,8 +150,7 @@ void cDIBSection::resampleInto(cDIBSection& destination) const {
       uint8_t* out = dst + static_cast<size_t>(y) * dstStride + 3 * static_cast<size_t>(x);
       for (int c = 0; c < 3; ++c) {
         const int32_t p = vbrt::CLng((1 - fy) * row0[3 * x0 + c] + fy * row1[3 * x0 + c]);
-        const int32_t q =
-            vbrt::CLng((1 - fy) * row0[3 * x0 + 3 + c] + fy * row1[3 * x0 + 3 + c]);
+        const int32_t q = vbrt::CLng((1 - fy) * row0[3 * x0 + 3 + c] + fy * row1[3 * x0 + 3 + c]);
         out[c] = channel((1 - fx) * p + fx * q);
       }
     }

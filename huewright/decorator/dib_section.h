@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "huewright/decorator/memory_dib.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/picture.h"
 
@@ -33,9 +34,9 @@ public:
   void PaintPicture(gdi::HDC lhDC, int32_t lDestLeft = 0, int32_t lDestTop = 0,
                     int32_t lDestWidth = -1, int32_t lDestHeight = -1, int32_t lSrcLeft = 0,
                     int32_t lSrcTop = 0, uint32_t eRop = gdi::SRCCOPY);
-  gdi::HDC hdc() const { return hdc_; }
-  gdi::HBITMAP hDib() const { return hDib_; }
-  void* DIBSectionBitsPtr() const { return bits_; }
+  gdi::HDC hdc() const { return dib_.hdc; }
+  gdi::HBITMAP hDib() const { return dib_.hDib; }
+  void* DIBSectionBitsPtr() const { return dib_.bits; }
   void RandomiseBits(bool bGray = false);
   void ClearUp();
   // A new picture of lNewWidth x lNewHeight: a copy at the same size, else
@@ -45,10 +46,7 @@ public:
 
 private:
   void resampleInto(cDIBSection& destination) const;
-  gdi::HDC hdc_ = nullptr;
-  gdi::HBITMAP hDib_ = nullptr;
-  gdi::HGDIOBJ previous_ = nullptr;
-  void* bits_ = nullptr;
+  MemoryDib dib_;
   gdi::BITMAPINFOHEADER header_{};
 };
 

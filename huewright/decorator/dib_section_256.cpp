@@ -17,14 +17,6 @@ using namespace gdi;
 
 namespace {
 
-// A memory device context compatible with the display.
-HDC displayCompatibleDC() {
-  HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
-  HDC memory = CreateCompatibleDC(display);
-  DeleteDC(display);
-  return memory;
-}
-
 uint8_t clampChannel(int32_t v) {
   return static_cast<uint8_t>(std::clamp(v, 0, 255));
 }
@@ -46,68 +38,42 @@ int32_t cDIBSection256::BytesPerScanLine() const {
 }
 
 bool cDIBSection256::CreateDIB(HDC lhDC, int32_t lWidth, int32_t lHeight, HBITMAP& hDib) {
-  BITMAPINFOHEADER& h = info_.bmiHeader;
-  h = BITMAPINFOHEADER{};
-  h.biSize = 40;
-  h.biWidth = lWidth;
-  h.biHeight = lHeight;
-  h.biPlanes = 1;
-  h.biBitCount = 8;
-  h.biCompression = BI_RGB;
-  const int64_t image = int64_t{BytesPerScanLine()} * lHeight;
-  if (image > std::numeric_limits<int32_t>::max() || image < std::numeric_limits<int32_t>::min())
-    vbrt::raiseError(vbrt::kOverflow);
-  h.biSizeImage = static_cast<uint32_t>(image);
+  info_.bmiHeader.biWidth = lWidth; // the row size below is taken from it
+  info_.bmiHeader = dibHeader(lWidth, lHeight, 8, BytesPerScanLine());
   for (int i = 0; i < 256; ++i)
     info_.bmiColors[i] = RGBQUAD{uint8_t(i), uint8_t(i), uint8_t(i), 0};
-  hDib = CreateDIBSection(lhDC, &info_, DIB_RGB_COLORS, &bits_, nullptr, 0);
+  hDib = CreateDIBSection(lhDC, &info_, DIB_RGB_COLORS, &dib_.bits, nullptr, 0);
   return hDib != nullptr;
 }
 
 bool cDIBSection256::Create(int32_t lWidth, int32_t lHeight) {
-  ClearUp();
-  hdc_ = displayCompatibleDC();
-  if (!hdc_) return false;
-  if (CreateDIB(hdc_, lWidth, lHeight, hDib_)) {
-    previous_ = SelectObject(hdc_, hDib_);
-    return true;
-  }
-  DeleteDC(hdc_);
-  hdc_ = nullptr;
-  bits_ = nullptr;
-  return false;
+  return dib_.create([&](HDC dc, HBITMAP& h) { return CreateDIB(dc, lWidth, lHeight, h); });
 }
 
 void cDIBSection256::CreateFromPicture(const Picture& picThis) {
-  BITMAP bm;
-  if (!GetObjectA(picThis.Handle(), sizeof bm, &bm)) return;
-  if (!Create(bm.bmWidth, bm.bmHeight)) return;
-  HDC temp = displayCompatibleDC();
-  if (!temp) return;
-  HGDIOBJ old = SelectObject(temp, picThis.Handle());
-  const uint32_t n = GetDIBColorTable(temp, 0, 256, buffer_.data());
-  GetDIBits(temp, picThis.Handle(), 0, static_cast<uint32_t>(bm.bmHeight), bits_, &info_,
-            DIB_RGB_COLORS);
-  if (n > 0) SetDIBColorTable(hdc_, 0, 256, buffer_.data());
-  SelectObject(temp, old);
-  DeleteDC(temp);
+  copyFromPicture(
+      picThis, [this](int32_t w, int32_t h) { return Create(w, h); },
+      [&](HDC picture) {
+        const uint32_t n = GetDIBColorTable(picture, 0, 256, buffer_.data());
+        GetDIBits(picture, picThis.Handle(), 0, static_cast<uint32_t>(Height()), dib_.bits, &info_,
+                  DIB_RGB_COLORS);
+        if (n > 0) SetDIBColorTable(dib_.hdc, 0, 256, buffer_.data());
+      });
 }
 
 void cDIBSection256::LoadPictureBlt(HDC lhDC, int32_t lSrcLeft, int32_t lSrcTop, int32_t lSrcWidth,
                                     int32_t lSrcHeight, uint32_t eRop) {
-  if (!hdc_) return;
+  if (!dib_.hdc) return;
   const uint32_t n = GetDIBColorTable(lhDC, 0, 256, buffer_.data());
-  if (n > 0) SetDIBColorTable(hdc_, 0, n, buffer_.data());
-  BitBlt(hdc_, 0, 0, lSrcWidth < 0 ? Width() : lSrcWidth, lSrcHeight < 0 ? Height() : lSrcHeight,
-         lhDC, lSrcLeft, lSrcTop, eRop);
+  if (n > 0) SetDIBColorTable(dib_.hdc, 0, n, buffer_.data());
+  dib_.blitIn(lhDC, lSrcLeft, lSrcTop, lSrcWidth, lSrcHeight, Width(), Height(), eRop);
 }
 
-void cDIBSection256::PaintPicture(HDC lhDC, int32_t lDestLeft, int32_t lDestTop,
-                                  int32_t lDestWidth, int32_t lDestHeight, int32_t lSrcLeft,
-                                  int32_t lSrcTop, uint32_t eRop) {
-  if (!hdc_) return;
-  BitBlt(lhDC, lDestLeft, lDestTop, lDestWidth < 0 ? Width() : lDestWidth,
-         lDestHeight < 0 ? Height() : lDestHeight, hdc_, lSrcLeft, lSrcTop, eRop);
+void cDIBSection256::PaintPicture(HDC lhDC, int32_t lDestLeft, int32_t lDestTop, int32_t lDestWidth,
+                                  int32_t lDestHeight, int32_t lSrcLeft, int32_t lSrcTop,
+                                  uint32_t eRop) {
+  dib_.blitOut(lhDC, lDestLeft, lDestTop, lDestWidth, lDestHeight, lSrcLeft, lSrcTop, Width(),
+               Height(), eRop);
 }
 
 void cDIBSection256::PaintPicture2(HDC lhDC, HDC, int32_t lDestLeft, int32_t lDestTop,
@@ -117,37 +83,28 @@ void cDIBSection256::PaintPicture2(HDC lhDC, HDC, int32_t lDestLeft, int32_t lDe
 }
 
 void cDIBSection256::RandomiseBits() {
-  if (!bits_) return;
+  if (!dib_.bits) return;
   std::mt19937 random(static_cast<uint32_t>(
       std::chrono::system_clock::now().time_since_epoch().count() & 0xFFFFFFFF));
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  auto* rows = static_cast<uint8_t*>(bits_);
+  auto* rows = static_cast<uint8_t*>(dib_.bits);
   const int32_t stride = BytesPerScanLine();
   for (int32_t y = 0; y < Height(); ++y)
     for (int32_t x = 0; x < Width(); ++x)
-      rows[static_cast<size_t>(y) * stride + x] = static_cast<uint8_t>(vbrt::CLng(unit(random) * 255));
+      rows[static_cast<size_t>(y) * stride + x] =
+          static_cast<uint8_t>(vbrt::CLng(unit(random) * 255));
 }
 
 void cDIBSection256::ClearUp() {
-  if (hdc_) {
-    if (hDib_) {
-      SelectObject(hdc_, previous_);
-      DeleteObject(hDib_);
-    }
-    DeleteDC(hdc_);
-  }
-  hdc_ = nullptr;
-  hDib_ = nullptr;
-  previous_ = nullptr;
-  bits_ = nullptr;
+  dib_.release();
 }
 
 uint32_t cDIBSection256::readTable() {
-  return hdc_ ? GetDIBColorTable(hdc_, 0, 256, buffer_.data()) : 0;
+  return dib_.hdc ? GetDIBColorTable(dib_.hdc, 0, 256, buffer_.data()) : 0;
 }
 
 void cDIBSection256::writeTable(uint32_t count) {
-  if (hdc_) SetDIBColorTable(hdc_, 0, count, buffer_.data());
+  if (dib_.hdc) SetDIBColorTable(dib_.hdc, 0, count, buffer_.data());
 }
 
 void cDIBSection256::Fade(int32_t lAmount) {
@@ -162,21 +119,20 @@ void cDIBSection256::Fade(int32_t lAmount) {
 }
 
 int32_t cDIBSection256::Color(int16_t nIndex) {
-  if (!hdc_ || nIndex < 0 || nIndex > 255) return -1;
+  if (!dib_.hdc || nIndex < 0 || nIndex > 255) return -1;
   RGBQUAD q;
-  if (GetDIBColorTable(hdc_, static_cast<uint32_t>(nIndex), 1, &q) != 1) return -1;
+  if (GetDIBColorTable(dib_.hdc, static_cast<uint32_t>(nIndex), 1, &q) != 1) return -1;
   return q.rgbRed + 256 * q.rgbGreen + 65536 * q.rgbBlue;
 }
 
 void cDIBSection256::setColor(int16_t nIndex, int32_t lColor) {
-  if (!hdc_ || nIndex < 0 || nIndex > 255) return;
+  if (!dib_.hdc || nIndex < 0 || nIndex > 255) return;
   const RGBQUAD q{uint8_t((lColor >> 16) & 255), uint8_t((lColor >> 8) & 255),
                   uint8_t(lColor & 255), 0};
-  SetDIBColorTable(hdc_, static_cast<uint32_t>(nIndex), 1, &q);
+  SetDIBColorTable(dib_.hdc, static_cast<uint32_t>(nIndex), 1, &q);
 }
 
-void cDIBSection256::RGBToHLS(int32_t r, int32_t g, int32_t b, float& h, float& s,
-                              float& l) const {
+void cDIBSection256::RGBToHLS(int32_t r, int32_t g, int32_t b, float& h, float& s, float& l) const {
   const float rf = r / 255.0f, gf = g / 255.0f, bf = b / 255.0f;
   const float mx = std::max({rf, gf, bf}), mn = std::min({rf, gf, bf});
   l = (mx + mn) / 2;
@@ -195,8 +151,7 @@ void cDIBSection256::RGBToHLS(int32_t r, int32_t g, int32_t b, float& h, float& 
     h = 4 + (rf - gf) / d;
 }
 
-void cDIBSection256::HLSToRGB(float h, float s, float l, int32_t& r, int32_t& g,
-                              int32_t& b) const {
+void cDIBSection256::HLSToRGB(float h, float s, float l, int32_t& r, int32_t& g, int32_t& b) const {
   if (s == 0) {
     r = g = b = vbrt::CLng(l * 255.0);
     return;

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "huewright/colour/color_converter.h"
+#include "huewright/decorator/memory_dib.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/picture.h"
 
@@ -42,9 +43,9 @@ public:
   void PaintPicture2(gdi::HDC lhDC, gdi::HDC l2hDC, int32_t lDestLeft = 0, int32_t lDestTop = 0,
                      int32_t lDestWidth = -1, int32_t lDestHeight = -1, int32_t lSrcLeft = 0,
                      int32_t lSrcTop = 0, uint32_t eRop = gdi::SRCCOPY);
-  gdi::HDC hdc() const { return hdc_; }
-  gdi::HBITMAP hDib() const { return hDib_; }
-  void* DIBSectionBitsPtr() const { return bits_; }
+  gdi::HDC hdc() const { return dib_.hdc; }
+  gdi::HBITMAP hDib() const { return dib_.hDib; }
+  void* DIBSectionBitsPtr() const { return dib_.bits; }
   void RandomiseBits();
   void ClearUp();
 
@@ -62,13 +63,10 @@ public:
   void Colorize(int16_t mehue, int16_t mesat, int16_t mebrt);
 
 private:
-  uint32_t readTable();                // into the buffer; entries read
-  void writeTable(uint32_t count);     // from the buffer
+  uint32_t readTable();            // into the buffer; entries read
+  void writeTable(uint32_t count); // from the buffer
   void RGBToHLS(int32_t r, int32_t g, int32_t b, float& h, float& s, float& l) const;
-  gdi::HDC hdc_ = nullptr;
-  gdi::HBITMAP hDib_ = nullptr;
-  gdi::HGDIOBJ previous_ = nullptr;
-  void* bits_ = nullptr;
+  MemoryDib dib_;
   gdi::BITMAPINFO info_{};
   std::array<gdi::RGBQUAD, 256> buffer_{};
   std::unique_ptr<ColorConverter> converter_;

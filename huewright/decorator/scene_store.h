@@ -10,8 +10,8 @@
 namespace huewright {
 
 struct ScenePictures {
-  gdi::Picture room;                 // the room picture
-  std::vector<gdi::Picture> facets;  // the 8-bit facet pictures in facet order
+  gdi::Picture room;                // the room picture
+  std::vector<gdi::Picture> facets; // the 8-bit facet pictures in facet order
 };
 
 // Empty pictures where the resources hold none (a room outside 1..8 has none).

@@ -22,8 +22,7 @@ std::optional<DecorateElement> readDecorateElement(ITessaryXml* root) {
   return read;
 }
 
-void writeDecorateElement(ITessaryXml* root, int16_t room,
-                          const std::array<int32_t, 16>& colours) {
+void writeDecorateElement(ITessaryXml* root, int16_t room, const std::array<int32_t, 16>& colours) {
   ComPtr<ITessaryXml> decorate = newChild(root, "Decorate", "");
   newValue(decorate.get(), "dec_whichroom", room);
   const int16_t facets = isRoom(room) ? roomInfo(room).facets : 0;

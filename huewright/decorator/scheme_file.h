@@ -17,8 +17,7 @@ struct DecorateElement {
   int16_t room = -1;
   // Facet colours as read for the facets of a room 1..8, -1 where an element
   // is missing or holds no 32-bit number; every other entry -1.
-  std::array<int32_t, 16> colours{-1, -1, -1, -1, -1, -1, -1, -1,
-                                  -1, -1, -1, -1, -1, -1, -1, -1};
+  std::array<int32_t, 16> colours{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 // Elements are found by name: their order, further elements and colour

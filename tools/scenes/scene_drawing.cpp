@@ -24,20 +24,50 @@ namespace {
 struct V3 {
   double x = 0, y = 0, z = 0;
 };
-V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V3 operator*(V3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-double dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double length(V3 a) { return std::sqrt(dot(a, a)); }
+V3 operator+(V3 a, V3 b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+V3 operator-(V3 a, V3 b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+V3 operator*(V3 a, double s) {
+  return {a.x * s, a.y * s, a.z * s};
+}
+double dot(V3 a, V3 b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+V3 cross(V3 a, V3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double length(V3 a) {
+  return std::sqrt(dot(a, a));
+}
 V3 unit(V3 a) {
   const double l = length(a);
   return l > 0 ? a * (1 / l) : a;
 }
 
 enum class Pattern {
-  Plain, Stucco, Planks, Tiles, Panels, Shingles, Siding, Bricks, Carpet, Rug, Wicker, Cushion,
-  Grass, Glass, View, Wood, Metal, Painting, Path, Dark
+  Plain,
+  Stucco,
+  Planks,
+  Tiles,
+  Panels,
+  Shingles,
+  Siding,
+  Bricks,
+  Carpet,
+  Rug,
+  Wicker,
+  Cushion,
+  Grass,
+  Glass,
+  View,
+  Wood,
+  Metal,
+  Painting,
+  Path,
+  Dark
 };
 
 struct Material {
@@ -169,7 +199,13 @@ public:
         if (t1 - t0 < 1e-6) return;
         Face f{{o + U * s0 + Vv * t0, o + U * s1 + Vv * t0, o + U * s1 + Vv * t1,
                 o + U * s0 + Vv * t1},
-               o, U * W, Vv * H, m, facet, Kind::Lit, {}};
+               o,
+               U * W,
+               Vv * H,
+               m,
+               facet,
+               Kind::Lit,
+               {}};
         faces.push_back(std::move(f));
       };
       for (const auto& [h0, h1] : holes) {
@@ -210,10 +246,9 @@ public:
   // A gable roof whose ridge runs along x: slopes towards -z and +z, the
   // gable end at x0 (seen from the front left), fascia along the eaves and
   // the rake, soffit under the front eave.
-  void gableRoof(double x0, double x1, double z0, double z1, double eave, double ridge,
-                 double over, Material roof, int roofFacet, Material fascia, int fasciaFacet,
-                 Material soffit, int soffitFacet, Material gable, int gableFacet,
-                 bool gableAtRight = false) {
+  void gableRoof(double x0, double x1, double z0, double z1, double eave, double ridge, double over,
+                 Material roof, int roofFacet, Material fascia, int fasciaFacet, Material soffit,
+                 int soffitFacet, Material gable, int gableFacet, bool gableAtRight = false) {
     const double zm = (z0 + z1) / 2;
     const double slope = (ridge - eave) / (zm - z0);
     const double ze0 = z0 - over, ye = eave - over * slope;
@@ -227,8 +262,7 @@ public:
     quad({xa, ye, ze0}, {xb, ye, ze0}, {xb, ridge, zm}, {xa, ridge, zm}, roof, roofFacet);
     quad({xa, ye, ze0}, {xb, ye, ze0}, {xb, eave, z0}, {xa, eave, z0}, soffit, soffitFacet);
     const double fh = 0.16;
-    quad({xa, ye - fh, ze0}, {xb, ye - fh, ze0}, {xb, ye, ze0}, {xa, ye, ze0}, fascia,
-         fasciaFacet);
+    quad({xa, ye - fh, ze0}, {xb, ye - fh, ze0}, {xb, ye, ze0}, {xa, ye, ze0}, fascia, fasciaFacet);
     // The rake boards along the gable's two edges.
     quad({xr, ye - fh, ze0}, {xr, ye, ze0}, {xr, ridge, zm}, {xr, ridge - fh, zm}, fascia,
          fasciaFacet);
@@ -253,8 +287,8 @@ QColor shade(QColor c, double factor) {
 }
 
 // Speckles that make a flat colour read as a surface.
-void noise(QPainter& p, std::mt19937& rnd, double W, double H, QColor base, int count,
-           double size, double spread) {
+void noise(QPainter& p, std::mt19937& rnd, double W, double H, QColor base, int count, double size,
+           double spread) {
   std::uniform_real_distribution<double> ux(0, W), uy(0, H), tone(1 - spread, 1 + spread);
   p.setPen(Qt::NoPen);
   for (int i = 0; i < count; ++i) {
@@ -495,8 +529,8 @@ void drawPattern(QPainter& p, const Face& f, double W, double H) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x3f, 0x6e, 0x5a));
     QPainterPath hill(c.bottomLeft());
-    hill.cubicTo(c.left() + c.width() * 0.3, c.top() + c.height() * 0.4,
-                 c.left() + c.width() * 0.6, c.bottom(), c.right(), c.top() + c.height() * 0.6);
+    hill.cubicTo(c.left() + c.width() * 0.3, c.top() + c.height() * 0.4, c.left() + c.width() * 0.6,
+                 c.bottom(), c.right(), c.top() + c.height() * 0.6);
     hill.lineTo(c.bottomRight());
     p.drawPath(hill);
     p.setBrush(QColor(0xfa, 0xee, 0xc8));
@@ -553,8 +587,8 @@ Drawing Scene::render(int w, int h) {
       clip.closeSubpath();
       const double tw = std::max(2.0, length(f.u) * kTex), th = std::max(2.0, length(f.v) * kTex);
       QTransform t;
-      const QPolygonF frame{cam.project(f.o), cam.project(f.o + f.u),
-                            cam.project(f.o + f.u + f.v), cam.project(f.o + f.v)};
+      const QPolygonF frame{cam.project(f.o), cam.project(f.o + f.u), cam.project(f.o + f.u + f.v),
+                            cam.project(f.o + f.v)};
       const QPolygonF square{QPointF(0, 0), QPointF(tw, 0), QPointF(tw, th), QPointF(0, th)};
       if (QTransform::quadToQuad(square, frame, t)) {
         pa.save();
@@ -590,7 +624,8 @@ Drawing Scene::render(int w, int h) {
       for (const Lamp& l : lamps) {
         const V3 toL = l.pos - P;
         const double d = length(toL);
-        const double e = std::max(0.0, dot(n, toL) / d) * l.strength / (1 + (d / l.range) * (d / l.range));
+        const double e =
+            std::max(0.0, dot(n, toL) / d) * l.strength / (1 + (d / l.range) * (d / l.range));
         r += e * l.colour.redF(), g += e * l.colour.greenF(), b += e * l.colour.blueF();
       }
       double occlusion = 1;
@@ -642,7 +677,8 @@ void plant(Scene& s, V3 p, double h, QColor pot) {
     std::mt19937 rnd(static_cast<uint32_t>(p.x * 100 + p.z * 1000 + 7));
     std::uniform_real_distribution<double> u(-1, 1);
     for (int i = 0; i < 14; ++i) {
-      const QPointF centre(base.x() + u(rnd) * 0.22 * px, top.y() + (0.25 + 0.3 * u(rnd)) * 0.5 * px);
+      const QPointF centre(base.x() + u(rnd) * 0.22 * px,
+                           top.y() + (0.25 + 0.3 * u(rnd)) * 0.5 * px);
       leaves.addEllipse(centre, 0.1 * px * (1.2 + 0.3 * u(rnd)), 0.06 * px * (1.2 + 0.3 * u(rnd)));
     }
     if (silhouette) {
@@ -882,7 +918,8 @@ void sunRoom(Scene& s, int w, int h) {
   s.sunStrength = 0.45;
   s.sun = unit({0.3, 0.7, -0.6});
   s.lamps = {{{0, 1.6, Z - 0.4}, QColor(255, 250, 235), 0.8, 2.6}};
-  const Material wallM = mat(0xdfe4d6, Pattern::Plain), floorM = mat(0xb58f66, Pattern::Planks, 0.16);
+  const Material wallM = mat(0xdfe4d6, Pattern::Plain),
+                 floorM = mat(0xb58f66, Pattern::Planks, 0.16);
   const Material rugM = mat(0xc9a77c, Pattern::Rug), wickerM = mat(0xcfae78, Pattern::Wicker, 0.04);
   const Material cushionM = mat(0xe2d6c2, Pattern::Cushion);
   s.quad({-X, Y, 0}, {X, Y, 0}, {X, Y, Z}, {-X, Y, Z}, mat(0xf5f3ee), -1);
@@ -925,9 +962,11 @@ void galley(Scene& s, int w, int h) {
   s.lamps = {{{0, 2.2, 2.0}, QColor(255, 240, 215), 0.8, 2.2},
              {{0, 1.35, Z - 0.35}, QColor(255, 246, 225), 0.45, 1.0}};
   const Material wallM = mat(0xe6d3c0, Pattern::Plain);
-  const Material topM = mat(0xcdd5d8, Pattern::Panels, 0.6), bottomM = mat(0xcdd5d8, Pattern::Panels, 0.6);
+  const Material topM = mat(0xcdd5d8, Pattern::Panels, 0.6),
+                 bottomM = mat(0xcdd5d8, Pattern::Panels, 0.6);
   const Material sideM = mat(0xcdd5d8, Pattern::Panels, 0.45);
-  const Material tileM = mat(0xdcdad2, Pattern::Tiles, 0.15), counterM = mat(0xa89f93, Pattern::Stucco);
+  const Material tileM = mat(0xdcdad2, Pattern::Tiles, 0.15),
+                 counterM = mat(0xa89f93, Pattern::Stucco);
   s.quad({-X, Y, 0}, {X, Y, 0}, {X, Y, Z}, {-X, Y, Z}, mat(0xf3f1ec), -1);
   s.quad({-X, 0, 0}, {X, 0, 0}, {X, 0, Z}, {-X, 0, Z}, mat(0x8c8174, Pattern::Tiles, 0.5), -1);
   s.wall({-X, 0, Z}, {1, 0, 0}, {0, 1, 0}, 2 * X, Y, {QRectF(0, 0.92, 3.6, 0.58)}, wallM, 5);
@@ -962,7 +1001,8 @@ void hall(Scene& s, int w, int h) {
              {{0, 2.2, 6.0}, QColor(255, 246, 230), 0.6, 2.0}};
   s.sun = unit({-0.6, 0.5, -0.4});
   const Material wallR = mat(0xe4dccb), wallF = mat(0xded6c6), wallFar = mat(0xd6dccf);
-  const Material wallL = mat(0xe4dccb), trim = mat(0xf4f2ed), floorM = mat(0xc29a6b, Pattern::Planks, 0.14);
+  const Material wallL = mat(0xe4dccb), trim = mat(0xf4f2ed),
+                 floorM = mat(0xc29a6b, Pattern::Planks, 0.14);
   const Material ceilingM = mat(0xf6f4ef);
   const QRectF doorway(1.35, 0, 1.3, 2.15);
   // The far room first.
@@ -973,8 +1013,8 @@ void hall(Scene& s, int w, int h) {
   s.quad({X, 0, Z}, {X, 0, Zf}, {X, Y, Zf}, {X, Y, Z}, wallFar, 3);
   s.quad({-X, 0.001, Z - 0.02}, {X, 0.001, Z - 0.02}, {X, 0.12, Z - 0.02}, {-X, 0.12, Z - 0.02},
          trim, 7);
-  s.quad({-0.5, 1.0, Z - 0.02}, {0.5, 1.0, Z - 0.02}, {0.5, 1.75, Z - 0.02},
-         {-0.5, 1.75, Z - 0.02}, mat(0, Pattern::Painting), -1);
+  s.quad({-0.5, 1.0, Z - 0.02}, {0.5, 1.0, Z - 0.02}, {0.5, 1.75, Z - 0.02}, {-0.5, 1.75, Z - 0.02},
+         mat(0, Pattern::Painting), -1);
   plant(s, {1.3, 0, Z - 0.4}, 1.1, QColor(0xd8, 0xd3, 0xc8));
   // This room.
   s.quad({-X, 0, 0}, {X, 0, 0}, {X, 0, Zf}, {-X, 0, Zf}, floorM, 11);
@@ -988,27 +1028,34 @@ void hall(Scene& s, int w, int h) {
          trim, 4);
   s.quad({r, 0, Zf - 0.02}, {r + c, 0, Zf - 0.02}, {r + c, t + c, Zf - 0.02}, {r, t + c, Zf - 0.02},
          trim, 4);
-  s.quad({l, t, Zf - 0.02}, {r, t, Zf - 0.02}, {r, t + c, Zf - 0.02}, {l, t + c, Zf - 0.02}, trim, 4);
+  s.quad({l, t, Zf - 0.02}, {r, t, Zf - 0.02}, {r, t + c, Zf - 0.02}, {l, t + c, Zf - 0.02}, trim,
+         4);
   // Left wall with its door, right wall with its window.
   const QRectF door(2.55, 0, 0.85, 2.05), win(2.3, 0.95, 1.45, 1.25);
   s.wall({-X, 0, 0}, {0, 0, 1}, {0, 1, 0}, Zf, Y, {door}, wallL, 10);
-  s.quad({-X - 0.04, 0, door.left()}, {-X - 0.04, 0, door.right()}, {-X - 0.04, door.bottom(), door.right()},
-         {-X - 0.04, door.bottom(), door.left()}, mat(0x9a6b43, Pattern::Panels, 0.9), -1);
-  s.quad({-X + 0.02, 0, door.left() - c}, {-X + 0.02, 0, door.left()}, {-X + 0.02, door.bottom() + c, door.left()},
+  s.quad({-X - 0.04, 0, door.left()}, {-X - 0.04, 0, door.right()},
+         {-X - 0.04, door.bottom(), door.right()}, {-X - 0.04, door.bottom(), door.left()},
+         mat(0x9a6b43, Pattern::Panels, 0.9), -1);
+  s.quad({-X + 0.02, 0, door.left() - c}, {-X + 0.02, 0, door.left()},
+         {-X + 0.02, door.bottom() + c, door.left()},
          {-X + 0.02, door.bottom() + c, door.left() - c}, trim, 9);
-  s.quad({-X + 0.02, 0, door.right()}, {-X + 0.02, 0, door.right() + c}, {-X + 0.02, door.bottom() + c, door.right() + c},
+  s.quad({-X + 0.02, 0, door.right()}, {-X + 0.02, 0, door.right() + c},
+         {-X + 0.02, door.bottom() + c, door.right() + c},
          {-X + 0.02, door.bottom() + c, door.right()}, trim, 9);
   s.quad({-X + 0.02, door.bottom(), door.left()}, {-X + 0.02, door.bottom(), door.right()},
-         {-X + 0.02, door.bottom() + c, door.right()}, {-X + 0.02, door.bottom() + c, door.left()}, trim, 9);
-  s.wall({X, 0, Zf}, {0, 0, -1}, {0, 1, 0}, Zf, Y, {QRectF(Zf - win.right(), win.top(), win.width(), win.height())},
-         wallR, 1);
+         {-X + 0.02, door.bottom() + c, door.right()}, {-X + 0.02, door.bottom() + c, door.left()},
+         trim, 9);
+  s.wall({X, 0, Zf}, {0, 0, -1}, {0, 1, 0}, Zf, Y,
+         {QRectF(Zf - win.right(), win.top(), win.width(), win.height())}, wallR, 1);
   s.window({X, 0, Zf}, {0, 0, -1}, {0, 1, 0}, {-1, 0, 0},
            QRectF(Zf - win.right(), win.top(), win.width(), win.height()), kWhiteTrim, -1, trim, 8,
            kViewGlass, 2);
   // Baseboards and crown moulding of this room.
   const double b = 0.12, e = 0.015;
-  s.quad({-X + e, 0, 0}, {-X + e, 0, door.left() - c}, {-X + e, b, door.left() - c}, {-X + e, b, 0}, trim, 6);
-  s.quad({-X + e, 0, door.right() + c}, {-X + e, 0, Zf}, {-X + e, b, Zf}, {-X + e, b, door.right() + c}, trim, 6);
+  s.quad({-X + e, 0, 0}, {-X + e, 0, door.left() - c}, {-X + e, b, door.left() - c}, {-X + e, b, 0},
+         trim, 6);
+  s.quad({-X + e, 0, door.right() + c}, {-X + e, 0, Zf}, {-X + e, b, Zf},
+         {-X + e, b, door.right() + c}, trim, 6);
   s.quad({X - e, 0, Zf}, {X - e, 0, 0}, {X - e, b, 0}, {X - e, b, Zf}, trim, 6);
   s.quad({-X, 0, Zf - e}, {l - c, 0, Zf - e}, {l - c, b, Zf - e}, {-X, b, Zf - e}, trim, 6);
   s.quad({r + c, 0, Zf - e}, {X, 0, Zf - e}, {X, b, Zf - e}, {r + c, b, Zf - e}, trim, 6);
@@ -1059,13 +1106,14 @@ void cottage(Scene& s, int w, int h) {
   for (const QRectF& r : {w1, w2})
     s.window({x0, 0, z0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, r, frame, 2, frame, 2, kDarkGlass);
   s.quad({x0 + door.left(), 0, z0 + 0.05}, {x0 + door.right(), 0, z0 + 0.05},
-         {x0 + door.right(), door.bottom(), z0 + 0.05}, {x0 + door.left(), door.bottom(), z0 + 0.05},
-         mat(0x6b3b2e, Pattern::Panels, 0.95), -1);
+         {x0 + door.right(), door.bottom(), z0 + 0.05},
+         {x0 + door.left(), door.bottom(), z0 + 0.05}, mat(0x6b3b2e, Pattern::Panels, 0.95), -1);
   for (double sx : {door.left() - 0.1, door.right()})
     s.quad({x0 + sx, 0, z0 - 0.02}, {x0 + sx + 0.1, 0, z0 - 0.02}, {x0 + sx + 0.1, 2.2, z0 - 0.02},
            {x0 + sx, 2.2, z0 - 0.02}, frame, 2);
   s.quad({x0 + door.left() - 0.1, 2.1, z0 - 0.02}, {x0 + door.right() + 0.1, 2.1, z0 - 0.02},
-         {x0 + door.right() + 0.1, 2.2, z0 - 0.02}, {x0 + door.left() - 0.1, 2.2, z0 - 0.02}, frame, 2);
+         {x0 + door.right() + 0.1, 2.2, z0 - 0.02}, {x0 + door.left() - 0.1, 2.2, z0 - 0.02}, frame,
+         2);
   // Corner boards.
   s.quad({x0 - 0.02, 0, z0 - 0.02}, {x0 + 0.14, 0, z0 - 0.02}, {x0 + 0.14, eave, z0 - 0.02},
          {x0 - 0.02, eave, z0 - 0.02}, frame, 2);
@@ -1084,9 +1132,12 @@ void porchHouse(Scene& s, int w, int h) {
   exteriorCamera(s, w, h, {-5.0, 2.2, -12.5}, 0.3, 0.1, 0.9);
   ground(s);
   tree(s, {7.5, 0, 6}, 6.5, 2.6, QColor(0x4b, 0x78, 0x36));
-  const Material wall = mat(0xe3dccb, Pattern::Siding, 0.15), porchWall = mat(0xc9c1b2, Pattern::Stucco);
-  const Material roof = mat(0x6c6a6a, Pattern::Shingles, 0.2), soffit = mat(0xf0ede6), fascia = mat(0xf4f2ed);
-  const Material trim = mat(0xf4f2ed), sash = mat(0xeeeae2), shutters = mat(0x6f8a8e, Pattern::Panels, 0.42);
+  const Material wall = mat(0xe3dccb, Pattern::Siding, 0.15),
+                 porchWall = mat(0xc9c1b2, Pattern::Stucco);
+  const Material roof = mat(0x6c6a6a, Pattern::Shingles, 0.2), soffit = mat(0xf0ede6),
+                 fascia = mat(0xf4f2ed);
+  const Material trim = mat(0xf4f2ed), sash = mat(0xeeeae2),
+                 shutters = mat(0x6f8a8e, Pattern::Panels, 0.42);
   const double x0 = -4, x1 = 4, z0 = 0, z1 = 6, top = 5.4;
   s.shadows.push_back({x0, z0 - 2, x1, z1, 0.9, 0.35});
   // The side wall, the front wall with its windows and shutters.
@@ -1108,18 +1159,21 @@ void porchHouse(Scene& s, int w, int h) {
   s.quad({x0 + 3.5, 0, z0 + 0.05}, {x0 + 4.5, 0, z0 + 0.05}, {x0 + 4.5, 2.2, z0 + 0.05},
          {x0 + 3.5, 2.2, z0 + 0.05}, mat(0x7a2f2a, Pattern::Panels, 1.0), -1);
   // A hipped roof.
-  const double o = 0.45, eaveY = top, ridgeY = top + 2.2, xa = x0 - o, xb = x1 + o, za = z0 - o, zb = z1 + o;
+  const double o = 0.45, eaveY = top, ridgeY = top + 2.2, xa = x0 - o, xb = x1 + o, za = z0 - o,
+               zb = z1 + o;
   const double rx0 = x0 + 2.4, rx1 = x1 - 2.4, rz = (z0 + z1) / 2;
-  s.poly({{xa, eaveY - 0.25, zb}, {xa, eaveY - 0.25, za}, {rx0, ridgeY, rz}}, {xa, eaveY - 0.25, zb},
-         {0, 0, za - zb}, {rx0 - xa, ridgeY - eaveY, 0}, roof, 3);
+  s.poly({{xa, eaveY - 0.25, zb}, {xa, eaveY - 0.25, za}, {rx0, ridgeY, rz}},
+         {xa, eaveY - 0.25, zb}, {0, 0, za - zb}, {rx0 - xa, ridgeY - eaveY, 0}, roof, 3);
   s.poly({{xa, eaveY - 0.25, za}, {xb, eaveY - 0.25, za}, {rx1, ridgeY, rz}, {rx0, ridgeY, rz}},
          {xa, eaveY - 0.25, za}, {xb - xa, 0, 0}, {0, ridgeY - eaveY, rz - za}, roof, 3);
-  s.quad({xa, eaveY - 0.25, za}, {xb, eaveY - 0.25, za}, {x1, eaveY, z0}, {x0, eaveY, z0}, soffit, 4);
-  s.quad({xa, eaveY - 0.25, zb}, {xa, eaveY - 0.25, za}, {x0, eaveY, z0}, {x0, eaveY, z1}, soffit, 4);
-  s.quad({xa, eaveY - 0.43, za}, {xb, eaveY - 0.43, za}, {xb, eaveY - 0.25, za}, {xa, eaveY - 0.25, za},
-         fascia, 5);
-  s.quad({xa, eaveY - 0.43, zb}, {xa, eaveY - 0.43, za}, {xa, eaveY - 0.25, za}, {xa, eaveY - 0.25, zb},
-         fascia, 5);
+  s.quad({xa, eaveY - 0.25, za}, {xb, eaveY - 0.25, za}, {x1, eaveY, z0}, {x0, eaveY, z0}, soffit,
+         4);
+  s.quad({xa, eaveY - 0.25, zb}, {xa, eaveY - 0.25, za}, {x0, eaveY, z0}, {x0, eaveY, z1}, soffit,
+         4);
+  s.quad({xa, eaveY - 0.43, za}, {xb, eaveY - 0.43, za}, {xb, eaveY - 0.25, za},
+         {xa, eaveY - 0.25, za}, fascia, 5);
+  s.quad({xa, eaveY - 0.43, zb}, {xa, eaveY - 0.43, za}, {xa, eaveY - 0.25, za},
+         {xa, eaveY - 0.25, zb}, fascia, 5);
   // The porch: a low wall, posts and a shed roof.
   const double pz = z0 - 2.2, py = 2.7;
   s.box({x0 + 0.2, 0, pz}, {x1 - 0.2, 0.35, z0}, mat(0xb8ad9c, Pattern::Stucco), -1);
@@ -1127,8 +1181,8 @@ void porchHouse(Scene& s, int w, int h) {
   s.box({x0 + 4.7, 0.35, pz}, {x1 - 0.2, 1.0, pz + 0.25}, porchWall, 2, trim, 6);
   for (double px : {x0 + 0.2, x0 + 3.1, x0 + 4.7, x1 - 0.45})
     s.box({px, 1.0, pz}, {px + 0.25, py, pz + 0.25}, trim, 6);
-  s.quad({x0 - 0.1, py, pz - 0.3}, {x1 + 0.1, py, pz - 0.3}, {x1 + 0.1, py + 0.7, z0}, {x0 - 0.1, py + 0.7, z0},
-         roof, 3);
+  s.quad({x0 - 0.1, py, pz - 0.3}, {x1 + 0.1, py, pz - 0.3}, {x1 + 0.1, py + 0.7, z0},
+         {x0 - 0.1, py + 0.7, z0}, roof, 3);
   s.quad({x0 - 0.1, py - 0.2, pz - 0.3}, {x1 + 0.1, py - 0.2, pz - 0.3}, {x1 + 0.1, py, pz - 0.3},
          {x0 - 0.1, py, pz - 0.3}, fascia, 5);
   bush(s, {x0 + 1.2, 0, pz - 0.6}, 0.55, QColor(0x4a, 0x7c, 0x37));
@@ -1141,30 +1195,37 @@ void brickHouse(Scene& s, int w, int h) {
   s.sun = unit({0.55, 0.75, -0.45});
   ground(s);
   tree(s, {-7.0, 0, 6}, 6.0, 2.5, QColor(0x4f, 0x7d, 0x3a));
-  const Material siding = mat(0xcfd6d0, Pattern::Siding, 0.16), brick = mat(0xa65a44, Pattern::Bricks, 0.22);
-  const Material tiles = mat(0xcf9670, Pattern::Shingles, 0.12), roof = mat(0x5d4f4a, Pattern::Shingles, 0.22);
+  const Material siding = mat(0xcfd6d0, Pattern::Siding, 0.16),
+                 brick = mat(0xa65a44, Pattern::Bricks, 0.22);
+  const Material tiles = mat(0xcf9670, Pattern::Shingles, 0.12),
+                 roof = mat(0x5d4f4a, Pattern::Shingles, 0.22);
   const Material trim = mat(0xf2efe8), fascia = mat(0xf2efe8), soffit = mat(0xe9e6df);
   const double x0 = -3.5, x1 = 3.5, z0 = 0, z1 = 6.5, floorY = 2.6, eave = 5.2, ridge = 7.4;
   s.shadows.push_back({x0, z0, x1, z1, 0.9, 0.35});
   // The gable end faces the camera on the right: x = x1.
   const QRectF low[2] = {QRectF(0.9, 0.8, 1.3, 1.3), QRectF(3.8, 0.8, 1.3, 1.3)};
   const QRectF high[2] = {QRectF(0.9, 3.2, 1.3, 1.3), QRectF(3.8, 3.2, 1.3, 1.3)};
-  s.wall({x1, 0, z0}, {0, 0, 1}, {0, 1, 0}, z1 - z0, floorY, {QRectF(2.3, 0.8, 1.6, 1.3)}, brick, 6);
-  s.window({x1, 0, z0}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}, QRectF(2.3, 0.8, 1.6, 1.3), trim, 5, trim, 5, kDarkGlass, 3);
-  s.wall({x1, floorY, z0}, {0, 0, 1}, {0, 1, 0}, z1 - z0, eave - floorY, {QRectF(2.5, 0.6, 1.4, 1.3)}, siding, 0);
-  s.window({x1, floorY, z0}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}, QRectF(2.5, 0.6, 1.4, 1.3), trim, 5, trim, 5, kDarkGlass);
-  s.quad({x1 + 0.01, floorY - 0.04, z0}, {x1 + 0.01, floorY - 0.04, z1}, {x1 + 0.01, floorY + 0.1, z1},
-         {x1 + 0.01, floorY + 0.1, z0}, trim, 5);
+  s.wall({x1, 0, z0}, {0, 0, 1}, {0, 1, 0}, z1 - z0, floorY, {QRectF(2.3, 0.8, 1.6, 1.3)}, brick,
+         6);
+  s.window({x1, 0, z0}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}, QRectF(2.3, 0.8, 1.6, 1.3), trim, 5, trim,
+           5, kDarkGlass, 3);
+  s.wall({x1, floorY, z0}, {0, 0, 1}, {0, 1, 0}, z1 - z0, eave - floorY,
+         {QRectF(2.5, 0.6, 1.4, 1.3)}, siding, 0);
+  s.window({x1, floorY, z0}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}, QRectF(2.5, 0.6, 1.4, 1.3), trim, 5,
+           trim, 5, kDarkGlass);
+  s.quad({x1 + 0.01, floorY - 0.04, z0}, {x1 + 0.01, floorY - 0.04, z1},
+         {x1 + 0.01, floorY + 0.1, z1}, {x1 + 0.01, floorY + 0.1, z0}, trim, 5);
   // The front wall.
-  s.wall({x0, 0, z0}, {1, 0, 0}, {0, 1, 0}, x1 - x0, floorY, {low[0], low[1], QRectF(2.6, 0, 1.0, 2.2)}, brick, 6);
+  s.wall({x0, 0, z0}, {1, 0, 0}, {0, 1, 0}, x1 - x0, floorY,
+         {low[0], low[1], QRectF(2.6, 0, 1.0, 2.2)}, brick, 6);
   s.wall({x0, floorY, z0}, {1, 0, 0}, {0, 1, 0}, x1 - x0, eave - floorY,
          {QRectF(0.9, 0.6, 1.3, 1.3), QRectF(3.8, 0.6, 1.3, 1.3)}, siding, 0);
   for (const QRectF& r : low)
     s.window({x0, 0, z0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, r, trim, 5, trim, 5, kDarkGlass);
   for (const QRectF& r : high)
     s.window({x0, 0, z0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, r, trim, 5, trim, 5, kDarkGlass);
-  s.quad({x0, floorY - 0.04, z0 - 0.01}, {x1, floorY - 0.04, z0 - 0.01}, {x1, floorY + 0.1, z0 - 0.01},
-         {x0, floorY + 0.1, z0 - 0.01}, trim, 5);
+  s.quad({x0, floorY - 0.04, z0 - 0.01}, {x1, floorY - 0.04, z0 - 0.01},
+         {x1, floorY + 0.1, z0 - 0.01}, {x0, floorY + 0.1, z0 - 0.01}, trim, 5);
   s.quad({x0 + 2.6, 0, z0 + 0.05}, {x0 + 3.6, 0, z0 + 0.05}, {x0 + 3.6, 2.2, z0 + 0.05},
          {x0 + 2.6, 2.2, z0 + 0.05}, mat(0x2f4a5c, Pattern::Panels, 1.0), -1);
   // The roof: its gable at the right end, hung with tiles.
@@ -1179,7 +1240,8 @@ void bungalow(Scene& s, int w, int h) {
   ground(s);
   tree(s, {7.0, 0, 7}, 5.0, 2.2, QColor(0x58, 0x86, 0x3c));
   tree(s, {-7.5, 0, 5}, 5.5, 2.4, QColor(0x4b, 0x78, 0x36));
-  const Material walls = mat(0xe6d7b8, Pattern::Stucco), trim = mat(0xf3f0e9), fascia = mat(0xf3f0e9);
+  const Material walls = mat(0xe6d7b8, Pattern::Stucco), trim = mat(0xf3f0e9),
+                 fascia = mat(0xf3f0e9);
   const Material roof = mat(0x7a4f3c, Pattern::Shingles, 0.22), sash = mat(0xece8df);
   const double x0 = -4.5, x1 = 4.5, z0 = 0, z1 = 6, eave = 2.7, ridge = 4.6;
   s.shadows.push_back({x0, z0, x1, z1, 0.9, 0.35});
@@ -1215,14 +1277,30 @@ void bungalow(Scene& s, int w, int h) {
 Drawing drawScene(int room, int w, int h) {
   Scene s;
   switch (room) {
-  case 1: kitchen(s, w, h); break;
-  case 2: sunRoom(s, w, h); break;
-  case 3: galley(s, w, h); break;
-  case 4: hall(s, w, h); break;
-  case 5: cottage(s, w, h); break;
-  case 6: porchHouse(s, w, h); break;
-  case 7: brickHouse(s, w, h); break;
-  default: bungalow(s, w, h); break;
+  case 1:
+    kitchen(s, w, h);
+    break;
+  case 2:
+    sunRoom(s, w, h);
+    break;
+  case 3:
+    galley(s, w, h);
+    break;
+  case 4:
+    hall(s, w, h);
+    break;
+  case 5:
+    cottage(s, w, h);
+    break;
+  case 6:
+    porchHouse(s, w, h);
+    break;
+  case 7:
+    brickHouse(s, w, h);
+    break;
+  default:
+    bungalow(s, w, h);
+    break;
   }
   return s.render(w, h);
 }

@@ -38,13 +38,6 @@ std::string pngBytes(const QImage& image) {
   return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
-bool writeFile(const QString& path, const std::string& bytes) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  return f.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-         static_cast<qint64>(bytes.size());
-}
-
 // Median cut: the box with the widest channel range is split at its median
 // along that channel until there are 256 boxes or none can be split.
 std::vector<QRgb> medianCut(std::vector<QRgb> pixels) {
@@ -77,7 +70,8 @@ std::vector<QRgb> medianCut(std::vector<QRgb> pixels) {
     }
     if (bestBox == boxes.size()) break;
     const Box b = boxes[bestBox];
-    std::sort(pixels.begin() + static_cast<long>(b.begin), pixels.begin() + static_cast<long>(b.end),
+    std::sort(pixels.begin() + static_cast<long>(b.begin),
+              pixels.begin() + static_cast<long>(b.end),
               [&](QRgb x, QRgb y) { return channel(x, bestChannel) < channel(y, bestChannel); });
     const size_t mid = (b.begin + b.end) / 2;
     boxes[bestBox].end = mid;
@@ -90,8 +84,8 @@ std::vector<QRgb> medianCut(std::vector<QRgb> pixels) {
     for (size_t i = b.begin; i < b.end; ++i)
       r += qRed(pixels[i]), g += qGreen(pixels[i]), bl += qBlue(pixels[i]);
     const long n = static_cast<long>(b.end - b.begin);
-    palette.push_back(qRgb(static_cast<int>(r / n), static_cast<int>(g / n),
-                           static_cast<int>(bl / n)));
+    palette.push_back(
+        qRgb(static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(bl / n)));
   }
   return palette;
 }
@@ -101,7 +95,8 @@ QImage facetPicture(const scenes::Drawing& d, int facet) {
   std::vector<QRgb> pixels;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      if (d.facets.constScanLine(y)[x] == facet + 1) pixels.push_back(d.colour.pixel(x, y) | 0xFF000000);
+      if (d.facets.constScanLine(y)[x] == facet + 1)
+        pixels.push_back(d.colour.pixel(x, y) | 0xFF000000);
   std::vector<QRgb> palette = medianCut(pixels);
   if (palette.empty()) palette.push_back(qRgb(255, 255, 255));
   QImage out(w, h, QImage::Format_Indexed8);
@@ -177,7 +172,8 @@ int main(int argc, char** argv) {
       }
       const QImage picture = facetPicture(d, facet);
       entries.emplace_back("facet" + std::to_string(facet), pngBytes(picture));
-      if (!writeFile(stem + "_" + QString::number(facet) + ".rgn", regions::regionData(rects))) {
+      if (!skin::writeFile((stem + "_" + QString::number(facet) + ".rgn").toStdString(),
+                           regions::regionData(rects))) {
         std::fprintf(stderr, "cannot write the outline of room %d facet %d\n", room, facet);
         return 1;
       }
@@ -185,7 +181,7 @@ int main(int argc, char** argv) {
         picture.save(pngs + "/room" + QString::number(room) + "_facet" + QString::number(facet) +
                      ".png");
     }
-    if (!writeFile(stem + ".dat", skin::writeArchive(entries))) {
+    if (!skin::writeFile((stem + ".dat").toStdString(), skin::writeArchive(entries))) {
       std::fprintf(stderr, "cannot write the pictures of room %d\n", room);
       return 1;
     }

@@ -1099,12 +1099,6 @@ QImage icon() {
   return img;
 }
 
-bool writeFile(const QString& path, const std::string& bytes) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  return f.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-         static_cast<qint64>(bytes.size());
-}
 
 } // namespace
 
@@ -1147,7 +1141,7 @@ int main(int argc, char** argv) {
                    b.file, bound.left, bound.top, bound.right, bound.bottom);
       return 1;
     }
-    if (!writeFile(out + "/" + b.file, regions::regionData(rects))) {
+    if (!skin::writeFile((out + "/" + b.file).toStdString(), regions::regionData(rects))) {
       std::fprintf(stderr, "cannot write %s\n", b.file);
       return 1;
     }
@@ -1156,7 +1150,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write huewright.png\n");
     return 1;
   }
-  if (!writeFile(out + "/skin.dat", skin::writeArchive(archive.entries))) {
+  if (!skin::writeFile((out + "/skin.dat").toStdString(), skin::writeArchive(archive.entries))) {
     std::fprintf(stderr, "cannot write skin.dat\n");
     return 1;
   }

@@ -23,11 +23,11 @@ TEST(Colorize, BrightnessMovesTowardsItsEndAndStaysWithin2To95) {
     int32_t moved;
   };
   const Case cases[] = {
-      {0, 34, 34},  {50, 34, 67},  {100, 34, 95}, // towards white
-      {50, -40, 30}, {80, -40, 48},                // towards black
-      {100, -101, 2}, {37, -101, 2},               // all the way down, then the floor
-      {50, 1, 50},  {50, 3, 52},                   // 50.5 and 51.5: halves to even
-      {100, 0, 95}, {0, 0, 2},     {60, 0, 60},    // k = 0 keeps B within 2..95
+      {0, 34, 34},    {50, 34, 67},  {100, 34, 95}, // towards white
+      {50, -40, 30},  {80, -40, 48},                // towards black
+      {100, -101, 2}, {37, -101, 2},                // all the way down, then the floor
+      {50, 1, 50},    {50, 3, 52},                  // 50.5 and 51.5: halves to even
+      {100, 0, 95},   {0, 0, 2},     {60, 0, 60},   // k = 0 keeps B within 2..95
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "B " << c.B << " k " << c.k);

@@ -19,11 +19,8 @@ using namespace forms::testing;
 class Decorator : public ProgramTest {
 protected:
   Form1& startOnDecorator(int16_t room) {
-    writeSetting("Settings", "dec_whichroom", std::to_string(room));
-    sys::reloadSettings();
-    Form1& f = start();
+    Form1& f = startInRoom(room);
     f.showPaintWells(true);
-    f.clickTab(4);
     processEvents();
     return f;
   }
@@ -61,9 +58,7 @@ protected:
   }
 
   // A lit menu item carries the accent stripe at its left edge.
-  static bool lit(PictureBox& item) {
-    return grab(item).pixel(1, 8) == 0xF2C24C;
-  }
+  static bool lit(PictureBox& item) { return grab(item).pixel(1, 8) == 0xF2C24C; }
 
   static std::array<int32_t, 16> boxColours(Form1& f) {
     std::array<int32_t, 16> c{};
@@ -413,8 +408,8 @@ TEST_F(Decorator, PagesOfEveryRoomWithFacetsRecoloured) {
     for (int y = 0; y < shot.height; ++y)
       for (int x = 0; x < shot.width; ++x)
         image.setPixel(x, y, shot.pixel(x, y));
-    EXPECT_TRUE(image.save(QString::fromStdString(
-        (folder / ("room" + std::to_string(room) + ".png")).string())));
+    EXPECT_TRUE(image.save(
+        QString::fromStdString((folder / ("room" + std::to_string(room) + ".png")).string())));
     for (int16_t k = 0; k < 3; ++k) {
       const QPoint at = insideFacet(f, static_cast<int16_t>(k * 2)) + QPoint(9, 5);
       EXPECT_NE(shot.pixel(at.x(), at.y()), plain.pixel(at.x(), at.y())) << k * 2;
