@@ -390,11 +390,19 @@ TEST_F(Decorator, ExitStoresTheRoomAndItsColoursAndReleasesTheImages) {
   EXPECT_EQ(sys::GetSetting("huewright", "Colors", "dec_colors(5)", "none"), "none");
 }
 
+void savePicture(const Snapshot& shot, const std::string& name) {
+  const std::filesystem::path folder = DECORATOR_SHOTS;
+  std::filesystem::create_directories(folder);
+  QImage image(shot.width, shot.height, QImage::Format_RGB32);
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x)
+      image.setPixel(x, y, shot.pixel(x, y));
+  EXPECT_TRUE(image.save(QString::fromStdString((folder / (name + ".png")).string())));
+}
+
 // Each room with a few facets recoloured, saved under the build folder to
 // look at; the recoloured facets must differ from the room as drawn.
 TEST_F(Decorator, PagesOfEveryRoomWithFacetsRecoloured) {
-  const std::filesystem::path folder = DECORATOR_SHOTS;
-  std::filesystem::create_directories(folder);
   const int32_t colours[3] = {0x4A7BC8, 0x2E8B57, 0x3C64D2};
   Form1& f = startOnDecorator(1);
   for (int16_t room = 1; room <= 8; ++room) {
@@ -404,17 +412,37 @@ TEST_F(Decorator, PagesOfEveryRoomWithFacetsRecoloured) {
     for (int16_t k = 0; k < 3; ++k)
       f.Picture3000_DragDrop(static_cast<int16_t>(k * 2), well(f, colours[k]), 0, 0);
     const Snapshot shot = grab(f.Picture86);
-    QImage image(shot.width, shot.height, QImage::Format_RGB32);
-    for (int y = 0; y < shot.height; ++y)
-      for (int x = 0; x < shot.width; ++x)
-        image.setPixel(x, y, shot.pixel(x, y));
-    EXPECT_TRUE(image.save(
-        QString::fromStdString((folder / ("room" + std::to_string(room) + ".png")).string())));
+    savePicture(shot, "room" + std::to_string(room));
     for (int16_t k = 0; k < 3; ++k) {
       const QPoint at = insideFacet(f, static_cast<int16_t>(k * 2)) + QPoint(9, 5);
       EXPECT_NE(shot.pixel(at.x(), at.y()), plain.pixel(at.x(), at.y())) << k * 2;
     }
   }
+}
+
+// The chooser on its kinds and on the interiors, and the facet menu, saved
+// to look at: each differs from the page under it.
+TEST_F(Decorator, ChooserAndMenuPictures) {
+  Form1& f = startOnDecorator(4);
+  const Snapshot page = grab(f.Picture86);
+  press(f.Image53(0), vbLeftButton, 5, 5);
+  release(f.Image53(1), vbLeftButton, 5, 5);
+  move(f.Image44(0), 40, 40);
+  const Snapshot kinds = grab(f.Picture86);
+  savePicture(kinds, "chooser-kinds");
+  EXPECT_NE(kinds, page);
+  press(f.Image44(1), vbLeftButton, 40, 40);
+  release(f.Image44(1), vbLeftButton, 40, 40);
+  move(f.Image46(0), 40, 40);
+  const Snapshot rooms = grab(f.Picture86);
+  savePicture(rooms, "chooser-interiors");
+  EXPECT_NE(rooms, kinds);
+  click(f.Picture96(0), 5, 5);
+  dragAndDrop(well(f, 0x3366CC), f.Picture107, 10, 10);
+  move(f.Picture104(5), 60, 8);
+  const Snapshot menu = grab(f.Picture86);
+  savePicture(menu, "facet-menu");
+  EXPECT_NE(menu, page);
 }
 
 } // namespace
