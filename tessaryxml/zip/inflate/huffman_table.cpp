@@ -21,17 +21,26 @@ struct CodeSet {
   int maxLen;
 };
 
+constexpr int kExtraInvalid = 99;
+
+HuffEntry makeEntry(uint32_t flags, uint32_t value, uint32_t codeBits, uint32_t consume) {
+  return HuffEntry{flags | value << 16 | codeBits << 8 | consume};
+}
+
+HuffEntry invalidEntry(int bits) {
+  return makeEntry(HuffEntry::kExceptional, 0, static_cast<uint32_t>(bits), static_cast<uint32_t>(bits));
+}
+
 HuffEntry entryFor(const CodeSet& set, int sym, int bits) {
-  HuffEntry e{};
-  e.bits = static_cast<uint8_t>(bits);
+  const auto codeBits = static_cast<uint32_t>(bits);
   if (sym < set.s) {
-    e.op = sym == 256 ? kOpEndOfBlock : kOpLiteral;
-    e.value = static_cast<uint16_t>(sym);
-  } else {
-    e.op = set.extra[sym - set.s];
-    e.value = set.base[sym - set.s];
+    if (sym == 256)
+      return makeEntry(HuffEntry::kExceptional | HuffEntry::kEndOfBlock, 0, codeBits, codeBits);
+    return makeEntry(HuffEntry::kLiteral, static_cast<uint32_t>(sym), codeBits, codeBits);
   }
-  return e;
+  const int extra = set.extra[sym - set.s];
+  if (extra == kExtraInvalid) return invalidEntry(bits);
+  return makeEntry(0, set.base[sym - set.s], codeBits, codeBits + static_cast<uint32_t>(extra));
 }
 
 // Walks the codes in canonical order, placing each in the root table or in a sub-table
@@ -83,10 +92,9 @@ int placeCodes(const CodeSet& set, int root, HuffEntry* table) {
       used += 1u << curr;
       low = huff & mask;
       if (table) {
-        table[low] = HuffEntry{static_cast<uint8_t>(kOpLiteral + curr),
-                               static_cast<uint8_t>(root), static_cast<uint16_t>(next)};
-        for (uint32_t i = 0; i < (1u << curr); ++i)
-          table[next + i] = HuffEntry{kOpInvalid, static_cast<uint8_t>(curr), 0};
+        table[low] = makeEntry(HuffEntry::kExceptional | HuffEntry::kSubTable, next,
+                               static_cast<uint32_t>(curr), static_cast<uint32_t>(root));
+        for (uint32_t i = 0; i < (1u << curr); ++i) table[next + i] = invalidEntry(curr);
       }
     }
   }
@@ -136,10 +144,10 @@ int buildHuffmanTable(const uint8_t* lengths, int n, int s, const uint16_t* base
   *lookupBits = root;
 
   const int size = placeCodes(set, root, nullptr);
+  if (size > 0x8000) return kCodeOverSubscribed; // sub-table offsets must fit an entry
   auto* block = static_cast<HuffEntry*>(std::malloc(sizeof(HuffEntry) * size));
   if (!block) throw std::bad_alloc();
-  for (int i = 0; i < (1 << root); ++i)
-    block[i] = HuffEntry{kOpInvalid, static_cast<uint8_t>(root), 0};
+  for (int i = 0; i < (1 << root); ++i) block[i] = invalidEntry(root);
   placeCodes(set, root, block);
   *table = block;
   return left > 0 ? kCodeIncomplete : kCodeComplete;

@@ -21,16 +21,22 @@ const uint8_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5, 
 const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 constexpr uint32_t kMaxMatch = 258;
-constexpr uint32_t kWindowMask = InflateState2::kWindowSize - 1;
+constexpr uint32_t kPiece = InflateState2::kWindowSize;
+// First-level widths of the dynamic tables: most literal/length codes and most distance
+// codes resolve in one lookup.
+constexpr int kLiteralLookupBits = 11;
+constexpr int kDistanceLookupBits = 8;
+// The fast loop refills twice per turn, reading eight bytes each time.
+constexpr int64_t kFastInput = 16;
 
 // The table of a code without any codes: every lookup finds an invalid code.
-const HuffEntry kNoCodes[1] = {{kOpInvalid, 0, 0}};
+const HuffEntry kNoCodes[1] = {{HuffEntry::kExceptional}};
 
 struct FixedTables {
   HuffEntry* lit = nullptr;
   HuffEntry* dist = nullptr;
-  int litBits = 7;
-  int distBits = 5;
+  int litBits = kLiteralLookupBits;
+  int distBits = kDistanceLookupBits;
   FixedTables() {
     uint8_t lengths[288];
     std::memset(lengths, 8, 144);
@@ -48,20 +54,62 @@ const FixedTables& fixedTables() {
   return tables;
 }
 
-bool isSubTable(const HuffEntry& e) { return e.op > kOpLiteral && e.op != kOpInvalid; }
+inline uint64_t load64(const unsigned char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
 
-// Copies a match whose source lies wholly before its destination in the window: pieces of
-// eight bytes when the distance allows (each piece then reads only bytes already written),
-// byte by byte when the match repeats a shorter pattern.
-inline void copyForward(unsigned char* dst, const unsigned char* src, uint32_t length,
-                        uint32_t distance) {
-  if (distance >= 8) {
-    for (; length >= 8; length -= 8, dst += 8, src += 8) std::memcpy(dst, src, 8);
-  } else if (distance == 1) {
-    std::memset(dst, *src, length);
+inline void store64(unsigned char* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
+inline void copy16(unsigned char* dst, const unsigned char* src) {
+  unsigned char piece[16];
+  std::memcpy(piece, src, 16);
+  std::memcpy(dst, piece, 16);
+}
+
+// Copies a match of 3..258 bytes from distance bytes back, where every source byte lies
+// before dst. Whole words are written, so up to 15 bytes past the match's end are written
+// too; the caller leaves that room. A word reads only bytes already written: 16-byte words
+// need a distance of 16, 8-byte words one of 8, and a shorter distance first writes eight
+// bytes one at a time and then copies words from the nearest multiple of the pattern at
+// least eight bytes back, which holds the same bytes.
+inline void copyMatchWords(unsigned char* dst, uint32_t length, uint32_t distance) {
+  const unsigned char* src = dst - distance;
+  unsigned char* const end = dst + length;
+  if (distance >= 16) {
+    do {
+      copy16(dst, src);
+      dst += 16;
+      src += 16;
+    } while (dst < end);
     return;
   }
-  while (length--) *dst++ = *src++;
+  if (distance >= 8) {
+    do {
+      store64(dst, load64(src));
+      dst += 8;
+      src += 8;
+    } while (dst < end);
+    return;
+  }
+  if (distance == 1) {
+    const uint64_t v = 0x0101010101010101ull * *src;
+    do {
+      store64(dst, v);
+      dst += 8;
+    } while (dst < end);
+    return;
+  }
+  for (int i = 0; i < 8; ++i) dst[i] = src[i];
+  static const uint8_t kStride[8] = {0, 8, 8, 9, 8, 10, 12, 14};
+  src = dst + 8 - kStride[distance];
+  dst += 8;
+  while (dst < end) {
+    store64(dst, load64(src));
+    dst += 8;
+    src += 8;
+  }
 }
 
 } // namespace
@@ -91,7 +139,6 @@ void InflateState2::reset() {
   hold_ = 0;
   bits_ = 0;
   wpos_ = handed_ = 0;
-  windowFilled_ = false;
 }
 
 void InflateState2::freeDynamicTables() {
@@ -148,34 +195,57 @@ bool InflateState2::needBits(uint32_t n) {
   return true;
 }
 
-bool InflateState2::decodeSymbol(const HuffEntry* table, int lookupBits, HuffEntry& out) {
+bool InflateState2::decodeSymbol(const HuffEntry* table, int lookupBits, HuffEntry& entry,
+                                 uint32_t& value) {
   const uint64_t mask = (1ull << lookupBits) - 1;
   HuffEntry e;
   // An entry decides once the input holds all of its bits; missing high bits read as 0.
   for (;;) {
     e = table[hold_ & mask];
-    if (e.bits <= bits_) break;
+    if (e.consume() <= bits_) break;
     if (!pullByte()) return false;
   }
-  if (isSubTable(e)) {
-    const HuffEntry* sub = table + e.value;
-    const uint64_t subMask = (1ull << (e.op - kOpLiteral)) - 1;
+  if (e.isSubTable()) {
+    const HuffEntry* sub = table + e.value();
+    const uint64_t subMask = (1ull << e.codeBits()) - 1;
     HuffEntry s;
     for (;;) {
-      s = sub[(hold_ >> e.bits) & subMask];
-      if (e.bits + s.bits <= bits_) break;
+      s = sub[(hold_ >> e.consume()) & subMask];
+      if (e.consume() + s.consume() <= bits_) break;
       if (!pullByte()) return false;
     }
-    dropBits(e.bits);
+    dropBits(e.consume());
     e = s;
   }
-  dropBits(e.bits);
-  out = e;
+  value = e.valueWithExtra(hold_);
+  dropBits(e.consume());
+  entry = e;
   return true;
 }
 
-InflateState2::Step InflateState2::flushWindow() {
+InflateState2::Step InflateState2::makeRoom() {
   if (!sink_) return fail(InflateError::SinkRefused);
+  while (wpos_ - handed_ >= kPiece) {
+    uint32_t free = 0;
+    sink_->freeSpace(free);
+    if (free < kPiece) return Step::Wait;
+    if (!sink_->write(window_ + handed_, kPiece)) return fail(InflateError::SinkRefused);
+    handed_ += kPiece;
+  }
+  if (handed_ == kBufferSize) {
+    // The last piece is the history every later match may reach; bytes decoded past it
+    // (the fast loop's last match) come along.
+    const uint32_t keepFrom = kBufferSize - kPiece;
+    std::memmove(window_, window_ + keepFrom, wpos_ - keepFrom);
+    wpos_ -= keepFrom;
+    handed_ = kPiece;
+  }
+  return Step::Go;
+}
+
+InflateState2::Step InflateState2::flushRest() {
+  const Step s = makeRoom();
+  if (s != Step::Go) return s;
   const uint32_t count = wpos_ - handed_;
   if (count > 0) {
     uint32_t free = 0;
@@ -184,10 +254,6 @@ InflateState2::Step InflateState2::flushWindow() {
     if (!sink_->write(window_ + handed_, count)) return fail(InflateError::SinkRefused);
   }
   handed_ = wpos_;
-  if (wpos_ == kWindowSize) {
-    wpos_ = handed_ = 0;
-    windowFilled_ = true;
-  }
   return Step::Go;
 }
 
@@ -197,30 +263,16 @@ void InflateState2::endBlock() {
   mode_ = lastBlock_ ? Mode::FinalFlush : Mode::Header;
 }
 
-void InflateState2::copyMatch(uint32_t length, uint32_t distance) {
-  if (distance <= wpos_) {
-    copyForward(window_ + wpos_, window_ + wpos_ - distance, length, distance);
-    wpos_ += length;
-    return;
-  }
-  // The source starts in the previous lap of the window.
-  uint32_t src = (wpos_ - distance) & kWindowMask;
-  while (length--) {
-    window_[wpos_++] = window_[src];
-    src = (src + 1) & kWindowMask;
-  }
-}
-
 InflateState2::Step InflateState2::readDynamicTables() {
   freeHuffmanTable(codeLengthTable_);
   codeLengthTable_ = nullptr;
-  int bits = 9;
-  const int lit =
-      buildHuffmanTable(lengths_, static_cast<int>(hlit_), 257, kLengthBase, kLengthExtra, &dynLit_, &bits);
+  int bits = kLiteralLookupBits;
+  const int lit = buildHuffmanTable(lengths_, static_cast<int>(hlit_), 257, kLengthBase,
+                                    kLengthExtra, &dynLit_, &bits);
   if (lit != kCodeComplete) return fail(InflateError::BadLiteralLengthCode);
   if (lengths_[256] == 0) return fail(InflateError::MissingEndOfBlock);
   litBits_ = bits;
-  bits = 6;
+  bits = kDistanceLookupBits;
   const int dist = buildHuffmanTable(lengths_ + hlit_, static_cast<int>(hdist_), 0, kDistanceBase,
                                      kDistanceExtra, &dynDist_, &bits);
   // An incomplete distance code is accepted; its missing codes decode as invalid.
@@ -233,80 +285,96 @@ InflateState2::Step InflateState2::readDynamicTables() {
   return Step::Go;
 }
 
+// The fast loop. Each turn starts with at least kFastInput bytes of input and the write
+// position before the end of the piece being filled; it writes at most one match (and its
+// last word's spill) or three literals, which the buffer's slack holds.
 InflateState2::Step InflateState2::decodeFast() {
   const HuffEntry* const lit = litTable_;
   const HuffEntry* const dist = distTable_;
   const uint64_t litMask = (1ull << litBits_) - 1;
   const uint64_t distMask = (1ull << distBits_) - 1;
   const unsigned char* in = in_;
-  const unsigned char* const inEnd = inEnd_;
+  const unsigned char* const inLast = inEnd_ - kFastInput;
   uint64_t hold = hold_;
   uint32_t bits = bits_;
-  uint32_t wpos = wpos_;
-  unsigned char* const window = window_;
+  unsigned char* const start = window_;
+  unsigned char* out = window_ + wpos_;
+  unsigned char* const outStop = window_ + pieceEnd();
   Step result = Step::Go;
 
-  // Each turn refills to at least 56 bits, enough for the longest length/distance pair
-  // (15 + 5 + 15 + 13 bits), and writes at most 258 bytes.
-  while (inEnd - in >= 8 && wpos <= kWindowSize - kMaxMatch) {
-    uint64_t word;
-    std::memcpy(&word, in, 8);
-    hold |= word << bits;
+  // Refilled, the register holds at least 56 bits: three literal codes (45 bits), or a
+  // length and a distance with their extra bits (20 + 28 bits). Bytes are loaded eight at a
+  // time; the count of whole bytes taken keeps the register's bits above 56 as they were.
+  auto refill = [&] {
+    hold |= load64(in) << bits;
     in += (63 - bits) >> 3;
     bits |= 56;
+  };
+  auto take = [&](HuffEntry e) {
+    hold >>= e.consume();
+    bits -= e.consume();
+  };
 
+  while (in <= inLast && out < outStop) {
+    refill();
     HuffEntry e = lit[hold & litMask];
-    if (isSubTable(e)) {
-      hold >>= e.bits;
-      bits -= e.bits;
-      e = lit[e.value + (hold & ((1u << (e.op - kOpLiteral)) - 1))];
+    if (e.isLiteral()) {
+      take(e);
+      *out++ = static_cast<unsigned char>(e.value());
+      e = lit[hold & litMask];
+      if (e.isLiteral()) {
+        take(e);
+        *out++ = static_cast<unsigned char>(e.value());
+        e = lit[hold & litMask];
+        if (e.isLiteral()) {
+          take(e);
+          *out++ = static_cast<unsigned char>(e.value());
+          continue;
+        }
+      }
+      // A length needs a full register again; the entry looked up stays valid.
+      refill();
     }
-    hold >>= e.bits;
-    bits -= e.bits;
-    if (e.op == kOpLiteral) {
-      window[wpos++] = static_cast<unsigned char>(e.value);
-      continue;
+    if (e.isExceptional()) {
+      if (e.isSubTable()) {
+        take(e);
+        e = lit[e.value() + (hold & ((1ull << e.codeBits()) - 1))];
+        if (e.isLiteral()) {
+          take(e);
+          *out++ = static_cast<unsigned char>(e.value());
+          continue;
+        }
+      }
+      if (e.isEndOfBlock()) {
+        take(e);
+        endBlock();
+        break;
+      }
+      if (e.isExceptional()) {
+        result = fail(InflateError::InvalidSymbol);
+        break;
+      }
     }
-    if (e.op == kOpEndOfBlock) {
-      endBlock();
-      break;
-    }
-    if (e.op > 13) {
-      result = fail(InflateError::InvalidSymbol);
-      break;
-    }
-    const uint32_t length = e.value + static_cast<uint32_t>(hold & ((1u << e.op) - 1));
-    hold >>= e.op;
-    bits -= e.op;
+    const uint32_t length = e.valueWithExtra(hold);
+    take(e);
 
     HuffEntry d = dist[hold & distMask];
-    if (isSubTable(d)) {
-      hold >>= d.bits;
-      bits -= d.bits;
-      d = dist[d.value + (hold & ((1u << (d.op - kOpLiteral)) - 1))];
+    if (d.isSubTable()) {
+      take(d);
+      d = dist[d.value() + (hold & ((1ull << d.codeBits()) - 1))];
     }
-    hold >>= d.bits;
-    bits -= d.bits;
-    if (d.op > 13) {
+    if (d.isExceptional()) {
       result = fail(InflateError::InvalidSymbol);
       break;
     }
-    const uint32_t distance = d.value + static_cast<uint32_t>(hold & ((1u << d.op) - 1));
-    hold >>= d.op;
-    bits -= d.op;
-    const uint32_t history = windowFilled_ ? kWindowSize : wpos;
-    if (distance > history) {
+    const uint32_t distance = d.valueWithExtra(hold);
+    take(d);
+    if (distance > static_cast<uint64_t>(out - start)) {
       result = fail(InflateError::DistanceTooFarBack);
       break;
     }
-    if (distance <= wpos) {
-      copyForward(window + wpos, window + wpos - distance, length, distance);
-      wpos += length;
-    } else {
-      wpos_ = wpos;
-      copyMatch(length, distance);
-      wpos = wpos_;
-    }
+    copyMatchWords(out, length, distance);
+    out += length;
   }
 
   // Bits above the count came from bytes not yet taken; they are dropped so that the
@@ -314,7 +382,7 @@ InflateState2::Step InflateState2::decodeFast() {
   hold_ = hold & ((1ull << bits) - 1);
   bits_ = bits;
   in_ = in;
-  wpos_ = wpos;
+  wpos_ = static_cast<uint32_t>(out - start);
   return result;
 }
 
@@ -357,8 +425,8 @@ InflateState2::Step InflateState2::run() {
 
     case Mode::StoredCopy:
       while (storedLeft_ > 0) {
-        if (wpos_ == kWindowSize) {
-          const Step s = flushWindow();
+        if (wpos_ >= pieceEnd()) {
+          const Step s = makeRoom();
           if (s != Step::Go) return s;
         }
         if (bits_ >= 8) { // whole bytes already in the register come first
@@ -371,7 +439,7 @@ InflateState2::Step InflateState2::run() {
         if (available == 0) return Step::Wait;
         uint32_t k = storedLeft_;
         if (k > available) k = static_cast<uint32_t>(available);
-        if (k > kWindowSize - wpos_) k = kWindowSize - wpos_;
+        if (k > pieceEnd() - wpos_) k = pieceEnd() - wpos_;
         std::memcpy(window_ + wpos_, in_, k);
         in_ += k;
         wpos_ += k;
@@ -415,13 +483,14 @@ InflateState2::Step InflateState2::run() {
         break;
       }
       HuffEntry e;
-      if (!decodeSymbol(codeLengthTable_, codeLengthBits_, e)) return Step::Wait;
-      if (e.value < 16) {
-        lengths_[index_++] = static_cast<uint8_t>(e.value);
-        lastLength_ = static_cast<uint8_t>(e.value);
+      uint32_t symbol = 0;
+      if (!decodeSymbol(codeLengthTable_, codeLengthBits_, e, symbol)) return Step::Wait;
+      if (symbol < 16) {
+        lengths_[index_++] = static_cast<uint8_t>(symbol);
+        lastLength_ = static_cast<uint8_t>(symbol);
         break;
       }
-      repeatSymbol_ = static_cast<uint8_t>(e.value);
+      repeatSymbol_ = static_cast<uint8_t>(symbol);
       mode_ = Mode::CodeLengthRepeat;
       [[fallthrough]];
     }
@@ -441,69 +510,65 @@ InflateState2::Step InflateState2::run() {
     }
 
     case Mode::Code: {
-      if (inEnd_ - in_ >= 8 && wpos_ <= kWindowSize - kMaxMatch) {
+      if (wpos_ >= pieceEnd()) {
+        const Step s = makeRoom();
+        if (s != Step::Go) return s;
+      }
+      if (inEnd_ - in_ >= kFastInput) {
         const Step s = decodeFast();
         if (s != Step::Go) return s;
-        if (mode_ != Mode::Code) break;
+        break; // the piece may be full, the block ended or the input near its end
       }
       HuffEntry e;
-      if (!decodeSymbol(litTable_, litBits_, e)) return Step::Wait;
-      if (e.op == kOpLiteral) {
-        literal_ = static_cast<uint8_t>(e.value);
+      uint32_t value = 0;
+      if (!decodeSymbol(litTable_, litBits_, e, value)) return Step::Wait;
+      if (e.isLiteral()) {
+        literal_ = static_cast<uint8_t>(value);
         mode_ = Mode::Literal;
         break;
       }
-      if (e.op == kOpEndOfBlock) {
+      if (e.isEndOfBlock()) {
         endBlock();
         break;
       }
-      if (e.op > 13) return fail(InflateError::InvalidSymbol);
-      entry_ = e;
-      mode_ = Mode::LengthExtra;
-      [[fallthrough]];
-    }
-
-    case Mode::LengthExtra:
-      if (!needBits(entry_.op)) return Step::Wait;
-      copyLength_ = entry_.value + peekBits(entry_.op);
-      dropBits(entry_.op);
+      if (e.isExceptional()) return fail(InflateError::InvalidSymbol);
+      copyLength_ = value;
       mode_ = Mode::Distance;
       [[fallthrough]];
+    }
 
     case Mode::Distance: {
       HuffEntry e;
-      if (!decodeSymbol(distTable_, distBits_, e)) return Step::Wait;
-      if (e.op > 13) return fail(InflateError::InvalidSymbol);
-      entry_ = e;
-      mode_ = Mode::DistanceExtra;
+      uint32_t distance = 0;
+      if (!decodeSymbol(distTable_, distBits_, e, distance)) return Step::Wait;
+      if (e.isExceptional()) return fail(InflateError::InvalidSymbol);
+      if (distance > wpos_) return fail(InflateError::DistanceTooFarBack);
+      copyDistance_ = distance;
+      mode_ = Mode::Copy;
       [[fallthrough]];
     }
 
-    case Mode::DistanceExtra:
-      if (!needBits(entry_.op)) return Step::Wait;
-      copyDistance_ = entry_.value + peekBits(entry_.op);
-      dropBits(entry_.op);
-      if (copyDistance_ > historyBytes()) return fail(InflateError::DistanceTooFarBack);
-      mode_ = Mode::Copy;
-      [[fallthrough]];
-
     case Mode::Copy:
       while (copyLength_ > 0) {
-        if (wpos_ == kWindowSize) {
-          const Step s = flushWindow();
+        if (wpos_ >= pieceEnd()) {
+          const Step s = makeRoom();
           if (s != Step::Go) return s;
         }
         uint32_t k = copyLength_;
-        if (k > kWindowSize - wpos_) k = kWindowSize - wpos_;
-        copyMatch(k, copyDistance_);
+        if (k > pieceEnd() - wpos_) k = pieceEnd() - wpos_;
+        // Byte by byte, so that an overlapping match repeats its pattern.
+        const unsigned char* src = window_ + wpos_ - copyDistance_;
+        unsigned char* dst = window_ + wpos_;
+        for (uint32_t i = 0; i < k; ++i) dst[i] = src[i];
+        wpos_ += k;
         copyLength_ -= k;
       }
       mode_ = Mode::Code;
       break;
 
     case Mode::Literal:
-      if (wpos_ == kWindowSize) {
-        const Step s = flushWindow();
+      if (wpos_ >= pieceEnd()) {
+        const Step s = makeRoom();
         if (s != Step::Go) return s;
       }
       window_[wpos_++] = literal_;
@@ -511,7 +576,7 @@ InflateState2::Step InflateState2::run() {
       break;
 
     case Mode::FinalFlush: {
-      const Step s = flushWindow();
+      const Step s = flushRest();
       if (s != Step::Go) return s;
       mode_ = Mode::Done;
       return Step::Stop;

@@ -26,8 +26,7 @@ HuffEntry lookup(const HuffEntry* table, int rootBits, uint32_t codeMsbFirst, in
   uint32_t input = 0;
   for (int i = 0; i < length; ++i) input |= ((codeMsbFirst >> (length - 1 - i)) & 1u) << i;
   HuffEntry e = table[input & ((1u << rootBits) - 1)];
-  if (e.op > kOpLiteral && e.op != kOpInvalid)
-    e = table[e.value + ((input >> e.bits) & ((1u << (e.op - kOpLiteral)) - 1))];
+  if (e.isSubTable()) e = table[e.value() + ((input >> e.consume()) & ((1u << e.codeBits()) - 1))];
   return e;
 }
 
@@ -76,9 +75,9 @@ TEST(BuildHuffmanTable, CanonicalCodesDecodeToTheirSymbols) {
   };
   for (const Case& c : {Case{0b0, 1, 1}, Case{0b10, 2, 0}, Case{0b110, 3, 2}, Case{0b111, 3, 3}}) {
     const HuffEntry e = lookup(b.table, b.bits, c.code, c.length);
-    EXPECT_EQ(e.op, kOpLiteral);
-    EXPECT_EQ(e.value, c.symbol);
-    EXPECT_EQ(e.bits, c.length > b.bits ? c.length - b.bits : c.length);
+    EXPECT_TRUE(e.isLiteral());
+    EXPECT_EQ(e.value(), static_cast<uint32_t>(c.symbol));
+    EXPECT_EQ(e.consume(), static_cast<uint32_t>(c.length > b.bits ? c.length - b.bits : c.length));
   }
 }
 
@@ -93,12 +92,12 @@ TEST(BuildHuffmanTable, LongCodesGoThroughSubTablesAndGapsAreInvalid) {
     if (sym > 0) code = (code + 1) << (lengths[sym] - previous);
     previous = lengths[sym];
     const HuffEntry e = lookup(b.table, b.bits, code, lengths[sym]);
-    EXPECT_EQ(e.op, kOpLiteral) << sym;
-    EXPECT_EQ(e.value, sym);
+    EXPECT_TRUE(e.isLiteral()) << sym;
+    EXPECT_EQ(e.value(), static_cast<uint32_t>(sym));
   }
   // An incomplete code leaves its unused codes invalid.
   const Built gap = build({2, 2, 2}, 2);
-  EXPECT_EQ(lookup(gap.table, gap.bits, 0b11, 2).op, kOpInvalid);
+  EXPECT_TRUE(lookup(gap.table, gap.bits, 0b11, 2).isInvalid());
 }
 
 TEST(BuildHuffmanTable, BaseAndExtraTablesSetLengthEntries) {
@@ -114,14 +113,19 @@ TEST(BuildHuffmanTable, BaseAndExtraTablesSetLengthEntries) {
   int bits = 9;
   ASSERT_EQ(buildHuffmanTable(lengths.data(), 260, 257, base, extra, &table, &bits),
             kCodeComplete);
-  EXPECT_EQ(lookup(table, bits, 0b10, 2).op, kOpEndOfBlock);
+  EXPECT_TRUE(lookup(table, bits, 0b10, 2).isEndOfBlock());
   const HuffEntry plain = lookup(table, bits, 0b110, 3);
-  EXPECT_EQ(plain.op, 0);
-  EXPECT_EQ(plain.value, 3);
+  EXPECT_FALSE(plain.isExceptional());
+  EXPECT_FALSE(plain.isLiteral());
+  EXPECT_EQ(plain.value(), 3u);
+  EXPECT_EQ(plain.consume(), 3u);
+  // One entry carries the code and its two extra bits: "111" then extra bits 10 (value 2).
   const HuffEntry withExtra = lookup(table, bits, 0b111, 3);
-  EXPECT_EQ(withExtra.op, 2);
-  EXPECT_EQ(withExtra.value, 4);
-  EXPECT_EQ(lookup(table, bits, 0b0, 1).op, kOpInvalid);
+  EXPECT_EQ(withExtra.value(), 4u);
+  EXPECT_EQ(withExtra.codeBits(), 3u);
+  EXPECT_EQ(withExtra.consume(), 5u);
+  EXPECT_EQ(withExtra.valueWithExtra(0b10111), 6u);
+  EXPECT_TRUE(lookup(table, bits, 0b0, 1).isInvalid());
   freeHuffmanTable(table);
   freeHuffmanTable(nullptr);
 }
