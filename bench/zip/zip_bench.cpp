@@ -117,17 +117,22 @@ template <class Fn> double peerSeconds(int runs, Fn fn) {
 
 void benchInflate(const char* name, const Bytes& plain) {
   const Bytes packed = zlibDeflate(plain, 6);
+  // The sink's buffer is made and touched once, as the peers' output buffer is; the output
+  // is checked after the timed runs.
+  FlatSink sink(plain.size());
+  bool ended = false;
   const auto ours = bench::bestSeconds(options.runs, [&] {
-    FlatSink sink(plain.size());
+    sink.used = 0;
     auto inflater = std::make_unique<InflateState2>();
     inflater->setSink(&sink);
     int64_t consumed = 0;
     inflater->inflateChunk(packed.data(), static_cast<int64_t>(packed.size()), true, consumed);
-    if (!inflater->streamEnded() || sink.used != plain.size() ||
-        std::memcmp(sink.out.data(), plain.data(), plain.size()) != 0)
-      std::printf("our inflater gave wrong output\n");
+    ended = inflater->streamEnded();
     bench::keep(sink.used);
   });
+  if (!ended || sink.used != plain.size() ||
+      std::memcmp(sink.out.data(), plain.data(), plain.size()) != 0)
+    std::printf("our inflater gave wrong output\n");
   Bytes out(plain.size());
   const auto zlib = peerSeconds(options.runs, [&] {
     z_stream s{};
