@@ -60,24 +60,7 @@ int placeCodes(const CodeSet& set, int root, HuffEntry* table) {
   int len = set.minLen;
   int index = 0;
   for (;;) {
-    const int sym = set.sorted[index];
-    if (table) {
-      const HuffEntry here = entryFor(set, sym, len - drop);
-      const uint32_t step = 1u << (len - drop);
-      for (uint32_t fill = 1u << curr; fill != 0;) {
-        fill -= step;
-        table[next + (huff >> drop) + fill] = here;
-      }
-    }
-    // Increment the bit-reversed code.
-    uint32_t incr = 1u << (len - 1);
-    while (huff & incr) incr >>= 1;
-    huff = incr ? (huff & (incr - 1)) + incr : 0;
-    ++index;
-    if (--count[len] == 0) {
-      if (len == set.maxLen) break;
-      while (count[len] == 0) ++len;
-    }
+    // A code longer than the root goes into the sub-table of its root-bit prefix.
     if (len > root && (huff & mask) != low) {
       if (drop == 0) drop = root;
       next += 1u << curr;
@@ -97,6 +80,24 @@ int placeCodes(const CodeSet& set, int root, HuffEntry* table) {
         for (uint32_t i = 0; i < (1u << curr); ++i) table[next + i] = invalidEntry(curr);
       }
     }
+    const int sym = set.sorted[index];
+    if (table) {
+      const HuffEntry here = entryFor(set, sym, len - drop);
+      const uint32_t step = 1u << (len - drop);
+      for (uint32_t fill = 1u << curr; fill != 0;) {
+        fill -= step;
+        table[next + (huff >> drop) + fill] = here;
+      }
+    }
+    // Increment the bit-reversed code.
+    uint32_t incr = 1u << (len - 1);
+    while (huff & incr) incr >>= 1;
+    huff = incr ? (huff & (incr - 1)) + incr : 0;
+    ++index;
+    if (--count[len] == 0) {
+      if (len == set.maxLen) break;
+      while (count[len] == 0) ++len;
+    }
   }
   return static_cast<int>(used);
 }
@@ -104,7 +105,8 @@ int placeCodes(const CodeSet& set, int root, HuffEntry* table) {
 } // namespace
 
 int buildHuffmanTable(const uint8_t* lengths, int n, int s, const uint16_t* base,
-                      const uint8_t* extra, HuffEntry** table, int* lookupBits) {
+                      const uint8_t* extra, HuffEntry** table, int* lookupBits,
+                      bool exactRoot) {
   *table = nullptr;
   CodeSet set{};
   set.lengths = lengths;
@@ -139,15 +141,21 @@ int buildHuffmanTable(const uint8_t* lengths, int n, int s, const uint16_t* base
     if (lengths[sym] != 0) set.sorted[offset[lengths[sym]]++] = static_cast<uint16_t>(sym);
 
   int root = *lookupBits;
-  if (root > set.maxLen) root = set.maxLen;
-  if (root < set.minLen) root = set.minLen;
+  if (!exactRoot) {
+    if (root > set.maxLen) root = set.maxLen;
+    if (root < set.minLen) root = set.minLen;
+  } else if (root < 1 || root > kMaxBits) {
+    return kCodeOverSubscribed;
+  }
   *lookupBits = root;
 
   const int size = placeCodes(set, root, nullptr);
   if (size > 0x8000) return kCodeOverSubscribed; // sub-table offsets must fit an entry
   auto* block = static_cast<HuffEntry*>(std::malloc(sizeof(HuffEntry) * size));
   if (!block) throw std::bad_alloc();
-  for (int i = 0; i < (1 << root); ++i) block[i] = invalidEntry(root);
+  // A gap in the code is known to be one once the longest code's bits are in.
+  const HuffEntry gap = invalidEntry(root < set.maxLen ? root : set.maxLen);
+  for (int i = 0; i < (1 << root); ++i) block[i] = gap;
   placeCodes(set, root, block);
   *table = block;
   return left > 0 ? kCodeIncomplete : kCodeComplete;

@@ -54,9 +54,12 @@ constexpr int kCodeOverSubscribed = 2;  // no table
 // (256 is end of block); code c >= s takes base[c - s] and extra[c - s] (extra 99: invalid),
 // so the two arrays must hold n - s entries. lookupBits gives the root width; it is raised to
 // the shortest and lowered to the longest code length and written back. With every length 0
-// the table is null, lookupBits 0 and the result complete.
+// the table is null, lookupBits 0 and the result complete. With exactRoot the root is as wide
+// as lookupBits asks (1..15) whatever the code lengths, short codes repeated across it, so
+// that a decoder can mask its lookups with a constant.
 int buildHuffmanTable(const uint8_t* lengths, int n, int s, const uint16_t* base,
-                      const uint8_t* extra, HuffEntry** table, int* lookupBits);
+                      const uint8_t* extra, HuffEntry** table, int* lookupBits,
+                      bool exactRoot = false);
 void freeHuffmanTable(HuffEntry* table);
 
 } // namespace tessaryxml

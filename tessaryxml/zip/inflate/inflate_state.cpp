@@ -22,30 +22,41 @@ const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 1
 
 constexpr uint32_t kMaxMatch = 258;
 constexpr uint32_t kPiece = InflateState2::kWindowSize;
-// First-level widths of the dynamic tables: most literal/length codes and most distance
-// codes resolve in one lookup.
+// First-level widths of every literal/length and distance table the decoder walks: most
+// codes resolve in one lookup, and the fast loop masks with constants.
 constexpr int kLiteralLookupBits = 11;
 constexpr int kDistanceLookupBits = 8;
+constexpr uint64_t kLiteralMask = (1u << kLiteralLookupBits) - 1;
+constexpr uint64_t kDistanceMask = (1u << kDistanceLookupBits) - 1;
 // The fast loop refills twice per turn, reading eight bytes each time.
 constexpr int64_t kFastInput = 16;
 
-// The table of a code without any codes: every lookup finds an invalid code.
-const HuffEntry kNoCodes[1] = {{HuffEntry::kExceptional}};
+// The distance table of a block without distance codes: every lookup finds an invalid code.
+struct NoCodes {
+  HuffEntry entries[1u << kDistanceLookupBits];
+  NoCodes() {
+    for (HuffEntry& e : entries) e.word = HuffEntry::kExceptional;
+  }
+};
+const HuffEntry* noDistanceCodes() {
+  static const NoCodes table;
+  return table.entries;
+}
 
 struct FixedTables {
   HuffEntry* lit = nullptr;
   HuffEntry* dist = nullptr;
-  int litBits = kLiteralLookupBits;
-  int distBits = kDistanceLookupBits;
   FixedTables() {
+    int litBits = kLiteralLookupBits;
+    int distBits = kDistanceLookupBits;
     uint8_t lengths[288];
     std::memset(lengths, 8, 144);
     std::memset(lengths + 144, 9, 112);
     std::memset(lengths + 256, 7, 24);
     std::memset(lengths + 280, 8, 8);
-    buildHuffmanTable(lengths, 288, 257, kLengthBase, kLengthExtra, &lit, &litBits);
+    buildHuffmanTable(lengths, 288, 257, kLengthBase, kLengthExtra, &lit, &litBits, true);
     std::memset(lengths, 5, 30);
-    buildHuffmanTable(lengths, 30, 0, kDistanceBase, kDistanceExtra, &dist, &distBits);
+    buildHuffmanTable(lengths, 30, 0, kDistanceBase, kDistanceExtra, &dist, &distBits, true);
   }
 };
 
@@ -62,60 +73,61 @@ inline uint64_t load64(const unsigned char* p) {
 
 inline void store64(unsigned char* p, uint64_t v) { std::memcpy(p, &v, 8); }
 
-inline void copy16(unsigned char* dst, const unsigned char* src) {
-  unsigned char piece[16];
-  std::memcpy(piece, src, 16);
-  std::memcpy(dst, piece, 16);
+// Copies a match of 3..258 bytes from distance bytes back, where every source byte lies
+// before dst. Whole words are written, so up to kMatchSpill bytes past the match's end are
+// written too (up to 37 for the shortest match, 15 once a loop runs); the caller leaves that
+// room. A word reads only bytes already written: with a
+// distance of 8 or more, words of eight; with a shorter one, the first eight bytes go one at
+// a time and the words then come from the nearest multiple of the pattern at least eight
+// bytes back, which holds the same bytes. Most matches are short, so the first 32 bytes
+// are copied without a loop test.
+static_assert(InflateState2::kSlack >= kMaxMatch + 16, "a match begun before the stop mark");
+
+// Words from src to dst: 32 bytes at once, then 16 at a time until end.
+inline void copyWords(unsigned char* dst, const unsigned char* src, unsigned char* end) {
+  store64(dst, load64(src));
+  store64(dst + 8, load64(src + 8));
+  store64(dst + 16, load64(src + 16));
+  store64(dst + 24, load64(src + 24));
+  dst += 32;
+  src += 32;
+  while (dst < end) {
+    store64(dst, load64(src));
+    store64(dst + 8, load64(src + 8));
+    dst += 16;
+    src += 16;
+  }
 }
 
-// Copies a match of 3..258 bytes from distance bytes back, where every source byte lies
-// before dst. Whole words are written, so up to 15 bytes past the match's end are written
-// too; the caller leaves that room. A word reads only bytes already written: 16-byte words
-// need a distance of 16, 8-byte words one of 8, and a shorter distance first writes eight
-// bytes one at a time and then copies words from the nearest multiple of the pattern at
-// least eight bytes back, which holds the same bytes.
 inline void copyMatchWords(unsigned char* dst, uint32_t length, uint32_t distance) {
-  const unsigned char* src = dst - distance;
   unsigned char* const end = dst + length;
-  if (distance >= 16) {
-    do {
-      copy16(dst, src);
-      dst += 16;
-      src += 16;
-    } while (dst < end);
-    return;
-  }
   if (distance >= 8) {
-    do {
-      store64(dst, load64(src));
-      dst += 8;
-      src += 8;
-    } while (dst < end);
+    copyWords(dst, dst - distance, end);
     return;
   }
   if (distance == 1) {
-    const uint64_t v = 0x0101010101010101ull * *src;
-    do {
+    const uint64_t v = 0x0101010101010101ull * dst[-1];
+    store64(dst, v);
+    store64(dst + 8, v);
+    store64(dst + 16, v);
+    store64(dst + 24, v);
+    for (dst += 32; dst < end; dst += 16) {
       store64(dst, v);
-      dst += 8;
-    } while (dst < end);
+      store64(dst + 8, v);
+    }
     return;
   }
+  const unsigned char* src = dst - distance;
   for (int i = 0; i < 8; ++i) dst[i] = src[i];
   static const uint8_t kStride[8] = {0, 8, 8, 9, 8, 10, 12, 14};
-  src = dst + 8 - kStride[distance];
-  dst += 8;
-  while (dst < end) {
-    store64(dst, load64(src));
-    dst += 8;
-    src += 8;
-  }
+  copyWords(dst + 8, dst + 8 - kStride[distance], end);
 }
 
 } // namespace
 
 InflateState2::InflateState2() {
   (void)fixedTables();
+  (void)noDistanceCodes();
   reset();
 }
 
@@ -268,19 +280,17 @@ InflateState2::Step InflateState2::readDynamicTables() {
   codeLengthTable_ = nullptr;
   int bits = kLiteralLookupBits;
   const int lit = buildHuffmanTable(lengths_, static_cast<int>(hlit_), 257, kLengthBase,
-                                    kLengthExtra, &dynLit_, &bits);
+                                    kLengthExtra, &dynLit_, &bits, true);
   if (lit != kCodeComplete) return fail(InflateError::BadLiteralLengthCode);
   if (lengths_[256] == 0) return fail(InflateError::MissingEndOfBlock);
-  litBits_ = bits;
   bits = kDistanceLookupBits;
   const int dist = buildHuffmanTable(lengths_ + hlit_, static_cast<int>(hdist_), 0, kDistanceBase,
-                                     kDistanceExtra, &dynDist_, &bits);
+                                     kDistanceExtra, &dynDist_, &bits, true);
   // An incomplete distance code is accepted; its missing codes decode as invalid.
   if (dist == kCodeOverSubscribed) return fail(InflateError::BadDistanceCode);
   dynamic_ = true;
   litTable_ = dynLit_;
-  distTable_ = dynDist_ ? dynDist_ : kNoCodes;
-  distBits_ = dynDist_ ? bits : 0;
+  distTable_ = dynDist_ ? dynDist_ : noDistanceCodes();
   mode_ = Mode::Code;
   return Step::Go;
 }
@@ -291,8 +301,6 @@ InflateState2::Step InflateState2::readDynamicTables() {
 InflateState2::Step InflateState2::decodeFast() {
   const HuffEntry* const lit = litTable_;
   const HuffEntry* const dist = distTable_;
-  const uint64_t litMask = (1ull << litBits_) - 1;
-  const uint64_t distMask = (1ull << distBits_) - 1;
   const unsigned char* in = in_;
   const unsigned char* const inLast = inEnd_ - kFastInput;
   uint64_t hold = hold_;
@@ -317,15 +325,15 @@ InflateState2::Step InflateState2::decodeFast() {
 
   while (in <= inLast && out < outStop) {
     refill();
-    HuffEntry e = lit[hold & litMask];
+    HuffEntry e = lit[hold & kLiteralMask];
     if (e.isLiteral()) {
       take(e);
       *out++ = static_cast<unsigned char>(e.value());
-      e = lit[hold & litMask];
+      e = lit[hold & kLiteralMask];
       if (e.isLiteral()) {
         take(e);
         *out++ = static_cast<unsigned char>(e.value());
-        e = lit[hold & litMask];
+        e = lit[hold & kLiteralMask];
         if (e.isLiteral()) {
           take(e);
           *out++ = static_cast<unsigned char>(e.value());
@@ -358,7 +366,7 @@ InflateState2::Step InflateState2::decodeFast() {
     const uint32_t length = e.valueWithExtra(hold);
     take(e);
 
-    HuffEntry d = dist[hold & distMask];
+    HuffEntry d = dist[hold & kDistanceMask];
     if (d.isSubTable()) {
       take(d);
       d = dist[d.value() + (hold & ((1ull << d.codeBits()) - 1))];
@@ -400,9 +408,7 @@ InflateState2::Step InflateState2::run() {
       } else if (type == 1) {
         const FixedTables& fixed = fixedTables();
         litTable_ = fixed.lit;
-        litBits_ = fixed.litBits;
         distTable_ = fixed.dist;
-        distBits_ = fixed.distBits;
         mode_ = Mode::Code;
       } else if (type == 2) {
         mode_ = Mode::TableCounts;
@@ -521,7 +527,7 @@ InflateState2::Step InflateState2::run() {
       }
       HuffEntry e;
       uint32_t value = 0;
-      if (!decodeSymbol(litTable_, litBits_, e, value)) return Step::Wait;
+      if (!decodeSymbol(litTable_, kLiteralLookupBits, e, value)) return Step::Wait;
       if (e.isLiteral()) {
         literal_ = static_cast<uint8_t>(value);
         mode_ = Mode::Literal;
@@ -540,7 +546,7 @@ InflateState2::Step InflateState2::run() {
     case Mode::Distance: {
       HuffEntry e;
       uint32_t distance = 0;
-      if (!decodeSymbol(distTable_, distBits_, e, distance)) return Step::Wait;
+      if (!decodeSymbol(distTable_, kDistanceLookupBits, e, distance)) return Step::Wait;
       if (e.isExceptional()) return fail(InflateError::InvalidSymbol);
       if (distance > wpos_) return fail(InflateError::DistanceTooFarBack);
       copyDistance_ = distance;

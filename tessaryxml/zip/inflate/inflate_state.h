@@ -115,11 +115,10 @@ private:
   uint64_t hold_ = 0;
   uint32_t bits_ = 0;
 
-  // Codes of the block being decoded (the shared fixed tables or this block's own).
+  // Codes of the block being decoded (the shared fixed tables or this block's own), with
+  // first levels of 11 and 8 bits.
   const HuffEntry* litTable_ = nullptr;
   const HuffEntry* distTable_ = nullptr;
-  int litBits_ = 0;
-  int distBits_ = 0;
   HuffEntry* dynLit_ = nullptr;
   HuffEntry* dynDist_ = nullptr;
 
