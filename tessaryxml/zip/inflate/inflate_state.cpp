@@ -1,5 +1,7 @@
 #include "tessaryxml/zip/inflate/inflate_state.h"
 
+#include "tessaryxml/zip/inflate/fast_loop.h"
+
 #include <cstring>
 
 namespace tessaryxml {
@@ -20,16 +22,8 @@ const uint8_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5, 
                                     7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 99, 99};
 const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
-constexpr uint32_t kMaxMatch = 258;
 constexpr uint32_t kPiece = InflateState2::kWindowSize;
-// First-level widths of every literal/length and distance table the decoder walks: most
-// codes resolve in one lookup, and the fast loop masks with constants.
-constexpr int kLiteralLookupBits = 11;
-constexpr int kDistanceLookupBits = 8;
-constexpr uint64_t kLiteralMask = (1u << kLiteralLookupBits) - 1;
-constexpr uint64_t kDistanceMask = (1u << kDistanceLookupBits) - 1;
-// The fast loop refills twice per turn, reading eight bytes each time.
-constexpr int64_t kFastInput = 16;
+static_assert(InflateState2::kSlack >= kFastLoopSpill, "the fast loop's writes past a piece");
 
 // The distance table of a block without distance codes: every lookup finds an invalid code.
 struct NoCodes {
@@ -63,64 +57,6 @@ struct FixedTables {
 const FixedTables& fixedTables() {
   static const FixedTables tables;
   return tables;
-}
-
-inline uint64_t load64(const unsigned char* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-
-inline void store64(unsigned char* p, uint64_t v) { std::memcpy(p, &v, 8); }
-
-// Copies a match of 3..258 bytes from distance bytes back, where every source byte lies
-// before dst. Whole words are written, so up to kMatchSpill bytes past the match's end are
-// written too (up to 37 for the shortest match, 15 once a loop runs); the caller leaves that
-// room. A word reads only bytes already written: with a
-// distance of 8 or more, words of eight; with a shorter one, the first eight bytes go one at
-// a time and the words then come from the nearest multiple of the pattern at least eight
-// bytes back, which holds the same bytes. Most matches are short, so the first 32 bytes
-// are copied without a loop test.
-static_assert(InflateState2::kSlack >= kMaxMatch + 16, "a match begun before the stop mark");
-
-// Words from src to dst: 32 bytes at once, then 16 at a time until end.
-inline void copyWords(unsigned char* dst, const unsigned char* src, unsigned char* end) {
-  store64(dst, load64(src));
-  store64(dst + 8, load64(src + 8));
-  store64(dst + 16, load64(src + 16));
-  store64(dst + 24, load64(src + 24));
-  dst += 32;
-  src += 32;
-  while (dst < end) {
-    store64(dst, load64(src));
-    store64(dst + 8, load64(src + 8));
-    dst += 16;
-    src += 16;
-  }
-}
-
-inline void copyMatchWords(unsigned char* dst, uint32_t length, uint32_t distance) {
-  unsigned char* const end = dst + length;
-  if (distance >= 8) {
-    copyWords(dst, dst - distance, end);
-    return;
-  }
-  if (distance == 1) {
-    const uint64_t v = 0x0101010101010101ull * dst[-1];
-    store64(dst, v);
-    store64(dst + 8, v);
-    store64(dst + 16, v);
-    store64(dst + 24, v);
-    for (dst += 32; dst < end; dst += 16) {
-      store64(dst, v);
-      store64(dst + 8, v);
-    }
-    return;
-  }
-  const unsigned char* src = dst - distance;
-  for (int i = 0; i < 8; ++i) dst[i] = src[i];
-  static const uint8_t kStride[8] = {0, 8, 8, 9, 8, 10, 12, 14};
-  copyWords(dst + 8, dst + 8 - kStride[distance], end);
 }
 
 } // namespace
@@ -295,103 +231,26 @@ InflateState2::Step InflateState2::readDynamicTables() {
   return Step::Go;
 }
 
-// The fast loop. Each turn starts with at least kFastInput bytes of input and the write
-// position before the end of the piece being filled; it writes at most one match (and its
-// last word's spill) or three literals, which the buffer's slack holds.
 InflateState2::Step InflateState2::decodeFast() {
-  const HuffEntry* const lit = litTable_;
-  const HuffEntry* const dist = distTable_;
-  const unsigned char* in = in_;
-  const unsigned char* const inLast = inEnd_ - kFastInput;
-  uint64_t hold = hold_;
-  uint32_t bits = bits_;
-  unsigned char* const start = window_;
-  unsigned char* out = window_ + wpos_;
-  unsigned char* const outStop = window_ + pieceEnd();
-  Step result = Step::Go;
-
-  // Refilled, the register holds at least 56 bits: three literal codes (45 bits), or a
-  // length and a distance with their extra bits (20 + 28 bits). Bytes are loaded eight at a
-  // time; the count of whole bytes taken keeps the register's bits above 56 as they were.
-  auto refill = [&] {
-    hold |= load64(in) << bits;
-    in += (63 - bits) >> 3;
-    bits |= 56;
-  };
-  auto take = [&](HuffEntry e) {
-    hold >>= e.consume();
-    bits -= e.consume();
-  };
-
-  while (in <= inLast && out < outStop) {
-    refill();
-    HuffEntry e = lit[hold & kLiteralMask];
-    if (e.isLiteral()) {
-      take(e);
-      *out++ = static_cast<unsigned char>(e.value());
-      e = lit[hold & kLiteralMask];
-      if (e.isLiteral()) {
-        take(e);
-        *out++ = static_cast<unsigned char>(e.value());
-        e = lit[hold & kLiteralMask];
-        if (e.isLiteral()) {
-          take(e);
-          *out++ = static_cast<unsigned char>(e.value());
-          continue;
-        }
-      }
-      // A length needs a full register again; the entry looked up stays valid.
-      refill();
-    }
-    if (e.isExceptional()) {
-      if (e.isSubTable()) {
-        take(e);
-        e = lit[e.value() + (hold & ((1ull << e.codeBits()) - 1))];
-        if (e.isLiteral()) {
-          take(e);
-          *out++ = static_cast<unsigned char>(e.value());
-          continue;
-        }
-      }
-      if (e.isEndOfBlock()) {
-        take(e);
-        endBlock();
-        break;
-      }
-      if (e.isExceptional()) {
-        result = fail(InflateError::InvalidSymbol);
-        break;
-      }
-    }
-    const uint32_t length = e.valueWithExtra(hold);
-    take(e);
-
-    HuffEntry d = dist[hold & kDistanceMask];
-    if (d.isSubTable()) {
-      take(d);
-      d = dist[d.value() + (hold & ((1ull << d.codeBits()) - 1))];
-    }
-    if (d.isExceptional()) {
-      result = fail(InflateError::InvalidSymbol);
-      break;
-    }
-    const uint32_t distance = d.valueWithExtra(hold);
-    take(d);
-    if (distance > static_cast<uint64_t>(out - start)) {
-      result = fail(InflateError::DistanceTooFarBack);
-      break;
-    }
-    copyMatchWords(out, length, distance);
-    out += length;
+  FastLoopState st{in_,     inEnd_,  hold_,     bits_,     window_,
+                   window_ + wpos_, window_ + pieceEnd(), litTable_, distTable_};
+  const FastLoopEnd end = runFastLoop(st);
+  in_ = st.in;
+  hold_ = st.hold;
+  bits_ = st.bits;
+  wpos_ = static_cast<uint32_t>(st.out - window_);
+  switch (end) {
+  case FastLoopEnd::NearLimit:
+    return Step::Go;
+  case FastLoopEnd::EndOfBlock:
+    endBlock();
+    return Step::Go;
+  case FastLoopEnd::InvalidSymbol:
+    return fail(InflateError::InvalidSymbol);
+  case FastLoopEnd::DistanceTooFarBack:
+    return fail(InflateError::DistanceTooFarBack);
   }
-
-  // Bits above the count came from bytes not yet taken; they are dropped so that the
-  // careful loop adds those bytes afresh.
-  hold_ = hold & ((1ull << bits) - 1);
-  bits_ = bits;
-  in_ = in;
-  wpos_ = static_cast<uint32_t>(out - start);
-  return result;
+  return Step::Go;
 }
 
 InflateState2::Step InflateState2::run() {
@@ -520,7 +379,7 @@ InflateState2::Step InflateState2::run() {
         const Step s = makeRoom();
         if (s != Step::Go) return s;
       }
-      if (inEnd_ - in_ >= kFastInput) {
+      if (inEnd_ - in_ >= kFastLoopInput) {
         const Step s = decodeFast();
         if (s != Step::Go) return s;
         break; // the piece may be full, the block ended or the input near its end
