@@ -38,9 +38,11 @@ struct Options {
 Options options;
 
 Bytes makeText() {
-  static const char* words[] = {"colour ", "hue ", "saturation ", "brightness ", "palette ",
-                                "the ", "of ", "and ", "<node name=\"well\">", "</node>\n",
-                                "wheel ", "scheme ", "decorator ", "facet ", "room\n"};
+  static const char* words[] = {"colour ",     "hue ",     "saturation ",
+                                "brightness ", "palette ", "the ",
+                                "of ",         "and ",     "<node name=\"well\">",
+                                "</node>\n",   "wheel ",   "scheme ",
+                                "decorator ",  "facet ",   "room\n"};
   std::mt19937 gen(1);
   Bytes v;
   v.reserve(kHalf);
@@ -99,7 +101,9 @@ struct FlatSink : DataSink {
   size_t used = 0;
 };
 
-double mbps(size_t bytes, double seconds) { return bytes / seconds / 1e6; }
+double mbps(size_t bytes, double seconds) {
+  return bytes / seconds / 1e6;
+}
 
 void report(const char* what, size_t bytes, double ours, const char* peer, double theirs) {
   if (!options.peers) {
@@ -181,9 +185,8 @@ void benchCrc(const Bytes& data) {
     crc.update(data.data(), data.size());
     bench::keep(crc.result());
   });
-  const auto zlib = peerSeconds(options.runs, [&] {
-    bench::keep(crc32(0, data.data(), static_cast<uInt>(data.size())));
-  });
+  const auto zlib = peerSeconds(
+      options.runs, [&] { bench::keep(crc32(0, data.data(), static_cast<uInt>(data.size()))); });
   report("crc-32", data.size(), ours, "zlib", zlib);
 }
 

@@ -20,7 +20,9 @@ HW_ALWAYS_INLINE uint64_t load64(const unsigned char* p) {
   return v;
 }
 
-HW_ALWAYS_INLINE void store64(unsigned char* p, uint64_t v) { std::memcpy(p, &v, 8); }
+HW_ALWAYS_INLINE void store64(unsigned char* p, uint64_t v) {
+  std::memcpy(p, &v, 8);
+}
 
 // Words from src to dst: 32 bytes at once, then 16 at a time until end. Each word reads
 // only bytes already written when src lies at least eight bytes before dst.
@@ -63,7 +65,8 @@ HW_ALWAYS_INLINE void copyMatch(unsigned char* dst, uint32_t length, uint32_t di
     return;
   }
   const unsigned char* src = dst - distance;
-  for (int i = 0; i < 8; ++i) dst[i] = src[i];
+  for (int i = 0; i < 8; ++i)
+    dst[i] = src[i];
   static const uint8_t kStride[8] = {0, 8, 8, 9, 8, 10, 12, 14};
   copyWords(dst + 8, dst + 8 - kStride[distance], end);
 }
@@ -183,7 +186,9 @@ HW_ALWAYS_INLINE FastLoopEnd fastLoop(FastLoopState& st) {
   return end;
 }
 
-FastLoopEnd fastLoopPortable(FastLoopState& st) { return fastLoop(st); }
+FastLoopEnd fastLoopPortable(FastLoopState& st) {
+  return fastLoop(st);
+}
 
 #ifdef HW_FAST_LOOP_BMI2
 __attribute__((target("bmi2"))) FastLoopEnd fastLoopBmi2(FastLoopState& st) {
@@ -222,6 +227,8 @@ bool chooseFastLoopBuild(FastLoopBuild build) {
   return true;
 }
 
-FastLoopBuild fastLoopBuild() { return chosen(); }
+FastLoopBuild fastLoopBuild() {
+  return chosen();
+}
 
 } // namespace tessaryxml

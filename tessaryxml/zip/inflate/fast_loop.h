@@ -30,15 +30,15 @@ constexpr int64_t kFastLoopInput = 16;
 constexpr uint32_t kFastLoopSpill = 258 + 16;
 
 struct FastLoopState {
-  const unsigned char* in;     // next input byte
-  const unsigned char* inEnd;  // the loop reads no byte at or after this
-  uint64_t hold;               // bit register; bits above the count are zero on entry
-  uint32_t bits;               // bits held
-  unsigned char* start;        // first byte of history a match may reach
-  unsigned char* out;          // next output byte
-  unsigned char* outStop;      // a turn starts only before this
-  const HuffEntry* lit;        // literal/length table, kLiteralLookupBits wide
-  const HuffEntry* dist;       // distance table, kDistanceLookupBits wide
+  const unsigned char* in;    // next input byte
+  const unsigned char* inEnd; // the loop reads no byte at or after this
+  uint64_t hold;              // bit register; bits above the count are zero on entry
+  uint32_t bits;              // bits held
+  unsigned char* start;       // first byte of history a match may reach
+  unsigned char* out;         // next output byte
+  unsigned char* outStop;     // a turn starts only before this
+  const HuffEntry* lit;       // literal/length table, kLiteralLookupBits wide
+  const HuffEntry* dist;      // distance table, kDistanceLookupBits wide
 };
 
 enum class FastLoopEnd { NearLimit, EndOfBlock, InvalidSymbol, DistanceTooFarBack };

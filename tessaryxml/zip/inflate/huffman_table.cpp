@@ -28,7 +28,8 @@ HuffEntry makeEntry(uint32_t flags, uint32_t value, uint32_t codeBits, uint32_t 
 }
 
 HuffEntry invalidEntry(int bits) {
-  return makeEntry(HuffEntry::kExceptional, 0, static_cast<uint32_t>(bits), static_cast<uint32_t>(bits));
+  return makeEntry(HuffEntry::kExceptional, 0, static_cast<uint32_t>(bits),
+                   static_cast<uint32_t>(bits));
 }
 
 HuffEntry entryFor(const CodeSet& set, int sym, int bits) {
@@ -52,11 +53,11 @@ int placeCodes(const CodeSet& set, int root, HuffEntry* table) {
   std::memcpy(count, set.count, sizeof count);
   const uint32_t mask = (1u << root) - 1;
   uint32_t used = 1u << root;
-  uint32_t huff = 0;      // the current code, bit-reversed
-  uint32_t low = ~0u;     // root prefix of the open sub-table
-  uint32_t next = 0;      // offset of the table being filled
-  int curr = root;        // its width
-  int drop = 0;           // root bits already taken before it
+  uint32_t huff = 0;  // the current code, bit-reversed
+  uint32_t low = ~0u; // root prefix of the open sub-table
+  uint32_t next = 0;  // offset of the table being filled
+  int curr = root;    // its width
+  int drop = 0;       // root bits already taken before it
   int len = set.minLen;
   int index = 0;
   for (;;) {
@@ -77,7 +78,8 @@ int placeCodes(const CodeSet& set, int root, HuffEntry* table) {
       if (table) {
         table[low] = makeEntry(HuffEntry::kExceptional | HuffEntry::kSubTable, next,
                                static_cast<uint32_t>(curr), static_cast<uint32_t>(root));
-        for (uint32_t i = 0; i < (1u << curr); ++i) table[next + i] = invalidEntry(curr);
+        for (uint32_t i = 0; i < (1u << curr); ++i)
+          table[next + i] = invalidEntry(curr);
       }
     }
     const int sym = set.sorted[index];
@@ -91,12 +93,14 @@ int placeCodes(const CodeSet& set, int root, HuffEntry* table) {
     }
     // Increment the bit-reversed code.
     uint32_t incr = 1u << (len - 1);
-    while (huff & incr) incr >>= 1;
+    while (huff & incr)
+      incr >>= 1;
     huff = incr ? (huff & (incr - 1)) + incr : 0;
     ++index;
     if (--count[len] == 0) {
       if (len == set.maxLen) break;
-      while (count[len] == 0) ++len;
+      while (count[len] == 0)
+        ++len;
     }
   }
   return static_cast<int>(used);
@@ -105,8 +109,7 @@ int placeCodes(const CodeSet& set, int root, HuffEntry* table) {
 } // namespace
 
 int buildHuffmanTable(const uint8_t* lengths, int n, int s, const uint16_t* base,
-                      const uint8_t* extra, HuffEntry** table, int* lookupBits,
-                      bool exactRoot) {
+                      const uint8_t* extra, HuffEntry** table, int* lookupBits, bool exactRoot) {
   *table = nullptr;
   CodeSet set{};
   set.lengths = lengths;
@@ -120,13 +123,15 @@ int buildHuffmanTable(const uint8_t* lengths, int n, int s, const uint16_t* base
     ++set.count[lengths[i]];
   }
   set.maxLen = kMaxBits;
-  while (set.maxLen > 0 && set.count[set.maxLen] == 0) --set.maxLen;
+  while (set.maxLen > 0 && set.count[set.maxLen] == 0)
+    --set.maxLen;
   if (set.maxLen == 0) {
     *lookupBits = 0;
     return kCodeComplete;
   }
   set.minLen = 1;
-  while (set.count[set.minLen] == 0) ++set.minLen;
+  while (set.count[set.minLen] == 0)
+    ++set.minLen;
 
   // Check the code space: left is what the lengths so far leave unused.
   int left = 1;
@@ -136,7 +141,8 @@ int buildHuffmanTable(const uint8_t* lengths, int n, int s, const uint16_t* base
   }
 
   uint16_t offset[kMaxBits + 2] = {};
-  for (int len = 1; len <= kMaxBits; ++len) offset[len + 1] = offset[len] + set.count[len];
+  for (int len = 1; len <= kMaxBits; ++len)
+    offset[len + 1] = offset[len] + set.count[len];
   for (int sym = 0; sym < n; ++sym)
     if (lengths[sym] != 0) set.sorted[offset[lengths[sym]]++] = static_cast<uint16_t>(sym);
 
@@ -155,12 +161,15 @@ int buildHuffmanTable(const uint8_t* lengths, int n, int s, const uint16_t* base
   if (!block) throw std::bad_alloc();
   // A gap in the code is known to be one once the longest code's bits are in.
   const HuffEntry gap = invalidEntry(root < set.maxLen ? root : set.maxLen);
-  for (int i = 0; i < (1 << root); ++i) block[i] = gap;
+  for (int i = 0; i < (1 << root); ++i)
+    block[i] = gap;
   placeCodes(set, root, block);
   *table = block;
   return left > 0 ? kCodeIncomplete : kCodeComplete;
 }
 
-void freeHuffmanTable(HuffEntry* table) { std::free(table); }
+void freeHuffmanTable(HuffEntry* table) {
+  std::free(table);
+}
 
 } // namespace tessaryxml

@@ -47,8 +47,8 @@ struct HuffEntry {
 
 // Results of buildHuffmanTable.
 constexpr int kCodeComplete = 0;
-constexpr int kCodeIncomplete = 1;      // a table is still built; missing codes are invalid
-constexpr int kCodeOverSubscribed = 2;  // no table
+constexpr int kCodeIncomplete = 1;     // a table is still built; missing codes are invalid
+constexpr int kCodeOverSubscribed = 2; // no table
 
 // Builds the table for n codes (lengths 0..15, 0 = unused). Codes below s are simple values
 // (256 is end of block); code c >= s takes base[c - s] and extra[c - s] (extra 99: invalid),

@@ -9,18 +9,18 @@ namespace {
 
 // Lengths of codes 257..287 and distances of codes 0..31; extra 99 marks the codes that
 // RFC 1951 gives no value (286, 287; distances 30, 31).
-const uint16_t kLengthBase[31] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                  31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258, 0,
-                                  0};
-const uint8_t kLengthExtra[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
+const uint16_t kLengthBase[31] = {3,  4,   5,   6,   7,   8,   9,   10, 11, 13, 15,
+                                  17, 19,  23,  27,  31,  35,  43,  51, 59, 67, 83,
+                                  99, 115, 131, 163, 195, 227, 258, 0,  0};
+const uint8_t kLengthExtra[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,  2, 2,
                                   3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 99, 99};
-const uint16_t kDistanceBase[32] = {1,    2,    3,    4,    5,    7,     9,     13,
-                                    17,   25,   33,   49,   65,   97,    129,   193,
-                                    257,  385,  513,  769,  1025, 1537,  2049,  3073,
-                                    4097, 6145, 8193, 12289, 16385, 24577, 0,   0};
-const uint8_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,  6,
+const uint16_t kDistanceBase[32] = {
+    1,   2,   3,   4,   5,    7,    9,    13,   17,   25,   33,   49,    65,    97,    129, 193,
+    257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 0,   0};
+const uint8_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
                                     7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 99, 99};
-const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                      11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 constexpr uint32_t kPiece = InflateState2::kWindowSize;
 static_assert(InflateState2::kSlack >= kFastLoopSpill, "the fast loop's writes past a piece");
@@ -29,7 +29,8 @@ static_assert(InflateState2::kSlack >= kFastLoopSpill, "the fast loop's writes p
 struct NoCodes {
   HuffEntry entries[1u << kDistanceLookupBits];
   NoCodes() {
-    for (HuffEntry& e : entries) e.word = HuffEntry::kExceptional;
+    for (HuffEntry& e : entries)
+      e.word = HuffEntry::kExceptional;
   }
 };
 const HuffEntry* noDistanceCodes() {
@@ -232,8 +233,9 @@ InflateState2::Step InflateState2::readDynamicTables() {
 }
 
 InflateState2::Step InflateState2::decodeFast() {
-  FastLoopState st{in_,     inEnd_,  hold_,     bits_,     window_,
-                   window_ + wpos_, window_ + pieceEnd(), litTable_, distTable_};
+  FastLoopState st{
+      in_,       inEnd_,    hold_, bits_, window_, window_ + wpos_, window_ + pieceEnd(),
+      litTable_, distTable_};
   const FastLoopEnd end = runFastLoop(st);
   in_ = st.in;
   hold_ = st.hold;
@@ -330,7 +332,8 @@ InflateState2::Step InflateState2::run() {
         lengths_[kCodeLengthOrder[index_++]] = static_cast<uint8_t>(peekBits(3));
         dropBits(3);
       }
-      while (index_ < 19) lengths_[kCodeLengthOrder[index_++]] = 0;
+      while (index_ < 19)
+        lengths_[kCodeLengthOrder[index_++]] = 0;
       codeLengthBits_ = 7;
       const int r = buildHuffmanTable(lengths_, 19, 19, nullptr, nullptr, &codeLengthTable_,
                                       &codeLengthBits_);
@@ -424,7 +427,8 @@ InflateState2::Step InflateState2::run() {
         // Byte by byte, so that an overlapping match repeats its pattern.
         const unsigned char* src = window_ + wpos_ - copyDistance_;
         unsigned char* dst = window_ + wpos_;
-        for (uint32_t i = 0; i < k; ++i) dst[i] = src[i];
+        for (uint32_t i = 0; i < k; ++i)
+          dst[i] = src[i];
         wpos_ += k;
         copyLength_ -= k;
       }

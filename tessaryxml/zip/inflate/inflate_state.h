@@ -73,8 +73,20 @@ public:
 
 private:
   enum class Mode : uint8_t {
-    Header, StoredLengths, StoredCopy, TableCounts, CodeLengthLengths, CodeLengths,
-    CodeLengthRepeat, Code, Distance, Copy, Literal, FinalFlush, Done, Bad,
+    Header,
+    StoredLengths,
+    StoredCopy,
+    TableCounts,
+    CodeLengthLengths,
+    CodeLengths,
+    CodeLengthRepeat,
+    Code,
+    Distance,
+    Copy,
+    Literal,
+    FinalFlush,
+    Done,
+    Bad,
   };
   enum class Step { Go, Wait, Stop };
 
