@@ -179,15 +179,20 @@ void benchDeflate(const char* name, const Bytes& plain) {
 }
 
 void benchCrc(const Bytes& data) {
+  const auto zlib = peerSeconds(
+      options.runs, [&] { bench::keep(crc32(0, data.data(), static_cast<uInt>(data.size()))); });
   const auto ours = bench::bestSeconds(options.runs, [&] {
     ZipCRC crc;
     crc.begin();
     crc.update(data.data(), data.size());
     bench::keep(crc.result());
   });
-  const auto zlib = peerSeconds(
-      options.runs, [&] { bench::keep(crc32(0, data.data(), static_cast<uInt>(data.size()))); });
   report("crc-32", data.size(), ours, "zlib", zlib);
+  // The path every processor has, which the folding path replaces where it can.
+  const auto tables = bench::bestSeconds(options.runs, [&] {
+    bench::keep(ZipCRC::updateByTables(0xFFFFFFFFu, data.data(), data.size()));
+  });
+  report("crc-32 by tables", data.size(), tables, "zlib", zlib);
 }
 
 } // namespace
