@@ -23,7 +23,7 @@ namespace tessaryxml {
 // First-level widths of every literal/length and distance table the loop walks.
 constexpr int kLiteralLookupBits = 11;
 constexpr int kDistanceLookupBits = 8;
-// A turn starts only with this many input bytes left before inLast's end.
+// A turn starts only while this many input bytes remain before inEnd.
 constexpr int64_t kFastLoopInput = 16;
 // A turn starts only before outStop, and writes at most this many bytes past it: the
 // longest match and the spill of its last words.

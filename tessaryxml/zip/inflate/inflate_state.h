@@ -12,15 +12,16 @@
 // in the state, so a call may stop between any two bits and the next call goes on from the
 // byte it was told.
 //
-// Two decoding loops share that state. The fast loop runs while at least 16 input bytes and
-// room in the current piece remain: it refills the register eight bytes at a time without
-// branches, takes up to three literals from one refill, decodes a length or distance with
-// its extra bits from one table entry, and copies matches by 16- or 8-byte words, letting
-// the last word run past the match's end into the buffer's unused tail (slack bytes behind
-// the last piece keep those writes inside the buffer). The careful loop takes one byte at a
-// time and handles every other case: headers, stored blocks, the last bytes of a chunk, a
-// full piece the sink cannot take yet. Every check on the input is an explicit, named test;
-// the decoder reads only the bytes it was given and never writes outside its buffer.
+// Two decoding loops share that state. The fast loop (fast_loop.h) runs while at least 16
+// input bytes remain and the piece being filled is not full: it refills the register eight
+// bytes at a time without branches, takes up to three literals from one refill, decodes a
+// length or distance with its extra bits from one table entry, and copies matches by words,
+// letting the last words run past the match's end into bytes not yet decoded (slack bytes
+// behind the last piece keep those writes inside the buffer). The careful loop takes one
+// byte at a time and handles every other case: headers, stored blocks, the last bytes of a
+// chunk, a full piece the sink cannot take yet. Every check on the input is an explicit,
+// named test; the decoder reads only the bytes it was given and never writes outside its
+// buffer.
 
 #include <cstdint>
 

@@ -209,19 +209,35 @@ TEST(InflateState2, DistanceOneRepeatsTheLastByte) {
   EXPECT_EQ(r.out, Bytes(259, 'z'));
 }
 
-TEST(InflateState2, MatchesReachBackAcrossTheWindowsEnd) {
-  // 40000 random bytes, then copies of distances that wrap around the window's start.
-  const Bytes noise = randomBytes(40000, 6);
+// A stored block holding the bytes (at most 65535), then the header of a final fixed block.
+BitWriter storedThenFixedHeader(const Bytes& stored) {
   BitWriter w;
   w.put(0, 1);
   w.put(0, 2);
   w.alignToByte();
-  w.put(40000, 16);
-  w.put(static_cast<uint16_t>(~40000u), 16);
-  for (unsigned char b : noise)
+  w.put(static_cast<uint32_t>(stored.size()), 16);
+  w.put(static_cast<uint16_t>(~stored.size()), 16);
+  for (unsigned char b : stored)
     w.putByte(b);
   w.put(1, 1);
   w.put(1, 2);
+  return w;
+}
+
+// The stream gives the expected bytes and ends, inflated whole and in chunks of the size.
+void expectWholeAndInChunks(const Bytes& stream, const Bytes& expected, size_t chunk) {
+  const Result r = inflateWhole(stream);
+  ASSERT_TRUE(r.ended);
+  EXPECT_TRUE(r.out == expected);
+  bool ended = false;
+  EXPECT_TRUE(inflateInChunks(stream, chunk, ended) == expected);
+  EXPECT_TRUE(ended);
+}
+
+TEST(InflateState2, MatchesReachBackAcrossTheWindowsEnd) {
+  // 40000 random bytes, then copies of distances that wrap around the window's start.
+  const Bytes noise = randomBytes(40000, 6);
+  BitWriter w = storedThenFixedHeader(noise);
   Bytes expected = noise;
   for (int distance : {32768, 30000, 7300, 258, 9}) {
     writeLength(w, fixedLiteralCode(), 200);
@@ -230,12 +246,7 @@ TEST(InflateState2, MatchesReachBackAcrossTheWindowsEnd) {
       expected.push_back(expected[expected.size() - distance]);
   }
   fixedLiteralCode().write(w, 256);
-  const Result r = inflateWhole(w.bytes());
-  ASSERT_TRUE(r.ended);
-  EXPECT_TRUE(r.out == expected);
-  bool ended = false;
-  EXPECT_TRUE(inflateInChunks(w.bytes(), 7, ended) == expected);
-  EXPECT_TRUE(ended);
+  expectWholeAndInChunks(w.bytes(), expected, 7);
 }
 
 TEST(InflateState2, IncompleteDistanceCodeWithOneCodeDecodes) {
@@ -365,14 +376,7 @@ TEST(InflateState2, MatchesOfEveryShortDistanceAndLengthAroundTheWordSizes) {
     }
   }
   fixedLiteralCode().write(w, 256);
-  withEachFastLoopBuild([&] {
-    const Result r = inflateWhole(w.bytes());
-    ASSERT_TRUE(r.ended);
-    EXPECT_TRUE(r.out == expected);
-    bool ended = false;
-    EXPECT_TRUE(inflateInChunks(w.bytes(), 23, ended) == expected);
-    EXPECT_TRUE(ended);
-  });
+  withEachFastLoopBuild([&] { expectWholeAndInChunks(w.bytes(), expected, 23); });
 }
 
 TEST(InflateState2, HistoryOutlivesTheMovesOfTheBuffer) {
@@ -380,16 +384,7 @@ TEST(InflateState2, HistoryOutlivesTheMovesOfTheBuffer) {
   // buffer several times over: every match reads bytes from the piece before, including
   // across each move of the history to the buffer's front.
   const Bytes noise = randomBytes(32768, 35);
-  BitWriter w;
-  w.put(0, 1);
-  w.put(0, 2);
-  w.alignToByte();
-  w.put(32768, 16);
-  w.put(static_cast<uint16_t>(~32768u), 16);
-  for (unsigned char b : noise)
-    w.putByte(b);
-  w.put(1, 1);
-  w.put(1, 2);
+  BitWriter w = storedThenFixedHeader(noise);
   Bytes expected = noise;
   const size_t total = 32768 * 13 + 1000;
   while (expected.size() < total) {
@@ -401,14 +396,10 @@ TEST(InflateState2, HistoryOutlivesTheMovesOfTheBuffer) {
       expected.push_back(expected[expected.size() - 32768]);
   }
   fixedLiteralCode().write(w, 256);
-  const Result r = inflateWhole(w.bytes());
-  ASSERT_TRUE(r.ended);
-  ASSERT_TRUE(r.out == expected);
-  for (size_t i = 0; i + 1 < r.writes.size(); ++i)
-    EXPECT_EQ(r.writes[i], 32768u) << i;
-  bool ended = false;
-  EXPECT_TRUE(inflateInChunks(w.bytes(), 1000, ended) == expected);
-  EXPECT_TRUE(ended);
+  expectWholeAndInChunks(w.bytes(), expected, 1000);
+  const std::vector<uint32_t> writes = inflateWhole(w.bytes()).writes;
+  for (size_t i = 0; i + 1 < writes.size(); ++i)
+    EXPECT_EQ(writes[i], 32768u) << i;
 }
 
 // A sink that has no room on every k-th question, as a pipeline stage whose ring is full.
