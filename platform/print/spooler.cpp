@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -121,8 +123,21 @@ size_t stringBytes(const std::string& s) {
 int DeviceCapabilitiesA(const char* device, const char*, uint16_t capability, char* output,
                         const DEVMODEA*) {
   if (!device) return -1;
-  const auto caps = detail::queueCapabilities(device);
-  if (!caps) return -1;
+  // A count query takes a snapshot of the printer that later fills answer
+  // from, so a buffer sized by the count always holds what is written.
+  static std::map<std::string, Capabilities> snapshots;
+  std::optional<Capabilities> caps;
+  const auto known = snapshots.find(device);
+  if (output && known != snapshots.end()) {
+    caps = known->second;
+  } else {
+    caps = detail::queueCapabilities(device);
+    if (!caps) {
+      snapshots.erase(device);
+      return -1;
+    }
+    snapshots[device] = *caps;
+  }
   const std::vector<detail::Source> bins = binsOf(*caps);
   const auto& media = caps->media;
   switch (capability) {

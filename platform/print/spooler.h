@@ -112,7 +112,9 @@ constexpr DWORD PRINTER_STATUS_PAUSED = 0x1, PRINTER_STATUS_ERROR = 0x2,
 // DC_PAPERS: 16-bit paper ids; DC_PAPERNAMES: 64-character slots; DC_PAPERSIZE:
 // (width, height) pairs of 32-bit integers in tenths of a millimetre;
 // DC_BINS: 16-bit bin ids; DC_BINNAMES: 24-character slots. With no output
-// buffer the count alone; -1 for a printer or query that is not known.
+// buffer the count alone; -1 for a printer or query that is not known. A
+// query with a buffer answers from the printer as the last count query of
+// that device saw it, so it never writes more entries than that count.
 int DeviceCapabilitiesA(const char* device, const char* port, uint16_t capability, char* output,
                         const DEVMODEA* devMode);
 BOOL OpenPrinterA(const char* printerName, HANDLE* printer, const PRINTER_DEFAULTSA* defaults);
