@@ -62,17 +62,23 @@ frmPrinterSelect::frmPrinterSelect() {
   setPicture(skinPicture("frmPrinterSelect/Background"));
   setStartUpPosition(vbStartUpScreen);
   setShowInTaskbar(false);
-  for (auto* button : {&Picture1, &Picture2, &Picture6})
-    designPictureButton(*button, "frmPrinterSelect", 80, 21);
-  for (auto* box : {&Picture3, &Picture4})
-    designPictureButton(*box, "frmPrinterSelect", 13, 12);
+  // The window measures in twips: the controls take their sizes first, so
+  // that each picture is laid on a box of its own size.
+  placeControls();
+  for (auto* button : {&Picture1, &Picture2, &Picture3, &Picture4, &Picture6}) {
+    for (int16_t i : {0, 1}) {
+      (*button)(i).setBackColor(0x404040);
+      (*button)(i).setPicture(skinPicture("frmPrinterSelect/" + button->Name() + "(" +
+                                          std::to_string(i) + ")"));
+      (*button)(i).setVisible(i == 0);
+    }
+  }
   Picture5.setPicture(skinPicture("frmPrinterSelect/Picture5"));
   for (int16_t i : lblPrinterSelect.indexes()) {
     lblPrinterSelect(i).setBackStyle(vbTransparent);
     lblPrinterSelect(i).setForeColor(0xC8C8C8);
     lblPrinterSelect(i).setCaption("");
   }
-  placeControls();
 
   cboPrinterSelect.Click = [this](int16_t Index) { cboPrinterSelect_Click(Index); };
   for (auto* button : {&Picture1, &Picture2, &Picture6})
