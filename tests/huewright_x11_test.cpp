@@ -21,6 +21,13 @@ using x11_support::X;
 
 class OnScreen : public ProgramTest {};
 
+// The eyedropper opened by its button, pressed and released.
+eyedropper1& openEyedropper(Form1& f) {
+  press(f.Image9(0), vbLeftButton, 5, 5);
+  release(f.Image9(1), vbLeftButton, 5, 5);
+  return *eyedropperWindow();
+}
+
 TEST_F(OnScreen, TheMainWindowAndItsSwatchesAreShapedOnTheScreen) {
   X x;
   ASSERT_NE(x.d, nullptr);
@@ -89,16 +96,31 @@ TEST_F(OnScreen, TheEyedropperSamplesTheScreenAndTakesEscapeThroughTheHook) {
   Form1& f = start();
   sys::SetCursorPos(40, 700);
   TestClock clock;
-  press(f.Image9(0), vbLeftButton, 5, 5);
-  release(f.Image9(1), vbLeftButton, 5, 5);
+  eyedropper1& dropper = openEyedropper(f);
   ASSERT_TRUE(eyedropperWindow().isLoaded());
-  eyedropper1& dropper = *eyedropperWindow();
   EXPECT_FALSE(f.Visible());
   EXPECT_TRUE(dropper.topmost());
   clock.advance(50); // one sampling tick
   const RGBLong sample = 18 + 256 * 52 + 65536 * 86;
   EXPECT_EQ(dropper.sampledColor, sample);
   EXPECT_EQ(dropper.Shape1.FillColor(), sample);
+  // The magnifier shows the screen around the pointer, stretched.
+  const Snapshot view = grab(dropper.Picture1);
+  EXPECT_EQ(view.pixel(10, 10), 0x123456u);
+  EXPECT_EQ(view.pixel(140, 110), 0x123456u);
+  // Within half the sampled area of an edge the magnified area stays where
+  // it was, while the sample still follows the pointer.
+  EXPECT_EQ(dropper.sampleCentreX, 40);
+  EXPECT_EQ(dropper.sampleCentreY, 700);
+  sys::SetCursorPos(1020, 5);
+  clock.advance(50);
+  EXPECT_EQ(dropper.sampleCentreX, 40);
+  EXPECT_EQ(dropper.sampleCentreY, 700);
+  sys::SetCursorPos(300, 200);
+  clock.advance(50);
+  EXPECT_EQ(dropper.sampleCentreX, 300);
+  EXPECT_EQ(dropper.sampleCentreY, 200);
+  EXPECT_EQ(dropper.sampledColor, sample);
   // Zoom keys through the hook too, one step each.
   x.tap(XK_KP_Add);
   ASSERT_TRUE(waitFor([&] { return dropper.samplePercent != 25; }));
@@ -110,6 +132,61 @@ TEST_F(OnScreen, TheEyedropperSamplesTheScreenAndTakesEscapeThroughTheHook) {
   EXPECT_TRUE(f.Image9(0).Visible());
   EXPECT_FALSE(f.Image9(2).Visible());
   EXPECT_EQ(f.Label3(4).Caption(), std::to_string(sample));
+}
+
+// Two keys in one burst reach the hook together: the first Escape takes the
+// sample and closes the window; what follows in the burst finds it closed.
+TEST_F(OnScreen, ABurstOfKeysThroughTheHookTakesTheSampleOnce) {
+  const struct {
+    const char* name;
+    KeySym second;
+  } bursts[] = {{"Escape twice", XK_Escape}, {"Escape then zoom", XK_KP_Add}};
+  for (const auto& b : bursts) {
+    SCOPED_TRACE(b.name);
+    X x;
+    ASSERT_NE(x.d, nullptr);
+    x.paintDesktop(0x123456);
+    Form1& f = start();
+    f.adoptColor(0);
+    sys::SetCursorPos(40, 700);
+    TestClock clock;
+    openEyedropper(f);
+    ASSERT_TRUE(eyedropperWindow().isLoaded());
+    clock.advance(50);
+    x.tap(XK_Escape);
+    x.tap(b.second);
+    ASSERT_TRUE(waitFor([&] { return !eyedropperWindow().isLoaded(); }));
+    processEvents();
+    EXPECT_EQ(currentRGB, 18 + 256 * 52 + 65536 * 86);
+    EXPECT_TRUE(f.Visible());
+    EXPECT_TRUE(f.Image9(0).Visible());
+  }
+}
+
+// Escape on the eyedropper itself: the same colour, the read-outs and the
+// opener button follow.
+TEST_F(OnScreen, EscapeOnTheEyedropperTakesTheSampleAndResetsItsButton) {
+  X x;
+  ASSERT_NE(x.d, nullptr);
+  x.paintDesktop(0x406080);
+  Form1& f = start();
+  sys::SetCursorPos(40, 700);
+  TestClock clock;
+  eyedropper1& dropper = openEyedropper(f);
+  clock.advance(50);
+  const RGBLong sample = 0x40 + 256 * 0x60 + 65536 * 0x80;
+  ASSERT_EQ(dropper.sampledColor, sample);
+  keyDown(dropper, vbKeyEscape, vbShiftMask); // Shift+Escape is not the window's
+  EXPECT_TRUE(eyedropperWindow().isLoaded());
+  keyDown(dropper, vbKeyEscape);
+  processEvents();
+  EXPECT_FALSE(eyedropperWindow().isLoaded());
+  EXPECT_EQ(currentRGB, sample);
+  EXPECT_TRUE(f.Visible());
+  EXPECT_TRUE(f.Image9(0).Visible());
+  EXPECT_FALSE(f.Image9(2).Visible());
+  EXPECT_EQ(f.Label3(4).Caption(), std::to_string(sample));
+  EXPECT_EQ(f.Picture1.BackColor(), sample);
 }
 
 } // namespace

@@ -142,6 +142,7 @@ void eyedropper1::Form_KeyDown(int16_t& KeyCode, int16_t Shift) {
 }
 
 void eyedropper1::sh_KeyDown(int16_t& KeyCode, int16_t) {
+  if (closed_) return; // the rest of a burst of keys that closed the window
   if (KeyCode == vbKeyEscape)
     acceptSample(true);
   else
@@ -178,10 +179,11 @@ void eyedropper1::Form_MouseDown(int16_t Button, int16_t, float, float) {
 }
 
 void eyedropper1::Form_Unload(int16_t&) {
-  if (sh) {
-    sh->removeHook();
-    sh.reset();
-  }
+  // The hook may be delivering a burst of keys right now (Escape among them):
+  // it stops listening here and is released with the window object, which
+  // the runtime deletes after the running handler.
+  closed_ = true;
+  if (sh) sh->removeHook();
   if (mainWindowLoaded()) mainWindow().setVisible(true);
 }
 

@@ -48,6 +48,7 @@ private:
   void acceptSample(bool throughHook);
   ColorConverter eyedropperConverter;
   bool accepted_ = false;
+  bool closed_ = false;
 };
 
 forms::FormRef<eyedropper1>& eyedropperWindow();

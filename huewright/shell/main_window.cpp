@@ -179,31 +179,42 @@ Form1::Form1() {
   Image40(2).setVisible(true); // hue mode selected in the design
   Image40(0).setVisible(false);
 
-  // Palette page (its behaviour comes with the palette).
+  // Palette page: the grid of swatches in its viewport, the chooser of the
+  // palette files, the commands, the transfers and the trash.
   Picture16.Move(250, 156, 424, 234);
   Picture16.setPicture(skinPicture("Form1/Picture16"));
   Picture16.setVisible(false);
-  Picture17.Move(8, 8, 272, 208);
+  Picture17.Move(8, 8, 258, 209);
   Picture17.setBackColor(0x2A2A2A);
   Picture18.Move(0, 0, 256, 16);
   Picture18.setBackColor(0x2A2A2A);
-  Label1000(0).Move(0, 0, 16, 16);
+  Label1000(0).Move(-1, 0, 17, 17);
   Label1000(0).setVisible(false);
-  glvScroll.Move(282, 8, 14, 208);
+  Label1000(0).setDragIcon(dragCursor);
+  swatchMark.setShape(vbShapeRectangle);
+  swatchMark.setBorderColor(0x4CC2F2);
+  swatchMark.setBorderWidth(2);
+  swatchMark.setVisible(false);
+  glvScroll.Move(268, 8, 14, 209);
   glvScroll.setVisible(false);
-  Label15.Move(307, 4, 110, 16);
+  Label15.Move(290, 23, 108, 16);
   Label15.setBackStyle(vbTransparent);
   Label15.setForeColor(0xC8C8C8);
+  Label42.Move(290, 49, 126, 16);
+  Label42.setBackStyle(vbTransparent);
+  Label42.setForeColor(0xA0A0A0);
   for (auto* b : {&Image24, &Image25, &Image26, &Image27, &Image28, &Image29})
     designImageButton(*b, "Form1");
+  Picture78.Move(341, 121, 32, 28);
+  Picture78.setPicture(skinPicture("Form1/Picture78"));
   Picture70.Move(0, 0, 111, 56);
-  Picture70.setBackColor(0x2A2A2A);
-  Picture71.Move(0, 0, 111, 18);
-  Picture71.setBackColor(0x2A2A2A);
-  Label14(0).Move(2, 0, 105, 18);
+  Picture70.setBackColor(0x686868);
+  Picture71.Move(0, 0, 93, 18);
+  Picture71.setBackColor(0x686868);
+  Label14(0).Move(2, 2, 91, 15);
   Label14(0).setBackStyle(vbTransparent);
-  Label14(0).setForeColor(0xC8C8C8);
-  gl4.Move(400, 40, 14, 56);
+  Label14(0).setForeColor(0xA0A0A0);
+  gl4.Move(397, 40, 14, 54);
   gl4.setVisible(false);
 
   // Web preview page (its behaviour comes with the web page designer).
@@ -280,6 +291,7 @@ Form1::Form1() {
   Label12(0).setVisible(false);
   Label200(0).Move(177, 0, 72, 12);
   Label200(0).setVisible(false);
+  Label200(0).setDragIcon(dragCursor);
   Line1(0).setBorderColor(0x808080);
   gl2.Move(650, 391, 14, 108);
   for (auto* b : {&Image14, &Image15, &Image16, &Image19})
@@ -417,9 +429,9 @@ void Form1::wireEvents() {
   Image4.MouseUp = on(&Form1::Image4_MouseUp);
 
   Image21.MouseDown = on(&Form1::Image21_MouseDown);
-  Picture25.DragDrop = [this](Control& s, float, float) { harmonyDrop(s); };
-  Picture20.DragDrop = [this](int16_t, Control& s, float, float) { harmonyDrop(s); };
-  Label4.DragDrop = [this](int16_t, Control& s, float, float) { harmonyDrop(s); };
+  Picture25.DragDrop = [this](Control& s, float, float) { harmonyDrop(s, true); };
+  Picture20.DragDrop = [this](int16_t, Control& s, float, float) { harmonyDrop(s, false); };
+  Label4.DragDrop = [this](int16_t, Control& s, float, float) { harmonyDrop(s, false); };
   Picture35.Click = [this] {
     Picture25.setBackColor(Picture35.BackColor());
     harmonyBackgroundColor = Picture35.BackColor();
@@ -467,6 +479,8 @@ void Form1::wireEvents() {
   gl4.ValueChangeDone = [this] { scrolled(gl4, Picture71, false); };
   glvScroll.ValueChanged = [this] { scrolled(glvScroll, Picture18, false); };
   glvScroll.ValueChangeDone = [this] { scrolled(glvScroll, Picture18, false); };
+  wirePaletteEvents();
+  wireExportListEvents();
 }
 
 // The places of the skin (the load handler's layout steps); none depends on
@@ -474,7 +488,7 @@ void Form1::wireEvents() {
 void Form1::layOutSkin() {
   // First part: the palette chooser, the picker's mode buttons and the two
   // colour pages.
-  Picture70.Move(301, 39);
+  Picture70.Move(302, 39);
   Picture70.setVisible(false);
   const float modeLefts[3] = {40, 167, 300};
   ControlArray<ImageControl>* modes[3] = {&Image40, &Image41, &Image42};

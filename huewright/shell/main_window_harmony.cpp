@@ -48,10 +48,13 @@ void Form1::Image21_MouseDown(int16_t, int16_t, int16_t, float, float) {
   showHarmonyBackground(!Picture25.Visible());
 }
 
-void Form1::harmonyDrop(Control& Source) {
+// A colour dropped on the panel, a swatch or a caption colours the panel.
+// Only the panel ends a pending export-row drag; the swatches and captions
+// leave the drag flags alone.
+void Form1::harmonyDrop(Control& Source, bool endsExportDrag) {
   const int32_t colour = backColorOf(Source);
   if (!isValidDropColor(colour)) return;
-  if (exportDragActive) {
+  if (endsExportDrag && exportDragActive) {
     exportDragActive = false;
     Source.Drag(vbDragCancel);
   }

@@ -86,6 +86,7 @@ void Form1::stripMouseMove(int index, int16_t Button, float X) {
   if (Button == 0) return;
   const ColorConverter& cc = mainConverter;
   if (index == 3) {
+    if (sliderColorModel != 3) return;
     // The black strip clamps before it makes the colour, so the swatch shows
     // the stored colour.
     currentCMYK.K = static_cast<double>(static_cast<float>(X / 256.0));

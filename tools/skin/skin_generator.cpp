@@ -485,6 +485,66 @@ QImage pagePanel(int w, int h, const QString& title) {
   return img;
 }
 
+// The palette page: a deep bed for the swatch grid and its scroll bar, the
+// fields of the palette's file name and of the picked colour's name.
+QImage palettePage() {
+  QImage img = pagePanel(424, 234, "PALETTE");
+  QPainter p(&img);
+  inset(p, QRectF(5, 5, 280, 215), 3, kPanelDeep);
+  text(p, QRectF(290, 5, 108, 14), "palette file", kTextDim, font(9),
+       Qt::AlignLeft | Qt::AlignVCenter);
+  inset(p, QRectF(287, 21, 130, 20), 3, kEdgeDark);
+  inset(p, QRectF(287, 47, 131, 20), 3, kEdgeDark);
+  return img;
+}
+
+// The trash of the palette grid: a bin on the page's colour.
+QImage trash() {
+  QImage img = canvas(32, 28, QColor(0x33, 0x33, 0x33));
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(kTextDim, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(QColor(0x2a, 0x2a, 0x2a));
+  QPainterPath bin;
+  bin.moveTo(9, 8);
+  bin.lineTo(11, 25);
+  bin.lineTo(21, 25);
+  bin.lineTo(23, 8);
+  p.drawPath(bin);
+  p.drawLine(QPointF(7, 6.5), QPointF(25, 6.5));
+  p.drawLine(QPointF(13.5, 4), QPointF(18.5, 4));
+  for (double x : {13.5, 16.0, 18.5})
+    p.drawLine(QPointF(x, 11), QPointF(x, 22));
+  return img;
+}
+
+void dialogBody(QPainter& p, int w, int h);
+
+// Form7: the prompt above a sunken field for the name.
+QImage colourNameBackground() {
+  QImage img = canvas(179, 100, kBody);
+  QPainter p(&img);
+  dialogBody(p, 179, 100);
+  text(p, QRectF(23, 9, 140, 16), "Enter Color Name:", kText, font(11, true),
+       Qt::AlignLeft | Qt::AlignVCenter);
+  inset(p, QRectF(20, 27, 138, 24), 3, kEdgeDark);
+  return img;
+}
+
+// palchangedfrm: the question above its two buttons.
+QImage paletteChangedBackground() {
+  QImage img = canvas(170, 125, kBody);
+  QPainter p(&img);
+  dialogBody(p, 170, 125);
+  const QColor cols[4] = {QColor(0xe0, 0x55, 0x3c), kAccent, QColor(0x5c, 0xb0, 0x5c),
+                          QColor(0x3c, 0x9c, 0xe0)};
+  for (int i = 0; i < 4; ++i)
+    p.fillRect(QRectF(55 + i * 15, 14, 13, 13), cols[i]);
+  text(p, QRectF(8, 34, 154, 18), "Palette has changed.", kText, font(12, true));
+  text(p, QRectF(8, 54, 154, 18), "Save Changes?", kText, font(12, true));
+  return img;
+}
+
 QImage mixerPage() {
   QImage img = pagePanel(440, 243, QString());
   QPainter p(&img);
@@ -712,7 +772,8 @@ void drawMainWindow(Archive& a) {
   // Pages.
   a.add("Form1/Picture7", mixerPage());
   a.add("Form1/Picture8", pickerPage());
-  a.add("Form1/Picture16", pagePanel(424, 234, "PALETTE"));
+  a.add("Form1/Picture16", palettePage());
+  a.add("Form1/Picture78", trash());
   a.add("Form1/Picture37", pagePanel(424, 234, QString())); // the preview fills it
   a.add("Form1/Picture86", pagePanel(424, 234, "DECORATOR"));
   // Paint wells: panel, clear button and toggle.
@@ -782,6 +843,12 @@ void drawMainWindow(Archive& a) {
 }
 
 void drawOtherWindows(Archive& a) {
+  a.add("Form7/Background", colourNameBackground());
+  addPair(a, "Form7/Picture1", 55, 26, "OK", 11);
+  addPair(a, "Form7/Picture2", 55, 26, "Cancel", 11);
+  a.add("palchangedfrm/Background", paletteChangedBackground());
+  addPair(a, "palchangedfrm/Picture1", 67, 27, "Ok", 11);
+  addPair(a, "palchangedfrm/Picture2", 67, 27, "Cancel", 11);
   a.add("Form5/Background", splash());
   a.add("Form5/Picture1", closeMark(13, 12, QColor(0x3a, 0x3a, 0x3a)));
   a.add("Form3/Background", optionsBackground());

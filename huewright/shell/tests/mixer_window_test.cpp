@@ -14,6 +14,20 @@ using namespace forms::testing;
 
 class Mixer : public ProgramTest {};
 
+// A left-button drag on one control: press, one move, release where it ended.
+void drag(Control& c, float x0, float y0, float x1, float y1) {
+  press(c, vbLeftButton, x0, y0);
+  move(c, x1, y1);
+  release(c, vbLeftButton, x1, y1);
+}
+
+// A picture button clicked: pressed on its normal picture, released on the
+// pressed one that the press showed.
+template <class T> void clickButton(ControlArray<T>& button) {
+  press(button(0), vbLeftButton, 5, 5);
+  release(button(1), vbLeftButton, 5, 5);
+}
+
 // The columns where a strip's display differs from its image: its markers.
 std::vector<int> markerColumns(PictureBox& strip) {
   const Snapshot shown = grab(strip);
@@ -84,16 +98,12 @@ TEST_F(Mixer, TheBlackStripShowsTheColourItStores) {
   Form1& f = start();
   f.clickModelButton(3);
   currentCMYK = {0.7, 0, 0, 0};
-  press(f.Picture6, vbLeftButton, 100, 5);
-  move(f.Picture6, 128, 5);
-  release(f.Picture6, vbLeftButton, 128, 5);
+  drag(f.Picture6, 100, 5, 128, 5);
   EXPECT_DOUBLE_EQ(currentCMYK.K, 0.5);
   EXPECT_DOUBLE_EQ(currentCMYK.C, 0.5);
   EXPECT_EQ(currentRGB, ColorConverter().CMYKtoRGB7());
   // Left of the strip black is 0 before the colour is made.
-  press(f.Picture6, vbLeftButton, 5, 5);
-  move(f.Picture6, -40, 5);
-  release(f.Picture6, vbLeftButton, -40, 5);
+  drag(f.Picture6, 5, 5, -40, 5);
   EXPECT_DOUBLE_EQ(currentCMYK.K, 0);
   EXPECT_EQ(currentRGB, ColorConverter().CMYKtoRGB7());
 }
@@ -101,15 +111,11 @@ TEST_F(Mixer, TheBlackStripShowsTheColourItStores) {
 TEST_F(Mixer, RgbAndHsbStripsClampAndTooltip) {
   Form1& f = start();
   f.adoptColor(0x102030);
-  press(f.Picture19, vbLeftButton, 5, 5);
-  move(f.Picture19, 300, 5);
-  release(f.Picture19, vbLeftButton, 300, 5);
+  drag(f.Picture19, 5, 5, 300, 5);
   EXPECT_EQ(currentRGB & 0xFF, 255);
   EXPECT_EQ(currentRGB >> 8, 0x1020);
   f.clickModelButton(2);
-  press(f.Picture19, vbLeftButton, 5, 5);
-  move(f.Picture19, 255, 5);
-  release(f.Picture19, vbLeftButton, 255, 5);
+  drag(f.Picture19, 5, 5, 255, 5);
   EXPECT_EQ(ColorConverter().Hue(currentHSB), 359);
   EXPECT_EQ(f.Picture19.ToolTipText(), "360");
   move(f.Picture21, 128, 5); // no button: only the tooltip
@@ -203,6 +209,35 @@ TEST_F(Mixer, ValueArrowsHoldTheBounds) {
   EXPECT_EQ(f.Label3(0).Caption(), "253, 0, 0"); // the read-outs follow a step
 }
 
+// A CMYK arrow steps its box's text by one percent, then derives the CMYK
+// values anew from the colour: the part common to the inks moves into black.
+TEST_F(Mixer, CmykArrowsStepAndDeriveTheValuesAgain) {
+  TestClock clock;
+  Form1& f = start();
+  f.clickModelButton(3);
+  const ColorConverter cc;
+  auto stepUp = [&](int16_t arrow) {
+    press(f.Image22(arrow), vbLeftButton, 4, 4);
+    clock.advance(50);
+    release(f.Image22(arrow), vbLeftButton, 4, 4);
+  };
+  currentCMYK = {0, 0, 0, 0.4};
+  currentRGB = cc.CMYKtoRGB7();
+  f.fillText();
+  stepUp(6); // black 40 -> 0.41
+  EXPECT_EQ(currentRGB, 150 + 256 * 150 + 65536 * 150);
+  EXPECT_EQ(f.Text2(3).Text(), "41");
+  currentCMYK = {0.5, 0.5, 0.5, 0};
+  currentRGB = cc.CMYKtoRGB7();
+  f.fillText();
+  stepUp(5); // yellow 50 -> 0.51, its rise into black
+  EXPECT_EQ(f.Text2(0).Text(), "0");
+  EXPECT_EQ(f.Text2(1).Text(), "0");
+  EXPECT_TRUE(f.Text2(3).Text() == "50" || f.Text2(3).Text() == "51") << f.Text2(3).Text();
+  EXPECT_EQ(f.Label3(2).Caption(), "C0 M0 Y" + f.Text2(2).Text() + " K" + f.Text2(3).Text());
+  EXPECT_EQ(cmykChange.lastLevel[kYellow], 130); // 0.51 x 255 = 130.05
+}
+
 TEST_F(Mixer, UndoRestoresInReverseAndEndsInNothing) {
   Form1& f = start();
   PictureBox& frame = f.Picture47(0);
@@ -261,6 +296,31 @@ TEST_F(Mixer, DropsFollowTheColourRule) {
   EXPECT_FALSE(paletteDragActive);
 }
 
+// The swatch dropped on itself makes its colour current again from the
+// red/green/blue side: a grey loses the hue the HSB side gave it, a chosen
+// CMYK split becomes the reduced one.
+TEST_F(Mixer, TheSwatchDroppedOnItselfDerivesTheOtherModelsAnew) {
+  Form1& f = start();
+  f.clickModelButton(2);
+  const char* hsb[3] = {"200", "0", "50"};
+  for (int16_t i = 0; i <= 2; ++i) {
+    focus(f.Text1(i));
+    f.Text1(i).setText(hsb[i]);
+  }
+  focus(f.Text1(0));
+  const ColorConverter cc;
+  ASSERT_EQ(cc.Hue(currentHSB), 200);
+  dragAndDrop(f.Picture1, f.Picture1, 10, 10);
+  EXPECT_EQ(cc.Hue(currentHSB), 0);
+  EXPECT_EQ(f.Label3(1).Caption(), "0, 0, 50");
+  currentCMYK = {0.3, 0.3, 0.3, 0.2};
+  currentRGB = cc.CMYKtoRGB7();
+  f.Picture1.setBackColor(currentRGB);
+  dragAndDrop(f.Picture1, f.Picture1, 10, 10);
+  EXPECT_EQ(currentCMYK.C, 0);
+  EXPECT_NEAR(currentCMYK.K, 1 - 128 / 255.0, 1e-9);
+}
+
 TEST_F(Mixer, HarmonyPanelToggleAndDrops) {
   Form1& f = start();
   press(f.Image21(0), vbLeftButton, 5, 5);
@@ -274,17 +334,51 @@ TEST_F(Mixer, HarmonyPanelToggleAndDrops) {
   click(f.Picture35, 5, 5);
   EXPECT_EQ(harmonyBackgroundColor, 0xFFFFFF);
   press(f.Image21(1), vbLeftButton, 5, 5);
+  release(f.Image21(1), vbLeftButton, 5, 5);
   EXPECT_FALSE(f.Picture25.Visible());
   EXPECT_EQ(f.Label4(1).Left(), 82);
   EXPECT_EQ(f.Label4(1).Top(), 273);
 }
 
+// Which of the mixer's drop targets end a pending export-row drag and a
+// palette drag: the swatch and the wells end both, the panel the export
+// drag, the harmony swatches and captions neither.
+TEST_F(Mixer, DropTargetsEndTheDragsTheirRuleNames) {
+  Form1& f = start();
+  press(f.Image21(0), vbLeftButton, 5, 5); // the panel shown, a target too
+  f.showPaintWells(true);
+  struct Case {
+    const char* name;
+    Control* target;
+    float x, y; // a point of the target that no other control covers
+    const int32_t* taken; // where the dropped colour lands
+    bool endsExport, endsPalette;
+  };
+  const Case cases[] = {
+      {"current colour", &f.Picture1, 10, 10, &currentRGB, true, true},
+      {"paint well", &f.Picture33(4), 10, 10, nullptr, true, true},
+      {"harmony panel", &f.Picture25, 20, 240, &harmonyBackgroundColor, true, false},
+      {"harmony swatch", &f.Picture20(7), 21, 18, &harmonyBackgroundColor, false, false},
+      {"harmony caption", &f.Label4(2), 5, 5, &harmonyBackgroundColor, false, false},
+  };
+  int32_t colour = 0x203040;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    f.Picture33(0).setBackColor(++colour);
+    exportDragActive = true;
+    paletteDragActive = true;
+    dragAndDrop(f.Picture33(0), *c.target, c.x, c.y);
+    EXPECT_EQ(exportDragActive, !c.endsExport);
+    EXPECT_EQ(paletteDragActive, !c.endsPalette);
+    EXPECT_EQ(c.taken ? *c.taken : f.Picture33(4).BackColor(), colour);
+  }
+  exportDragActive = paletteDragActive = false;
+}
+
 TEST_F(Mixer, WheelAndBarPickColours) {
   Form1& f = start();
   f.adoptColor(0xFFFFFF);
-  press(f.Picture3, vbLeftButton, 111, 111);
-  move(f.Picture3, 111, 61);
-  release(f.Picture3, vbLeftButton, 111, 61);
+  drag(f.Picture3, 111, 111, 111, 61);
   const ColorConverter cc;
   EXPECT_EQ(cc.Hue(currentHSB), 90);
   EXPECT_EQ(cc.Saturation(currentHSB), 50);
@@ -303,9 +397,7 @@ TEST_F(Mixer, RgbAxesDragSetsOneChannel) {
   Form1& f = start();
   f.adoptColor(0);
   const float x = f.Shape3.Left() + 5, y = f.Shape3.Top() + 5;
-  press(f.Picture2, vbLeftButton, x, y);
-  move(f.Picture2, 102, 109 - 50);
-  release(f.Picture2, vbLeftButton, 102, 59);
+  drag(f.Picture2, x, y, 102, 109 - 50);
   EXPECT_EQ(currentRGB, 126);
 }
 
@@ -313,8 +405,7 @@ TEST_F(Mixer, PickerModeButtonsFollowTheMode) {
   Form1& f = start();
   f.clickTab(0);
   EXPECT_TRUE(f.Picture8.Visible());
-  press(f.Image42(0), vbLeftButton, 5, 5);
-  release(f.Image42(1), vbLeftButton, 5, 5);
+  clickButton(f.Image42);
   EXPECT_EQ(f.pickerMode, 2);
   f.clickTab(1);
   f.clickTab(0);
@@ -326,6 +417,196 @@ TEST_F(Mixer, PickerModeButtonsFollowTheMode) {
   f.adoptColor(255 + 65536);
   f.clickTab(0);
   EXPECT_EQ(currentRGB, 255);
+}
+
+// The eyedropper without a screen to sample: zoom by keys (heard once, by
+// the hook) and by the held buttons on the zoom timer, and the two ways to
+// close it that keep the colour.
+TEST_F(Mixer, EyedropperZoomsByKeysAndHeldButtons) {
+  TestClock clock;
+  Form1& f = start();
+  clickButton(f.Image9);
+  eyedropper1& d = *eyedropperWindow();
+  keyDown(d, vbKeyAdd); // the window and the hook both hear it: one step
+  EXPECT_EQ(d.samplePercent, 23);
+  d.samplePercent = 25;
+  auto hookKey = [&](int16_t code, int16_t shift = 0) { d.sh_KeyDown(code, shift); };
+  for (int i = 0; i < 12; ++i)
+    hookKey(vbKeyAdd);
+  EXPECT_EQ(d.samplePercent, 1);
+  hookKey(vbKeyAdd);
+  EXPECT_EQ(d.samplePercent, 1);
+  for (int i = 0; i < 49; ++i)
+    hookKey(vbKeySubtract);
+  EXPECT_EQ(d.samplePercent, 99);
+  hookKey(vbKeySubtract, vbAltMask); // the hook does not look at Shift
+  EXPECT_EQ(d.samplePercent, 100);
+  press(d.Picture2(0), vbLeftButton, 5, 5);
+  clock.advance(49);
+  EXPECT_EQ(d.samplePercent, 100); // no step on the press
+  clock.advance(1 + 50 * 3);
+  release(d.Picture2(1), vbLeftButton, 5, 5);
+  EXPECT_EQ(d.samplePercent, 92);
+  d.samplePercent = 2;
+  press(d.Picture2(0), vbLeftButton, 5, 5);
+  press(d.Picture3(0), vbLeftButton, 5, 5);
+  clock.advance(50);
+  EXPECT_EQ(d.samplePercent, 3); // down to 1 first, then up by 2
+  clock.advance(100);
+  EXPECT_EQ(d.samplePercent, 3);
+}
+
+TEST_F(Mixer, EyedropperClosesWithoutTakingTheSample) {
+  TestClock clock;
+  Form1& f = start();
+  const RGBLong before = currentRGB;
+  struct Case {
+    const char* name;
+    bool byCloseBox;
+    bool buttonBackToNormal;
+  };
+  const Case cases[] = {{"close box", true, true}, {"double-click", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clickButton(f.Image9);
+    EXPECT_FALSE(f.Visible());
+    eyedropper1& d = *eyedropperWindow();
+    d.sampledColor = 0x00FF00;
+    if (c.byCloseBox)
+      press(d.Picture5, vbLeftButton, 3, 3);
+    else
+      dblClick(d, 60, 8);
+    processEvents();
+    EXPECT_FALSE(eyedropperWindow().isLoaded());
+    EXPECT_TRUE(f.Visible());
+    EXPECT_EQ(currentRGB, before);
+    EXPECT_EQ(f.Image9(0).Visible(), c.buttonBackToNormal);
+    EXPECT_EQ(f.Image9(2).Visible(), !c.buttonBackToNormal);
+  }
+}
+
+// Form2's keys, each at its bound: the grid is redrawn or rebuilt there.
+TEST_F(Mixer, HueGridKeysHoldEveryValueWithinItsBounds) {
+  Form1& f = start();
+  const ColorConverter cc;
+  f.adoptColor(cc.HSBToRGB(cc.HSBToLong(359, 100, 100)));
+  clickButton(f.Image10);
+  Form2& g = *hueGridWindow();
+  struct Case {
+    int16_t key;
+    int32_t Form2::*value;
+    int32_t from, to;
+  };
+  const Case cases[] = {
+      {vbKeyUp, &Form2::gridBrightness, 100, 100},  {vbKeyDown, &Form2::gridBrightness, 0, 0},
+      {vbKeyDown, &Form2::gridBrightness, 60, 59},  {vbKeyRight, &Form2::gridSaturation, 100, 100},
+      {vbKeyLeft, &Form2::gridSaturation, 0, 0},    {vbKeyPageUp, &Form2::gridStartHue, 359, 0},
+      {vbKeyPageDown, &Form2::gridStartHue, 0, 359}, {vbKeyPageUp, &Form2::gridStartHue, 10, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    g.*c.value = c.from;
+    keyDown(g, c.key);
+    EXPECT_EQ(g.*c.value, c.to);
+    EXPECT_EQ(g.Picture1(0).BackColor(),
+              cc.HSBToRGB(cc.HSBToLong(g.gridStartHue, g.gridSaturation, g.gridBrightness)));
+  }
+  g.gridSize = 13;
+  keyDown(g, vbKeyMultiply);
+  EXPECT_EQ(g.gridCellCount, 169);
+  keyDown(g, vbKeyF1); // captions hidden
+  EXPECT_FALSE(g.Label1(5).Visible());
+  for (int i = 0; i < 13; ++i)
+    keyDown(g, vbKeyDivide);
+  EXPECT_EQ(g.gridSize, 1);
+  EXPECT_EQ(g.gridCellCount, 1);
+  EXPECT_EQ(g.Picture1(0).Width(), g.ScaleWidth()); // one cell over the whole screen
+  EXPECT_TRUE(g.Label1(0).Visible()); // a rebuild shows them, the flag stays
+  EXPECT_FALSE(g.gridCaptionsShown);
+  keyDown(g, vbKeyF2);
+  keyDown(g, vbKeyF2);
+  EXPECT_EQ(g.Label1(0).Caption().substr(0, 2), "H:");
+  keyDown(g, vbKeyF2);
+  EXPECT_EQ(g.Label1(0).Caption().substr(0, 2), "R:");
+  keyDown(g, vbKeyEscape);
+  processEvents();
+  EXPECT_FALSE(hueGridWindow().isLoaded());
+}
+
+// The picker's markers invert what lies under them, so each pick erases the
+// old one by drawing it again: after a drag the strip and the field look as
+// freshly painted for the values the drag left.
+TEST_F(Mixer, PickerPicksEraseTheirOldMarkers) {
+  Form1& f = start();
+  f.clickTab(0);
+  // The strip first: its release in hue mode repaints the field.
+  drag(f.pctSelector, 40, 5, 180, 5);
+  press(f.pctGraph, vbLeftButton, 20, 20);
+  move(f.pctGraph, 50, 60);
+  move(f.pctGraph, 70, 30);
+  release(f.pctGraph, vbLeftButton, 70, 30);
+  EXPECT_EQ(pickerHue, 180);
+  EXPECT_EQ(pickerBri, 70);
+  EXPECT_EQ(pickerSat, 30);
+  const Snapshot strip = grab(f.pctSelector), field = grab(f.pctGraph);
+  f.HSBForm_Load();
+  EXPECT_EQ(grab(f.pctSelector), strip);
+  EXPECT_EQ(grab(f.pctGraph), field);
+}
+
+template <class T> std::vector<int16_t> shownOf(ControlArray<T>& button) {
+  std::vector<int16_t> shown;
+  for (int16_t i : button.indexes())
+    if (button(i).Visible()) shown.push_back(i);
+  return shown;
+}
+
+// The mixer's picture buttons: which of their pictures a press and a release
+// leave shown (the release may also reset the buttons beside it).
+TEST_F(Mixer, PictureButtonsShowTheirPressedAndReleasedPictures) {
+  Form1& f = start();
+  f.showPaintWells(true);
+  using Shown = std::vector<int16_t>;
+  struct Case {
+    const char* name;
+    ControlArray<ImageControl>* button;
+    Shown pressed, released;
+    ControlArray<ImageControl>* beside; // shows its normal picture after the release
+  };
+  const Case cases[] = {
+      {"HSB model", &f.Image12, {1}, {2}, &f.Image11},
+      {"CMYK model", &f.Image13, {1}, {2}, &f.Image12},
+      {"RGB model", &f.Image11, {1}, {2}, &f.Image13},
+      {"wells toggle", &f.Image20, {1}, {0}, nullptr},
+      {"undo", &f.Image34, {1}, {0}, nullptr},
+      {"hue grid", &f.Image10, {1}, {0, 2}, &f.Image8},
+      {"eyedropper", &f.Image9, {1}, {2}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ControlArray<ImageControl>& b = *c.button;
+    if (c.button == &f.Image34) f.clickTab(3); // the undo button is on the web page
+    press(b(shownOf(b).front()), vbLeftButton, 3, 3);
+    EXPECT_EQ(shownOf(b), c.pressed);
+    release(b(1), vbLeftButton, 3, 3);
+    EXPECT_EQ(shownOf(b), c.released);
+    if (c.beside) EXPECT_EQ(shownOf(*c.beside), Shown{0});
+  }
+  EXPECT_FALSE(f.Visible()); // the eyedropper hides the main window
+  press(eyedropperWindow()->Picture5, vbLeftButton, 3, 3); // its close box
+  EXPECT_EQ(shownOf(f.Image9), Shown{0});
+  keyDown(*hueGridWindow(), vbKeyEscape);
+  EXPECT_FALSE(paintWellsShown); // the toggle hid the wells
+  EXPECT_FALSE(f.Picture33(0).Visible());
+  // The wells' clear button.
+  f.showPaintWells(true);
+  f.Picture33(3).setBackColor(0x123456);
+  press(f.Picture34(0), vbLeftButton, 3, 3);
+  EXPECT_EQ(shownOf(f.Picture34), Shown{1});
+  release(f.Picture34(1), vbLeftButton, 3, 3);
+  EXPECT_EQ(shownOf(f.Picture34), Shown{0});
+  for (int16_t i = 0; i <= 9; ++i)
+    EXPECT_EQ(f.Picture33(i).BackColor(), 0x4C4C4C);
 }
 
 TEST_F(Mixer, ReadOutPressCopiesItsText) {
@@ -359,6 +640,18 @@ TEST_F(Views, TheBarShowsTheBandsWithOneInvertedMarkerAndTheCubeItsBox) {
   EXPECT_EQ(shown.pixel(10, y), bands.pixel(10, y) ^ 0xFFFFFFu);
   EXPECT_EQ(shown.pixel(10, y + 1), bands.pixel(10, y + 1));
   EXPECT_EQ(bands.pixel(10, y), rgbPixel(cc.HSBToRGB(cc.HSBToLong(120, 100, 60))));
+  // A drag on the bar draws its marker at the pointer, not where the
+  // brightness puts it: y 51 gives brightness 74 (74.5 to even), whose line
+  // would stand on row 52.
+  drag(f.Picture4, 5, 100, 5, 51);
+  EXPECT_EQ(cc.Brightness(currentHSB), 74);
+  const Snapshot dragged = grab(f.Picture4);
+  f.Picture4.Refresh();
+  const Snapshot under = grab(f.Picture4);
+  std::vector<int> rows;
+  for (int r = 0; r < dragged.height; ++r)
+    if (dragged.pixel(10, r) != under.pixel(10, r)) rows.push_back(r);
+  EXPECT_EQ(rows, std::vector<int>{51});
   // The box outline of drawSquare goes with a repaint of the cube view.
   f.drawSquare();
   const Snapshot box = grab(f.Picture2);

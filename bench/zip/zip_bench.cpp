@@ -1,0 +1,173 @@
+// Inflating the same raw deflate data (text and binary, 64 MB in all) with our inflater,
+// zlib and libdeflate; deflating through our pipeline and through zlib directly; CRC-32 by
+// ours and zlib's. Prints MB/s and our speed as a ratio of each peer's.
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/bench_timer.h"
+#include "tessaryxml/zip/crc32/zip_crc.h"
+#include "tessaryxml/zip/inflate/inflate_state.h"
+#include "tessaryxml/zip/readymade/pipeline_help.h"
+
+using namespace tessaryxml;
+using Bytes = std::vector<unsigned char>;
+
+namespace {
+
+constexpr size_t kHalf = 32u << 20;
+
+Bytes makeText() {
+  static const char* words[] = {"colour ", "hue ", "saturation ", "brightness ", "palette ",
+                                "the ", "of ", "and ", "<node name=\"well\">", "</node>\n",
+                                "wheel ", "scheme ", "decorator ", "facet ", "room\n"};
+  std::mt19937 gen(1);
+  Bytes v;
+  v.reserve(kHalf);
+  while (v.size() < kHalf) {
+    const char* w = words[gen() % 15];
+    v.insert(v.end(), w, w + std::strlen(w));
+  }
+  v.resize(kHalf);
+  return v;
+}
+
+// Records of small integers with slowly changing fields and some noise, like image or
+// table data.
+Bytes makeBinary() {
+  std::mt19937 gen(2);
+  Bytes v(kHalf);
+  uint32_t a = 0, b = 0;
+  for (size_t i = 0; i + 8 <= v.size(); i += 8) {
+    a += gen() % 4;
+    b = (gen() % 16 == 0) ? gen() : b;
+    std::memcpy(&v[i], &a, 4);
+    std::memcpy(&v[i + 4], &b, 4);
+  }
+  return v;
+}
+
+Bytes zlibDeflate(const Bytes& in, int level) {
+  z_stream s{};
+  deflateInit2(&s, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  Bytes out(deflateBound(&s, in.size()));
+  s.next_in = const_cast<unsigned char*>(in.data());
+  s.avail_in = static_cast<uInt>(in.size());
+  s.next_out = out.data();
+  s.avail_out = static_cast<uInt>(out.size());
+  deflate(&s, Z_FINISH);
+  out.resize(s.total_out);
+  deflateEnd(&s);
+  return out;
+}
+
+// Copies into a buffer sized in advance, as the peers write into theirs.
+struct FlatSink : DataSink {
+  explicit FlatSink(size_t n) : out(n) {}
+  bool write(const unsigned char* bytes, uint32_t n) override {
+    if (used + n > out.size()) return false;
+    std::memcpy(out.data() + used, bytes, n);
+    used += n;
+    return true;
+  }
+  uint64_t pendingBytes() override { return 0; }
+  bool freeSpace(uint32_t& free) override {
+    free = 1u << 30;
+    return true;
+  }
+  Bytes out;
+  size_t used = 0;
+};
+
+double mbps(size_t bytes, double seconds) { return bytes / seconds / 1e6; }
+
+void report(const char* what, size_t bytes, double ours, const char* peer, double theirs) {
+  std::printf("%-34s ours %8.1f MB/s   %-10s %8.1f MB/s   ratio %.2f\n", what, mbps(bytes, ours),
+              peer, mbps(bytes, theirs), theirs / ours);
+}
+
+void benchInflate(const char* name, const Bytes& plain) {
+  const Bytes packed = zlibDeflate(plain, 6);
+  const auto ours = bench::bestSeconds(5, [&] {
+    FlatSink sink(plain.size());
+    auto inflater = std::make_unique<InflateState2>();
+    inflater->setSink(&sink);
+    int64_t consumed = 0;
+    inflater->inflateChunk(packed.data(), static_cast<int64_t>(packed.size()), true, consumed);
+    if (!inflater->streamEnded() || sink.used != plain.size() ||
+        std::memcmp(sink.out.data(), plain.data(), plain.size()) != 0)
+      std::printf("our inflater gave wrong output\n");
+    bench::keep(sink.used);
+  });
+  Bytes out(plain.size());
+  const auto zlib = bench::bestSeconds(5, [&] {
+    z_stream s{};
+    inflateInit2(&s, -15);
+    s.next_in = const_cast<unsigned char*>(packed.data());
+    s.avail_in = static_cast<uInt>(packed.size());
+    s.next_out = out.data();
+    s.avail_out = static_cast<uInt>(out.size());
+    inflate(&s, Z_FINISH);
+    inflateEnd(&s);
+    bench::keep(out[0]);
+  });
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  const auto ld = bench::bestSeconds(5, [&] {
+    size_t n = 0;
+    libdeflate_deflate_decompress(d, packed.data(), packed.size(), out.data(), out.size(), &n);
+    bench::keep(n);
+  });
+  libdeflate_free_decompressor(d);
+  const std::string label = std::string("inflate ") + name;
+  report(label.c_str(), plain.size(), ours, "zlib", zlib);
+  report(label.c_str(), plain.size(), ours, "libdeflate", ld);
+}
+
+void benchDeflate(const char* name, const Bytes& plain) {
+  const auto ours = bench::bestSeconds(3, [&] {
+    PipelineHelp help;
+    DataBuffer out;
+    DeflateOutcome outcome;
+    help.deflateMemoryToBuffer(plain.data(), plain.size(), out, outcome);
+    bench::keep(outcome.crc);
+  });
+  const auto zlib = bench::bestSeconds(3, [&] {
+    const Bytes out = zlibDeflate(plain, 6);
+    bench::keep(out.size());
+  });
+  const std::string label = std::string("deflate level 6 ") + name;
+  report(label.c_str(), plain.size(), ours, "zlib", zlib);
+}
+
+void benchCrc(const Bytes& data) {
+  const auto ours = bench::bestSeconds(5, [&] {
+    ZipCRC crc;
+    crc.begin();
+    crc.update(data.data(), data.size());
+    bench::keep(crc.result());
+  });
+  const auto zlib = bench::bestSeconds(5, [&] {
+    bench::keep(crc32(0, data.data(), static_cast<uInt>(data.size())));
+  });
+  report("crc-32", data.size(), ours, "zlib", zlib);
+}
+
+} // namespace
+
+int main() {
+  const Bytes text = makeText();
+  const Bytes binary = makeBinary();
+  std::printf("ratio: ours as a multiple of the peer's speed (above 1: ours is faster)\n");
+  benchInflate("text", text);
+  benchInflate("binary", binary);
+  benchDeflate("text", text);
+  benchDeflate("binary", binary);
+  benchCrc(text);
+  return 0;
+}

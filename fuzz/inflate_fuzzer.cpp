@@ -1,0 +1,72 @@
+// The component's raw deflate decoder on any bytes, once whole and once in small chunks fed
+// the way callers must feed it; both must agree whenever the stream ends.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "tessaryxml/zip/inflate/inflate_state.h"
+
+using namespace tessaryxml;
+
+namespace {
+
+struct CollectingSink : DataSink {
+  bool write(const unsigned char* bytes, uint32_t n) override {
+    if (data.size() + n > (64u << 20)) return false; // bounds the work of one input
+    data.insert(data.end(), bytes, bytes + n);
+    return true;
+  }
+  uint64_t pendingBytes() override { return 0; }
+  bool freeSpace(uint32_t& free) override {
+    free = 1u << 20;
+    return true;
+  }
+  std::vector<unsigned char> data;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const size_t chunk = 1 + data[0] % 40;
+  data += 1;
+  size -= 1;
+
+  CollectingSink whole;
+  auto a = std::make_unique<InflateState2>();
+  a->setSink(&whole);
+  int64_t consumed = 0;
+  a->inflateChunk(data, static_cast<int64_t>(size), true, consumed);
+  if (consumed > static_cast<int64_t>(size)) std::abort();
+
+  CollectingSink pieces;
+  auto b = std::make_unique<InflateState2>();
+  b->setSink(&pieces);
+  std::vector<unsigned char> held;
+  size_t fed = 0;
+  bool failed = false;
+  while (true) {
+    const size_t take = std::min(chunk, size - fed);
+    held.insert(held.end(), data + fed, data + fed + take);
+    fed += take;
+    const bool last = fed == size;
+    // An exact-size copy, so that any read past the chunk is caught.
+    std::unique_ptr<unsigned char[]> exact(new unsigned char[held.size() + 1]);
+    if (!held.empty()) std::memcpy(exact.get(), held.data(), held.size());
+    int64_t used = 0;
+    b->inflateChunk(exact.get(), static_cast<int64_t>(held.size()), last, used);
+    if (used < 0) {
+      failed = true;
+      break;
+    }
+    if (used > static_cast<int64_t>(held.size())) std::abort();
+    held.erase(held.begin(), held.begin() + used);
+    if (last) break;
+  }
+  if (a->streamEnded() && b->streamEnded() && whole.data != pieces.data) std::abort();
+  if (a->streamEnded() && !failed && !b->streamEnded() && b->error() == InflateError::None)
+    std::abort();
+  return 0;
+}

@@ -1,0 +1,298 @@
+#include "tessaryxml/zip/archive/zip_entry.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tessaryxml/zip/archive/build_zip.h"
+#include "tessaryxml/zip/inflate/tests/deflate_writer.h"
+#include "tessaryxml/zip/settings/zip_settings.h"
+
+namespace tessaryxml {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+Bytes contents(const DataBuffer& b) { return Bytes(b.data(), b.data() + b.getSize()); }
+const unsigned char* u8(const char* s) { return reinterpret_cast<const unsigned char*>(s); }
+
+Bytes rawDeflate(const std::string& text) {
+  return testing_deflate::zlibDeflate(Bytes(text.begin(), text.end()), 6);
+}
+
+std::string run(const std::string& command) {
+  std::string out;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  char buf[512];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  out += "exit " + std::to_string(pclose(p));
+  return out;
+}
+
+// A folder of its own, removed with what it holds.
+struct TempFolder {
+  TempFolder() {
+    path = fs::temp_directory_path() / ("zip_entry_test_" + std::to_string(getpid()));
+    fs::create_directories(path);
+  }
+  ~TempFolder() { fs::remove_all(path); }
+  fs::path path;
+};
+
+// The local entries, the central directory and the end record the system itself never
+// writes, so that standard readers can open the archive.
+Bytes archiveOf(TS_BuildZip& zip) {
+  DataBuffer out;
+  uint32_t offset = 0;
+  for (int32_t i = 0; i < zip.entryCount(); ++i)
+    EXPECT_TRUE(zip.entryAt(i)->writeLocalEntryToBuffer(out, offset, nullptr)) << i;
+  EXPECT_EQ(offset, out.getSize());
+  const uint32_t centralAt = offset;
+  for (int32_t i = 0; i < zip.entryCount(); ++i) zip.entryAt(i)->writeCentralEntryToBuffer(out, offset);
+  EXPECT_EQ(offset, out.getSize());
+  Bytes bytes = contents(out);
+  auto put16 = [&](uint32_t v) {
+    bytes.push_back(static_cast<unsigned char>(v));
+    bytes.push_back(static_cast<unsigned char>(v >> 8));
+  };
+  const uint32_t count = static_cast<uint32_t>(zip.entryCount());
+  put16(0x4b50);
+  put16(0x0605);
+  put16(0);
+  put16(0);
+  put16(count);
+  put16(count);
+  put16((offset - centralAt) & 0xFFFF);
+  put16((offset - centralAt) >> 16);
+  put16(centralAt & 0xFFFF);
+  put16(centralAt >> 16);
+  put16(0);
+  return bytes;
+}
+
+void save(const fs::path& path, const Bytes& bytes) {
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string crcHex(const std::string& s) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08lx",
+                crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
+  return text;
+}
+
+TEST(TS_BuildZip, EntriesKeepTheirOrder) {
+  TS_BuildZip zip;
+  TS_ZipEntry* first = zip.addPlainEntry("a", u8("1"), 1, false);
+  zip.addPlainEntry("b", u8("2"), 1, false);
+  zip.addCompressedEntry("c", nullptr, 0, false);
+  EXPECT_EQ(zip.entryCount(), 3);
+  EXPECT_EQ(zip.entryAt(0), first);
+  EXPECT_TRUE(zip.entryAt(2)->name().equals("c"));
+  EXPECT_EQ(zip.entryAt(3), nullptr);
+  EXPECT_EQ(zip.entryAt(-1), nullptr);
+  EXPECT_GT(zip.entryAt(1)->serialNumber, first->serialNumber);
+}
+
+TEST(TS_DataEntry, EntryWithoutDataGivesNothingAndMethodZero) {
+  TS_BuildZip zip;
+  TS_ZipEntry* e = zip.addPlainEntry("empty", u8("x"), 0, false);
+  DataBuffer out;
+  EXPECT_TRUE(e->getCompressedData(out));
+  EXPECT_TRUE(e->getUncompressedData(out));
+  EXPECT_EQ(out.getSize(), 0u);
+  uint32_t offset = 0;
+  ASSERT_TRUE(e->writeLocalEntryToBuffer(out, offset, nullptr));
+  EXPECT_EQ(out.data()[8], 0); // method
+  e->writeCentralEntryToBuffer(out, offset);
+  EXPECT_EQ(out.data()[kLocalHeaderSize + 5 + 10], 0);
+}
+
+TEST(TS_DataEntry, PlainAndCompressedDataBothWays) {
+  const std::string text(3000, 'k');
+  const Bytes packed = rawDeflate(text);
+  TS_BuildZip zip;
+  TS_ZipEntry* plain = zip.addPlainEntry("p", u8(text.c_str()), static_cast<int64_t>(text.size()), false);
+  TS_ZipEntry* comp = zip.addCompressedEntry("c", packed.data(), static_cast<int64_t>(packed.size()), false);
+  DataBuffer a, b, c, d;
+  ASSERT_TRUE(plain->getCompressedData(a));
+  EXPECT_EQ(contents(a), packed);
+  ASSERT_TRUE(comp->getCompressedData(b));
+  EXPECT_EQ(contents(b), packed);
+  ASSERT_TRUE(comp->getUncompressedData(c));
+  EXPECT_EQ(std::string(c.data(), c.data() + c.getSize()), text);
+  ASSERT_TRUE(plain->getUncompressedData(d));
+  EXPECT_EQ(d.getSize(), text.size());
+  EXPECT_EQ(comp->uncompressedSize(), text.size());
+  EXPECT_EQ(plain->compressedSize(), packed.size());
+}
+
+TEST(TS_DataEntry, InvalidCompressedDataFailsAndLeavesTheBufferAsItWas) {
+  TS_BuildZip zip;
+  const Bytes junk{0xFF, 0xFF};
+  TS_ZipEntry* e = zip.addCompressedEntry("bad", junk.data(), 2, false);
+  DataBuffer out;
+  out.append("keep", 4);
+  EXPECT_FALSE(e->getUncompressedData(out));
+  EXPECT_EQ(out.getSize(), 4u);
+  // A stream cut short is as invalid: its first bytes do not stay in the buffer either.
+  const Bytes packed = rawDeflate(std::string(100000, 'r') + "tail");
+  TS_ZipEntry* cut = zip.addCompressedEntry("cut", packed.data(), static_cast<int64_t>(packed.size() - 2), false);
+  EXPECT_FALSE(cut->getUncompressedData(out));
+  EXPECT_EQ(out.getSize(), 4u);
+}
+
+TEST(TS_DataEntry, SecondUncompressedSizeDoesNotInflateAgain) {
+  const Bytes packed = rawDeflate("hello hello hello");
+  TS_BuildZip zip;
+  auto* e = static_cast<TS_DataEntry*>(
+      zip.addCompressedEntry("h", packed.data(), static_cast<int64_t>(packed.size()), false));
+  EXPECT_EQ(e->uncompressedSize(), 17u);
+  e->data.mutableData()[0] = 0xFF; // no longer deflate data
+  EXPECT_EQ(e->uncompressedSize(), 17u);
+}
+
+TEST(TS_DataEntry, SetAndAppendData) {
+  TS_DataEntry e;
+  e.compressed = true;
+  e.setData(u8("abc"), -4, false);
+  EXPECT_EQ(e.data.getSize(), 0u);
+  EXPECT_FALSE(e.compressed);
+  auto* block = static_cast<unsigned char*>(std::malloc(3));
+  std::memcpy(block, "xyz", 3);
+  e.setData(block, 3, true);
+  EXPECT_EQ(e.data.data(), block);
+  e.compressed = true;
+  e.appendData(u8("!"), 0);
+  EXPECT_TRUE(e.compressed);
+  e.appendData(u8("!"), 1);
+  EXPECT_FALSE(e.compressed);
+  EXPECT_EQ(e.data.getSize(), 4u);
+  EXPECT_EQ(e.sizeForProgress(), 4u);
+}
+
+TEST(TS_DataEntry, FileTimeRoundTripsThroughDosWords) {
+  TS_DataEntry e;
+  FILETIME ft;
+  e.getFileTime(ft);
+  const uint16_t date = e.dosDate, time = e.dosTime;
+  e.setFileTime(ft);
+  EXPECT_EQ(e.dosDate, date);
+  EXPECT_EQ(e.dosTime, time);
+}
+
+TEST(TS_DataEntry, VersionMadeByFollowsTheNamesCodePage) {
+  TS_BuildZip zip;
+  zip.addPlainEntry("ascii.txt", u8("x"), 1, false);
+  zip.addPlainEntry("name\x81.txt", u8("x"), 1, false);
+  for (int i = 0; i < 2; ++i) {
+    DataBuffer out;
+    uint32_t offset = 0;
+    zip.entryAt(i)->writeCentralEntryToBuffer(out, offset);
+    EXPECT_EQ(out.data()[4] | out.data()[5] << 8, i == 0 ? 0x0B14 : 20);
+  }
+}
+
+TEST(TS_DataEntry, ArchiveIsReadByPythonZipfileAndUnzip) {
+  TempFolder dir;
+  const std::string text = "colour wheel, hue and saturation\n";
+  std::string longText;
+  for (int i = 0; i < 2000; ++i) longText += text;
+  Bytes binary(5000);
+  for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<unsigned char>(i * 7919 >> 3);
+  const Bytes packed = rawDeflate(longText);
+
+  TS_BuildZip zip;
+  zip.addPlainEntry("text.txt", u8(longText.c_str()), static_cast<int64_t>(longText.size()), false);
+  zip.addPlainEntry("dir/binary.bin", binary.data(), static_cast<int64_t>(binary.size()), false);
+  TS_ZipEntry* stored = zip.addPlainEntry("stored.txt", u8(text.c_str()), static_cast<int64_t>(text.size()), false);
+  stored->method = 0;
+  zip.addCompressedEntry("packed.txt", packed.data(), static_cast<int64_t>(packed.size()), false);
+  zip.addPlainEntry("empty.txt", nullptr, 0, false);
+  zip.entryAt(0)->setComment("the first");
+
+  const Bytes archive = archiveOf(zip);
+  const fs::path file = dir.path / "records.zip";
+  save(file, archive);
+
+  const std::string binaryText(binary.begin(), binary.end());
+  const std::string expected =
+      "text.txt|8|0|" + crcHex(longText) + "|" +
+      std::to_string(zip.entryAt(0)->compressedSize()) + "|" + std::to_string(longText.size()) +
+      "|1|128|11|20|" + std::to_string(longText.size()) + "|" + crcHex(longText) + "|the first\n" +
+      "dir/binary.bin|8|0|" + crcHex(binaryText) + "|" +
+      std::to_string(zip.entryAt(1)->compressedSize()) + "|5000|0|128|11|20|5000|" +
+      crcHex(binaryText) + "|\n" + "stored.txt|0|0|" + crcHex(text) + "|" +
+      std::to_string(text.size()) + "|" + std::to_string(text.size()) + "|1|128|11|20|" +
+      std::to_string(text.size()) + "|" + crcHex(text) + "|\n" + "packed.txt|8|0|" +
+      crcHex(longText) + "|" + std::to_string(zip.entryAt(3)->compressedSize()) + "|" +
+      std::to_string(longText.size()) + "|1|128|11|20|" + std::to_string(longText.size()) + "|" +
+      crcHex(longText) + "|\n" + "empty.txt|0|0|00000000|0|0|1|128|11|20|0|00000000|\n" + "exit 0";
+  EXPECT_EQ(run("python3 " ZIP_RECORD_CHECK " " + file.string()), expected);
+  const std::string tested = run("unzip -t " + file.string());
+  EXPECT_NE(tested.find("No errors detected"), std::string::npos) << tested;
+  EXPECT_EQ(run("unzip -p " + file.string() + " packed.txt"), longText + "exit 0");
+
+  // The same entries written to a FILE stream give the same bytes.
+  FILE* f = std::tmpfile();
+  uint32_t offset = 0;
+  for (int32_t i = 0; i < zip.entryCount(); ++i)
+    ASSERT_TRUE(zip.entryAt(i)->writeLocalEntry(f, offset, nullptr));
+  for (int32_t i = 0; i < zip.entryCount(); ++i) ASSERT_TRUE(zip.entryAt(i)->writeCentralEntry(f, offset));
+  std::rewind(f);
+  Bytes viaStream(offset);
+  ASSERT_EQ(std::fread(viaStream.data(), 1, offset, f), offset);
+  std::fclose(f);
+  EXPECT_TRUE(viaStream == Bytes(archive.begin(), archive.begin() + offset));
+}
+
+TEST(TS_DataEntry, TraditionalProtectionIsReadWithThePassword) {
+  TempFolder dir;
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "protected palette line " + std::to_string(i) + "\n";
+  zipPasswordProtect = true;
+  zipPasswordText().setString("s3cret");
+  TS_BuildZip zip;
+  zip.addPlainEntry("secret.txt", u8(text.c_str()), static_cast<int64_t>(text.size()), false);
+  const Bytes archive = archiveOf(zip);
+  zipPasswordProtect = false;
+  zipPasswordText().setString("");
+  const fs::path file = dir.path / "protected.zip";
+  save(file, archive);
+  const std::string listed = run("python3 " ZIP_RECORD_CHECK " " + file.string() + " s3cret");
+  EXPECT_EQ(listed.substr(0, 15), "secret.txt|8|1|");
+  EXPECT_NE(listed.find("|" + std::to_string(text.size()) + "|" + crcHex(text) + "|"), std::string::npos)
+      << listed;
+  EXPECT_EQ(run("unzip -P s3cret -p " + file.string() + " secret.txt"), text + "exit 0");
+  const std::string refused = run("unzip -P wrong -p " + file.string() + " secret.txt");
+  EXPECT_EQ(refused.find(text.substr(0, 20)), std::string::npos) << refused;
+  EXPECT_EQ(refused.find("exit 0"), std::string::npos) << refused;
+}
+
+TEST(TS_DataEntry, ExtractToFileWritesThePlainBytes) {
+  TempFolder dir;
+  const std::string text(777, 'e');
+  const Bytes packed = rawDeflate(text);
+  TS_BuildZip zip;
+  const std::string name = (dir.path / "sub" / "out.txt").string();
+  zip.addCompressedEntry(name.c_str(), packed.data(), static_cast<int64_t>(packed.size()), false);
+  ASSERT_TRUE(zip.entryAt(0)->extractToFile(false, nullptr, nullptr));
+  std::ifstream f(name, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), text);
+  zip.addPlainEntry("", u8("x"), 1, false);
+  EXPECT_FALSE(zip.entryAt(1)->extractToFile(true, nullptr, nullptr));
+}
+
+} // namespace
+} // namespace tessaryxml

@@ -1,0 +1,42 @@
+#pragma once
+
+// Byte ranges and whole files encrypted under a key text with a cipher chosen by number.
+//
+// Two numberings are in use and must not be confused:
+//   number   these functions             header algorithm byte (CryptHeader)
+//   1        AES                         AES
+//   2        Twofish                     Blowfish
+//   3        Blowfish (any but 1, 2)     Twofish
+//
+// The cipher gets the key length asked for, CBC mode where it has one, and the key derived
+// from the text. The data is padded to 16-byte blocks before the cipher's own padding, so it
+// carries two layers: n bytes encrypt to 16 * (n / 16 + 2) bytes. Decryption checks and
+// removes both, so a wrong key text or damaged data fails instead of giving garbage.
+
+#include <cstdint>
+#include <memory>
+
+#include "tessaryxml/xml/data_buffer.h"
+#include "tessaryxml/xml/log_base.h"
+#include "tessaryxml/zip/cipher/symmetric_algorithm.h"
+
+namespace tessaryxml {
+
+// 1 AES, 2 Twofish, any other number Blowfish.
+std::unique_ptr<SymmetricAlgorithm2> makeCipherByNumber(int algorithm);
+
+// A count of 0 empties out and answers true; a null key text or null bytes answer false.
+bool encryptBytes(int algorithm, int keyBits, const char* keyText, const void* bytes,
+                  uint32_t count, DataBuffer& out);
+// False (out unchanged) when the bytes do not decrypt under the key text.
+bool decryptBytes(int algorithm, int keyBits, const char* keyText, const void* bytes,
+                  uint32_t count, DataBuffer& out);
+
+// The input file is read whole and the output file replaced as a whole, never left half
+// written; an empty input gives an empty output file. Failures are logged.
+bool encryptFile(int algorithm, int keyBits, const char* keyText, const char* inputFileName,
+                 const char* outputFileName, LogBase* log);
+bool decryptFile(int algorithm, int keyBits, const char* keyText, const char* inputFileName,
+                 const char* outputFileName, LogBase* log);
+
+} // namespace tessaryxml

@@ -1,0 +1,81 @@
+#include "tessaryxml/zip/crc32/zip_crc.h"
+
+#include <zlib.h>
+
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tessaryxml {
+namespace {
+
+uint32_t crcOf(const std::vector<unsigned char>& bytes, size_t piece) {
+  ZipCRC crc;
+  crc.begin();
+  for (size_t at = 0; at < bytes.size(); at += piece)
+    crc.update(bytes.data() + at, std::min(piece, bytes.size() - at));
+  return crc.result();
+}
+
+TEST(ZipCRC, CheckValueInOneCallAndInPieces) {
+  const std::vector<unsigned char> digits{'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+  for (size_t piece = 1; piece <= digits.size(); ++piece) {
+    SCOPED_TRACE(piece);
+    EXPECT_EQ(crcOf(digits, piece), 0xCBF43926u);
+  }
+}
+
+TEST(ZipCRC, NoBytesAndNullPointerGiveZero) {
+  ZipCRC crc;
+  crc.begin();
+  EXPECT_EQ(crc.result(), 0u);
+  crc.update(nullptr, 100);
+  EXPECT_EQ(crc.result(), 0u);
+}
+
+TEST(ZipCRC, TableIsTheStandardReflectedTable) {
+  const uint32_t* table = ZipCRC::table();
+  EXPECT_EQ(table[0], 0u);
+  EXPECT_EQ(table[1], 0x77073096u);
+  EXPECT_EQ(table[128], 0xEDB88320u);
+  EXPECT_EQ(table[255], 0x2D02EF8Du);
+}
+
+TEST(ZipCRC, MatchesZlibOnEveryLengthAndAlignment) {
+  std::mt19937 gen(7);
+  std::vector<unsigned char> data(4096 + 64);
+  for (auto& b : data) b = static_cast<unsigned char>(gen());
+  for (size_t offset = 0; offset < 8; ++offset) {
+    for (size_t n = 0; n <= 300; ++n) {
+      ZipCRC crc;
+      crc.begin();
+      crc.update(data.data() + offset, n);
+      ASSERT_EQ(crc.result(), crc32(0, data.data() + offset, static_cast<uInt>(n)))
+          << "offset " << offset << " length " << n;
+    }
+  }
+  ZipCRC crc;
+  crc.begin();
+  crc.update(data.data(), data.size());
+  EXPECT_EQ(crc.result(), crc32(0, data.data(), static_cast<uInt>(data.size())));
+}
+
+TEST(ZipCRC, ResultLeavesTheRegisterForMoreBytes) {
+  const std::vector<unsigned char> digits{'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+  ZipCRC crc;
+  crc.begin();
+  crc.update(digits.data(), 4);
+  (void)crc.result();
+  crc.update(digits.data() + 4, 5);
+  EXPECT_EQ(crc.result(), 0xCBF43926u);
+}
+
+TEST(ZipCRC, StepIsOneByteOfUpdate) {
+  uint32_t reg = 0xFFFFFFFFu;
+  for (unsigned char c : {'1', '2', '3', '4', '5', '6', '7', '8', '9'}) reg = ZipCRC::step(reg, c);
+  EXPECT_EQ(~reg, 0xCBF43926u);
+}
+
+} // namespace
+} // namespace tessaryxml

@@ -1,0 +1,32 @@
+#pragma once
+
+// ZipCRC: the CRC-32 of zip archives (reflected polynomial 0xEDB88320, register starting at
+// all ones, result inverted). The byte table is shared by every instance and built on the
+// first construction; updates run eight bytes at a time through tables derived from it.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tessaryxml {
+
+class ZipCRC {
+public:
+  ZipCRC();
+  virtual ~ZipCRC() = default;
+
+  void begin() { reg_ = 0xFFFFFFFFu; }
+  // A null pointer changes nothing.
+  void update(const void* bytes, size_t n);
+  // The register stays as it is, so more bytes may follow.
+  uint32_t result() const { return ~reg_; }
+
+  // One step of the register with one byte (used by the traditional zip cipher's keys).
+  static uint32_t step(uint32_t reg, unsigned char byte);
+  // The 256-entry byte table.
+  static const uint32_t* table();
+
+private:
+  uint32_t reg_ = 0;
+};
+
+} // namespace tessaryxml

@@ -1,0 +1,82 @@
+#pragma once
+
+// ZipPipeline: carries the data of one zip entry from its source (bytes in memory or a file)
+// to its destination (an open FILE stream, a file to create, or a DataBuffer), deflating,
+// inflating, storing or passing compressed data through as its settings say, and removing or
+// adding traditional zip encryption on the way. Intermediate results go through temporary
+// files, all deleted before run returns.
+//
+// The AES-style encryption steps (AES decrypt, AES encrypt) need the cipher facade, which
+// this build does not have: a run asked for them fails with a message and moves no bytes.
+
+#include <cstdint>
+#include <cstdio>
+
+#include "tessaryxml/xml/data_buffer.h"
+#include "tessaryxml/xml/log_base.h"
+#include "tessaryxml/xml/progress_monitor.h"
+#include "tessaryxml/xml/string_buffer.h"
+
+namespace tessaryxml {
+
+class PipelineHelp;
+
+class ZipPipeline {
+public:
+  ZipPipeline() = default;
+  ZipPipeline(const ZipPipeline&) = delete;
+  ZipPipeline& operator=(const ZipPipeline&) = delete;
+  virtual ~ZipPipeline();
+
+  // Borrowed, without a copy.
+  void setSourceBytes(const unsigned char* bytes, uint32_t n);
+  // True on success; the CRC and the text/binary result come from the deflate and store
+  // paths, the sizes stay in the pipeline.
+  bool run(uint32_t& crc, bool& binary);
+
+  bool sourceIsFile = false;
+  bool destIsFile = false;
+  bool passwordDecode = false;
+  bool passwordProtect = false;
+  int32_t decryptAlgorithm = 0, decryptKeyBits = 0;
+  int32_t encryptAlgorithm = 0, encryptKeyBits = 0;
+  StringBuffer decryptPassword;
+  StringBuffer encryptPassword;
+  bool inputCompressed = false;
+  bool compress = false;
+  bool aesDecrypt = false;
+  bool aesEncrypt = false;
+  StringBuffer sourceFileName;
+  FILE* destStream = nullptr;     // borrowed, not closed
+  StringBuffer destFileName;      // opened "wb" and closed here when no stream is given
+  DataBuffer* destBuffer = nullptr; // borrowed
+  uint32_t crcForCheck = 0;
+  uint32_t dosTimeForCheck = 0;
+  bool hasDataDescriptor = false;
+  uint64_t uncompressedSize = 0;
+  uint64_t compressedSize = 0;
+  LogBase* log = nullptr;
+  ProgressMonitor* progress = nullptr;
+  StringBuffer tempDir;
+
+private:
+  enum class Move { Deflate, Store, Inflate };
+
+  bool passwordDecodeStep();
+  bool makeTempPath(const char* wanted, StringBuffer& out);
+  void adoptTempSource(const StringBuffer& path);
+  void dropTempSource();
+  bool moveBytes(Move how, uint32_t& crc, bool& binary);
+  bool moveOpened(Move how, FILE* source, FILE* dest, PipelineHelp& help, uint32_t& crc,
+                  bool& binary);
+  bool deflateInto(FILE* source, FILE* dest, PipelineHelp& help, uint32_t& crc, bool& binary);
+  bool deflateProtected(FILE* source, FILE* dest, PipelineHelp& help, uint32_t& crc,
+                        bool& binary);
+  void logError(const char* text);
+
+  const unsigned char* sourceBytes_ = nullptr;
+  uint32_t sourceLength_ = 0;
+  bool sourceIsTemp_ = false;
+};
+
+} // namespace tessaryxml

@@ -1,0 +1,66 @@
+#pragma once
+
+// The objects through which the XML object's members use the zip layer: ClsZip, an archive
+// held in memory to which entries are added from plain or raw deflate bytes, and
+// ClsZipEntry, a caller's handle on one entry that gives its data compressed or plain. A
+// handle watches its entry through the lifetime links, so one that outlives its archive
+// answers "Object not initialized" instead of touching a destroyed entry. Every object keeps
+// its own log, into which each member writes its context, data items and errors.
+
+#include <cstdint>
+#include <memory>
+
+#include "tessaryxml/xml/data_buffer.h"
+#include "tessaryxml/xml/logger.h"
+#include "tessaryxml/zip/archive/build_zip.h"
+#include "tessaryxml/zip/links/subject_observer.h"
+
+namespace tessaryxml {
+
+class ClsZipEntry;
+
+class ClsZip {
+public:
+  ClsZip();
+  ClsZip(const ClsZip&) = delete;
+  ClsZip& operator=(const ClsZip&) = delete;
+  // Destroys the entries; handles still held learn it through their links.
+  virtual ~ClsZip();
+
+  // A new handle owned by the caller, or null. The bytes and the name are copied.
+  ClsZipEntry* AppendData(const char* name, const unsigned char* bytes, int32_t n);
+  // The buffer holds raw deflate data.
+  ClsZipEntry* AppendCompressed(const char* name, const DataBuffer& data);
+  ClsZipEntry* GetEntryByIndex(int32_t index);
+
+  Logger& log() { return log_; }
+
+private:
+  ClsZipEntry* append(const char* name, const unsigned char* bytes, int32_t n, bool compressed,
+                      const char* exceptionText);
+
+  Logger log_;
+  std::unique_ptr<TS_BuildZip> zip_;
+};
+
+class ClsZipEntry : public Observer {
+public:
+  // With an entry, the handle watches it and lends it its log.
+  explicit ClsZipEntry(TS_ZipEntry* entry);
+  // The entry no longer logs into this handle.
+  ~ClsZipEntry() override;
+
+  // Appends the entry's plain bytes.
+  bool Inflate(DataBuffer& out);
+  // Appends the entry's raw deflate bytes.
+  bool Copy(DataBuffer& out);
+
+  void subjectGone(int32_t) override { entry_ = nullptr; }
+  Logger& log() { return log_; }
+
+private:
+  Logger log_;
+  TS_ZipEntry* entry_;
+};
+
+} // namespace tessaryxml

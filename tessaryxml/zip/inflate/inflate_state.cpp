@@ -1,0 +1,527 @@
+#include "tessaryxml/zip/inflate/inflate_state.h"
+
+#include <cstring>
+
+namespace tessaryxml {
+namespace {
+
+// Lengths of codes 257..287 and distances of codes 0..31; extra 99 marks the codes that
+// RFC 1951 gives no value (286, 287; distances 30, 31).
+const uint16_t kLengthBase[31] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                  31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258, 0,
+                                  0};
+const uint8_t kLengthExtra[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
+                                  3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 99, 99};
+const uint16_t kDistanceBase[32] = {1,    2,    3,    4,    5,    7,     9,     13,
+                                    17,   25,   33,   49,   65,   97,    129,   193,
+                                    257,  385,  513,  769,  1025, 1537,  2049,  3073,
+                                    4097, 6145, 8193, 12289, 16385, 24577, 0,   0};
+const uint8_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,  6,
+                                    7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 99, 99};
+const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+constexpr uint32_t kMaxMatch = 258;
+constexpr uint32_t kWindowMask = InflateState2::kWindowSize - 1;
+
+// The table of a code without any codes: every lookup finds an invalid code.
+const HuffEntry kNoCodes[1] = {{kOpInvalid, 0, 0}};
+
+struct FixedTables {
+  HuffEntry* lit = nullptr;
+  HuffEntry* dist = nullptr;
+  int litBits = 7;
+  int distBits = 5;
+  FixedTables() {
+    uint8_t lengths[288];
+    std::memset(lengths, 8, 144);
+    std::memset(lengths + 144, 9, 112);
+    std::memset(lengths + 256, 7, 24);
+    std::memset(lengths + 280, 8, 8);
+    buildHuffmanTable(lengths, 288, 257, kLengthBase, kLengthExtra, &lit, &litBits);
+    std::memset(lengths, 5, 30);
+    buildHuffmanTable(lengths, 30, 0, kDistanceBase, kDistanceExtra, &dist, &distBits);
+  }
+};
+
+const FixedTables& fixedTables() {
+  static const FixedTables tables;
+  return tables;
+}
+
+bool isSubTable(const HuffEntry& e) { return e.op > kOpLiteral && e.op != kOpInvalid; }
+
+// Copies a match whose source lies wholly before its destination in the window: pieces of
+// eight bytes when the distance allows (each piece then reads only bytes already written),
+// byte by byte when the match repeats a shorter pattern.
+inline void copyForward(unsigned char* dst, const unsigned char* src, uint32_t length,
+                        uint32_t distance) {
+  if (distance >= 8) {
+    for (; length >= 8; length -= 8, dst += 8, src += 8) std::memcpy(dst, src, 8);
+  } else if (distance == 1) {
+    std::memset(dst, *src, length);
+    return;
+  }
+  while (length--) *dst++ = *src++;
+}
+
+} // namespace
+
+InflateState2::InflateState2() {
+  (void)fixedTables();
+  reset();
+}
+
+InflateState2::~InflateState2() {
+  freeDynamicTables();
+  freeHuffmanTable(codeLengthTable_);
+}
+
+void InflateState2::setSink(DataSink* sink) {
+  sink_ = sink;
+  reset();
+}
+
+void InflateState2::reset() {
+  freeDynamicTables();
+  freeHuffmanTable(codeLengthTable_);
+  codeLengthTable_ = nullptr;
+  mode_ = Mode::Header;
+  error_ = InflateError::None;
+  lastBlock_ = false;
+  hold_ = 0;
+  bits_ = 0;
+  wpos_ = handed_ = 0;
+  windowFilled_ = false;
+}
+
+void InflateState2::freeDynamicTables() {
+  freeHuffmanTable(dynLit_);
+  freeHuffmanTable(dynDist_);
+  dynLit_ = dynDist_ = nullptr;
+  dynamic_ = false;
+}
+
+int InflateState2::inflateChunk(const unsigned char* data, int64_t n, bool isLast,
+                                int64_t& consumed) {
+  consumed = 0;
+  try {
+    if (mode_ == Mode::Done) {
+      consumed = n;
+      return 1;
+    }
+    if (n < 0 || (!data && n > 0)) n = 0;
+    in_ = data;
+    inEnd_ = data ? data + (isLast ? n : (n > 16 ? n - 16 : 0)) : data;
+    run();
+    if (mode_ == Mode::Bad)
+      consumed = -1;
+    else if (mode_ == Mode::Done)
+      consumed = n;
+    else
+      consumed = in_ - data;
+    return 1;
+  } catch (...) {
+    freeDynamicTables();
+    mode_ = Mode::Bad;
+    consumed = -1;
+    return 0;
+  }
+}
+
+InflateState2::Step InflateState2::fail(InflateError e) {
+  error_ = e;
+  mode_ = Mode::Bad;
+  freeDynamicTables();
+  return Step::Stop;
+}
+
+bool InflateState2::pullByte() {
+  if (in_ >= inEnd_) return false;
+  hold_ |= static_cast<uint64_t>(*in_++) << bits_;
+  bits_ += 8;
+  return true;
+}
+
+bool InflateState2::needBits(uint32_t n) {
+  while (bits_ < n)
+    if (!pullByte()) return false;
+  return true;
+}
+
+bool InflateState2::decodeSymbol(const HuffEntry* table, int lookupBits, HuffEntry& out) {
+  const uint64_t mask = (1ull << lookupBits) - 1;
+  HuffEntry e;
+  // An entry decides once the input holds all of its bits; missing high bits read as 0.
+  for (;;) {
+    e = table[hold_ & mask];
+    if (e.bits <= bits_) break;
+    if (!pullByte()) return false;
+  }
+  if (isSubTable(e)) {
+    const HuffEntry* sub = table + e.value;
+    const uint64_t subMask = (1ull << (e.op - kOpLiteral)) - 1;
+    HuffEntry s;
+    for (;;) {
+      s = sub[(hold_ >> e.bits) & subMask];
+      if (e.bits + s.bits <= bits_) break;
+      if (!pullByte()) return false;
+    }
+    dropBits(e.bits);
+    e = s;
+  }
+  dropBits(e.bits);
+  out = e;
+  return true;
+}
+
+InflateState2::Step InflateState2::flushWindow() {
+  if (!sink_) return fail(InflateError::SinkRefused);
+  const uint32_t count = wpos_ - handed_;
+  if (count > 0) {
+    uint32_t free = 0;
+    sink_->freeSpace(free);
+    if (free < count) return Step::Wait;
+    if (!sink_->write(window_ + handed_, count)) return fail(InflateError::SinkRefused);
+  }
+  handed_ = wpos_;
+  if (wpos_ == kWindowSize) {
+    wpos_ = handed_ = 0;
+    windowFilled_ = true;
+  }
+  return Step::Go;
+}
+
+void InflateState2::endBlock() {
+  freeDynamicTables();
+  litTable_ = distTable_ = nullptr;
+  mode_ = lastBlock_ ? Mode::FinalFlush : Mode::Header;
+}
+
+void InflateState2::copyMatch(uint32_t length, uint32_t distance) {
+  if (distance <= wpos_) {
+    copyForward(window_ + wpos_, window_ + wpos_ - distance, length, distance);
+    wpos_ += length;
+    return;
+  }
+  // The source starts in the previous lap of the window.
+  uint32_t src = (wpos_ - distance) & kWindowMask;
+  while (length--) {
+    window_[wpos_++] = window_[src];
+    src = (src + 1) & kWindowMask;
+  }
+}
+
+InflateState2::Step InflateState2::readDynamicTables() {
+  freeHuffmanTable(codeLengthTable_);
+  codeLengthTable_ = nullptr;
+  int bits = 9;
+  const int lit =
+      buildHuffmanTable(lengths_, static_cast<int>(hlit_), 257, kLengthBase, kLengthExtra, &dynLit_, &bits);
+  if (lit != kCodeComplete) return fail(InflateError::BadLiteralLengthCode);
+  if (lengths_[256] == 0) return fail(InflateError::MissingEndOfBlock);
+  litBits_ = bits;
+  bits = 6;
+  const int dist = buildHuffmanTable(lengths_ + hlit_, static_cast<int>(hdist_), 0, kDistanceBase,
+                                     kDistanceExtra, &dynDist_, &bits);
+  // An incomplete distance code is accepted; its missing codes decode as invalid.
+  if (dist == kCodeOverSubscribed) return fail(InflateError::BadDistanceCode);
+  dynamic_ = true;
+  litTable_ = dynLit_;
+  distTable_ = dynDist_ ? dynDist_ : kNoCodes;
+  distBits_ = dynDist_ ? bits : 0;
+  mode_ = Mode::Code;
+  return Step::Go;
+}
+
+InflateState2::Step InflateState2::decodeFast() {
+  const HuffEntry* const lit = litTable_;
+  const HuffEntry* const dist = distTable_;
+  const uint64_t litMask = (1ull << litBits_) - 1;
+  const uint64_t distMask = (1ull << distBits_) - 1;
+  const unsigned char* in = in_;
+  const unsigned char* const inEnd = inEnd_;
+  uint64_t hold = hold_;
+  uint32_t bits = bits_;
+  uint32_t wpos = wpos_;
+  unsigned char* const window = window_;
+  Step result = Step::Go;
+
+  // Each turn refills to at least 56 bits, enough for the longest length/distance pair
+  // (15 + 5 + 15 + 13 bits), and writes at most 258 bytes.
+  while (inEnd - in >= 8 && wpos <= kWindowSize - kMaxMatch) {
+    uint64_t word;
+    std::memcpy(&word, in, 8);
+    hold |= word << bits;
+    in += (63 - bits) >> 3;
+    bits |= 56;
+
+    HuffEntry e = lit[hold & litMask];
+    if (isSubTable(e)) {
+      hold >>= e.bits;
+      bits -= e.bits;
+      e = lit[e.value + (hold & ((1u << (e.op - kOpLiteral)) - 1))];
+    }
+    hold >>= e.bits;
+    bits -= e.bits;
+    if (e.op == kOpLiteral) {
+      window[wpos++] = static_cast<unsigned char>(e.value);
+      continue;
+    }
+    if (e.op == kOpEndOfBlock) {
+      endBlock();
+      break;
+    }
+    if (e.op > 13) {
+      result = fail(InflateError::InvalidSymbol);
+      break;
+    }
+    const uint32_t length = e.value + static_cast<uint32_t>(hold & ((1u << e.op) - 1));
+    hold >>= e.op;
+    bits -= e.op;
+
+    HuffEntry d = dist[hold & distMask];
+    if (isSubTable(d)) {
+      hold >>= d.bits;
+      bits -= d.bits;
+      d = dist[d.value + (hold & ((1u << (d.op - kOpLiteral)) - 1))];
+    }
+    hold >>= d.bits;
+    bits -= d.bits;
+    if (d.op > 13) {
+      result = fail(InflateError::InvalidSymbol);
+      break;
+    }
+    const uint32_t distance = d.value + static_cast<uint32_t>(hold & ((1u << d.op) - 1));
+    hold >>= d.op;
+    bits -= d.op;
+    const uint32_t history = windowFilled_ ? kWindowSize : wpos;
+    if (distance > history) {
+      result = fail(InflateError::DistanceTooFarBack);
+      break;
+    }
+    if (distance <= wpos) {
+      copyForward(window + wpos, window + wpos - distance, length, distance);
+      wpos += length;
+    } else {
+      wpos_ = wpos;
+      copyMatch(length, distance);
+      wpos = wpos_;
+    }
+  }
+
+  // Bits above the count came from bytes not yet taken; they are dropped so that the
+  // careful loop adds those bytes afresh.
+  hold_ = hold & ((1ull << bits) - 1);
+  bits_ = bits;
+  in_ = in;
+  wpos_ = wpos;
+  return result;
+}
+
+InflateState2::Step InflateState2::run() {
+  for (;;) {
+    switch (mode_) {
+    case Mode::Header: {
+      if (!needBits(3)) return Step::Wait;
+      lastBlock_ = (hold_ & 1) != 0;
+      const uint32_t type = static_cast<uint32_t>(hold_ >> 1) & 3;
+      dropBits(3);
+      if (type == 0) {
+        dropBits(bits_ & 7); // to the byte boundary
+        mode_ = Mode::StoredLengths;
+      } else if (type == 1) {
+        const FixedTables& fixed = fixedTables();
+        litTable_ = fixed.lit;
+        litBits_ = fixed.litBits;
+        distTable_ = fixed.dist;
+        distBits_ = fixed.distBits;
+        mode_ = Mode::Code;
+      } else if (type == 2) {
+        mode_ = Mode::TableCounts;
+      } else {
+        return fail(InflateError::BadBlockType);
+      }
+      break;
+    }
+
+    case Mode::StoredLengths: {
+      if (!needBits(32)) return Step::Wait;
+      const uint32_t len = peekBits(16);
+      const uint32_t nlen = static_cast<uint32_t>(hold_ >> 16) & 0xFFFF;
+      dropBits(32);
+      if (len != (~nlen & 0xFFFF)) return fail(InflateError::StoredLengthMismatch);
+      storedLeft_ = len;
+      mode_ = Mode::StoredCopy;
+      break;
+    }
+
+    case Mode::StoredCopy:
+      while (storedLeft_ > 0) {
+        if (wpos_ == kWindowSize) {
+          const Step s = flushWindow();
+          if (s != Step::Go) return s;
+        }
+        if (bits_ >= 8) { // whole bytes already in the register come first
+          window_[wpos_++] = static_cast<unsigned char>(hold_);
+          dropBits(8);
+          --storedLeft_;
+          continue;
+        }
+        const uint64_t available = static_cast<uint64_t>(inEnd_ - in_);
+        if (available == 0) return Step::Wait;
+        uint32_t k = storedLeft_;
+        if (k > available) k = static_cast<uint32_t>(available);
+        if (k > kWindowSize - wpos_) k = kWindowSize - wpos_;
+        std::memcpy(window_ + wpos_, in_, k);
+        in_ += k;
+        wpos_ += k;
+        storedLeft_ -= k;
+      }
+      endBlock();
+      break;
+
+    case Mode::TableCounts:
+      if (!needBits(14)) return Step::Wait;
+      // 5 bits can say at most 288 and 32, the most the lengths array holds.
+      hlit_ = peekBits(5) + 257;
+      hdist_ = static_cast<uint32_t>(hold_ >> 5 & 31) + 1;
+      hclen_ = static_cast<uint32_t>(hold_ >> 10 & 15) + 4;
+      dropBits(14);
+      index_ = 0;
+      mode_ = Mode::CodeLengthLengths;
+      break;
+
+    case Mode::CodeLengthLengths: {
+      while (index_ < hclen_) {
+        if (!needBits(3)) return Step::Wait;
+        lengths_[kCodeLengthOrder[index_++]] = static_cast<uint8_t>(peekBits(3));
+        dropBits(3);
+      }
+      while (index_ < 19) lengths_[kCodeLengthOrder[index_++]] = 0;
+      codeLengthBits_ = 7;
+      const int r = buildHuffmanTable(lengths_, 19, 19, nullptr, nullptr, &codeLengthTable_,
+                                      &codeLengthBits_);
+      if (r != kCodeComplete || !codeLengthTable_) return fail(InflateError::BadCodeLengthCode);
+      index_ = 0;
+      lastLength_ = 0;
+      mode_ = Mode::CodeLengths;
+      break;
+    }
+
+    case Mode::CodeLengths: {
+      if (index_ == hlit_ + hdist_) {
+        const Step s = readDynamicTables();
+        if (s != Step::Go) return s;
+        break;
+      }
+      HuffEntry e;
+      if (!decodeSymbol(codeLengthTable_, codeLengthBits_, e)) return Step::Wait;
+      if (e.value < 16) {
+        lengths_[index_++] = static_cast<uint8_t>(e.value);
+        lastLength_ = static_cast<uint8_t>(e.value);
+        break;
+      }
+      repeatSymbol_ = static_cast<uint8_t>(e.value);
+      mode_ = Mode::CodeLengthRepeat;
+      [[fallthrough]];
+    }
+
+    case Mode::CodeLengthRepeat: {
+      const uint32_t extra = repeatSymbol_ == 16 ? 2 : repeatSymbol_ == 17 ? 3 : 7;
+      if (!needBits(extra)) return Step::Wait;
+      const uint32_t count = (repeatSymbol_ == 18 ? 11 : 3) + peekBits(extra);
+      dropBits(extra);
+      if (index_ + count > hlit_ + hdist_) return fail(InflateError::CodeLengthRepeatTooLong);
+      const uint8_t value = repeatSymbol_ == 16 ? lastLength_ : 0;
+      lastLength_ = value;
+      std::memset(lengths_ + index_, value, count);
+      index_ += count;
+      mode_ = Mode::CodeLengths;
+      break;
+    }
+
+    case Mode::Code: {
+      if (inEnd_ - in_ >= 8 && wpos_ <= kWindowSize - kMaxMatch) {
+        const Step s = decodeFast();
+        if (s != Step::Go) return s;
+        if (mode_ != Mode::Code) break;
+      }
+      HuffEntry e;
+      if (!decodeSymbol(litTable_, litBits_, e)) return Step::Wait;
+      if (e.op == kOpLiteral) {
+        literal_ = static_cast<uint8_t>(e.value);
+        mode_ = Mode::Literal;
+        break;
+      }
+      if (e.op == kOpEndOfBlock) {
+        endBlock();
+        break;
+      }
+      if (e.op > 13) return fail(InflateError::InvalidSymbol);
+      entry_ = e;
+      mode_ = Mode::LengthExtra;
+      [[fallthrough]];
+    }
+
+    case Mode::LengthExtra:
+      if (!needBits(entry_.op)) return Step::Wait;
+      copyLength_ = entry_.value + peekBits(entry_.op);
+      dropBits(entry_.op);
+      mode_ = Mode::Distance;
+      [[fallthrough]];
+
+    case Mode::Distance: {
+      HuffEntry e;
+      if (!decodeSymbol(distTable_, distBits_, e)) return Step::Wait;
+      if (e.op > 13) return fail(InflateError::InvalidSymbol);
+      entry_ = e;
+      mode_ = Mode::DistanceExtra;
+      [[fallthrough]];
+    }
+
+    case Mode::DistanceExtra:
+      if (!needBits(entry_.op)) return Step::Wait;
+      copyDistance_ = entry_.value + peekBits(entry_.op);
+      dropBits(entry_.op);
+      if (copyDistance_ > historyBytes()) return fail(InflateError::DistanceTooFarBack);
+      mode_ = Mode::Copy;
+      [[fallthrough]];
+
+    case Mode::Copy:
+      while (copyLength_ > 0) {
+        if (wpos_ == kWindowSize) {
+          const Step s = flushWindow();
+          if (s != Step::Go) return s;
+        }
+        uint32_t k = copyLength_;
+        if (k > kWindowSize - wpos_) k = kWindowSize - wpos_;
+        copyMatch(k, copyDistance_);
+        copyLength_ -= k;
+      }
+      mode_ = Mode::Code;
+      break;
+
+    case Mode::Literal:
+      if (wpos_ == kWindowSize) {
+        const Step s = flushWindow();
+        if (s != Step::Go) return s;
+      }
+      window_[wpos_++] = literal_;
+      mode_ = Mode::Code;
+      break;
+
+    case Mode::FinalFlush: {
+      const Step s = flushWindow();
+      if (s != Step::Go) return s;
+      mode_ = Mode::Done;
+      return Step::Stop;
+    }
+
+    case Mode::Done:
+    case Mode::Bad:
+      return Step::Stop;
+    }
+  }
+}
+
+} // namespace tessaryxml

@@ -1,0 +1,130 @@
+#include "tessaryxml/zip/inflate/huffman_table.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tessaryxml {
+namespace {
+
+struct Built {
+  int result;
+  int bits;
+  HuffEntry* table;
+  ~Built() { freeHuffmanTable(table); }
+};
+
+Built build(const std::vector<uint8_t>& lengths, int bits) {
+  Built b{0, bits, nullptr};
+  b.result = buildHuffmanTable(lengths.data(), static_cast<int>(lengths.size()), 300, nullptr,
+                               nullptr, &b.table, &b.bits);
+  return b;
+}
+
+// Looks a code up the way the decoder does, from its bits read least significant first.
+HuffEntry lookup(const HuffEntry* table, int rootBits, uint32_t codeMsbFirst, int length) {
+  uint32_t input = 0;
+  for (int i = 0; i < length; ++i) input |= ((codeMsbFirst >> (length - 1 - i)) & 1u) << i;
+  HuffEntry e = table[input & ((1u << rootBits) - 1)];
+  if (e.op > kOpLiteral && e.op != kOpInvalid)
+    e = table[e.value + ((input >> e.bits) & ((1u << (e.op - kOpLiteral)) - 1))];
+  return e;
+}
+
+TEST(BuildHuffmanTable, ResultsForCompleteIncompleteAndOverSubscribedCodes) {
+  struct Case {
+    std::vector<uint8_t> lengths;
+    int result;
+  };
+  const Case cases[] = {
+      {{1, 1}, kCodeComplete},
+      {{2, 1, 3, 3}, kCodeComplete},
+      {{1}, kCodeIncomplete},
+      {{2, 2, 2}, kCodeIncomplete},
+      {{1, 1, 1}, kCodeOverSubscribed},
+      {{1, 2, 2, 3}, kCodeOverSubscribed},
+      {{15, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, kCodeComplete},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.lengths));
+    const Built b = build(c.lengths, 9);
+    EXPECT_EQ(b.result, c.result);
+    EXPECT_EQ(b.table == nullptr, c.result == kCodeOverSubscribed);
+  }
+}
+
+TEST(BuildHuffmanTable, AllLengthsZeroGiveNoTable) {
+  const Built b = build(std::vector<uint8_t>(30, 0), 6);
+  EXPECT_EQ(b.result, kCodeComplete);
+  EXPECT_EQ(b.table, nullptr);
+  EXPECT_EQ(b.bits, 0);
+}
+
+TEST(BuildHuffmanTable, LookupBitsMoveIntoTheCodeLengths) {
+  EXPECT_EQ(build({3, 3, 2, 2, 2}, 9).bits, 3);           // lowered to the longest
+  EXPECT_EQ(build(std::vector<uint8_t>(256, 8), 5).bits, 8); // raised to the shortest
+  EXPECT_EQ(build({1, 2, 3, 4, 5, 6, 7, 7}, 4).bits, 4);
+}
+
+TEST(BuildHuffmanTable, CanonicalCodesDecodeToTheirSymbols) {
+  // Lengths 2,1,3,3: symbol 1 is "0", symbol 0 "10", symbol 2 "110", symbol 3 "111".
+  const Built b = build({2, 1, 3, 3}, 2);
+  ASSERT_EQ(b.result, kCodeComplete);
+  struct Case {
+    uint32_t code;
+    int length, symbol;
+  };
+  for (const Case& c : {Case{0b0, 1, 1}, Case{0b10, 2, 0}, Case{0b110, 3, 2}, Case{0b111, 3, 3}}) {
+    const HuffEntry e = lookup(b.table, b.bits, c.code, c.length);
+    EXPECT_EQ(e.op, kOpLiteral);
+    EXPECT_EQ(e.value, c.symbol);
+    EXPECT_EQ(e.bits, c.length > b.bits ? c.length - b.bits : c.length);
+  }
+}
+
+TEST(BuildHuffmanTable, LongCodesGoThroughSubTablesAndGapsAreInvalid) {
+  // Symbols 0..7 of lengths 1..7,7 with 3 root bits: codes 4..7 bits long need sub-tables.
+  const std::vector<uint8_t> lengths{1, 2, 3, 4, 5, 6, 7, 7};
+  const Built b = build(lengths, 3);
+  ASSERT_EQ(b.result, kCodeComplete);
+  uint32_t code = 0;
+  int previous = 1;
+  for (int sym = 0; sym < 8; ++sym) {
+    if (sym > 0) code = (code + 1) << (lengths[sym] - previous);
+    previous = lengths[sym];
+    const HuffEntry e = lookup(b.table, b.bits, code, lengths[sym]);
+    EXPECT_EQ(e.op, kOpLiteral) << sym;
+    EXPECT_EQ(e.value, sym);
+  }
+  // An incomplete code leaves its unused codes invalid.
+  const Built gap = build({2, 2, 2}, 2);
+  EXPECT_EQ(lookup(gap.table, gap.bits, 0b11, 2).op, kOpInvalid);
+}
+
+TEST(BuildHuffmanTable, BaseAndExtraTablesSetLengthEntries) {
+  const uint16_t base[3] = {3, 4, 0};
+  const uint8_t extra[3] = {0, 2, 99};
+  // Symbol 259 (extra 99) is "0", end of block "10", symbol 257 "110", symbol 258 "111".
+  std::vector<uint8_t> lengths(260, 0);
+  lengths[256] = 2;
+  lengths[257] = 3;
+  lengths[258] = 3;
+  lengths[259] = 1;
+  HuffEntry* table = nullptr;
+  int bits = 9;
+  ASSERT_EQ(buildHuffmanTable(lengths.data(), 260, 257, base, extra, &table, &bits),
+            kCodeComplete);
+  EXPECT_EQ(lookup(table, bits, 0b10, 2).op, kOpEndOfBlock);
+  const HuffEntry plain = lookup(table, bits, 0b110, 3);
+  EXPECT_EQ(plain.op, 0);
+  EXPECT_EQ(plain.value, 3);
+  const HuffEntry withExtra = lookup(table, bits, 0b111, 3);
+  EXPECT_EQ(withExtra.op, 2);
+  EXPECT_EQ(withExtra.value, 4);
+  EXPECT_EQ(lookup(table, bits, 0b0, 1).op, kOpInvalid);
+  freeHuffmanTable(table);
+  freeHuffmanTable(nullptr);
+}
+
+} // namespace
+} // namespace tessaryxml

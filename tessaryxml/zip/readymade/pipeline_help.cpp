@@ -1,0 +1,187 @@
+#include "tessaryxml/zip/readymade/pipeline_help.h"
+
+#include <memory>
+
+#include "tessaryxml/zip/deflate/deflate_processor.h"
+#include "tessaryxml/zip/deflate/zip_decode_processor.h"
+#include "tessaryxml/zip/inflate/inflate_state.h"
+#include "tessaryxml/zip/pipeline/crc_processor.h"
+#include "tessaryxml/zip/pipeline/data_pipeline.h"
+#include "tessaryxml/zip/pipeline/sources_and_sinks.h"
+#include "tessaryxml/zip/settings/zip_settings.h"
+
+namespace tessaryxml {
+namespace {
+
+MemoryDataSource memorySource(const unsigned char* bytes, uint64_t n) {
+  MemoryDataSource source;
+  source.setData(bytes, n);
+  return source;
+}
+
+bool runOneStage(DataProcessor& stage, DataSource& source, DataSink& sink, LogBase* log) {
+  DataPipeline pipeline;
+  pipeline.log = log;
+  stage.setSource(&source);
+  stage.sink = &sink;
+  pipeline.addProcessor(&stage);
+  return pipeline.run();
+}
+
+} // namespace
+
+bool PipelineHelp::runDeflate(DataSource& source, DataSink& sink, DeflateOutcome& outcome) {
+  source.progress = progress;
+  DeflateProcessor stage;
+  stage.setOwnWorkBuffer(kWorkSize);
+  const bool ok = runOneStage(stage, source, sink, log);
+  outcome.crc = stage.finalCrc;
+  outcome.binary = stage.ascii.isBinary();
+  outcome.compressedSize = stage.bytesOut;
+  outcome.uncompressedSize = stage.bytesIn;
+  return ok;
+}
+
+bool PipelineHelp::runCountOnly(DataSource& source, uint32_t& crc) {
+  const bool savedProtect = zipPasswordProtect;
+  zipPasswordProtect = false;
+  auto block = std::make_unique<unsigned char[]>(kWorkSize);
+  DeflateProcessor stage;
+  stage.setBorrowedWorkBuffer(block.get(), kWorkSize);
+  NullDataSink sink;
+  bool ok = false;
+  try {
+    ok = runOneStage(stage, source, sink, log);
+  } catch (...) {
+    zipPasswordProtect = savedProtect;
+    throw;
+  }
+  zipPasswordProtect = savedProtect;
+  crc = stage.finalCrc;
+  return ok;
+}
+
+bool PipelineHelp::runStore(DataSource& source, DataSink& sink, StoreOutcome& outcome) {
+  CrcProcessor stage;
+  stage.setOwnWorkBuffer(kWorkSize);
+  stage.histogram = true;
+  const bool ok = runOneStage(stage, source, sink, log);
+  outcome.crc = stage.finalCrc;
+  outcome.binary = stage.ascii.isBinary();
+  outcome.byteCount = stage.bytesOut;
+  return ok;
+}
+
+bool PipelineHelp::runInflate(const unsigned char* bytes, uint64_t n, DataSink& sink) {
+  auto inflater = std::make_unique<InflateState2>();
+  sink.progress = progress;
+  inflater->setSink(&sink);
+  int64_t consumed = 0;
+  inflater->inflateChunk(bytes, static_cast<int64_t>(n), true, consumed);
+  // Data that stops before its last block has ended is as invalid as data that breaks a rule.
+  return consumed >= 0 && inflater->streamEnded();
+}
+
+bool PipelineHelp::deflateFileToFile(FILE* in, FILE* out, DeflateOutcome& outcome) {
+  FileDataSource source(in);
+  FileDataSink sink(out);
+  return runDeflate(source, sink, outcome);
+}
+
+bool PipelineHelp::deflateMemoryToFile(const unsigned char* bytes, uint64_t n, FILE* out,
+                                       DeflateOutcome& outcome) {
+  MemoryDataSource source = memorySource(bytes, n);
+  FileDataSink sink(out);
+  return runDeflate(source, sink, outcome);
+}
+
+bool PipelineHelp::deflateFileToBuffer(FILE* in, DataBuffer& out, DeflateOutcome& outcome) {
+  FileDataSource source(in);
+  DataBufferSink sink(&out);
+  return runDeflate(source, sink, outcome);
+}
+
+bool PipelineHelp::deflateMemoryToBuffer(const unsigned char* bytes, uint64_t n, DataBuffer& out,
+                                         DeflateOutcome& outcome) {
+  MemoryDataSource source = memorySource(bytes, n);
+  DataBufferSink sink(&out);
+  return runDeflate(source, sink, outcome);
+}
+
+bool PipelineHelp::countOnlyDeflateFile(FILE* in, uint32_t& crc) {
+  FileDataSource source(in);
+  return runCountOnly(source, crc);
+}
+
+bool PipelineHelp::countOnlyDeflateMemory(const unsigned char* bytes, uint64_t n, uint32_t& crc) {
+  MemoryDataSource source = memorySource(bytes, n);
+  return runCountOnly(source, crc);
+}
+
+bool PipelineHelp::decodeMemoryToFile(const unsigned char* bytes, uint64_t n, PwdProtect& pwd,
+                                      FILE* out) {
+  MemoryDataSource source = memorySource(bytes, n);
+  FileDataSink sink(out);
+  ZipDecodeProcessor stage;
+  stage.setOwnWorkBuffer(kWorkSize);
+  stage.pwd = &pwd;
+  return runOneStage(stage, source, sink, log);
+}
+
+bool PipelineHelp::storeFileToFile(FILE* in, FILE* out, StoreOutcome& outcome) {
+  FileDataSource source(in);
+  FileDataSink sink(out);
+  return runStore(source, sink, outcome);
+}
+
+bool PipelineHelp::storeMemoryToFile(const unsigned char* bytes, uint64_t n, FILE* out,
+                                     StoreOutcome& outcome) {
+  MemoryDataSource source = memorySource(bytes, n);
+  FileDataSink sink(out);
+  return runStore(source, sink, outcome);
+}
+
+bool PipelineHelp::storeFileToBuffer(FILE* in, DataBuffer& out, StoreOutcome& outcome) {
+  FileDataSource source(in);
+  DataBufferSink sink(&out);
+  return runStore(source, sink, outcome);
+}
+
+bool PipelineHelp::storeMemoryToBuffer(const unsigned char* bytes, uint64_t n, DataBuffer& out,
+                                       StoreOutcome& outcome) {
+  MemoryDataSource source = memorySource(bytes, n);
+  DataBufferSink sink(&out);
+  return runStore(source, sink, outcome);
+}
+
+bool PipelineHelp::inflateFileToFile(const char* fileName, FILE* out) {
+  try {
+    DataBuffer whole;
+    if (!whole.loadFile(fileName, nullptr)) return false;
+    FileDataSink sink(out);
+    return runInflate(whole.data(), whole.getSize(), sink);
+  } catch (...) {
+    if (log) log->logError("Unexpected exception in inflating chunk");
+    return false;
+  }
+}
+
+bool PipelineHelp::inflateFileToBuffer(const char* fileName, DataBuffer& out) {
+  DataBuffer whole;
+  if (!whole.loadFile(fileName, nullptr)) return false;
+  DataBufferSink sink(&out);
+  return runInflate(whole.data(), whole.getSize(), sink);
+}
+
+bool PipelineHelp::inflateMemoryToFile(const unsigned char* bytes, uint64_t n, FILE* out) {
+  FileDataSink sink(out);
+  return runInflate(bytes, n, sink);
+}
+
+bool PipelineHelp::inflateMemoryToBuffer(const unsigned char* bytes, uint64_t n,
+                                         DataBuffer& out) {
+  DataBufferSink sink(&out);
+  return runInflate(bytes, n, sink);
+}
+
+} // namespace tessaryxml

@@ -1,0 +1,161 @@
+#include "tessaryxml/zip/readymade/pipeline_help.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tessaryxml/zip/crc32/zip_crc.h"
+#include "tessaryxml/zip/inflate/tests/deflate_writer.h"
+#include "tessaryxml/zip/settings/zip_settings.h"
+
+namespace tessaryxml {
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes sample(size_t n) {
+  Bytes v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<unsigned char>("colour wheel "[i % 13]);
+  return v;
+}
+
+using testing_deflate::crcOf;
+
+Bytes contents(const DataBuffer& b) { return Bytes(b.data(), b.data() + b.getSize()); }
+
+Bytes readAll(FILE* f) {
+  std::rewind(f);
+  Bytes out;
+  int c;
+  while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<unsigned char>(c));
+  return out;
+}
+
+TEST(PipelineHelp, DeflateOfNothingGivesTheEmptyStream) {
+  PipelineHelp help;
+  DataBuffer out;
+  DeflateOutcome o;
+  ASSERT_TRUE(help.deflateMemoryToBuffer(nullptr, 0, out, o));
+  EXPECT_EQ(contents(out), (Bytes{0x03, 0x00}));
+  EXPECT_EQ(o.crc, 0u);
+  EXPECT_FALSE(o.binary);
+  EXPECT_EQ(o.uncompressedSize, 0u);
+  EXPECT_EQ(o.compressedSize, 2u);
+}
+
+TEST(PipelineHelp, DeflateThenInflateRestoresTheBytes) {
+  const Bytes input = sample(200000);
+  PipelineHelp help;
+  DataBuffer packed;
+  DeflateOutcome o;
+  ASSERT_TRUE(help.deflateMemoryToBuffer(input.data(), input.size(), packed, o));
+  EXPECT_EQ(o.crc, crcOf(input));
+  EXPECT_EQ(o.compressedSize, packed.getSize());
+  DataBuffer back;
+  ASSERT_TRUE(help.inflateMemoryToBuffer(packed.data(), packed.getSize(), back));
+  EXPECT_TRUE(contents(back) == input);
+}
+
+TEST(PipelineHelp, FileFormsMatchTheMemoryForms) {
+  const Bytes input = sample(90000);
+  FILE* in = std::tmpfile();
+  FILE* out = std::tmpfile();
+  ASSERT_TRUE(in && out);
+  std::fwrite(input.data(), 1, input.size(), in);
+  std::rewind(in);
+  PipelineHelp help;
+  DeflateOutcome o;
+  ASSERT_TRUE(help.deflateFileToFile(in, out, o));
+  EXPECT_EQ(o.uncompressedSize, input.size());
+  const Bytes packed = readAll(out);
+  EXPECT_TRUE(packed == testing_deflate::zlibDeflate(input, 6));
+
+  const auto path = std::filesystem::temp_directory_path() / "pipeline_help_inflate.bin";
+  FILE* saved = std::fopen(path.c_str(), "wb");
+  std::fwrite(packed.data(), 1, packed.size(), saved);
+  std::fclose(saved);
+  DataBuffer back;
+  ASSERT_TRUE(help.inflateFileToBuffer(path.c_str(), back));
+  EXPECT_TRUE(contents(back) == input);
+  FILE* restored = std::tmpfile();
+  ASSERT_TRUE(help.inflateFileToFile(path.c_str(), restored));
+  EXPECT_TRUE(readAll(restored) == input);
+  std::filesystem::remove(path);
+  EXPECT_FALSE(help.inflateFileToBuffer(path.c_str(), back));
+  std::fclose(in);
+  std::fclose(out);
+  std::fclose(restored);
+}
+
+TEST(PipelineHelp, InvalidOrTruncatedDataFailsTheInflate) {
+  PipelineHelp help;
+  const Bytes bad{0xFF, 0xFF};
+  DataBuffer out;
+  EXPECT_FALSE(help.inflateMemoryToBuffer(bad.data(), bad.size(), out));
+  const Bytes packed = testing_deflate::zlibDeflate(sample(5000), 6);
+  DataBuffer partial;
+  EXPECT_FALSE(help.inflateMemoryToBuffer(packed.data(), packed.size() - 1, partial));
+}
+
+TEST(PipelineHelp, WritesToAFullDeviceFail) {
+  FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  std::setvbuf(full, nullptr, _IONBF, 0);
+  const Bytes input = sample(1000);
+  PipelineHelp help;
+  DeflateOutcome d;
+  EXPECT_FALSE(help.deflateMemoryToFile(input.data(), input.size(), full, d));
+  StoreOutcome s;
+  EXPECT_FALSE(help.storeMemoryToFile(input.data(), input.size(), full, s));
+  const Bytes packed = testing_deflate::zlibDeflate(input, 6);
+  EXPECT_FALSE(help.inflateMemoryToFile(packed.data(), packed.size(), full));
+  std::fclose(full);
+}
+
+TEST(PipelineHelp, StoreCopiesWithTheCrc) {
+  const Bytes input = sample(123457);
+  PipelineHelp help;
+  DataBuffer out;
+  StoreOutcome o;
+  ASSERT_TRUE(help.storeMemoryToBuffer(input.data(), input.size(), out, o));
+  EXPECT_TRUE(contents(out) == input);
+  EXPECT_EQ(o.crc, crcOf(input));
+  EXPECT_EQ(o.byteCount, input.size());
+  EXPECT_FALSE(o.binary);
+}
+
+TEST(PipelineHelp, CountOnlyDeflateKeepsProtectionAndGivesTheSameCrc) {
+  const Bytes input = sample(40000);
+  zipPasswordProtect = true;
+  PipelineHelp help;
+  uint32_t crc = 0;
+  ASSERT_TRUE(help.countOnlyDeflateMemory(input.data(), input.size(), crc));
+  EXPECT_TRUE(zipPasswordProtect);
+  zipPasswordProtect = false;
+  DataBuffer out;
+  DeflateOutcome o;
+  ASSERT_TRUE(help.deflateMemoryToBuffer(input.data(), input.size(), out, o));
+  EXPECT_EQ(crc, o.crc);
+}
+
+TEST(PipelineHelp, DecodeRemovesTraditionalEncryption) {
+  Bytes data = sample(3000);
+  const Bytes plain = data;
+  PwdProtect enc;
+  enc.setPassword("x");
+  enc.initKeys();
+  enc.encrypt(data.data(), static_cast<int64_t>(data.size()));
+  PwdProtect dec;
+  dec.setPassword("x");
+  dec.initKeys();
+  FILE* out = std::tmpfile();
+  PipelineHelp help;
+  ASSERT_TRUE(help.decodeMemoryToFile(data.data(), data.size(), dec, out));
+  EXPECT_TRUE(readAll(out) == plain);
+  std::fclose(out);
+}
+
+} // namespace
+} // namespace tessaryxml
