@@ -58,6 +58,20 @@ void CapturePictureBox(forms::PictureBox& box, float, float) {
   guardedCapture(box, nullptr, 0, 0, "Error Creating Bitmap!");
 }
 
+void printCapturedPicture(const gdi::Picture& picture) {
+  print::Printer& printer = print::CurrentPrinter();
+  try {
+    printer.Print();
+    printer.PaintPicture(picture, 0, 0);
+    printer.EndDoc();
+    return;
+  } catch (const std::exception& e) {
+    if (!printer.isNothing()) printer.KillDoc();
+    const auto* runtime = dynamic_cast<const vbrt::RuntimeError*>(&e);
+    forms::MsgBox(runtime ? runtime->description() : e.what(), forms::vbOKOnly, "Printer Error!");
+  }
+}
+
 bool printerAnswers() {
   try {
     (void)print::CurrentPrinter().DeviceName();

@@ -12,6 +12,9 @@ namespace huewright {
 void PrintPictureBox(forms::PictureBox& box, float x, float y);
 // x and y are accepted and not used.
 void CapturePictureBox(forms::PictureBox& box, float x, float y);
+// A picture captured before, printed as PrintPictureBox prints a page: one
+// job, at the printable area's corner, failures shown as "Printer Error!".
+void printCapturedPicture(const gdi::Picture& picture);
 // Whether the current printer answers (Form1's PrinterInstalled): reading its
 // device name raises no error.
 bool printerAnswers();

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "huewright/output/print_preview_window.h"
 #include "huewright/output/printer_access.h"
 #include "huewright/resources/skin_pictures.h"
 #include "huewright/shell/skin_controls.h"
@@ -98,7 +99,7 @@ frmPrinterSelect::frmPrinterSelect() {
     Hide();
   };
   Picture6.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
-    if (showPrintPreview) showPrintPreview(*this);
+    printPreviewWindow()->Show(vbModal, this);
     Picture6(0).setVisible(true);
     Picture6(1).setVisible(false);
   };

@@ -6,7 +6,6 @@
 // and choices last for the whole run; paper, bin and orientation go into the
 // printer's defaults the moment they are chosen.
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -68,8 +67,5 @@ private:
 };
 
 forms::FormRef<frmPrinterSelect>& printerSelectWindow();
-// What the preview button shows, modally over the dialog (the print
-// preview); nothing is shown while no preview is installed.
-inline std::function<void(forms::Form& owner)> showPrintPreview;
 
 } // namespace huewright

@@ -481,6 +481,7 @@ void Form1::wireEvents() {
   glvScroll.ValueChangeDone = [this] { scrolled(glvScroll, Picture18, false); };
   wirePaletteEvents();
   wireExportListEvents();
+  wireOutputEvents();
 }
 
 // The places of the skin (the load handler's layout steps); none depends on

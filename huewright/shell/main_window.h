@@ -21,6 +21,7 @@
 
 #include "huewright/colour/color_converter.h"
 #include "huewright/colour/undo_stack.h"
+#include "huewright/output/export_list_page.h"
 #include "huewright/shell/dib_section_region.h"
 #include "platform/forms/common_dialog.h"
 #include "platform/forms/control_array.h"
@@ -122,6 +123,10 @@ public:
   void image12_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void image13_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void clickTab(int16_t mode);
+  // The export list's output button, and whether the current printer answers.
+  void Image15_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image15_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  bool PrinterInstalled();
   void clickModelButton(int16_t model);
   // The redraw that ends start-up and session loading.
   void closingRedraw();
@@ -262,6 +267,8 @@ public:
   forms::Timer Timer2{*this, "Timer2"};
   // The file dialog of every open and save command.
   forms::CommonDialog CD1{*this, "CD1"};
+  // The page box of the printed and saved export list (Picture81 and its rows).
+  ExportListPage exportPage{*this, "Picture81", "Label2", 126, 212};
 
   // ---- Form-level state.
   ColorConverter mainConverter;
@@ -411,6 +418,11 @@ private:
   void Image24_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void wirePaletteEvents();
   void wireExportListEvents();
+  void wireOutputEvents();
+  // The output command's branches (output_command.cpp).
+  void outputDocument();
+  void outputPrintout();
+  void outputPicture();
   void setSwatch(int16_t i, RGBLong colour);
   void unloadSwatches();
   std::vector<RGBLong> swatchColours() const;

@@ -963,6 +963,53 @@ void drawOutputWindows(Archive& a) {
   a.add("frmPrinterSelect/Picture5", closeMark(12, 11, QColor(0x50, 0x50, 0x50)));
 }
 
+QImage printPreviewBackground() {
+  QImage img = canvas(399, 533, kBody);
+  QPainter p(&img);
+  dialogBody(p, 399, 533);
+  outputTitleStrip(p, 399, "Print Preview");
+  p.setPen(QPen(kTextDim, 1.4));
+  p.drawLine(QPointF(386, 8), QPointF(392, 13));
+  p.drawLine(QPointF(392, 8), QPointF(386, 13));
+  inset(p, QRectF(7, 28, 385, 458), 3, kEdgeDark);
+  p.fillRect(QRectF(9, 30, 381, 454), Qt::white);
+  QLinearGradient strip(0, 490, 0, 531);
+  strip.setColorAt(0, QColor(0x2c, 0x2c, 0x2c));
+  strip.setColorAt(1, QColor(0x24, 0x24, 0x24));
+  p.fillRect(QRectF(2, 490, 395, 41), strip);
+  inset(p, QRectF(108, 496, 63, 26), 3, kPanelDeep);
+  return img;
+}
+
+QImage pageArrow(bool next) {
+  QImage img = canvas(14, 20, kPanelDeep);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(kText);
+  QPolygonF tri;
+  if (next)
+    tri << QPointF(4, 5) << QPointF(11, 10) << QPointF(4, 15);
+  else
+    tri << QPointF(10, 5) << QPointF(3, 10) << QPointF(10, 15);
+  p.drawPolygon(tri);
+  return img;
+}
+
+void drawPrintPreview(Archive& a) {
+  a.add("Form6/Background", printPreviewBackground());
+  a.add("Form6/Picture1", closeMark(12, 11, QColor(0x50, 0x50, 0x50)));
+  addPair(a, "Form6/Picture2", 80, 21, "Cancel", 11);
+  addPair(a, "Form6/Picture3", 80, 21, "Print", 11);
+  for (const auto& [name, glyph] : {std::pair{"Form6/Picture4", "+"}, std::pair{"Form6/Picture5", "\u2212"}})
+    for (int pressed : {0, 1})
+      a.add(std::string(name) + "(" + std::to_string(pressed) + ")",
+            roundButton([g = QString(glyph)](QPainter& p, QColor c) { glyphText(p, c, g, 15); },
+                        pressed == 1));
+  a.add("Form6/Picture8(0)", pageArrow(true));
+  a.add("Form6/Picture8(1)", pageArrow(false));
+}
+
 // The program's icon: the harmony hexagons on a dark round tile.
 QImage icon() {
   QImage img(256, 256, QImage::Format_ARGB32);
@@ -1019,6 +1066,7 @@ int main(int argc, char** argv) {
   drawMainWindow(archive);
   drawOtherWindows(archive);
   drawOutputWindows(archive);
+  drawPrintPreview(archive);
 
   struct Block {
     const char* file;
