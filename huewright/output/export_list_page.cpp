@@ -79,9 +79,9 @@ void ExportListPage::removeRows(int16_t from, int16_t to) {
 }
 
 void ExportListPage::removeAllRows() {
-  for (auto* array : {static_cast<ControlArrayBase*>(&Label17),
-                      static_cast<ControlArrayBase*>(&textLabels),
-                      static_cast<ControlArrayBase*>(&Shape5)})
+  for (auto* array :
+       {static_cast<ControlArrayBase*>(&Label17), static_cast<ControlArrayBase*>(&textLabels),
+        static_cast<ControlArrayBase*>(&Shape5)})
     for (int16_t k : array->indexes())
       if (k > 0) array->Unload(k);
 }

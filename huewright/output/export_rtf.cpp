@@ -9,6 +9,7 @@
 
 #include "huewright/colour/color_converter.h"
 #include "huewright/colour/color_text.h"
+#include "huewright/lists/export_text.h"
 #include "huewright/shell/shell_state.h"
 #include "platform/gdi/gdi.h"
 #include "platform/system/files.h"
@@ -65,26 +66,13 @@ std::string rtfText(const std::vector<char32_t>& text) {
   return out;
 }
 
-int32_t formatRoom(int16_t format) {
-  switch (format) {
-  case fmtCMYK:
-    return 29;
-  case fmtColorref:
-    return 40;
-  case fmtJava:
-    return 65;
-  default:
-    return 20;
-  }
-}
-
 } // namespace
 
 int32_t exportLineWidth(const std::vector<ExportEntry>& entries, int16_t format) {
   size_t longest = 0;
   for (const ExportEntry& e : entries)
-    longest = std::max(longest, codePoints(e.name).size());
-  return static_cast<int32_t>(longest) + formatRoom(format);
+    longest = std::max(longest, characterCount(e.name));
+  return static_cast<int32_t>(longest) + exportFieldExtra(format);
 }
 
 std::string exportRtfCodeText(int32_t colour, int32_t index, int16_t format) {
@@ -95,9 +83,7 @@ std::string exportRtfCodeText(int32_t colour, int32_t index, int16_t format) {
   case fmtHSB:
     return converter.HSBAsString(converter.RGBToHSB(colour));
   case fmtCMYK:
-    converter.RGBtoCMYK5(colour);
-    return "C:" + std::to_string(cmykPercent.C) + " M:" + std::to_string(cmykPercent.M) +
-           " Y:" + std::to_string(cmykPercent.Y) + " K:" + std::to_string(cmykPercent.K);
+    return cmykText(converter, colour);
   case fmtAmpHex:
     return "&H" + vbrt::Hex(colour);
   case fmtColorref:
@@ -135,8 +121,7 @@ std::string exportRtfDocument(const std::vector<ExportEntry>& entries, int16_t f
         codePoints(exportRtfCodeText(c, static_cast<int32_t>(i), format));
     const auto start = static_cast<ptrdiff_t>(width) - static_cast<ptrdiff_t>(code.size()) - 1;
     for (size_t k = 0; k < code.size(); ++k)
-      if (start + static_cast<ptrdiff_t>(k) >= 0)
-        row[static_cast<size_t>(start) + k] = code[k];
+      if (start + static_cast<ptrdiff_t>(k) >= 0) row[static_cast<size_t>(start) + k] = code[k];
     line("\\par");
     line("{\\f60\\fs16 " + rtfText(row) + "}");
     line("{\\*\\do\\dobxmargin\\dobypara\\dodhgt0\\dprect\\dproundr");

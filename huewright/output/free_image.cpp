@@ -87,7 +87,6 @@ BOOL FreeImage_Save(FREE_IMAGE_FORMAT format, FIBITMAP* dib, const char* fileNam
 
 } // namespace freeimage
 
-
 void InitFreeImage(bool loadPlugins) {
   freeimage::FreeImage_Initialise(loadPlugins ? 0 : 1);
   freeimage::FreeImage_SetOutputMessage(FreeImageMessageCallback);
@@ -119,8 +118,9 @@ bool FreeImage_DIB_From_BMP(gdi::HBITMAP bitmapHandle, FIBITMAP*& dib) {
   const int width = description.bmWidth;
   const int height = description.bmHeight;
   const gdi::HDC dc = gdi::GetDC(gdi::GetDesktopWindow());
-  if (!dc) return fail("GetDC failed to get a DC to work with reporting error code " +
-                       std::to_string(errno));
+  if (!dc)
+    return fail("GetDC failed to get a DC to work with reporting error code " +
+                std::to_string(errno));
   bool result = false;
   FIBITMAP* fresh = freeimage::FreeImage_Allocate(width, height, 32, 0, 0, 0);
   BITMAPINFO* info = fresh ? freeimage::FreeImage_GetInfo(fresh) : nullptr;
@@ -132,8 +132,7 @@ bool FreeImage_DIB_From_BMP(gdi::HBITMAP bitmapHandle, FIBITMAP*& dib) {
   } else if (!bits) {
     fail("FreeImage_GetBits failed to get the DIB bits");
   } else if (gdi::GetDIBits(dc, bitmapHandle, 0, static_cast<uint32_t>(height), bits,
-                            reinterpret_cast<gdi::BITMAPINFO*>(info),
-                            gdi::DIB_RGB_COLORS) == 0) {
+                            reinterpret_cast<gdi::BITMAPINFO*>(info), gdi::DIB_RGB_COLORS) == 0) {
     fail("GetDIBits failed to get the DIB's bits reporting error code " + std::to_string(errno));
   } else {
     dib = fresh;

@@ -96,7 +96,8 @@ void Form1::outputDocument() {
   if (rtfFileTitle.size() < 4 || rtfFileTitle.compare(rtfFileTitle.size() - 4, 4, ".rtf") != 0)
     rtfFileTitle += ".rtf";
   const std::string path = rtfFolder + rtfFileTitle;
-  if (sys::fileExists(path) && MsgBox("Overwrite Existing file?", vbOKCancel, AppTitle()) == vbCancel)
+  if (sys::fileExists(path) &&
+      MsgBox("Overwrite Existing file?", vbOKCancel, AppTitle()) == vbCancel)
     return;
   std::string why;
   if (!writeExportRtf(&why)) reportNotWritten("The document", path, why);
@@ -152,8 +153,8 @@ void Form1::outputPicture() {
     const std::string path = CD1.FileName;
     // The old picture is replaced only once the new one is written.
     if (sys::fileExists(path) &&
-        MsgBox("Image already exists, overwrite it?",
-               vbOKCancel | vbInformation | vbDefaultButton2, "Warning") == vbCancel)
+        MsgBox("Image already exists, overwrite it?", vbOKCancel | vbInformation | vbDefaultButton2,
+               "Warning") == vbCancel)
       return;
     if (picturePageHeight(exportCount) > kLargestPictureHeight) {
       reportNotWritten("The picture", path, "the list is too long for one picture");

@@ -11,7 +11,6 @@
 
 namespace huewright {
 
-
 const std::array<ImageSaveFormat, 6> imageSaveFormats = {{
     {"", "", FIF_BMP},
     {"JPEG", "jpg", FIF_JPEG},
@@ -73,8 +72,9 @@ bool saveCapturedPicture(const gdi::Picture& picture, int16_t filterIndex,
                                            : freeImageLastMessage;
       } else if (fd < 0) {
         why = "no temporary file";
-      } else if (!freeimage::FreeImage_Save(imageSaveFormats[static_cast<size_t>(filterIndex)].format, dib24,
-                                 temporary.c_str(), flags)) {
+      } else if (!freeimage::FreeImage_Save(
+                     imageSaveFormats[static_cast<size_t>(filterIndex)].format, dib24,
+                     temporary.c_str(), flags)) {
         why = freeImageLastMessage.empty() ? "the picture could not be encoded"
                                            : freeImageLastMessage;
       } else {

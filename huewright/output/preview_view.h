@@ -20,8 +20,8 @@ PreviewImage fittedPage(double w, double h);
 
 struct ZoomedAxis {
   bool barShown = false;
-  int32_t max = 0;   // the bar's maximum (minimum 1)
-  int32_t value = 0; // the bar's value: the page's edge lies value pixels beyond the view's
+  int32_t max = 0;     // the bar's maximum (minimum 1)
+  int32_t value = 0;   // the bar's value: the page's edge lies value pixels beyond the view's
   double position = 0; // the page's left (top)
 };
 // One axis of the page after a zoom: size along it, the view's size and

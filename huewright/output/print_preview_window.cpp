@@ -99,8 +99,8 @@ Form6::Form6() {
     Image1.setVisible(true);
   };
   Image1.MouseUp = [this](int16_t, int16_t, float, float) { panActive = false; };
-  gl1.ValueChanged = [this] { gl1_Change(); };
-  gl2.ValueChanged = [this] { gl2_Change(); };
+  gl1.ValueChanged = [this] { scrolled(gl1, true); };
+  gl2.ValueChanged = [this] { scrolled(gl2, false); };
 }
 
 void Form6::Form_Load() {
@@ -215,37 +215,33 @@ void Form6::zoom(double factor) {
   Image1.setVisible(false);
   Image1.setHeight(static_cast<float>(height));
   Image1.setWidth(static_cast<float>(width));
+  // The preview places the page itself for the values it gives the bars.
+  auto axis = [](forms::ScrollBar& bar, const ZoomedAxis& a) {
+    bar.setVisible(a.barShown);
+    if (!a.barShown) return;
+    bar.setMax(a.max);
+    bar.setMin(1);
+    bar.setValue(a.value);
+  };
   const ZoomedAxis v = zoomAxis(height, kPreviewViewHeight, kPreviewCentreY, verticalScrollRatio);
-  gl1.setVisible(v.barShown);
-  if (v.barShown) {
-    gl1.setMax(v.max);
-    gl1.setMin(1);
-    gl1.setValue(v.value);
-  }
+  axis(gl1, v);
   Image1.setTop(static_cast<float>(v.position));
   const ZoomedAxis h = zoomAxis(width, kPreviewViewWidth, kPreviewCentreX, horizontalScrollRatio);
-  gl2.setVisible(h.barShown);
-  if (h.barShown) {
-    gl2.setMax(h.max);
-    gl2.setMin(1);
-    gl2.setValue(h.value);
-  }
+  axis(gl2, h);
   Image1.setLeft(static_cast<float>(h.position));
   Image1.setVisible(true);
 }
 
-void Form6::gl1_Change() {
+// The page follows a bar the user moved; the ratio keeps its place for the next zoom.
+void Form6::scrolled(forms::ScrollBar& bar, bool vertical) {
   Image1.setVisible(false);
-  Image1.setTop(static_cast<float>(-gl1.Value()));
+  if (vertical)
+    Image1.setTop(static_cast<float>(-bar.Value()));
+  else
+    Image1.setLeft(static_cast<float>(-bar.Value()));
   Image1.setVisible(true);
-  verticalScrollRatio = gl1.Max() ? static_cast<double>(gl1.Value()) / gl1.Max() : 0.5;
-}
-
-void Form6::gl2_Change() {
-  Image1.setVisible(false);
-  Image1.setLeft(static_cast<float>(-gl2.Value()));
-  Image1.setVisible(true);
-  horizontalScrollRatio = gl2.Max() ? static_cast<double>(gl2.Value()) / gl2.Max() : 0.5;
+  const double ratio = bar.Max() ? static_cast<double>(bar.Value()) / bar.Max() : 0.5;
+  (vertical ? verticalScrollRatio : horizontalScrollRatio) = ratio;
 }
 
 void Form6::showPage(int16_t index) {

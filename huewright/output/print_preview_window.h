@@ -62,8 +62,7 @@ private:
   void firstView();
   void printPages();
   void enterPage();
-  void gl1_Change();
-  void gl2_Change();
+  void scrolled(forms::ScrollBar& bar, bool vertical);
 };
 
 forms::FormRef<Form6>& printPreviewWindow();

@@ -15,16 +15,18 @@ using print::DEVMODEA;
 using print::HANDLE;
 
 const char* const printerStatusTexts[] = {
-    "Paused",       "Error",           "Pending Deletion",  "Paper Jam",     "Paper Out",
-    "Manual Feed",  "Paper Problem",   "Offline",           "IO Active",     "Busy",
-    "Printing",     "Output Bin Full", "Not Available",     "Waiting",       "Processing",
-    "Initializing", "Warming Up",      "Toner Low",         "No Toner",      "Page Punt",
-    "User Intervention", "Out Of Memory", "Door Open",
+    "Paused",        "Error",      "Pending Deletion",
+    "Paper Jam",     "Paper Out",  "Manual Feed",
+    "Paper Problem", "Offline",    "IO Active",
+    "Busy",          "Printing",   "Output Bin Full",
+    "Not Available", "Waiting",    "Processing",
+    "Initializing",  "Warming Up", "Toner Low",
+    "No Toner",      "Page Punt",  "User Intervention",
+    "Out Of Memory", "Door Open",
 };
 
-constexpr print::PRINTER_DEFAULTSA kDefaults{nullptr, nullptr,
-                                             print::STANDARD_RIGHTS_REQUIRED |
-                                                 print::PRINTER_ACCESS_USE};
+constexpr print::PRINTER_DEFAULTSA kDefaults{
+    nullptr, nullptr, print::STANDARD_RIGHTS_REQUIRED | print::PRINTER_ACCESS_USE};
 constexpr size_t kPublicDevMode = 124;
 constexpr int kDoEventsRounds = 20;
 
@@ -103,23 +105,31 @@ bool readLists(const std::string& deviceName, std::vector<std::string>& paperNam
     return print::DeviceCapabilitiesA(device.c_str(), port.c_str(), which,
                                       static_cast<char*>(output), nullptr);
   };
+  // Ids and names of one list, indexed from 1. The spooler fills as many
+  // entries as it reports; the buffers have room for the count asked before,
+  // and an answer beyond it is a failure.
+  auto readList = [&capability](int count, uint16_t idQuery, uint16_t nameQuery, size_t width,
+                                std::vector<int16_t>& ids, std::vector<std::string>& names) {
+    const auto n = static_cast<size_t>(count);
+    ids.assign(n + 1, 0);
+    names.assign(n + 1, std::string());
+    std::vector<int16_t> read(n);
+    if (capability(idQuery, read.data()) > count) return false;
+    std::copy(read.begin(), read.end(), ids.begin() + 1);
+    std::vector<char> text(n * width, 0);
+    const int named = capability(nameQuery, text.data());
+    if (named > count) return false;
+    for (int i = 1; i <= named; ++i)
+      names[static_cast<size_t>(i)] = nameInSlot(text, static_cast<size_t>(i - 1), width);
+    return true;
+  };
   const int papers = capability(print::DC_PAPERNAMES, nullptr);
   if (papers <= 0 || papers > 32767) return true;
+  if (!readList(papers, print::DC_PAPERS, print::DC_PAPERNAMES, print::kPaperNameLength, paperIds,
+                paperNames))
+    return true;
   const auto n = static_cast<size_t>(papers);
-  paperNames.assign(n + 1, std::string());
-  paperIds.assign(n + 1, 0);
   paperSizes.assign(n + 1, PaperSize());
-  // The spooler fills as many entries as it reports; the buffers have room
-  // for the count asked before, and an answer beyond it is a failure.
-  std::vector<int16_t> ids(n);
-  if (capability(print::DC_PAPERS, ids.data()) > papers) return true;
-  std::copy(ids.begin(), ids.end(), paperIds.begin() + 1);
-  std::vector<char> names(n * print::kPaperNameLength, 0);
-  const int named = capability(print::DC_PAPERNAMES, names.data());
-  if (named > papers) return true;
-  for (int i = 1; i <= named; ++i)
-    paperNames[static_cast<size_t>(i)] =
-        nameInSlot(names, static_cast<size_t>(i - 1), print::kPaperNameLength);
   std::vector<int32_t> sizes(2 * n);
   if (capability(print::DC_PAPERSIZE, sizes.data()) > papers) return true;
   for (size_t i = 0; i < n; ++i)
@@ -127,18 +137,8 @@ bool readLists(const std::string& deviceName, std::vector<std::string>& paperNam
 
   const int bins = capability(print::DC_BINS, nullptr);
   if (bins <= 0 || bins > 32767) return true;
-  const auto m = static_cast<size_t>(bins);
-  binIds.assign(m + 1, 0);
-  binNames.assign(m + 1, std::string());
-  std::vector<int16_t> bids(m);
-  if (capability(print::DC_BINS, bids.data()) > bins) return true;
-  std::copy(bids.begin(), bids.end(), binIds.begin() + 1);
-  std::vector<char> binText(m * print::kBinNameLength, 0);
-  const int binNamed = capability(print::DC_BINNAMES, binText.data());
-  if (binNamed > bins) return true;
-  for (int j = 1; j <= binNamed; ++j)
-    binNames[static_cast<size_t>(j)] =
-        nameInSlot(binText, static_cast<size_t>(j - 1), print::kBinNameLength);
+  if (!readList(bins, print::DC_BINS, print::DC_BINNAMES, print::kBinNameLength, binIds, binNames))
+    return true;
   currentPaper = GetDevModeValue(device, DM_PAPERSIZE);
   currentBin = GetDevModeValue(device, DM_DEFAULTSOURCE);
   return false;

@@ -69,8 +69,8 @@ frmPrinterSelect::frmPrinterSelect() {
   for (auto* button : {&Picture1, &Picture2, &Picture3, &Picture4, &Picture6}) {
     for (int16_t i : {0, 1}) {
       (*button)(i).setBackColor(0x404040);
-      (*button)(i).setPicture(skinPicture("frmPrinterSelect/" + button->Name() + "(" +
-                                          std::to_string(i) + ")"));
+      (*button)(i).setPicture(
+          skinPicture("frmPrinterSelect/" + button->Name() + "(" + std::to_string(i) + ")"));
       (*button)(i).setVisible(i == 0);
     }
   }

@@ -222,13 +222,14 @@ int submitJob(const std::string& name, const std::string& pdfFile, const std::st
   int count = 0;
   // The page is drawn in its orientation already; the queue only needs the
   // paper, the tray and the colour mode.
-  if (!settings.media.empty()) count = cupsAddOption("media", settings.media.c_str(), count, &options);
+  if (!settings.media.empty())
+    count = cupsAddOption("media", settings.media.c_str(), count, &options);
   if (!settings.source.empty())
     count = cupsAddOption("media-source", settings.source.c_str(), count, &options);
-  count = cupsAddOption("print-color-mode", settings.color ? "color" : "monochrome", count,
-                        &options);
-  const int job = cupsPrintFile2(http.get(), name.c_str(), pdfFile.c_str(), title.c_str(), count,
-                                 options);
+  count =
+      cupsAddOption("print-color-mode", settings.color ? "color" : "monochrome", count, &options);
+  const int job =
+      cupsPrintFile2(http.get(), name.c_str(), pdfFile.c_str(), title.c_str(), count, options);
   cupsFreeOptions(count, options);
   if (job == 0) error = cupsLastErrorString() ? cupsLastErrorString() : "the job was refused";
   return job;

@@ -14,7 +14,7 @@ namespace print::detail {
 struct Queue {
   std::string name;
   std::string deviceUri;
-  std::string info;     // the description the administrator gave
+  std::string info; // the description the administrator gave
   std::string location;
   std::string makeAndModel;
   int state = 3; // 3 idle, 4 processing, 5 stopped
@@ -26,7 +26,7 @@ struct Media {
   std::string pwgName;
   std::string name; // as the paper list shows it
   int16_t id = 0;
-  int32_t width = 0, length = 0;                  // hundredths of a millimetre
+  int32_t width = 0, length = 0;                    // hundredths of a millimetre
   int32_t left = 0, bottom = 0, right = 0, top = 0; // unprintable margins, the same unit
 };
 

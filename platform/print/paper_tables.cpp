@@ -46,9 +46,10 @@ struct BinKind {
 };
 
 constexpr BinKind kBins[] = {
-    {1, "top", "Upper"},     {2, "bottom", "Lower"},         {3, "middle", "Middle"},
-    {4, "manual", "Manual"}, {5, "envelope", "Envelope"},    {7, "auto", "Automatically Select"},
-    {8, "tractor", "Tractor"}, {11, "large-capacity", "Large Capacity"},
+    {1, "top", "Upper"},         {2, "bottom", "Lower"},
+    {3, "middle", "Middle"},     {4, "manual", "Manual"},
+    {5, "envelope", "Envelope"}, {7, "auto", "Automatically Select"},
+    {8, "tractor", "Tractor"},   {11, "large-capacity", "Large Capacity"},
 };
 
 const PaperKind* findPaper(const std::string& pwg) {

@@ -4,10 +4,10 @@
 
 #include "platform/print/printer.h"
 
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
-#include <QDir>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -134,9 +134,9 @@ void Printer::Print() {
   job->printer.setOutputFileName(QString::fromStdString(path));
   job->printer.setResolution(static_cast<int>(kTwipsPerInch));
   job->printer.setFullPage(false);
-  job->printer.setPageLayout(QPageLayout(
-      size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, margins,
-      QPageLayout::Millimeter));
+  job->printer.setPageLayout(QPageLayout(size,
+                                         landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                         margins, QPageLayout::Millimeter));
   job->printer.setDocName(QString::fromStdString(forms::AppTitle()));
   if (!job->painter.begin(&job->printer)) printerError();
   job->painter.setRenderHint(QPainter::LosslessImageRendering);
@@ -185,7 +185,7 @@ Printer makePrinter(const detail::Queue& q) {
 }
 
 struct CurrentState {
-  Printer chosen;       // set by SetPrinter
+  Printer chosen;        // set by SetPrinter
   Printer systemDefault; // followed while nothing was chosen
 };
 

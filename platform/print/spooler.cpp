@@ -26,9 +26,9 @@ namespace {
 using detail::Capabilities;
 
 constexpr int16_t DMBIN_AUTO = 7;
-constexpr uint32_t kDevModeFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH |
-                                    DM_PAPERWIDTH | DM_SCALE | DM_COPIES | DM_DEFAULTSOURCE |
-                                    DM_PRINTQUALITY | DM_COLOR | DM_COLLATE;
+constexpr uint32_t kDevModeFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH |
+                                    DM_SCALE | DM_COPIES | DM_DEFAULTSOURCE | DM_PRINTQUALITY |
+                                    DM_COLOR | DM_COLLATE;
 constexpr int32_t IDOK = 1;
 
 struct PrinterHandle {

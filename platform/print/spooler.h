@@ -124,8 +124,8 @@ BOOL ClosePrinter(HANDLE printer);
 // merged in first (paper and bin ids the printer does not know are dropped,
 // and the paper's length and width always follow its id). The size or 1 (IDOK),
 // negative on failure.
-int32_t DocumentPropertiesA(void* window, HANDLE printer, const char* deviceName,
-                            DEVMODEA* output, const DEVMODEA* input, DWORD mode);
+int32_t DocumentPropertiesA(void* window, HANDLE printer, const char* deviceName, DEVMODEA* output,
+                            const DEVMODEA* input, DWORD mode);
 // Level 2 only: PRINTER_INFO_2A with its strings in the same buffer. Too
 // small a buffer gives FALSE with needed set.
 BOOL GetPrinterA(HANDLE printer, DWORD level, uint8_t* buffer, DWORD size, DWORD* needed);

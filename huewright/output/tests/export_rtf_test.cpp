@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "huewright/colour/color_text.h"
 #include "huewright/shell/shell_state.h"
+#include "platform/print/testing/pdf_reader.h"
 
 namespace huewright {
 namespace {
@@ -24,18 +24,6 @@ std::string readFile(const fs::path& path) {
 
 std::string golden(const char* name) {
   return readFile(fs::path(HW_TESTDATA) / name);
-}
-
-std::string command(const std::string& line) {
-  std::string text;
-  if (FILE* pipe = popen(line.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      text.append(buffer, n);
-    pclose(pipe);
-  }
-  return text;
 }
 
 TEST(ExportRtf, EmptyListIsHeaderAndClosingLine) {
@@ -54,7 +42,7 @@ TEST(ExportRtf, LineWidthIsLongestNamePlusTheFormatsRoom) {
     int16_t format;
     int32_t width;
   };
-  const Case cases[] = {{fmtRGB, 28},  {fmtHSB, 28},     {fmtCMYK, 37},  {fmtAmpHex, 28},
+  const Case cases[] = {{fmtRGB, 28},      {fmtHSB, 28},  {fmtCMYK, 37}, {fmtAmpHex, 28},
                         {fmtColorref, 48}, {fmtJava, 73}, {fmtHTML, 28}, {fmtDecimal, 28}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
@@ -131,7 +119,8 @@ TEST_F(ExportRtfFile, WrittenDocumentReadsBack) {
   ASSERT_TRUE(writeExportRtf(&error)) << error;
   const std::string doc = readFile(folder_ / "list.rtf");
   EXPECT_EQ(doc.rfind("{\\rtf1\r\n", 0), 0u);
-  const std::string text = command("unrtf --text '" + (folder_ / "list.rtf").string() + "'");
+  const std::string text =
+      print::testing::commandOutput("unrtf --text '" + (folder_ / "list.rtf").string() + "'");
   for (const char* part : {"Studio palette", "Sky", "#FF8000", "Deep Sea", "#231951"})
     EXPECT_NE(text.find(part), std::string::npos) << part << " in:\n" << text;
 }

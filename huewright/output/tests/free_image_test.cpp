@@ -66,7 +66,8 @@ TEST_F(FreeImage, NoBitmapGivesFalseAndSaysSo) {
   EXPECT_EQ(freeImageLastMessage, "[FreeImage_DIB_From_BMP] No bitmap specified to convert");
   EXPECT_FALSE(FreeImage_DIB_From_BMP(reinterpret_cast<gdi::HBITMAP>(0x1234), dib));
   EXPECT_EQ(freeImageLastMessage.rfind("[FreeImage_DIB_From_BMP] GetObjectAPI failed with error "
-                                       "code ", 0),
+                                       "code ",
+                                       0),
             0u);
 }
 
@@ -102,10 +103,10 @@ TEST(ImageExtension, NamesGetTheChosenFormatsExtension) {
     const char* result;
   };
   const Case cases[] = {
-      {"/p/list", 1, "/p/list.jpg"},        {"/p/list.jpg", 1, "/p/list.jpg"},
-      {"/p/list.JPG", 1, "/p/list.jpg"},    {"/p/list.png", 4, "/p/list.bmp"},
+      {"/p/list", 1, "/p/list.jpg"},           {"/p/list.jpg", 1, "/p/list.jpg"},
+      {"/p/list.JPG", 1, "/p/list.jpg"},       {"/p/list.png", 4, "/p/list.bmp"},
       {"/p/list.jpeg", 1, "/p/list.jpeg.jpg"}, {"/p.x/abc", 2, "/p.x/abc.png"},
-      {"/p/a.b/c", 3, "/p/a.b/c.tif"},      {"/p/list", 0, "/p/list"},
+      {"/p/a.b/c", 3, "/p/a.b/c.tif"},         {"/p/list", 0, "/p/list"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,10 +133,11 @@ TEST_F(SavedPicture, FormatsReadBackWithTheSamePixels) {
     FREE_IMAGE_FORMAT format;
     int tolerance;
   };
-  for (const Case& c : {Case{2, FIF_PNG, 0}, Case{4, FIF_BMP, 0}, Case{3, FIF_TIFF, 0},
-                        Case{1, FIF_JPEG, 6}}) {
+  for (const Case& c :
+       {Case{2, FIF_PNG, 0}, Case{4, FIF_BMP, 0}, Case{3, FIF_TIFF, 0}, Case{1, FIF_JPEG, 6}}) {
     SCOPED_TRACE(c.index);
-    const std::string file = (folder_ / ("page." + std::string(imageSaveFormats[c.index].extension))).string();
+    const std::string file =
+        (folder_ / ("page." + std::string(imageSaveFormats[c.index].extension))).string();
     std::string error;
     ASSERT_TRUE(saveCapturedPicture(picture, c.index, file, kExportImageFlags, &error)) << error;
     ::FreeImage_Initialise(FALSE);
@@ -150,7 +152,8 @@ TEST_F(SavedPicture, FormatsReadBackWithTheSamePixels) {
     for (int y = 0; y < 85; ++y)
       for (int x = 0; x < 505; ++x) {
         RGBQUAD q;
-        ::FreeImage_GetPixelColor(loaded, static_cast<unsigned>(x), static_cast<unsigned>(84 - y), &q);
+        ::FreeImage_GetPixelColor(loaded, static_cast<unsigned>(x), static_cast<unsigned>(84 - y),
+                                  &q);
         const uint32_t want = patternAt(x, y);
         worst = std::max({worst, std::abs(q.rgbRed - static_cast<int>(want >> 16)),
                           std::abs(q.rgbGreen - static_cast<int>((want >> 8) & 255)),

@@ -26,8 +26,8 @@ TEST_F(PrinterAccess, ListsPapersAndBinsWithTheCurrentOnes) {
   std::vector<int16_t> paperIds, binIds;
   std::vector<PaperSize> sizes;
   int16_t paper = -1, bin = -1;
-  ASSERT_FALSE(GetPaperAndBinLists("Office", paperNames, paperIds, sizes, paper, binNames, binIds,
-                                   bin));
+  ASSERT_FALSE(
+      GetPaperAndBinLists("Office", paperNames, paperIds, sizes, paper, binNames, binIds, bin));
   EXPECT_EQ(paperNames, (std::vector<std::string>{"", "A4", "Letter", "Legal"}));
   EXPECT_EQ(paperIds, (std::vector<int16_t>{0, 9, 1, 5}));
   ASSERT_EQ(sizes.size(), 4u);
@@ -37,8 +37,8 @@ TEST_F(PrinterAccess, ListsPapersAndBinsWithTheCurrentOnes) {
   EXPECT_EQ(binIds, (std::vector<int16_t>{0, 1, 4}));
   EXPECT_EQ(paper, 1);
   EXPECT_EQ(bin, 1);
-  EXPECT_TRUE(GetPaperAndBinLists("office", paperNames, paperIds, sizes, paper, binNames, binIds,
-                                  bin))
+  EXPECT_TRUE(
+      GetPaperAndBinLists("office", paperNames, paperIds, sizes, paper, binNames, binIds, bin))
       << "device names are compared with their letter case";
 }
 
@@ -56,9 +56,9 @@ TEST_F(PrinterAccess, DeviceModeFieldsReadAndWrite) {
     int16_t field;
     int16_t value;
   };
-  const Case reads[] = {{DM_ORIENTATION, 1}, {DM_PAPERSIZE, 1}, {DM_DEFAULTSOURCE, 1},
-                        {DM_COPIES, 1},      {DM_SCALE, 100},  {DM_COLLATE, 0},
-                        {DM_COLOR, 2},       {3, 0}};
+  const Case reads[] = {
+      {DM_ORIENTATION, 1}, {DM_PAPERSIZE, 1}, {DM_DEFAULTSOURCE, 1}, {DM_COPIES, 1},
+      {DM_SCALE, 100},     {DM_COLLATE, 0},   {DM_COLOR, 2},         {3, 0}};
   for (const Case& c : reads) {
     SCOPED_TRACE(c.field);
     EXPECT_EQ(GetDevModeValue("Office", c.field), c.value);
@@ -101,8 +101,8 @@ TEST_F(PrinterAccess, PrinterInfoAndStatus) {
 TEST(PrinterStatus, BitsBecomeLinesOfAWarningBox) {
   struct Case {
     int32_t status;
-    const char* text;  // the status text afterwards
-    const char* box;   // the box's text, empty for none
+    const char* text; // the status text afterwards
+    const char* box;  // the box's text, empty for none
   };
   const Case cases[] = {
       {0, "Ready", ""},

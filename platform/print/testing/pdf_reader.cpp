@@ -9,9 +9,7 @@
 
 namespace print::testing {
 
-namespace {
-
-std::string output(const std::string& command) {
+std::string commandOutput(const std::string& command) {
   std::string text;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return text;
@@ -23,6 +21,8 @@ std::string output(const std::string& command) {
   return text;
 }
 
+namespace {
+
 std::string quoted(const std::string& path) {
   return "'" + path + "'";
 }
@@ -31,7 +31,7 @@ std::string quoted(const std::string& path) {
 
 PdfInfo readPdfInfo(const std::string& file) {
   PdfInfo info;
-  std::istringstream lines(output("pdfinfo " + quoted(file) + " 2>/dev/null"));
+  std::istringstream lines(commandOutput("pdfinfo " + quoted(file) + " 2>/dev/null"));
   std::string line;
   while (std::getline(lines, line)) {
     if (line.rfind("Pages:", 0) == 0) info.pages = std::atoi(line.c_str() + 6);
@@ -43,8 +43,8 @@ PdfInfo readPdfInfo(const std::string& file) {
 
 PageRaster renderPage(const std::string& file, int dpi) {
   PageRaster raster;
-  const std::string ppm = output("pdftoppm -f 1 -l 1 -r " + std::to_string(dpi) +
-                                 " " + quoted(file) + " 2>/dev/null");
+  const std::string ppm = commandOutput("pdftoppm -f 1 -l 1 -r " + std::to_string(dpi) + " " +
+                                        quoted(file) + " 2>/dev/null");
   int w = 0, h = 0, max = 0, used = 0;
   if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255)
     return raster;

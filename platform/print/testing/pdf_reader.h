@@ -22,6 +22,9 @@ struct PageRaster {
 // Page 1 rendered at dpi dots per inch (empty when poppler cannot read it).
 PageRaster renderPage(const std::string& file, int dpi);
 
+// What a shell command writes to its standard output.
+std::string commandOutput(const std::string& command);
+
 // Whether two colours differ by at most tolerance in every channel.
 bool near(uint32_t a, uint32_t b, int tolerance = 8);
 

@@ -3,8 +3,8 @@
 #include <cups/cups.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,11 +75,10 @@ PrivateScheduler::PrivateScheduler() {
                                          "    Order allow,deny\n    Allow all\n  </Limit>\n"
                                          "</Policy>\n") &&
       writeText(root / "cups-files.conf",
-                "ServerRoot " + root.string() + "\nRequestRoot " + spool.string() +
-                    "\nCacheDir " + folder_ + "/cache\nStateDir " + folder_ +
-                    "/state\nTempDir " + spool.string() + "/tmp\nErrorLog " + folder_ +
-                    "/log/error_log\nAccessLog " + folder_ + "/log/access_log\nPageLog " +
-                    folder_ + "/log/page_log\nFileDevice Yes\n") &&
+                "ServerRoot " + root.string() + "\nRequestRoot " + spool.string() + "\nCacheDir " +
+                    folder_ + "/cache\nStateDir " + folder_ + "/state\nTempDir " + spool.string() +
+                    "/tmp\nErrorLog " + folder_ + "/log/error_log\nAccessLog " + folder_ +
+                    "/log/access_log\nPageLog " + folder_ + "/log/page_log\nFileDevice Yes\n") &&
       writeText(root / "client.conf", "ServerName " + socket + "\n");
   if (!written) {
     error_ = "cannot write the scheduler's configuration";

@@ -37,8 +37,10 @@ TEST(PaperTables, SourcesHaveBinIdsAndReadableNames) {
     const char* name;
   };
   const Case cases[] = {
-      {"top", 0, 1, "Upper"},          {"manual", 1, 4, "Manual"},
-      {"auto", 5, 7, "Automatically Select"}, {"tray-1", 2, 258, "Tray 1"},
+      {"top", 0, 1, "Upper"},
+      {"manual", 1, 4, "Manual"},
+      {"auto", 5, 7, "Automatically Select"},
+      {"tray-1", 2, 258, "Tray 1"},
       {"by-pass-tray", 3, 259, "By pass tray"},
   };
   for (const Case& c : cases) {
@@ -61,7 +63,8 @@ TEST(PaperTables, StateAndReasonsGiveStatusBits) {
       {4, {"none"}, PRINTER_STATUS_PRINTING},
       {3, {"media-empty-error", "offline-report"}, PRINTER_STATUS_PAPER_OUT},
       {3, {"media-empty-warning", "offline"}, PRINTER_STATUS_PAPER_OUT | PRINTER_STATUS_OFFLINE},
-      {3, {"door-open-error", "toner-low-warning"},
+      {3,
+       {"door-open-error", "toner-low-warning"},
        PRINTER_STATUS_DOOR_OPEN | PRINTER_STATUS_TONER_LOW},
       {3, {"other-error"}, PRINTER_STATUS_ERROR},
       {3, {"cups-missing-filter-warning"}, 0},

@@ -49,11 +49,13 @@ TEST_F(Spooler, PaperListGivesIdsNamesAndSizes) {
   std::vector<int16_t> ids(static_cast<size_t>(n));
   std::vector<char> names(static_cast<size_t>(n) * kPaperNameLength, 'x');
   std::vector<int32_t> sizes(static_cast<size_t>(n) * 2);
-  EXPECT_EQ(DeviceCapabilitiesA("Office", "", DC_PAPERS, reinterpret_cast<char*>(ids.data()),
-                                nullptr), n);
+  EXPECT_EQ(
+      DeviceCapabilitiesA("Office", "", DC_PAPERS, reinterpret_cast<char*>(ids.data()), nullptr),
+      n);
   EXPECT_EQ(DeviceCapabilitiesA("Office", "", DC_PAPERNAMES, names.data(), nullptr), n);
-  EXPECT_EQ(DeviceCapabilitiesA("Office", "", DC_PAPERSIZE,
-                                reinterpret_cast<char*>(sizes.data()), nullptr), n);
+  EXPECT_EQ(DeviceCapabilitiesA("Office", "", DC_PAPERSIZE, reinterpret_cast<char*>(sizes.data()),
+                                nullptr),
+            n);
   struct Paper {
     int16_t id;
     std::string name;
@@ -188,9 +190,9 @@ TEST(IsBadStringPtr, TellsReadableTextFromUnreadableMemory) {
   EXPECT_FALSE(IsBadStringPtrA("Office", 128));
   EXPECT_TRUE(IsBadStringPtrA(nullptr, 128));
   const long page = sysconf(_SC_PAGESIZE);
-  auto* pages = static_cast<char*>(
-      mmap(nullptr, static_cast<size_t>(2 * page), PROT_READ | PROT_WRITE,
-           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  auto* pages =
+      static_cast<char*>(mmap(nullptr, static_cast<size_t>(2 * page), PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
   ASSERT_NE(pages, MAP_FAILED);
   ASSERT_EQ(mprotect(pages + page, static_cast<size_t>(page), PROT_NONE), 0);
   char* lastBytes = pages + page - 4;
