@@ -217,40 +217,8 @@ Form1::Form1() {
   gl4.Move(397, 40, 14, 54);
   gl4.setVisible(false);
 
-  // Web preview page (its behaviour comes with the web page designer).
-  Picture37.Move(0, 0, 424, 234);
-  Picture37.setPicture(skinPicture("Form1/Picture37"));
-  Picture48.Move(0, 0, 424, 234);
-  Picture48.setPicture(skinPicture("Form1/Picture37"));
-  for (int16_t i = 0; i <= 2; ++i) {
-    Picture47(i).setDragMode(vbAutomatic);
-    Picture47(i).setDragIcon(dragCursor);
-  }
-  const char* texts[6] = {"Heading One", "Heading Two", "Paragraph text",
-                          "Link",        "Active link", "Visited link"};
-  ControlArray<Label>* frameLabels[6] = {&Label1, &Label5, &Label6, &label7, &Label8, &Label9};
-  const float textTops[6] = {8, 42, 103, 150, 172, 194};
-  for (int k = 0; k < 6; ++k) {
-    for (int16_t i = 0; i <= 2; ++i) {
-      Label& l = (*frameLabels[k])(i);
-      if (i > 0) l.setContainer(Picture47(i));
-      l.setCaption(texts[k]);
-      l.setBackStyle(vbTransparent);
-      l.setAutoSize(true);
-      l.Move(13, textTops[k]);
-      l.setDragMode(vbAutomatic);
-      l.setDragIcon(dragCursor);
-    }
-    (*frameLabels[k])(0).setFontBold(k < 2);
-  }
-  for (auto* b : {&Image34, &Image30, &Image31, &Image32, &Image33})
-    designImageButton(*b, "Form1");
-  Picture39.Move(0, 0, 424, 234);
-  Picture39.setBackColor(0x333333);
-  Picture39.setScaleMode(vbTwips);
-  Picture39.setVisible(false);
-  for (auto* b : {&Image35, &Image36, &Image37, &Image38, &Image39})
-    designImageButton(*b, "Form1");
+  // Web preview page.
+  designWebPage(dragCursor);
 
   // Decorator page (its behaviour comes with the decorator).
   Picture86.Move(0, 0, 424, 234);
@@ -279,6 +247,9 @@ Form1::Form1() {
     Label3(i).setBackStyle(vbTransparent);
     Label3(i).setForeColor(0xC0C0C0);
     Label3(i).setAlignment(vbCenter);
+    // Our sans face is wider than the one the layout was drawn for: at 7.5 points
+    // the longest CMYK read-out still fits its 91 pixels on one line.
+    Label3(i).setFontSize(7.5f);
   }
   Picture68.setVisible(false);
   Picture62.Move(395, 391, 252, 108);
@@ -482,6 +453,7 @@ void Form1::wireEvents() {
   wirePaletteEvents();
   wireExportListEvents();
   wireOutputEvents();
+  wireWebPageEvents();
 }
 
 // The places of the skin (the load handler's layout steps); none depends on
@@ -626,33 +598,7 @@ void Form1::layOutSkin() {
       (*b)(i).Move(307, top);
   for (int16_t i : Image29.indexes())
     Image29(i).Move(400, 23);
-  Picture39.Move(0, 0);
-  Picture39.setVisible(false);
-  Picture48.Move(0, 0);
-  Picture47(0).Move(4, 3, 328, 223);
-  Label1(0).Move(13, 8);
-  Label5(0).Move(13, 42);
-  Label6(0).Move(13, 103);
-  Picture47(1).setVisible(false);
-  Picture47(2).setVisible(false);
-  for (auto [b, left, top] : {std::tuple{&Image34, 343.0f, 17.0f},
-                              {&Image30, 343.0f, 135.0f},
-                              {&Image31, 344.0f, 157.0f},
-                              {&Image32, 344.0f, 179.0f},
-                              {&Image33, 344.0f, 202.0f}})
-    for (int16_t i : b->indexes())
-      (*b)(i).Move(left, top);
-  for (auto [b, left, top] : {std::tuple{&Image35, 135.0f, 105.0f},
-                              {&Image36, 2370.0f, 105.0f},
-                              {&Image37, 135.0f, 1785.0f},
-                              {&Image38, 2370.0f, 1785.0f}}) {
-    for (int16_t i : b->indexes()) {
-      (*b)(i).Move(left, top);
-      (*b)(i).setVisible(true);
-    }
-  }
-  for (int16_t i : Image39.indexes())
-    Image39(i).Move(4935, 2955);
+  layOutWebPage();
   Picture91.Move(0, 0);
   for (auto [b, top] : {std::pair{&Image53, 17.0f},
                         {&Image54, 43.0f},
@@ -705,6 +651,15 @@ int32_t backColorOf(Control& source) {
 
 int32_t dragSourceColor(Control& source) {
   return isLabel(source) ? variantToLong(source.getProperty("ForeColor")) : backColorOf(source);
+}
+
+int32_t takeDropColor(Control& source) {
+  if (isLabel(source)) return dragSourceColor(source);
+  if (exportDragActive) {
+    exportDragActive = false;
+    source.Drag(vbDragCancel);
+  }
+  return backColorOf(source);
 }
 
 bool isValidDropColor(int32_t colour) {

@@ -12,6 +12,7 @@
 //   main_window_harmony.cpp  harmony swatches, paint wells, undo, colour drops
 //   main_window_export_list.cpp  the export list: rows, formats, edits, copy
 //   main_window_palette.cpp  the palette: files, chooser, commands, grid, transfers
+//   main_window_web.cpp      the web page designer: preview colours, layouts, pages
 
 #include <array>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "huewright/colour/undo_stack.h"
 #include "huewright/output/export_list_page.h"
 #include "huewright/shell/dib_section_region.h"
+#include "huewright/web/frame_colors.h"
 #include "platform/forms/common_dialog.h"
 #include "platform/forms/control_array.h"
 #include "platform/forms/controls.h"
@@ -38,6 +40,8 @@ using forms::Label;
 using forms::PictureBox;
 using forms::Shape;
 using forms::TextBox;
+
+class WebPageWriter;
 
 // The colour undo stack of drops on the web preview (undoControls, undoColors).
 inline UndoStack<Control> colourUndo;
@@ -127,6 +131,16 @@ public:
   void Image15_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void Image15_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   bool PrinterInstalled();
+  // The web page designer (main_window_web.cpp): the layout operations,
+  // which the shell runs for the stored layout, and the preview's colours.
+  void image35_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image36_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image37_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image38_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void clickLayoutButton(int16_t layout); // none for a value outside 0..3
+  FrameColors previewColors();
+  Control& previewElement(PageFrame frame, FrameRole role);
+  bool writeWebPages();
   void clickModelButton(int16_t model);
   // The redraw that ends start-up and session loading.
   void closingRedraw();
@@ -212,6 +226,7 @@ public:
   // Web preview page.
   PictureBox Picture37{*this, "Picture37"};
   PictureBox Picture48{Picture37, "Picture48"};
+  PictureBox Picture114{Picture48, "Picture114"};
   ControlArray<PictureBox> Picture47{Picture48, "Picture47", {0, 1, 2}};
   ControlArray<Label> Label1{Picture47(0), "Label1", {0, 1, 2}};
   ControlArray<Label> Label5{Picture47(0), "Label5", {0, 1, 2}};
@@ -434,6 +449,27 @@ private:
   // The chosen file of a New or Save As dialog, when it may be written.
   std::optional<std::string> choosePaletteToWrite(const char* title);
 
+  // Web page designer (main_window_web.cpp).
+  void designWebPage(const forms::Picture& dragCursor);
+  void layOutWebPage();
+  void wireWebPageEvents();
+  ControlArray<Label>& previewTexts(FrameRole role);
+  Label& previewText(PageFrame frame, FrameRole role);
+  void dropPreviewColor(Control& target, Control& source);
+  void layOutFrames(int16_t layout, ControlArray<ImageControl>& button);
+  void layoutPressed(int16_t layout, ControlArray<ImageControl>& button);
+  void layoutHovered(ControlArray<ImageControl>& button);
+  void Picture39_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
+  void Image32_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image32_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image39_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image39_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  WebPageWriter webPageWriter();
+  void Image33_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image31_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image30_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image30_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+
   // Shell (main_window_shell.cpp).
   void Picture52_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void Picture53_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
@@ -451,6 +487,10 @@ void unloadMainWindow();
 // Colour drag and drop: a label carries its text colour, any other control
 // its background colour; targets take only 0..&HFFFFFF.
 int32_t dragSourceColor(Control& source);
+// The colour a drop takes: a label's text colour; another control's
+// background, after ending a pending export-row drag (clearing the flag and
+// cancelling the source's drag).
+int32_t takeDropColor(Control& source);
 int32_t backColorOf(Control& source);
 bool isValidDropColor(int32_t colour);
 bool isLabel(const Control& control);

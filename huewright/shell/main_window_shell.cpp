@@ -141,6 +141,7 @@ void Form1::restoreSettings() {
   }
 
   frameLayout = readSettingInt16(kSettings, "framemode", 3);
+  clickLayoutButton(frameLayout);
 
   // The format comes back whether or not the list kept entries.
   exportFormat = readSettingInt16(kSettings, "exportType", 0);

@@ -273,6 +273,7 @@ bool loadSession(const std::string& fileName, Form3* dialog, std::string& error)
   }
   frameLayout = 0;
   if (auto layout = childText(r, "framemode")) frameLayout = textToInt16(*layout, frameLayout);
+  f.clickLayoutButton(frameLayout);
 
   // The decorator: a session without a Decorate element leaves it as it is.
   if (ComPtr<ITessaryXml> decorate = findChild(r, "Decorate")) {
