@@ -58,9 +58,11 @@ int main(int argc, char** argv) {
     info.bmiColors[i] = gdi::RGBQUAD{uint8_t(qBlue(c)), uint8_t(qGreen(c)), uint8_t(qRed(c)), 0};
   }
   void* bits = nullptr;
-  gdi::HBITMAP handle = gdi::CreateDIBSection(nullptr, &info, gdi::DIB_RGB_COLORS, &bits, nullptr, 0);
+  gdi::HBITMAP handle =
+      gdi::CreateDIBSection(nullptr, &info, gdi::DIB_RGB_COLORS, &bits, nullptr, 0);
   for (int y = 0; y < kH; ++y)
-    std::copy_n(source.constScanLine(kH - 1 - y), kW, static_cast<uint8_t*>(bits) + y * ((kW + 3) & ~3));
+    std::copy_n(source.constScanLine(kH - 1 - y), kW,
+                static_cast<uint8_t*>(bits) + y * ((kW + 3) & ~3));
   const gdi::Picture picture = gdi::PictureFromHandle(handle);
   original.CreateFromPicture(picture);
   recolored.Create(kW, kH);
@@ -105,28 +107,31 @@ int main(int argc, char** argv) {
     }
   });
 
-  const double qtPixels = bench::bestSeconds(kRuns, [&] {
-    for (int n = 0; n < kRecolours / 10; ++n) {
-      const QColor colour = QColor::fromRgb(static_cast<QRgb>(colourOf(n)));
-      for (int y = 0; y < kH; ++y) {
-        const uchar* in = source.constScanLine(y);
-        QRgb* out = reinterpret_cast<QRgb*>(qtTarget.scanLine(y));
-        for (int x = 0; x < kW; ++x) {
-          const QColor shade = QColor::fromRgb(source.color(in[x]));
-          out[x] = QColor::fromHsv(colour.hue() < 0 ? 0 : colour.hue(), colour.saturation(),
-                                   shade.value())
-                       .rgb();
-        }
-      }
-    }
-  }) * 10;
+  const double qtPixels =
+      bench::bestSeconds(kRuns,
+                         [&] {
+                           for (int n = 0; n < kRecolours / 10; ++n) {
+                             const QColor colour = QColor::fromRgb(static_cast<QRgb>(colourOf(n)));
+                             for (int y = 0; y < kH; ++y) {
+                               const uchar* in = source.constScanLine(y);
+                               QRgb* out = reinterpret_cast<QRgb*>(qtTarget.scanLine(y));
+                               for (int x = 0; x < kW; ++x) {
+                                 const QColor shade = QColor::fromRgb(source.color(in[x]));
+                                 out[x] = QColor::fromHsv(colour.hue() < 0 ? 0 : colour.hue(),
+                                                          colour.saturation(), shade.value())
+                                              .rgb();
+                               }
+                             }
+                           }
+                         }) *
+      10;
 
   const double perOurs = ours / kRecolours * 1e6;
   std::printf("recolour of a %dx%d facet: ours %.1f us\n", kW, kH, perOurs);
   std::printf("  peer Qt indexed image, same table: %.1f us, ratio ours/peer %.2f\n",
               qtTable / kRecolours * 1e6, ours / qtTable);
-  std::printf("  peer Qt per pixel: %.1f us, ratio ours/peer %.3f\n",
-              qtPixels / kRecolours * 1e6, ours / qtPixels);
+  std::printf("  peer Qt per pixel: %.1f us, ratio ours/peer %.3f\n", qtPixels / kRecolours * 1e6,
+              ours / qtPixels);
   bench::keep(qtTarget);
   return 0;
 }

@@ -437,6 +437,7 @@ void Form1::wireEvents() {
   glvScroll.ValueChangeDone = [this] { scrolled(glvScroll, Picture18, false); };
   wirePaletteEvents();
   wireExportListEvents();
+  wireOutputEvents();
   wireWebPageEvents();
   wireDecoratorEvents();
 }

@@ -24,7 +24,9 @@
 
 #include "huewright/colour/color_converter.h"
 #include "huewright/colour/undo_stack.h"
+#include "huewright/decorator/colour_list_page.h"
 #include "huewright/decorator/dib_section_256.h"
+#include "huewright/output/export_list_page.h"
 #include "huewright/shell/dib_section_region.h"
 #include "huewright/web/frame_colors.h"
 #include "platform/forms/common_dialog.h"
@@ -129,6 +131,10 @@ public:
   void image12_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void image13_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void clickTab(int16_t mode);
+  // The export list's output button, and whether the current printer answers.
+  void Image15_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image15_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  bool PrinterInstalled();
   // The web page designer (main_window_web.cpp): the layout operations,
   // which the shell runs for the stored layout, and the preview's colours.
   void image35_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
@@ -298,6 +304,8 @@ public:
   forms::Timer Timer2{*this, "Timer2"};
   // The file dialog of every open and save command.
   forms::CommonDialog CD1{*this, "CD1"};
+  // The page box of the printed and saved export list (Picture81 and its rows).
+  ExportListPage exportPage{*this, "Picture81", "Label2", 126, 212};
 
   // ---- Form-level state.
   ColorConverter mainConverter;
@@ -349,6 +357,7 @@ public:
   void Image54_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void Image55_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void Image56_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image57_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   ControlArray<ImageControl>& roomThumbnail(int16_t room); // Image45..Image52
   void chooseRoom(int16_t room); // a thumbnail pressed: the room, uncoloured
 
@@ -361,6 +370,8 @@ public:
   int16_t hoveredFacetItem = 0;
   bool chooserShowsKinds = false;
   std::string chooserKind; // "interior" or "exterior", empty until chosen
+  // The decorator's colour-list page (decorator_colour_list.cpp).
+  RoomColorListPage roomPage{*this};
 
 private:
   void layOutSkin();
@@ -477,6 +488,11 @@ private:
   void Image24_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void wirePaletteEvents();
   void wireExportListEvents();
+  void wireOutputEvents();
+  // The output command's branches (output_command.cpp).
+  void outputDocument();
+  void outputPrintout();
+  void outputPicture();
   void setSwatch(int16_t i, RGBLong colour);
   void unloadSwatches();
   std::vector<RGBLong> swatchColours() const;

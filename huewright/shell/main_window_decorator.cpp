@@ -148,6 +148,7 @@ void Form1::wireDecoratorEvents() {
 
   Image55.MouseDown = on(&Form1::Image55_MouseDown);
   Image56.MouseDown = on(&Form1::Image56_MouseDown);
+  Image57.MouseDown = on(&Form1::Image57_MouseDown);
 }
 
 // The load handler's places: the menu target, the chooser's thumbnails and

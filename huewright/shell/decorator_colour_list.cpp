@@ -1,0 +1,131 @@
+// The decorator page's colour-list button (Image57): the output-choice
+// dialog without its document choice, then the room's colour list printed
+// (on as many pages as the printer's page height needs) or saved as a
+// picture. The page itself is RoomColorListPage (huewright/decorator).
+
+#include <exception>
+
+#include "huewright/decorator/rooms.h"
+#include "huewright/output/output_choice_window.h"
+#include "huewright/output/output_picture.h"
+#include "huewright/output/picture_capture.h"
+#include "huewright/output/printer_select_window.h"
+#include "huewright/shell/main_window.h"
+#include "huewright/shell/shell_state.h"
+#include "platform/forms/runtime.h"
+#include "platform/print/printer.h"
+#include "platform/system/files.h"
+#include "platform/vbrt/runtime_error.h"
+
+namespace huewright {
+
+using namespace forms;
+
+namespace {
+
+// The output-choice dialog with its print and picture buttons only.
+void chooseOutput(Form1& owner) {
+  rtfChosen = printChosen = imageChosen = false;
+  printCancelled = false;
+  Form4& choice = *outputChoiceWindow();
+  choice.Picture2(0).setVisible(false);
+  choice.Picture2(1).setVisible(false);
+  for (int16_t i : {0, 1}) {
+    choice.Picture3(i).setTop(76);
+    choice.Picture4(i).setTop(110);
+  }
+  choice.Show(vbModal, &owner);
+}
+
+} // namespace
+
+void Form1::Image57_MouseDown(int16_t, int16_t, int16_t, float, float) {
+  RoomColorListPage& page = roomPage;
+  page.clear();
+  bool oneColumn = false;
+  int16_t m = 0;
+  float pageHeight = 0, pageWidth = 0;
+  std::string path;
+  int16_t format = 0;
+  const int16_t facets = isRoom(decoratorRoom) ? facetCountOfRoom() : 0;
+  chooseOutput(*this);
+  int16_t made = 0;
+  try {
+    if (printChosen) {
+      hidePreviewButton = true;
+      printSelector->PrinterSelect();
+      print::SetPrinter(printSelector->PrinterSelected());
+      if (printCancelled || !PrinterInstalled()) return;
+      print::Printer& printer = print::CurrentPrinter();
+      pageHeight = printer.Height() / Screen::TwipsPerPixelY();
+      pageWidth = printer.Width() / Screen::TwipsPerPixelX();
+      oneColumn = pageHeight < kPictureHeight;
+      m = colourListMargin(pageWidth);
+    }
+    if (imageChosen) {
+      CD1.FileName.clear();
+      CD1.FilterIndex = 1;
+      CD1.InitDir = sys::AppPath();
+      CD1.Filter = kImageSaveFilter;
+      CD1.ShowSave();
+      Refresh();
+      if (CD1.FileName.empty()) return;
+      format = CD1.FilterIndex;
+      path = withImageExtension(CD1.FileName, format);
+      // The old picture is replaced only once the new one is written.
+      if (sys::fileExists(path) &&
+          MsgBox("Image already exists, overwrite it?",
+                 vbOKCancel | vbInformation | vbDefaultButton2, "Warning") == vbCancel)
+        return;
+    }
+    if (!printChosen && !imageChosen) return;
+    Picture86.Refresh();
+    Image57(0).setVisible(false);
+    Image57(1).setVisible(true);
+    page.placeFixed(m, printChosen ? pageHeight - 20 : 710);
+    float nextTop = kFirstBlockTop;
+    page.takeSnapshot(Picture10000);
+    if (printChosen) {
+      page.Picture109.setHeight(pageHeight);
+      page.Picture109.setWidth(pageWidth);
+    }
+    for (int16_t i = 0; i < facets; ++i) {
+      page.showBlock(i);
+      made = static_cast<int16_t>(i + 1);
+      if (!oneColumn) {
+        const FacetSlot& slot = kFacetSlots[static_cast<size_t>(i)];
+        page.placeBlock(i, slot.left + m, slot.top);
+      } else {
+        if (!blockFitsOnPage(nextTop, page.Picture109.Height())) {
+          PrintPictureBox(page.Picture109, 0, 0);
+          page.clear();
+          page.hideBlocks(i);
+          nextTop = kFirstBlockTop;
+        }
+        page.placeBlock(i, m + 278.0f, nextTop);
+        nextTop += kBlockPitch;
+      }
+      page.fillBlock(i, facetNames[static_cast<size_t>(i)], Picture3000(i).BackColor());
+    }
+    if (imageChosen) {
+      page.Picture109.setHeight(kPictureHeight);
+      page.Picture109.setWidth(kPictureWidth);
+      CapturePictureBox(page.Picture109, 0, 0);
+      std::string why;
+      if (!saveCapturedPicture(page.Picture109.GetPicture(), format, path, kDecoratorImageFlags,
+                               &why))
+        MsgBox("The picture could not be written:\r\n" + path + "\r\n" + why,
+               vbExclamation | vbOKOnly, AppTitle());
+    }
+    if (printChosen) PrintPictureBox(page.Picture109, 0, 0);
+  } catch (const std::exception& e) {
+    // A printer or picture library that fails ends the run with its reason.
+    const auto* runtime = dynamic_cast<const vbrt::RuntimeError*>(&e);
+    MsgBox(runtime ? runtime->description() : e.what(), vbExclamation | vbOKOnly, AppTitle());
+  }
+  page.removeBlocks(made);
+  Image57(0).setVisible(true);
+  Image57(1).setVisible(false);
+}
+
+} // namespace huewright
