@@ -42,6 +42,27 @@ int16_t colourListMargin(float pageWidth) {
   return m < 0 ? int16_t{0} : m;
 }
 
+std::vector<BlockPlace> colourListPlaces(int16_t count, int16_t margin, float pageHeight,
+                                         bool oneColumn) {
+  std::vector<BlockPlace> places;
+  float top = kFirstBlockTop;
+  int page = 0;
+  for (int16_t i = 0; i < count && i < static_cast<int16_t>(kFacetSlots.size()); ++i) {
+    if (!oneColumn) {
+      const FacetSlot& slot = kFacetSlots[static_cast<size_t>(i)];
+      places.push_back({slot.left + margin, slot.top, 0});
+      continue;
+    }
+    if (!blockFitsOnPage(top, pageHeight)) {
+      ++page;
+      top = kFirstBlockTop;
+    }
+    places.push_back({margin + 278.0f, top, page});
+    top += kBlockPitch;
+  }
+  return places;
+}
+
 std::array<std::string, 10> colourValueTexts(int32_t colour) {
   const ColorConverter cc;
   const HSBLong hsb = cc.RGBToHSB(colour);

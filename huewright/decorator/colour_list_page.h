@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/forms/control_array.h"
 #include "platform/forms/controls.h"
@@ -45,6 +46,17 @@ int16_t colourListMargin(float pageWidth);
 inline bool blockFitsOnPage(float top, float pageHeight) {
   return top + 102 < pageHeight;
 }
+
+// Where the blocks of count facets go: in two columns the slots moved by the
+// margin, all on one page; in one column (a page under 720 pixels) one under
+// another at Left margin + 278, a new page (page + 1, tops from 50 again)
+// for each block that would not fit.
+struct BlockPlace {
+  float left, top;
+  int page;
+};
+std::vector<BlockPlace> colourListPlaces(int16_t count, int16_t margin, float pageHeight,
+                                         bool oneColumn);
 
 // The texts of a colour's values: red, green, blue, hue, saturation,
 // brightness, then cyan, magenta, yellow and black percent ("37%").

@@ -83,28 +83,24 @@ void Form1::Image57_MouseDown(int16_t, int16_t, int16_t, float, float) {
     Image57(0).setVisible(false);
     Image57(1).setVisible(true);
     page.placeFixed(m, printChosen ? pageHeight - 20 : 710);
-    float nextTop = kFirstBlockTop;
     page.takeSnapshot(Picture10000);
     if (printChosen) {
       page.Picture109.setHeight(pageHeight);
       page.Picture109.setWidth(pageWidth);
     }
-    for (int16_t i = 0; i < facets; ++i) {
+    const std::vector<BlockPlace> places =
+        colourListPlaces(facets, m, page.Picture109.Height(), oneColumn);
+    for (int16_t i = 0; i < static_cast<int16_t>(places.size()); ++i) {
       page.showBlock(i);
       made = static_cast<int16_t>(i + 1);
-      if (!oneColumn) {
-        const FacetSlot& slot = kFacetSlots[static_cast<size_t>(i)];
-        page.placeBlock(i, slot.left + m, slot.top);
-      } else {
-        if (!blockFitsOnPage(nextTop, page.Picture109.Height())) {
-          PrintPictureBox(page.Picture109, 0, 0);
-          page.clear();
-          page.hideBlocks(i);
-          nextTop = kFirstBlockTop;
-        }
-        page.placeBlock(i, m + 278.0f, nextTop);
-        nextTop += kBlockPitch;
+      const BlockPlace& at = places[static_cast<size_t>(i)];
+      if (i > 0 && at.page != places[static_cast<size_t>(i - 1)].page) {
+        // A full page goes out; the next starts with only the fixed elements.
+        PrintPictureBox(page.Picture109, 0, 0);
+        page.clear();
+        page.hideBlocks(i);
       }
+      page.placeBlock(i, at.left, at.top);
       page.fillBlock(i, facetNames[static_cast<size_t>(i)], Picture3000(i).BackColor());
     }
     if (imageChosen) {

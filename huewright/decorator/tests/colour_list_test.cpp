@@ -21,6 +21,28 @@ TEST(ColourList, BlocksBreakToANewPageWhereTheyWouldReachTheRule) {
   EXPECT_TRUE(blockFitsOnPage(597, 700));
 }
 
+TEST(ColourList, BlockPlacesInTwoColumnsOrOneColumnOverPages) {
+  const std::vector<BlockPlace> two = colourListPlaces(12, 149, 1056, false);
+  ASSERT_EQ(two.size(), 12u);
+  for (size_t i = 0; i < 12; ++i) {
+    EXPECT_EQ(two[i].left, kFacetSlots[i].left + 149);
+    EXPECT_EQ(two[i].top, kFacetSlots[i].top);
+    EXPECT_EQ(two[i].page, 0);
+  }
+  // A page 700 high takes seven blocks (tops 50 .. 542); the eighth starts
+  // the second page at 50.
+  const std::vector<BlockPlace> one = colourListPlaces(12, 0, 700, true);
+  ASSERT_EQ(one.size(), 12u);
+  for (size_t i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(one[i].left, 278);
+    EXPECT_EQ(one[i].page, i < 7 ? 0 : 1);
+    EXPECT_EQ(one[i].top, 50 + 82 * static_cast<float>(i < 7 ? i : i - 7));
+  }
+  EXPECT_EQ(colourListPlaces(3, 10, 300, true).back().page, 1);
+  EXPECT_TRUE(colourListPlaces(0, 0, 700, true).empty());
+}
+
 TEST(ColourList, ValuesOfAColour) {
   struct Case {
     int32_t colour;
