@@ -63,16 +63,8 @@ void Form1::Image15_MouseDown(int16_t, int16_t, int16_t, float, float) {
 }
 
 void Form1::Image15_MouseUp(int16_t, int16_t, int16_t, float, float) {
-  rtfChosen = printChosen = imageChosen = false;
   printCancelled = false;
-  Form4& choice = *outputChoiceWindow();
-  choice.Picture2(0).setVisible(true);
-  choice.Picture2(1).setVisible(false);
-  for (int16_t i : {0, 1}) {
-    choice.Picture3(i).setTop(98);
-    choice.Picture4(i).setTop(132);
-  }
-  choice.Show(vbModal, this);
+  showOutputChoice(*this, true, 98, 132);
   if (rtfChosen) {
     outputDocument();
   } else if (printChosen) {

@@ -21,24 +21,6 @@ namespace huewright {
 
 using namespace forms;
 
-namespace {
-
-// The output-choice dialog with its print and picture buttons only.
-void chooseOutput(Form1& owner) {
-  rtfChosen = printChosen = imageChosen = false;
-  printCancelled = false;
-  Form4& choice = *outputChoiceWindow();
-  choice.Picture2(0).setVisible(false);
-  choice.Picture2(1).setVisible(false);
-  for (int16_t i : {0, 1}) {
-    choice.Picture3(i).setTop(76);
-    choice.Picture4(i).setTop(110);
-  }
-  choice.Show(vbModal, &owner);
-}
-
-} // namespace
-
 void Form1::Image57_MouseDown(int16_t, int16_t, int16_t, float, float) {
   RoomColorListPage& page = roomPage;
   page.clear();
@@ -48,7 +30,8 @@ void Form1::Image57_MouseDown(int16_t, int16_t, int16_t, float, float) {
   std::string path;
   int16_t format = 0;
   const int16_t facets = isRoom(decoratorRoom) ? facetCountOfRoom() : 0;
-  chooseOutput(*this);
+  printCancelled = false;
+  showOutputChoice(*this, false, 76, 110); // print or picture, no document
   int16_t made = 0;
   try {
     if (printChosen) {

@@ -11,6 +11,7 @@
 #include "huewright/decorator/colour_list_page.h"
 #include "huewright/output/output_choice_window.h"
 #include "huewright/output/printer_select_window.h"
+#include "huewright/output/tests/printing_steps.h"
 #include "huewright/shell/tests/program_fixture.h"
 #include "platform/print/printer.h"
 #include "platform/print/testing/pdf_reader.h"
@@ -162,20 +163,13 @@ class ColourListPrintout : public ColourListPage {
 protected:
   void SetUp() override {
     ColourListPage::SetUp();
-    PrivateScheduler& s = PrivateScheduler::shared();
-    ASSERT_EQ(s.error(), "");
-    s.reset();
-    ASSERT_TRUE(s.addQueue("Office", true));
-    print::SetPrinter(print::Printer());
+    useOfficeQueue();
   }
   static void print(Form1& f, bool ok) {
     output(f, [ok](Form4& d) {
-      onNextModal([ok](Form& dialog) {
-        auto& p = static_cast<frmPrinterSelect&>(dialog);
+      choosePrinting(d, ok, [](frmPrinterSelect& p) {
         EXPECT_FALSE(p.Picture3(0).Visible()) << "no preview for this page";
-        click(ok ? p.Picture1(0) : p.Picture2(0), 5, 5);
       });
-      click(d.Picture3(0), 5, 5);
     });
   }
 };
