@@ -133,21 +133,9 @@ void Form1::outputPrintout() {
 void Form1::outputPicture() {
   ExportListPage& page = exportPage;
   try {
-    CD1.FileName.clear();
-    CD1.FilterIndex = 1;
-    CD1.InitDir = sys::AppPath();
-    CD1.Filter = kImageSaveFilter;
-    CD1.ShowSave();
-    Refresh();
-    if (CD1.FileName.empty()) return;
-    const int16_t format = CD1.FilterIndex;
-    CD1.FileName = withImageExtension(CD1.FileName, format);
-    const std::string path = CD1.FileName;
-    // The old picture is replaced only once the new one is written.
-    if (sys::fileExists(path) &&
-        MsgBox("Image already exists, overwrite it?", vbOKCancel | vbInformation | vbDefaultButton2,
-               "Warning") == vbCancel)
-      return;
+    std::string path;
+    int16_t format = 0;
+    if (!choosePictureFile(CD1, *this, path, format)) return;
     if (picturePageHeight(exportCount) > kLargestPictureHeight) {
       reportNotWritten("The picture", path, "the list is too long for one picture");
       return;

@@ -14,7 +14,6 @@
 #include "huewright/shell/shell_state.h"
 #include "platform/forms/runtime.h"
 #include "platform/print/printer.h"
-#include "platform/system/files.h"
 #include "platform/vbrt/runtime_error.h"
 
 namespace huewright {
@@ -46,20 +45,7 @@ void Form1::Image57_MouseDown(int16_t, int16_t, int16_t, float, float) {
       m = colourListMargin(pageWidth);
     }
     if (imageChosen) {
-      CD1.FileName.clear();
-      CD1.FilterIndex = 1;
-      CD1.InitDir = sys::AppPath();
-      CD1.Filter = kImageSaveFilter;
-      CD1.ShowSave();
-      Refresh();
-      if (CD1.FileName.empty()) return;
-      format = CD1.FilterIndex;
-      path = withImageExtension(CD1.FileName, format);
-      // The old picture is replaced only once the new one is written.
-      if (sys::fileExists(path) &&
-          MsgBox("Image already exists, overwrite it?",
-                 vbOKCancel | vbInformation | vbDefaultButton2, "Warning") == vbCancel)
-        return;
+      if (!choosePictureFile(CD1, *this, path, format)) return;
     }
     if (!printChosen && !imageChosen) return;
     Picture86.Refresh();
