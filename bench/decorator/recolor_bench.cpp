@@ -1,7 +1,7 @@
 // One recolour of a facet as the decorator does it on every drop, menu choice
 // and undo: the working copy's colour table taken back from the source
 // (CopyPalette), recoloured (Colorize) and the picture drawn onto the facet's
-// 24-bit drawing (PaintPicture). The peers make the same picture with Qt: an
+// 32-bit drawing (PaintPicture). The peers make the same picture with Qt: an
 // indexed QImage given the recoloured table and drawn with QPainter, and the
 // naive way, every pixel's colour converted on its own.
 
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   const QImage source = facetImage();
   const ColorConverter cc;
 
-  // Ours: the two bitmaps of a facet and a 24-bit target as the facet box.
+  // Ours: the two bitmaps of a facet and a 32-bit target as the facet box.
   cDIBSection256 original, recolored;
   gdi::BITMAPINFO info{};
   info.bmiHeader.biWidth = kW;
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   gdi::BITMAPINFO targetInfo{};
   targetInfo.bmiHeader.biWidth = kW;
   targetInfo.bmiHeader.biHeight = kH;
-  targetInfo.bmiHeader.biBitCount = 24;
+  targetInfo.bmiHeader.biBitCount = 32; // as a picture box's persistent image
   gdi::HDC targetDC = gdi::CreateCompatibleDC(nullptr);
   gdi::HBITMAP target =
       gdi::CreateDIBSection(targetDC, &targetInfo, gdi::DIB_RGB_COLORS, nullptr, nullptr, 0);
