@@ -20,13 +20,31 @@ uint32_t checked(size_t n) {
   return static_cast<uint32_t>(n);
 }
 
-// Names and values are mostly a few bytes: copied in place, a call to memcpy costs more.
+// Names and values are mostly a few bytes: copied as two overlapping words of the largest
+// size that fits, never past n; a call to memcpy or a byte loop costs more.
 inline void copyBytes(char* to, const char* from, uint32_t n) {
-  if (n >= 16) {
-    std::memcpy(to, from, n);
-    return;
+  if (n >= 8) {
+    if (n > 16) {
+      std::memcpy(to, from, n);
+      return;
+    }
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n > 0) {
+    const char first = from[0], middle = from[n / 2], last = from[n - 1];
+    to[0] = first;
+    to[n / 2] = middle;
+    to[n - 1] = last;
   }
-  for (uint32_t i = 0; i < n; ++i) to[i] = from[i];
 }
 
 // Writes value with & < and " as entities; the value ends early at a 0 byte.
@@ -72,10 +90,28 @@ template <class Out> void serializeSet(const AttributeSet& set, Out& out) {
 
 } // namespace
 
-void AttributeSet::clear() {
-  if (!block_) return;
+void AttributeSet::releaseBlock() noexcept {
   NodePool::release(block_, blockSize(block_->entryCapacity, block_->byteCapacity));
   block_ = nullptr;
+}
+
+void AttributeSet::ownBlock() {
+  if (!block_ || !block_->embedded) return;
+  // A block exactly the embedded one's size; grown later like any other.
+  const uint32_t count = block_->count;
+  const uint32_t used = block_->bytesUsed;
+  Block* embedded = block_;
+  block_ = nullptr;
+  try {
+    reserve(count, used);
+  } catch (...) {
+    block_ = embedded;
+    throw;
+  }
+  block_->count = count;
+  block_->bytesUsed = used;
+  std::memcpy(block_->entries(), embedded->entries(), count * sizeof(Entry));
+  std::memcpy(block_->bytes(), embedded->bytes(), used);
 }
 
 void AttributeSet::reserve(uint32_t attributes, uint32_t bytes) {
@@ -96,6 +132,7 @@ void AttributeSet::reserve(uint32_t attributes, uint32_t bytes) {
   fresh->entryCapacity = entryCap;
   fresh->bytesUsed = used;
   fresh->byteCapacity = byteCap;
+  fresh->embedded = 0;
   if (block_) {
     std::memcpy(fresh->entries(), block_->entries(), count * sizeof(Entry));
     std::memcpy(fresh->bytes(), block_->bytes(), used);
@@ -104,14 +141,12 @@ void AttributeSet::reserve(uint32_t attributes, uint32_t bytes) {
   block_ = fresh;
 }
 
-void AttributeSet::assign(const Piece* pieces, uint32_t count, uint32_t bytes) {
-  clear();
-  if (count == 0) return;
-  auto* b = static_cast<Block*>(NodePool::allocate(blockSize(count, bytes)));
+void AttributeSet::fillBlock(Block* b, const Piece* pieces, uint32_t count, uint32_t bytes) {
   b->count = count;
   b->entryCapacity = count;
   b->bytesUsed = bytes;
   b->byteCapacity = bytes;
+  b->embedded = 0;
   Entry* e = b->entries();
   char* out = b->bytes();
   uint32_t offset = 0;
@@ -123,6 +158,14 @@ void AttributeSet::assign(const Piece* pieces, uint32_t count, uint32_t bytes) {
     copyBytes(out + offset, p.value, p.valueLength);
     offset += p.valueLength;
   }
+}
+
+void AttributeSet::assign(const Piece* pieces, uint32_t count, uint32_t bytes) {
+  clear();
+  if (count == 0) return;
+  if (bytes > 0x7FFFFFFFu) throw std::bad_alloc();
+  auto* b = static_cast<Block*>(NodePool::allocate(blockSize(count, bytes)));
+  fillBlock(b, pieces, count, bytes);
   block_ = b;
 }
 

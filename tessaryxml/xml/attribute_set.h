@@ -5,6 +5,10 @@
 // followed by the bytes name 1, value 1, name 2, value 2 ... without separators. A set
 // without attributes holds no block. Attribute i is reached directly through its record.
 // Names are never empty; names and values are UTF-8 bytes compared byte-wise.
+//
+// The reader builds a parsed element's block inside the element's own allocation (one pool
+// block for both): such an embedded block is never freed by the set, and a set about to
+// change hands (swap) or outgrow it first moves to a block of its own.
 
 #include <cstdint>
 #include <string_view>
@@ -61,12 +65,32 @@ public:
     uint32_t valueLength;
   };
   void assign(const Piece* pieces, uint32_t count, uint32_t bytes);
+  // The bytes a block for count attributes holding bytes bytes takes.
+  static size_t blockSize(uint32_t count, uint32_t bytes) {
+    return sizeof(Block) + size_t{count} * sizeof(Entry) + bytes;
+  }
+  // The same as assign, with the block built in memory of blockSize(count, bytes) bytes that
+  // the caller owns and keeps for as long as this set lives.
+  void assignEmbedded(void* memory, const Piece* pieces, uint32_t count, uint32_t bytes) {
+    clear();
+    if (count == 0) return;
+    auto* b = static_cast<Block*>(memory);
+    fillBlock(b, pieces, count, bytes);
+    b->embedded = 1;
+    block_ = b;
+  }
 
   // Drops every attribute and the block.
-  void clear();
+  void clear() {
+    if (block_ && !block_->embedded) releaseBlock();
+    block_ = nullptr;
+  }
   // Room for that many more attributes holding that many more bytes.
   void reserve(uint32_t attributes, uint32_t bytes);
-  void swap(AttributeSet& other) noexcept {
+  // An embedded block stays with its owner: the sets exchange blocks of their own.
+  void swap(AttributeSet& other) {
+    ownBlock();
+    other.ownBlock();
     Block* b = block_;
     block_ = other.block_;
     other.block_ = b;
@@ -82,15 +106,18 @@ private:
     uint32_t count;
     uint32_t entryCapacity;
     uint32_t bytesUsed;
-    uint32_t byteCapacity;
+    uint32_t byteCapacity : 31;
+    uint32_t embedded : 1; // inside memory the set does not own
     Entry* entries() { return reinterpret_cast<Entry*>(this + 1); }
     const Entry* entries() const { return reinterpret_cast<const Entry*>(this + 1); }
     char* bytes() { return reinterpret_cast<char*>(entries() + entryCapacity); }
     const char* bytes() const { return reinterpret_cast<const char*>(entries() + entryCapacity); }
   };
-  static size_t blockSize(uint32_t entries, uint32_t bytes) {
-    return sizeof(Block) + size_t{entries} * sizeof(Entry) + bytes;
-  }
+  static void fillBlock(Block* b, const Piece* pieces, uint32_t count, uint32_t bytes);
+  // Frees a block of the set's own.
+  void releaseBlock() noexcept;
+  // Moves an embedded block's attributes to a block of the set's own.
+  void ownBlock();
 
   Block* block_ = nullptr;
 };

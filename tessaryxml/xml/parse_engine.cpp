@@ -30,10 +30,8 @@ enum : uint8_t {
   kTagEnd = 2,       // ends a tag or a processing instruction's name: blanks / > and 0
   kAttrNameEnd = 4,  // ends an attribute name: blanks = / > and 0
   kDeclNameEnd = 8,  // ends a declaration attribute name: blanks = ? > and 0
-  kTextStop = 16,    // ends or interrupts a text run: < & and 0
-  kNameOdd = 32,     // dropped from attribute names: " ' <
-  kQuoteStop = 64,   // ends an unquoted attribute value: " ' & and 0
-  kEndTagStop = 128, // ends an end tag: > < and 0
+  kNameOdd = 16,     // dropped from attribute names: " ' <
+  kQuoteStop = 32,   // ends an unquoted attribute value: " ' & and 0
 };
 
 constexpr auto kClass = [] {
@@ -48,10 +46,8 @@ constexpr auto kClass = [] {
   set(" \t\r\n/>", kTagEnd, true);
   set(" \t\r\n=/>", kAttrNameEnd, true);
   set(" \t\r\n=?>", kDeclNameEnd, true);
-  set("<&", kTextStop, true);
   set("\"'<", kNameOdd, false);
   set("\"'&", kQuoteStop, true);
-  set("><", kEndTagStop, true);
   return t;
 }();
 
@@ -69,44 +65,34 @@ template <uint8_t Mask> inline char* scanUntil(char* p) {
   return p;
 }
 
-// The first '<', '&' or 0 at or after p.
-inline char* scanText(char* p) {
+// The first a, b or 0 at or after p, 16 bytes at a time.
+inline char* scanFor(char* p, char a, char b) {
 #if defined(__SSE2__)
-  const __m128i lt = _mm_set1_epi8('<');
-  const __m128i amp = _mm_set1_epi8('&');
+  const __m128i va = _mm_set1_epi8(a);
+  const __m128i vb = _mm_set1_epi8(b);
   const __m128i zero = _mm_setzero_si128();
   for (;;) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hit =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, amp)),
-                     _mm_cmpeq_epi8(v, zero));
-    const int mask = _mm_movemask_epi8(hit);
-    if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
-    p += 16;
-  }
-#else
-  return scanUntil<kTextStop>(p);
-#endif
-}
-
-// The first quote, '&' or 0 at or after p.
-inline char* scanQuoted(char* p, char quote) {
-#if defined(__SSE2__)
-  const __m128i q = _mm_set1_epi8(quote);
-  const __m128i amp = _mm_set1_epi8('&');
-  const __m128i zero = _mm_setzero_si128();
-  for (;;) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, q), _mm_cmpeq_epi8(v, amp)),
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)),
                                      _mm_cmpeq_epi8(v, zero));
     const int mask = _mm_movemask_epi8(hit);
     if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
     p += 16;
   }
 #else
-  while (*p != quote && *p != '&' && *p != 0) ++p;
+  while (*p != a && *p != b && *p != 0) ++p;
   return p;
 #endif
+}
+
+// The first '<', '&' or 0 at or after p.
+inline char* scanText(char* p) {
+  return scanFor(p, '<', '&');
+}
+
+// The first quote, '&' or 0 at or after p.
+inline char* scanQuoted(char* p, char quote) {
+  return scanFor(p, quote, '&');
 }
 
 // Entities decoded in place leave a gap between the bytes kept and the bytes still to read;
@@ -211,17 +197,19 @@ bool startsWithNoCase(const char* p, const char* prefix) {
 } // namespace
 
 // The reader's state for one run of parseXmlText; it may reach into the nodes it builds.
+// The common steps (start tags, end tags, text) run inline in one loop over a local byte
+// pointer; the rare ones (comments, DOCTYPE, processing instructions, CDATA) are calls.
 class XmlReader {
 public:
   XmlReader(ParseEngine& engine, LogBase* log, ProgressMonitor* progress)
-      : engine_(engine), log_(log), progress_(progress), prolog_(2000) {}
+      : engine_(engine), log_(log), progress_(progress), prolog_(2000), attrs_(16) {}
   ~XmlReader() {
     // Whatever the run did not hand out is freed: an unfinished root next to a finished one,
     // a declaration that no root took, and on failure everything.
     if (current_) TreeNode::destroy(current_->root());
     if (pending_) TreeNode::destroy(pending_);
     if (finished_) TreeNode::destroy(finished_);
-    for (TagName* name : tagCache_) TagTable::release(name);
+    for (const CachedTag& c : tagCache_) TagTable::release(c.name);
   }
 
   TreeNode* run();
@@ -229,17 +217,23 @@ public:
 private:
   enum class Step { Continue, Stop };
 
-  Step markup(char*& p);
-  Step startTag(char*& p);
-  void endTag(char*& p);
+  // Each answers the position after the markup, or null when the parse stops there.
+  char* startTag(char* p);
+  char* endTag(char* p);
   void declaration(char*& p);
   void processingInstruction(char*& p);
   Step bang(char*& p);
   void cdata(char*& p);
   void addText(TreeNode* node, char* begin, char* end);
-  void close(TreeNode* e);
-  TreeNode* newElement(const char* tag, size_t length);
+  void close(TreeNode* e) {
+    if (!e->parent_) closeRoot(e);
+    current_ = e->parent_;
+  }
+  void closeRoot(TreeNode* e);
+  void closingTagError();
+  TreeNode* newElement(const char* tag, size_t length, uint32_t attributes, size_t bytes);
   TagName* acquireTag(const char* tag, size_t length);
+  TagName* acquireTagSlow(size_t slot, const char* tag, size_t length, uint64_t word);
   void reportPosition(char* p);
 
   ParseEngine& engine_;
@@ -249,37 +243,72 @@ private:
   TreeNode* current_ = nullptr;
   TreeNode* pending_ = nullptr;
   TreeNode* finished_ = nullptr;
+  // The attributes of the start tag being read; grown, never shrunk.
   std::vector<AttributeSet::Piece> attrs_;
   // The tags met most recently, each holding a use of its own so that it stays valid while
-  // trees are dropped: most elements repeat a tag, and a hit costs no hashing.
-  TagName* tagCache_[64] = {};
+  // trees are dropped: most elements repeat a tag, and a hit costs no hashing. word is the
+  // tag's first 8 bytes (zero past its end), so short tags compare in one step.
+  struct CachedTag {
+    uint64_t word = 0;
+    TagName* name = nullptr;
+  };
+  CachedTag tagCache_[64];
   // The first position at which the monitor's percentage would rise.
   size_t nextReport_ = 0;
 };
 
-TagName* XmlReader::acquireTag(const char* tag, size_t length) {
-  const size_t slot =
-      (length * 7 + static_cast<uint8_t>(tag[0]) + static_cast<uint8_t>(tag[length - 1]) * 3) & 63;
-  TagName* cached = tagCache_[slot];
-  if (cached && cached->length == length && sameBytes(cached->text(), tag, length)) {
+// The first 8 bytes of a tag, zero past its end. The text's padding makes the load safe.
+inline uint64_t tagWord(const char* tag, size_t length) {
+  uint64_t word;
+  std::memcpy(&word, tag, 8);
+  return length >= 8 ? word : word & ((uint64_t{1} << (length * 8)) - 1);
+}
+
+inline size_t tagSlot(uint64_t word, size_t length) {
+  return static_cast<size_t>(((word ^ length) * 0x9E3779B97F4A7C15ull) >> 58);
+}
+
+inline TagName* XmlReader::acquireTag(const char* tag, size_t length) {
+  const uint64_t word = tagWord(tag, length);
+  const size_t slot = tagSlot(word, length);
+  TagName* cached = tagCache_[slot].name;
+  if (cached && tagCache_[slot].word == word && cached->length == length &&
+      (length <= 8 || std::memcmp(cached->text() + 8, tag + 8, length - 8) == 0)) {
     TagTable::addUser(cached);
     return cached;
   }
+  return acquireTagSlow(slot, tag, length, word);
+}
+
+TagName* XmlReader::acquireTagSlow(size_t slot, const char* tag, size_t length, uint64_t word) {
   TagName* name = TagTable::acquire(tag, length);
   TagTable::addUser(name);
-  TagTable::release(cached);
-  tagCache_[slot] = name;
+  TagTable::release(tagCache_[slot].name);
+  tagCache_[slot] = CachedTag{word, name};
   return name;
 }
 
-TreeNode* XmlReader::newElement(const char* tag, size_t length) {
+// A child's attributes are built inside the child's own pool block; a root's, which the
+// reader may drop or hand out as a tree, in a block of their own.
+inline TreeNode* XmlReader::newElement(const char* tag, size_t length, uint32_t attributes,
+                                       size_t bytes) {
+  if (bytes > 0x7FFFFFF0u || attributes > 0x7FFFFFF0u / 16) throw std::bad_alloc();
   TreeNode* node;
   if (current_) {
-    node = TreeNode::allocate();
+    const size_t extra =
+        attributes ? AttributeSet::blockSize(attributes, static_cast<uint32_t>(bytes)) : 0;
+    node = TreeNode::allocate(extra);
     node->tree_ = current_->tree_;
+    if (attributes)
+      node->attributes_.assignEmbedded(node->extraBytes(), attrs_.data(), attributes,
+                                       static_cast<uint32_t>(bytes));
     current_->appendChildLink(node);
+    current_ = node;
   } else {
     node = TreeNode::create(nullptr, nullptr);
+    // Current at once, so that the reader frees it if what follows fails.
+    current_ = node;
+    if (attributes) node->attributes_.assign(attrs_.data(), attributes, static_cast<uint32_t>(bytes));
   }
   // An empty tag read from the text leaves the node without one.
   if (length) node->tag_ = acquireTag(tag, length);
@@ -291,7 +320,7 @@ void XmlReader::addText(TreeNode* node, char* begin, char* end) {
   if (node->contentLength_ == 0) {
     // The first piece stays where it is in the text.
     *end = 0;
-    node->freeContent();
+    if (node->content_) node->freeContent();
     node->content_ = begin;
     node->contentLength_ = static_cast<uint32_t>(n);
     node->block_ = engine_.block_;
@@ -303,16 +332,19 @@ void XmlReader::addText(TreeNode* node, char* begin, char* end) {
   node->appendContent(std::string_view(begin, n));
 }
 
-void XmlReader::close(TreeNode* e) {
-  if (!e->parent_) {
-    e->tree_->declaration = pending_;
-    pending_ = nullptr;
-    e->setProlog(prolog_.getString());
-    // Last root wins.
-    if (finished_) TreeNode::destroy(finished_);
-    finished_ = e;
-  }
-  current_ = e->parent_;
+void XmlReader::closeRoot(TreeNode* e) {
+  e->tree_->declaration = pending_;
+  pending_ = nullptr;
+  e->setProlog(prolog_.getString());
+  // Last root wins.
+  if (finished_) TreeNode::destroy(finished_);
+  finished_ = e;
+}
+
+void XmlReader::closingTagError() {
+  if (!log_) return;
+  log_->logError("Error in closing tag");
+  if (current_) log_->logData("error_tag", current_->tag() ? current_->tag() : "");
 }
 
 void XmlReader::reportPosition(char* p) {
@@ -343,7 +375,7 @@ void XmlReader::cdata(char*& p) {
   TreeNode* node = current_;
   if (node->contentLength_ == 0) {
     *end = 0;
-    node->freeContent();
+    if (node->content_) node->freeContent();
     node->content_ = begin;
     node->contentLength_ = static_cast<uint32_t>(end - begin);
     node->block_ = engine_.block_;
@@ -441,48 +473,43 @@ void XmlReader::declaration(char*& p) {
   if (*p == '>') ++p;
 }
 
-void XmlReader::endTag(char*& p) {
+inline char* XmlReader::endTag(char* p) {
   if (progress_) reportPosition(p);
-  p = scanUntil<kEndTagStop>(p);
-  if (*p == '<') {
-    if (log_) {
-      log_->logError("Error in closing tag");
-      if (current_) log_->logData("error_tag", current_->tag() ? current_->tag() : "");
-    }
-  } else if (*p == '>') {
-    ++p;
-  }
+  p = scanFor(p + 1, '>', '<');
+  if (*p == '>') ++p;
+  else if (*p == '<') closingTagError();
   // The name in an end tag is not compared with the open element's.
   if (current_) close(current_);
+  return p;
 }
 
-XmlReader::Step XmlReader::startTag(char*& p) {
+inline char* XmlReader::startTag(char* p) {
   char* tag = p;
   // Quotes stop the scan too, so that a '<' inside the tag is seen on the way.
   char* scanned = scanUntil<kTagEnd | kNameOdd>(p);
-  bool hasLt = false;
-  while (!(classOf(*scanned) & kTagEnd)) {
-    hasLt |= *scanned == '<';
-    scanned = scanUntil<kTagEnd | kNameOdd>(scanned + 1);
-  }
-  if (*scanned == 0) return Step::Stop;
   char* tagEnd = scanned;
-  if (hasLt) {
-    char* w = tag;
-    for (char* r = tag; r < tagEnd; ++r)
-      if (*r != '<') *w++ = *r;
-    tagEnd = w;
+  if (!(classOf(*scanned) & kTagEnd)) {
+    bool hasLt = false;
+    do {
+      hasLt |= *scanned == '<';
+      scanned = scanUntil<kTagEnd | kNameOdd>(scanned + 1);
+    } while (!(classOf(*scanned) & kTagEnd));
+    tagEnd = scanned;
+    if (hasLt) {
+      char* w = tag;
+      for (char* r = tag; r < scanned; ++r)
+        if (*r != '<') *w++ = *r;
+      tagEnd = w;
+    }
   }
+  if (*scanned == 0) return nullptr;
   p = skipBlanks(scanned);
   bool selfClosing = false;
   if (*p == '/') {
-    ++p;
     selfClosing = true;
+    p = skipBlanks(p + 1);
   }
-  TreeNode* node = newElement(tag, static_cast<size_t>(tagEnd - tag));
-  current_ = node;
-  p = skipBlanks(p);
-  attrs_.clear();
+  uint32_t count = 0;
   size_t bytes = 0;
   while (*p && *p != '>') {
     char* name = p;
@@ -510,8 +537,9 @@ XmlReader::Step XmlReader::startTag(char*& p) {
       if (*p == '"' || *p == '\'') ++p;
     }
     if (nameEnd > name) {
-      attrs_.push_back({name, static_cast<uint32_t>(nameEnd - name), value,
-                        static_cast<uint32_t>(valueEnd - value)});
+      if (count == attrs_.size()) attrs_.resize(attrs_.size() * 2);
+      attrs_[count++] = {name, static_cast<uint32_t>(nameEnd - name), value,
+                         static_cast<uint32_t>(valueEnd - value)};
       bytes += static_cast<size_t>(nameEnd - name) + static_cast<size_t>(valueEnd - value);
     }
     p = skipBlanks(p);
@@ -520,35 +548,10 @@ XmlReader::Step XmlReader::startTag(char*& p) {
       selfClosing = true;
     }
   }
-  if (!attrs_.empty()) {
-    if (bytes > 0x7FFFFFF0u || attrs_.size() > 0x7FFFFFF0u / 16) throw std::bad_alloc();
-    node->attributes_.assign(attrs_.data(), static_cast<uint32_t>(attrs_.size()),
-                             static_cast<uint32_t>(bytes));
-  }
+  TreeNode* node = newElement(tag, static_cast<size_t>(tagEnd - tag), count, bytes);
   if (*p == '>') ++p;
   if (selfClosing) close(node);
-  return Step::Continue;
-}
-
-XmlReader::Step XmlReader::markup(char*& p) {
-  const char kind = *p;
-  p = skipBlanks(p);
-  if (*p == 0) return Step::Stop;
-  switch (kind) {
-  case '!':
-    return bang(p);
-  case '?':
-    if (strncasecmp(p + 1, "xml", 3) == 0 && (classOf(p[4]) & kBlank))
-      declaration(p);
-    else
-      processingInstruction(p);
-    return Step::Continue;
-  case '/':
-    endTag(p);
-    return Step::Continue;
-  default:
-    return startTag(p);
-  }
+  return p;
 }
 
 TreeNode* XmlReader::run() {
@@ -559,23 +562,50 @@ TreeNode* XmlReader::run() {
       p = skipBlanks(p);
       if (*p == 0) break;
       char* lt = std::strchr(p, '<');
-      p = lt ? lt + 1 : p + std::strlen(p);
+      if (!lt) {
+        p += std::strlen(p);
+        break;
+      }
+      p = lt + 1;
     } else {
       p = skipBlanks(p);
-      if (p[0] == '<' && p[1] == '!' && std::strncmp(p, "<![CDATA[", 9) == 0) {
-        p += 9;
-        cdata(p);
+      if (*p == '<') {
+        // No text before the tag (the common case between end tags).
+        if (p[1] == '!' && std::strncmp(p, "<![CDATA[", 9) == 0) {
+          p += 9;
+          cdata(p);
+        } else {
+          ++p;
+        }
       } else {
         char* end;
         char* begin = p;
         p = readText(p, &end);
+        // Read before the piece is terminated: its end may be this '<'.
         const bool more = *p != 0;
         if (end > begin) addText(current_, begin, end);
         if (!more) break;
         ++p;
       }
     }
-    if (markup(p) == Step::Stop) break;
+    // Markup: the byte after '<' says which kind.
+    const char kind = *p;
+    p = skipBlanks(p);
+    if (*p == 0) break;
+    if (kind == '/') {
+      p = endTag(p);
+    } else if (kind == '!') {
+      if (bang(p) == Step::Stop) break;
+    } else if (kind == '?') {
+      if (strncasecmp(p + 1, "xml", 3) == 0 && (classOf(p[4]) & kBlank))
+        declaration(p);
+      else
+        processingInstruction(p);
+    } else {
+      char* next = startTag(p);
+      if (!next) break;
+      p = next;
+    }
   }
   engine_.pos_ = p;
 

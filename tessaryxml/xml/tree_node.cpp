@@ -38,10 +38,6 @@ TextBlock* TextBlock::create(const char* bytes, size_t n) {
   return block;
 }
 
-void TextBlock::release(TextBlock* block) noexcept {
-  if (block && --block->users == 0) std::free(block);
-}
-
 TreeNode* TreeNode::create(const char* tag, const char* content) {
   auto* info = new TreeInfo;
   TreeNode* node;
@@ -63,13 +59,16 @@ TreeNode* TreeNode::create(const char* tag, const char* content) {
   return node;
 }
 
-void TreeNode::freeOne(TreeNode* node) noexcept {
+inline void TreeNode::freeOne(TreeNode* node) noexcept {
   TagTable::release(node->tag_);
-  node->freeContent();
+  if (node->contentCapacity_ > 0)
+    NodePool::release(node->content_, size_t{node->contentCapacity_} + 1);
+  TextBlock::release(node->block_);
   node->attributes_.clear();
-  delete node->index_;
+  if (node->index_) delete node->index_;
+  const size_t size = sizeof(TreeNode) + node->extraBytes_;
   node->~TreeNode();
-  NodePool::release(node, sizeof(TreeNode));
+  NodePool::release(node, size);
 }
 
 void TreeNode::destroy(TreeNode* top) noexcept {
@@ -290,15 +289,8 @@ TreeNode* TreeNode::newChild(const char* tag) {
   return node;
 }
 
-void TreeNode::appendChildLink(TreeNode* child) {
-  child->parent_ = this;
-  child->prev_ = lastChild_;
-  child->next_ = nullptr;
-  if (lastChild_) lastChild_->next_ = child;
-  else firstChild_ = child;
-  lastChild_ = child;
-  ++childCount_;
-  if (index_) index_->push_back(child);
+void TreeNode::appendToIndex(TreeNode* child) {
+  index_->push_back(child);
 }
 
 void TreeNode::detach() {

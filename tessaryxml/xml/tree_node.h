@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -176,15 +177,31 @@ private:
 
   TreeNode() = default;
   ~TreeNode() = default;
-  // Default-initialised member by member: zeroing the whole object first costs more.
-  static TreeNode* allocate() { return new (NodePool::allocate(sizeof(TreeNode))) TreeNode; }
+  // Default-initialised member by member: zeroing the whole object first costs more. extra
+  // bytes follow the node in the same pool block (the reader's embedded attributes).
+  static TreeNode* allocate(size_t extra = 0) {
+    TreeNode* node = new (NodePool::allocate(sizeof(TreeNode) + extra)) TreeNode;
+    node->extraBytes_ = static_cast<uint32_t>(extra);
+    return node;
+  }
+  void* extraBytes() { return this + 1; }
   // Frees the node and its subtree, and the tree record when the node is its root.
   static void destroy(TreeNode* top) noexcept;
   static void freeOne(TreeNode* node) noexcept;
   void setTagName(TagName* name);
   void freeContent() noexcept;
   void reserveContent(size_t total);
-  void appendChildLink(TreeNode* child);
+  void appendChildLink(TreeNode* child) {
+    child->parent_ = this;
+    child->prev_ = lastChild_;
+    child->next_ = nullptr;
+    if (lastChild_) lastChild_->next_ = child;
+    else firstChild_ = child;
+    lastChild_ = child;
+    ++childCount_;
+    if (index_) appendToIndex(child);
+  }
+  void appendToIndex(TreeNode* child);
   void dropIndex() const;
   void setDeclarationAttribute(const char* name, const char* value);
   void getDeclarationAttribute(const char* name, StringBuffer& out, bool& found) const;
@@ -208,6 +225,8 @@ private:
   // Packed beside the child count: a node takes a 112-byte pool block, not 128.
   uint32_t childCount_ : 31 = 0;
   uint32_t cdata_ : 1 = 0;
+  // Bytes that follow the node in its pool block.
+  uint32_t extraBytes_ = 0;
 };
 
 // Creating nodes. A null parent makes a new root.
@@ -222,7 +241,9 @@ struct TextBlock {
   size_t size;
   char* data() { return reinterpret_cast<char*>(this + 1); }
   static TextBlock* create(const char* bytes, size_t n);
-  static void release(TextBlock* block) noexcept;
+  static void release(TextBlock* block) noexcept {
+    if (block && --block->users == 0) std::free(block);
+  }
 };
 
 } // namespace tessaryxml
