@@ -122,6 +122,11 @@ public:
     releaseSlow(block, size);
   }
 
+  // Whole 64 KiB pages for the parse regions, from and back to the slabs' cache.
+  static constexpr size_t kPageSize = pool_detail::kSlabSize;
+  static void* takePage();
+  static void givePage(void* page) noexcept;
+
   // Blocks allocated and not yet released, slab and large ones alike.
   static int64_t liveBlocks();
   // Slabs currently held from the system.

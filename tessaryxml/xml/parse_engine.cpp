@@ -202,14 +202,23 @@ bool startsWithNoCase(const char* p, const char* prefix) {
 class XmlReader {
 public:
   XmlReader(ParseEngine& engine, LogBase* log, ProgressMonitor* progress)
-      : engine_(engine), log_(log), progress_(progress), prolog_(2000), attrs_(16) {}
+      : engine_(engine), region_(engine.region_), log_(log), progress_(progress), prolog_(2000),
+        attrs_(16) {
+    region_->reserveTags(kCachedTags);
+  }
   ~XmlReader() {
     // Whatever the run did not hand out is freed: an unfinished root next to a finished one,
     // a declaration that no root took, and on failure everything.
     if (current_) TreeNode::destroy(current_->root());
     if (pending_) TreeNode::destroy(pending_);
     if (finished_) TreeNode::destroy(finished_);
-    for (const CachedTag& c : tagCache_) TagTable::release(c.name);
+    // The region learns how many of its nodes carry each cached tag (room for every entry
+    // is always reserved); the cache's own uses go.
+    for (const CachedTag& c : tagCache_) {
+      if (!c.name) continue;
+      region_->countTag(c.name, c.nodes);
+      TagTable::release(c.name);
+    }
   }
 
   TreeNode* run();
@@ -232,11 +241,13 @@ private:
   void closeRoot(TreeNode* e);
   void closingTagError();
   TreeNode* newElement(const char* tag, size_t length, uint32_t attributes, size_t bytes);
-  TagName* acquireTag(const char* tag, size_t length);
-  TagName* acquireTagSlow(size_t slot, const char* tag, size_t length, uint64_t word);
+  TagName* regionTag(const char* tag, size_t length);
+  struct CachedTag;
+  void replaceCachedTag(CachedTag& c, const char* tag, size_t length, uint64_t word);
   void reportPosition(char* p);
 
   ParseEngine& engine_;
+  TreeRegion* region_;
   LogBase* log_;
   ProgressMonitor* progress_;
   StringBuffer prolog_;
@@ -247,12 +258,18 @@ private:
   std::vector<AttributeSet::Piece> attrs_;
   // The tags met most recently, each holding a use of its own so that it stays valid while
   // trees are dropped: most elements repeat a tag, and a hit costs no hashing. word is the
-  // tag's first 8 bytes (zero past its end), so short tags compare in one step.
+  // tag's first 8 bytes (zero past its end), so short tags compare in one step. nodes counts
+  // the region's nodes given the tag through the entry; the region learns it when the entry
+  // is pushed out, and at the end.
+  static constexpr size_t kCachedTags = 64;
   struct CachedTag {
     uint64_t word = 0;
     TagName* name = nullptr;
+    size_t nodes = 0;
   };
-  CachedTag tagCache_[64];
+  CachedTag tagCache_[kCachedTags];
+  // The reader's count of nodes in its region, in the record of the tree being read.
+  size_t* regionNodes_ = nullptr;
   // The first position at which the monitor's percentage would rise.
   size_t nextReport_ = 0;
 };
@@ -268,50 +285,62 @@ inline size_t tagSlot(uint64_t word, size_t length) {
   return static_cast<size_t>(((word ^ length) * 0x9E3779B97F4A7C15ull) >> 58);
 }
 
-inline TagName* XmlReader::acquireTag(const char* tag, size_t length) {
+// A use of the tag's shared name for a new node of the region.
+inline TagName* XmlReader::regionTag(const char* tag, size_t length) {
   const uint64_t word = tagWord(tag, length);
-  const size_t slot = tagSlot(word, length);
-  TagName* cached = tagCache_[slot].name;
-  if (cached && tagCache_[slot].word == word && cached->length == length &&
-      (length <= 8 || std::memcmp(cached->text() + 8, tag + 8, length - 8) == 0)) {
-    TagTable::addUser(cached);
-    return cached;
-  }
-  return acquireTagSlow(slot, tag, length, word);
+  CachedTag& c = tagCache_[tagSlot(word, length)];
+  if (!c.name || c.word != word || c.name->length != length ||
+      (length > 8 && std::memcmp(c.name->text() + 8, tag + 8, length - 8) != 0))
+    replaceCachedTag(c, tag, length, word);
+  TagTable::addUser(c.name);
+  ++c.nodes;
+  return c.name;
 }
 
-TagName* XmlReader::acquireTagSlow(size_t slot, const char* tag, size_t length, uint64_t word) {
+void XmlReader::replaceCachedTag(CachedTag& c, const char* tag, size_t length, uint64_t word) {
+  // Room for the entry pushed out and, still, for every entry at the end.
+  region_->reserveTags(kCachedTags + 1);
   TagName* name = TagTable::acquire(tag, length);
-  TagTable::addUser(name);
-  TagTable::release(tagCache_[slot].name);
-  tagCache_[slot] = CachedTag{word, name};
-  return name;
+  if (c.name) {
+    region_->countTag(c.name, c.nodes);
+    TagTable::release(c.name);
+  }
+  c = CachedTag{word, name, 0};
 }
 
-// A child's attributes are built inside the child's own pool block; a root's, which the
-// reader may drop or hand out as a tree, in a block of their own.
+// Elements live in the region with their attributes right after them. A new root starts a
+// tree that holds the region.
 inline TreeNode* XmlReader::newElement(const char* tag, size_t length, uint32_t attributes,
                                        size_t bytes) {
   if (bytes > 0x7FFFFFF0u || attributes > 0x7FFFFFF0u / 16) throw std::bad_alloc();
-  TreeNode* node;
-  if (current_) {
-    const size_t extra =
-        attributes ? AttributeSet::blockSize(attributes, static_cast<uint32_t>(bytes)) : 0;
-    node = TreeNode::allocate(extra);
-    node->tree_ = current_->tree_;
-    if (attributes)
-      node->attributes_.assignEmbedded(node->extraBytes(), attrs_.data(), attributes,
-                                       static_cast<uint32_t>(bytes));
-    current_->appendChildLink(node);
-    current_ = node;
-  } else {
-    node = TreeNode::create(nullptr, nullptr);
-    // Current at once, so that the reader frees it if what follows fails.
-    current_ = node;
-    if (attributes) node->attributes_.assign(attrs_.data(), attributes, static_cast<uint32_t>(bytes));
-  }
+  const size_t extra =
+      attributes ? AttributeSet::blockSize(attributes, static_cast<uint32_t>(bytes)) : 0;
+  TreeNode* node = TreeNode::allocateIn(region_, extra);
+  if (attributes)
+    node->attributes_.assignEmbedded(node->extraBytes(), attrs_.data(), attributes,
+                                     static_cast<uint32_t>(bytes));
   // An empty tag read from the text leaves the node without one.
-  if (length) node->tag_ = acquireTag(tag, length);
+  if (length) node->tag_ = regionTag(tag, length);
+  if (current_) {
+    node->tree_ = current_->tree_;
+    current_->appendChildLink(node);
+    ++*regionNodes_;
+  } else {
+    auto* info = new TreeInfo;
+    node->tree_ = info;
+    info->root = node;
+    NodeCensus census;
+    census.addRegionNode(region_);
+    try {
+      info->addNodes(census);
+    } catch (...) {
+      node->tree_ = nullptr;
+      delete info;
+      throw;
+    }
+    regionNodes_ = info->regionNodes(region_);
+  }
+  current_ = node;
   return node;
 }
 
@@ -323,8 +352,6 @@ void XmlReader::addText(TreeNode* node, char* begin, char* end) {
     if (node->content_) node->freeContent();
     node->content_ = begin;
     node->contentLength_ = static_cast<uint32_t>(n);
-    node->block_ = engine_.block_;
-    ++engine_.block_->users;
     return;
   }
   node->reserveContent(size_t{node->contentLength_} + 1 + n);
@@ -378,8 +405,6 @@ void XmlReader::cdata(char*& p) {
     if (node->content_) node->freeContent();
     node->content_ = begin;
     node->contentLength_ = static_cast<uint32_t>(end - begin);
-    node->block_ = engine_.block_;
-    ++engine_.block_->users;
   } else {
     node->appendContent(std::string_view(begin, static_cast<size_t>(end - begin)));
   }
@@ -628,9 +653,9 @@ TreeNode* XmlReader::run() {
 ParseEngine::ParseEngine(const void* bytes, size_t count) {
   // The whole input is kept; the reader stops at its first 0 byte by itself.
   length_ = bytes ? count : 0;
-  block_ = TextBlock::create(static_cast<const char*>(bytes), length_);
-  block_->users = 1;
-  text_ = block_->data();
+  region_ = TreeRegion::create(static_cast<const char*>(bytes), length_);
+  TreeRegion::addUser(region_);
+  text_ = region_->text();
   pos_ = text_;
 }
 
@@ -638,7 +663,7 @@ ParseEngine::ParseEngine(const StringBuffer& text)
     : ParseEngine(text.getString(), static_cast<size_t>(text.getSize())) {}
 
 ParseEngine::~ParseEngine() {
-  TextBlock::release(block_);
+  TreeRegion::release(region_);
 }
 
 void ParseEngine::skipTo(char byte) {

@@ -35,6 +35,12 @@ public:
   static void release(TagName* name) noexcept {
     if (name && --name->users == 0) remove(name);
   }
+  // Drops count users at once.
+  static void releaseUses(TagName* name, size_t count) noexcept {
+    if (count == 0) return;
+    name->users -= static_cast<uint32_t>(count);
+    if (name->users == 0) remove(name);
+  }
   // The shared name of a text without adding a user; null when no node has that tag.
   static TagName* find(const char* text, size_t length);
   // Users of a text, 0 when absent.
