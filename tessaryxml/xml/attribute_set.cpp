@@ -20,33 +20,6 @@ uint32_t checked(size_t n) {
   return static_cast<uint32_t>(n);
 }
 
-// Names and values are mostly a few bytes: copied as two overlapping words of the largest
-// size that fits, never past n; a call to memcpy or a byte loop costs more.
-inline void copyBytes(char* to, const char* from, uint32_t n) {
-  if (n >= 8) {
-    if (n > 16) {
-      std::memcpy(to, from, n);
-      return;
-    }
-    uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
-  } else if (n >= 4) {
-    uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
-  } else if (n > 0) {
-    const char first = from[0], middle = from[n / 2], last = from[n - 1];
-    to[0] = first;
-    to[n / 2] = middle;
-    to[n - 1] = last;
-  }
-}
-
 // Writes value with & < and " as entities; the value ends early at a 0 byte.
 template <class Out> void appendEscapedValue(Out& out, std::string_view value) {
   const char* p = value.data();
@@ -139,25 +112,6 @@ void AttributeSet::reserve(uint32_t attributes, uint32_t bytes) {
     clear();
   }
   block_ = fresh;
-}
-
-void AttributeSet::fillBlock(Block* b, const Piece* pieces, uint32_t count, uint32_t bytes) {
-  b->count = count;
-  b->entryCapacity = count;
-  b->bytesUsed = bytes;
-  b->byteCapacity = bytes;
-  b->embedded = 0;
-  Entry* e = b->entries();
-  char* out = b->bytes();
-  uint32_t offset = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    const Piece& p = pieces[i];
-    e[i] = Entry{offset, p.nameLength, p.valueLength};
-    copyBytes(out + offset, p.name, p.nameLength);
-    offset += p.nameLength;
-    copyBytes(out + offset, p.value, p.valueLength);
-    offset += p.valueLength;
-  }
 }
 
 void AttributeSet::assign(const Piece* pieces, uint32_t count, uint32_t bytes) {

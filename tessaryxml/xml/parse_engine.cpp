@@ -243,7 +243,7 @@ private:
   TreeNode* newElement(const char* tag, size_t length, uint32_t attributes, size_t bytes);
   TagName* regionTag(const char* tag, size_t length);
   struct CachedTag;
-  void replaceCachedTag(CachedTag& c, const char* tag, size_t length, uint64_t word);
+  CachedTag& replaceCachedTag(size_t pair, const char* tag, size_t length, uint64_t word);
   void reportPosition(char* p);
 
   ParseEngine& engine_;
@@ -257,15 +257,21 @@ private:
   // The attributes of the start tag being read; grown, never shrunk.
   std::vector<AttributeSet::Piece> attrs_;
   // The tags met most recently, each holding a use of its own so that it stays valid while
-  // trees are dropped: most elements repeat a tag, and a hit costs no hashing. word is the
-  // tag's first 8 bytes (zero past its end), so short tags compare in one step. nodes counts
-  // the region's nodes given the tag through the entry; the region learns it when the entry
-  // is pushed out, and at the end.
+  // trees are dropped: most elements repeat a tag, and a hit costs no hashing. A tag may sit
+  // in either slot of its pair; a new one takes the first and the second is pushed out. word is the tag's first 8 bytes
+  // (zero past its end), so short tags compare in one step. nodes counts the region's nodes
+  // given the tag through the entry; the region learns it when the entry is pushed out, and
+  // at the end.
   static constexpr size_t kCachedTags = 64;
   struct CachedTag {
     uint64_t word = 0;
+    size_t length = 0;
     TagName* name = nullptr;
     size_t nodes = 0;
+    bool holds(uint64_t w, const char* tag, size_t n) const {
+      return name && word == w && length == n &&
+             (n <= 8 || std::memcmp(name->text() + 8, tag + 8, n - 8) == 0);
+    }
   };
   CachedTag tagCache_[kCachedTags];
   // The reader's count of nodes in its region, in the record of the tree being read.
@@ -288,24 +294,31 @@ inline size_t tagSlot(uint64_t word, size_t length) {
 // A use of the tag's shared name for a new node of the region.
 inline TagName* XmlReader::regionTag(const char* tag, size_t length) {
   const uint64_t word = tagWord(tag, length);
-  CachedTag& c = tagCache_[tagSlot(word, length)];
-  if (!c.name || c.word != word || c.name->length != length ||
-      (length > 8 && std::memcmp(c.name->text() + 8, tag + 8, length - 8) != 0))
-    replaceCachedTag(c, tag, length, word);
-  TagTable::addUser(c.name);
-  ++c.nodes;
-  return c.name;
+  const size_t pair = tagSlot(word, length) & ~size_t{1};
+  CachedTag* c = &tagCache_[pair];
+  if (!c->holds(word, tag, length)) {
+    c = &tagCache_[pair + 1];
+    if (!c->holds(word, tag, length)) c = &replaceCachedTag(pair, tag, length, word);
+  }
+  TagTable::addUser(c->name);
+  ++c->nodes;
+  return c->name;
 }
 
-void XmlReader::replaceCachedTag(CachedTag& c, const char* tag, size_t length, uint64_t word) {
+XmlReader::CachedTag& XmlReader::replaceCachedTag(size_t pair, const char* tag, size_t length,
+                                                  uint64_t word) {
   // Room for the entry pushed out and, still, for every entry at the end.
   region_->reserveTags(kCachedTags + 1);
   TagName* name = TagTable::acquire(tag, length);
-  if (c.name) {
-    region_->countTag(c.name, c.nodes);
-    TagTable::release(c.name);
+  // The pair's second entry goes, the first moves over, the new tag comes first.
+  CachedTag& second = tagCache_[pair + 1];
+  if (second.name) {
+    region_->countTag(second.name, second.nodes);
+    TagTable::release(second.name);
   }
-  c = CachedTag{word, name, 0};
+  second = tagCache_[pair];
+  tagCache_[pair] = CachedTag{word, length, name, 0};
+  return tagCache_[pair];
 }
 
 // Elements live in the region with their attributes right after them. A new root starts a
