@@ -45,6 +45,9 @@ public:
     if (bytes <= static_cast<size_t>(limit_ - bump_)) {
       void* block = bump_;
       bump_ += bytes;
+      // Nodes are written in order into memory that is cold: asking for it ahead keeps the
+      // reader from waiting on every new cache line.
+      __builtin_prefetch(bump_ + 2048, 1);
       TX_UNPOISON(block, bytes);
       return block;
     }
