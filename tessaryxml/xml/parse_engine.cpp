@@ -182,14 +182,6 @@ char* dropBytes(char* begin, char* end, bool onlyDoubleQuotes) {
   return w;
 }
 
-// Tags are short: compared in place, a call to memcmp costs more.
-inline bool sameBytes(const char* a, const char* b, size_t n) {
-  if (n >= 16) return std::memcmp(a, b, n) == 0;
-  for (size_t i = 0; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
 bool startsWithNoCase(const char* p, const char* prefix) {
   return strncasecmp(p, prefix, std::strlen(prefix)) == 0;
 }
@@ -322,8 +314,9 @@ XmlReader::CachedTag& XmlReader::replaceCachedTag(size_t pair, const char* tag, 
 }
 
 // Elements live in the region with their attributes right after them. A new root starts a
-// tree that holds the region.
-inline TreeNode* XmlReader::newElement(const char* tag, size_t length, uint32_t attributes,
+// tree that holds the region. Inlined into the start tag: as a call it cost a few percent
+// of the instructions per element.
+[[gnu::always_inline]] inline TreeNode* XmlReader::newElement(const char* tag, size_t length, uint32_t attributes,
                                        size_t bytes) {
   if (bytes > 0x7FFFFFF0u || attributes > 0x7FFFFFF0u / 16) throw std::bad_alloc();
   const size_t extra =
