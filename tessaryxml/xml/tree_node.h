@@ -110,6 +110,8 @@ public:
   int countChildrenWithTag(const char* tag) const;
   TreeNode* root() const { return tree_->root; }
   TreeInfo* treeInfo() const { return tree_; }
+  // The parse region the node lives in; null for a node made by the program.
+  const TreeRegion* region() const { return region_; }
   int treeId() const { return static_cast<int>(tree_->treeId); }
 
   // References held by the XML objects standing on nodes.

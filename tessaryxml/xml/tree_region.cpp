@@ -11,8 +11,12 @@ namespace tessaryxml {
 namespace {
 
 // Pages are the pool's 64 KiB slabs, so emptied ones are reused by the next parse or the
-// pool; a node larger than a page gets memory of its own.
+// pool; a node larger than a page gets memory of its own. A small text's first page is
+// sized to the text instead, so that many small documents kept at once stay small.
 constexpr size_t kPageBytes = NodePool::kPageSize;
+constexpr size_t kSmallestFirstPage = 512;
+// Nodes take a few times the bytes of the text they were read from.
+constexpr size_t kNodeBytesPerTextByte = 4;
 
 int64_t gLiveRegions = 0;
 
@@ -21,6 +25,7 @@ int64_t gLiveRegions = 0;
 struct TreeRegion::Page {
   Page* next;
   size_t size; // bytes after the header
+  bool pooled; // a pool page rather than memory of its own
   char* bytes() { return reinterpret_cast<char*>(this + 1); }
 };
 
@@ -44,7 +49,7 @@ void TreeRegion::destroy(TreeRegion* region) noexcept {
   std::free(region->tags_);
   for (Page* page = region->pages_; page;) {
     Page* next = page->next;
-    if (sizeof(Page) + page->size == kPageBytes) {
+    if (page->pooled) {
       NodePool::givePage(page);
     } else {
       TX_UNPOISON(page->bytes(), page->size);
@@ -58,27 +63,39 @@ void TreeRegion::destroy(TreeRegion* region) noexcept {
 }
 
 void* TreeRegion::allocateSlow(size_t bytes) {
+  constexpr size_t kPoolPageBytes = kPageBytes - sizeof(Page);
+  size_t size = kPoolPageBytes;
+  if (!pages_ && size_ < kPoolPageBytes / kNodeBytesPerTextByte)
+    size = std::max(size_ * kNodeBytesPerTextByte, kSmallestFirstPage);
+  // A node that does not fit a page gets one of its own; the current page stays open.
+  const bool own = bytes > size;
+  if (own) size = bytes;
   Page* page;
-  if (bytes <= kPageBytes - sizeof(Page)) {
+  if (size == kPoolPageBytes) {
     page = static_cast<Page*>(NodePool::takePage());
-    page->size = kPageBytes - sizeof(Page);
   } else {
-    if (bytes > SIZE_MAX - sizeof(Page)) throw std::bad_alloc();
-    page = static_cast<Page*>(std::malloc(sizeof(Page) + bytes));
+    if (size > SIZE_MAX - sizeof(Page)) throw std::bad_alloc();
+    page = static_cast<Page*>(std::malloc(sizeof(Page) + size));
     if (!page) throw std::bad_alloc();
-    page->size = bytes;
   }
   page->next = pages_;
+  page->size = size;
+  page->pooled = size == kPoolPageBytes;
   pages_ = page;
-  TX_POISON(page->bytes(), page->size);
-  if (page->size == bytes) {
-    // A page of its own: the current page stays open for smaller nodes.
+  TX_POISON(page->bytes(), size);
+  if (own) {
     TX_UNPOISON(page->bytes(), bytes);
     return page->bytes();
   }
   bump_ = page->bytes();
-  limit_ = bump_ + page->size;
+  limit_ = bump_ + size;
   return allocate(bytes);
+}
+
+size_t TreeRegion::pageBytes() const {
+  size_t total = 0;
+  for (const Page* page = pages_; page; page = page->next) total += page->size;
+  return total;
 }
 
 void TreeRegion::reserveTags(size_t more) {

@@ -65,6 +65,9 @@ public:
   void forgetTagCounts() { tagsExact_ = false; }
   bool tagCountsExact() const { return tagsExact_; }
 
+  // Bytes of the pages holding the region's nodes.
+  size_t pageBytes() const;
+
   // Regions currently alive in the module.
   static int64_t liveRegions();
 

@@ -89,6 +89,20 @@ TEST(TreeRegion, CountsEachNodesUseOfItsTag) {
   before.expectRestored({"rg-t0", "rg-t149", "rg-many", "rg-renamed"});
 }
 
+TEST(TreeRegion, ASmallDocumentTakesLittleMemory) {
+  // Many small documents may be kept at once: none may hold a whole page for a few nodes.
+  Tree small = parse("<rg-r><rg-a x=\"1\">t</rg-a><rg-b/></rg-r>");
+  ASSERT_NE(small->region(), nullptr);
+  EXPECT_LE(small->region()->pageBytes(), 1024u);
+  EXPECT_EQ(small->firstChild()->region(), small->region());
+  // A large one fills whole pages.
+  std::string text = "<rg-r>";
+  for (int i = 0; i < 5000; ++i) text += "<rg-a x=\"" + std::to_string(i) + "\">t</rg-a>";
+  Tree large = parse(text + "</rg-r>");
+  EXPECT_GE(large->region()->pageBytes(), 5000 * sizeof(TreeNode));
+  EXPECT_EQ(large->lastChild()->region(), large->region());
+}
+
 TEST(TreeRegion, DetachedSubtreeOutlivesItsParsedTree) {
   const Baseline before;
   TreeNode* root =
