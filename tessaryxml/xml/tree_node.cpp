@@ -354,7 +354,7 @@ bool TreeNode::attachChild(TreeNode* node) {
   return true;
 }
 
-void TreeNode::ownEverything() {
+void TreeNode::takeOwnership() {
   markLoose();
   // The tag is about to move to another node.
   if (region_) region_->forgetTagCounts();
@@ -370,8 +370,8 @@ void TreeNode::ownEverything() {
 void TreeNode::swapContent(TreeNode* other) {
   if (!other || other == this) return;
   // What moves to the other node must not stay borrowed from this node's region.
-  ownEverything();
-  other->ownEverything();
+  takeOwnership();
+  other->takeOwnership();
   std::swap(tag_, other->tag_);
   ensureContent();
   other->ensureContent();

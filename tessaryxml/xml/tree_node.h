@@ -14,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -205,8 +204,9 @@ private:
   }
   // Counts the subtree's nodes by region and looseness.
   void takeCensus(NodeCensus& census) const;
-  // Gives the node content and attributes of its own (nothing borrowed from a region).
-  void ownEverything();
+  // Before the node's tag, content and attributes go to another node: the content becomes
+  // a copy of its own, and its region's tag counts no longer hold.
+  void takeOwnership();
   // Frees the node and its subtree, and the tree record when the node is its root.
   static void destroy(TreeNode* top) noexcept;
   static void freeOne(TreeNode* node) noexcept;
