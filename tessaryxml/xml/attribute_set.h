@@ -6,9 +6,9 @@
 // without attributes holds no block. Attribute i is reached directly through its record.
 // Names are never empty; names and values are UTF-8 bytes compared byte-wise.
 //
-// The reader builds a parsed element's block inside the element's own allocation (one pool
-// block for both): such an embedded block is never freed by the set, and a set about to
-// change hands (swap) or outgrow it first moves to a block of its own.
+// The reader builds a parsed element's block right after the element in the parse region:
+// such an embedded block is never freed by the set, and a set about to change hands (swap)
+// or outgrow it first moves to a block of its own.
 
 #include <cstdint>
 #include <cstring>

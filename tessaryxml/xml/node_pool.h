@@ -11,8 +11,9 @@
 // free is still caught; liveBlocks() lets tests check that a tree gave back every block.
 //
 // The common cases are inline: a block carved from the current slab of its class, and one
-// given back to a slab that stays in use. The reader allocates a node and an attribute block
-// per element, and a call per block showed in its profile.
+// given back to a slab that stays in use; a call per block showed in the profile of trees
+// built node by node. The reader's nodes live in parse regions (TreeRegion), whose pages are
+// slabs from the same cache.
 
 #include <cstddef>
 #include <cstdint>
