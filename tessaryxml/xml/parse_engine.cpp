@@ -250,10 +250,10 @@ private:
   std::vector<AttributeSet::Piece> attrs_;
   // The tags met most recently, each holding a use of its own so that it stays valid while
   // trees are dropped: most elements repeat a tag, and a hit costs no hashing. A tag may sit
-  // in either slot of its pair; a new one takes the first and the second is pushed out. word is the tag's first 8 bytes
-  // (zero past its end), so short tags compare in one step. nodes counts the region's nodes
-  // given the tag through the entry; the region learns it when the entry is pushed out, and
-  // at the end.
+  // in either slot of its pair; a new one takes the first and the second is pushed out.
+  // word is the tag's first 8 bytes (zero past its end), so short tags compare in one step.
+  // nodes counts the region's nodes given the tag through the entry; the region learns it
+  // when the entry is pushed out, and at the end.
   static constexpr size_t kCachedTags = 64;
   struct CachedTag {
     uint64_t word = 0;
@@ -316,8 +316,8 @@ XmlReader::CachedTag& XmlReader::replaceCachedTag(size_t pair, const char* tag, 
 // Elements live in the region with their attributes right after them. A new root starts a
 // tree that holds the region. Inlined into the start tag: as a call it cost a few percent
 // of the instructions per element.
-[[gnu::always_inline]] inline TreeNode* XmlReader::newElement(const char* tag, size_t length, uint32_t attributes,
-                                       size_t bytes) {
+[[gnu::always_inline]] inline TreeNode* XmlReader::newElement(const char* tag, size_t length,
+                                                              uint32_t attributes, size_t bytes) {
   if (bytes > 0x7FFFFFF0u || attributes > 0x7FFFFFF0u / 16) throw std::bad_alloc();
   const size_t extra =
       attributes ? AttributeSet::blockSize(attributes, static_cast<uint32_t>(bytes)) : 0;

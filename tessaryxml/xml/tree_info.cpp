@@ -27,7 +27,8 @@ TreeInfo::TreeInfo() : treeId(gNextTreeId++) {}
 TreeInfo::~TreeInfo() {
   delete prolog;
   if (declaration) declaration->deleteTree();
-  for (const NodeCensus::Use& use : regions) TreeRegion::release(use.region);
+  for (const NodeCensus::Use& use : regions)
+    TreeRegion::release(use.region);
 }
 
 void TreeInfo::addNodes(const NodeCensus& census) {

@@ -94,7 +94,8 @@ void* TreeRegion::allocateSlow(size_t bytes) {
 
 size_t TreeRegion::pageBytes() const {
   size_t total = 0;
-  for (const Page* page = pages_; page; page = page->next) total += page->size;
+  for (const Page* page = pages_; page; page = page->next)
+    total += page->size;
   return total;
 }
 

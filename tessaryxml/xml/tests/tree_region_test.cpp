@@ -26,7 +26,8 @@ struct Baseline {
   void expectRestored(const std::vector<std::string>& tags) const {
     EXPECT_EQ(TreeRegion::liveRegions(), regions);
     EXPECT_EQ(NodePool::liveBlocks(), blocks);
-    for (const std::string& tag : tags) EXPECT_EQ(TagTable::userCount(tag), 0u) << tag;
+    for (const std::string& tag : tags)
+      EXPECT_EQ(TagTable::userCount(tag), 0u) << tag;
   }
 };
 
@@ -41,13 +42,15 @@ std::string attr(const TreeNode* node, const char* name) {
 std::string manyTags() {
   std::string s = "<rg-many>";
   for (int round = 0; round < 3; ++round)
-    for (int i = 0; i < 150; ++i) s += "<rg-t" + std::to_string(i) + " a=\"" + std::to_string(i) + "\"/>";
+    for (int i = 0; i < 150; ++i)
+      s += "<rg-t" + std::to_string(i) + " a=\"" + std::to_string(i) + "\"/>";
   return s + "</rg-many>";
 }
 
 TEST(TreeRegion, ParsedTreesGiveBackTagsRegionsAndBlocks) {
   std::vector<std::string> many = {"rg-many"};
-  for (int i = 0; i < 150; ++i) many.push_back("rg-t" + std::to_string(i));
+  for (int i = 0; i < 150; ++i)
+    many.push_back("rg-t" + std::to_string(i));
   struct Case {
     std::string text;
     std::vector<std::string> tags;
@@ -97,7 +100,8 @@ TEST(TreeRegion, ASmallDocumentTakesLittleMemory) {
   EXPECT_EQ(small->firstChild()->region(), small->region());
   // A large one fills whole pages.
   std::string text = "<rg-r>";
-  for (int i = 0; i < 5000; ++i) text += "<rg-a x=\"" + std::to_string(i) + "\">t</rg-a>";
+  for (int i = 0; i < 5000; ++i)
+    text += "<rg-a x=\"" + std::to_string(i) + "\">t</rg-a>";
   Tree large = parse(text + "</rg-r>");
   EXPECT_GE(large->region()->pageBytes(), 5000 * sizeof(TreeNode));
   EXPECT_EQ(large->lastChild()->region(), large->region());
@@ -151,7 +155,8 @@ TEST(TreeRegion, ATreeLetsGoOfARegionItNoLongerUses) {
   const int64_t regions = TreeRegion::liveRegions();
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
-    TreeNode* doc = parse("<rg-doc><rg-item>" + std::to_string(i) + "</rg-item></rg-doc>").release();
+    TreeNode* doc =
+        parse("<rg-doc><rg-item>" + std::to_string(i) + "</rg-item></rg-doc>").release();
     ASSERT_TRUE(host->attachChild(doc));
     EXPECT_EQ(TreeRegion::liveRegions(), regions + 1);
     doc->detach();
@@ -186,7 +191,8 @@ TEST(TreeRegion, ChildrenSwappedAcrossParsedTreesFollowTheirNewTrees) {
   Tree second = parse("<rg-two><rg-y><rg-k2>two</rg-k2><rg-k3/></rg-y></rg-two>");
   ASSERT_TRUE(first->firstChild()->swapWithChildren(second->firstChild()));
   second.reset();
-  EXPECT_EQ(write(first.get()), "<rg-one><rg-y><rg-k2>two</rg-k2>\n<rg-k3></rg-k3>\n</rg-y>\n</rg-one>\n");
+  EXPECT_EQ(write(first.get()),
+            "<rg-one><rg-y><rg-k2>two</rg-k2>\n<rg-k3></rg-k3>\n</rg-y>\n</rg-one>\n");
   first.reset();
   before.expectRestored({"rg-one", "rg-two", "rg-x", "rg-y", "rg-k1", "rg-k2", "rg-k3"});
 }
