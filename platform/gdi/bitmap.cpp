@@ -1,5 +1,6 @@
 #include "platform/gdi/bitmap.h"
 
+#include <cstddef>
 #include <cstring>
 #include <stdexcept>
 
@@ -94,9 +95,13 @@ void Bitmap::fillRect(const QRect& area, uint32_t rgb) {
   if (r.isEmpty()) return;
   if (bitCount_ == 32) {
     const uint32_t v = rgb | 0xFF000000u;
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-      uint32_t* p = reinterpret_cast<uint32_t*>(row(y)) + r.left();
-      std::fill(p, p + r.width(), v);
+    const int w = r.width();
+    const ptrdiff_t step = bottomUp_ ? -ptrdiff_t{stride_} : ptrdiff_t{stride_};
+    uint8_t* line = row(r.top());
+    for (int y = r.top(); y <= r.bottom(); ++y, line += step) {
+      uint32_t* p = reinterpret_cast<uint32_t*>(line) + r.left();
+      for (int x = 0; x < w; ++x)
+        p[x] = v;
     }
     return;
   }
