@@ -125,10 +125,12 @@ void Container::Scale(float x1, float y1, float x2, float y2) {
 }
 
 double Container::sizeToPixelsX(float w) const {
+  if (scaleMode_ == vbPixels) return w; // the common case, without a division
   if (scaleMode_ == vbUser) return scaleWidth_ == 0 ? 0 : w * clientPixelWidth() / scaleWidth_;
   return w / unitsPerPixel(scaleMode_);
 }
 double Container::sizeToPixelsY(float h) const {
+  if (scaleMode_ == vbPixels) return h;
   if (scaleMode_ == vbUser) return scaleHeight_ == 0 ? 0 : h * clientPixelHeight() / scaleHeight_;
   return h / unitsPerPixel(scaleMode_);
 }

@@ -53,12 +53,12 @@ public:
   int height() const override { return c_.opaque.height(); }
   uint32_t get(int x, int y) const override { return c_.composite(x, y); }
   void set(int x, int y, uint32_t rgb) override {
-    reinterpret_cast<QRgb*>(c_.opaque.scanLine(y))[x] = 0xFF000000u | rgb;
-    reinterpret_cast<QRgb*>(c_.inverts.scanLine(y))[x] = 0xFF000000u;
+    c_.opaqueRow(y)[x] = 0xFF000000u | rgb;
+    c_.invertsRow(y)[x] = 0xFF000000u;
   }
   void mix(int x, int y, uint32_t p, int rop2) override {
-    QRgb& o = reinterpret_cast<QRgb*>(c_.opaque.scanLine(y))[x];
-    QRgb& inv = reinterpret_cast<QRgb*>(c_.inverts.scanLine(y))[x];
+    QRgb& o = c_.opaqueRow(y)[x];
+    QRgb& inv = c_.invertsRow(y)[x];
     // Mixes that only flip bits of what lies below stay flips.
     uint32_t flip = 0;
     if (rop2 == gdi::R2_NOT)
@@ -94,9 +94,10 @@ QRect unite(const QRect& a, const QRect& b) {
                QPoint(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
 }
 
-bool holds(const QRect& outer, const QRect& inner) {
-  return !outer.isEmpty() && outer.left() <= inner.left() && outer.top() <= inner.top() &&
-         outer.right() >= inner.right() && outer.bottom() >= inner.bottom();
+// Whether two rectangles overlap or share an edge.
+bool touch(const QRect& a, const QRect& b) {
+  return a.left() <= b.right() + 1 && b.left() <= a.right() + 1 && a.top() <= b.bottom() + 1 &&
+         b.top() <= a.bottom() + 1;
 }
 
 // Containers with repaint requests not yet handed to Qt, and whether a call
@@ -163,10 +164,20 @@ void ContainerImpl::ensurePersistent() {
     pi.end();
     opaque = o;
     inverts = i;
+    layerAllocated();
   } else {
     opaque = QImage();
     inverts = QImage();
+    opaqueBits = invertsBits = nullptr;
   }
+}
+
+void ContainerImpl::layerAllocated() {
+  // Neither image is shared, so taking their bits copies nothing; the pointers
+  // stay good until the images are replaced, which calls this again.
+  opaqueBits = opaque.bits();
+  invertsBits = inverts.bits();
+  layerStride = opaque.bytesPerLine();
 }
 
 void ContainerImpl::resetPersistent() {
@@ -197,11 +208,12 @@ void ContainerImpl::ensureLayer() {
     opaque.fill(0);
     inverts = QImage(size, QImage::Format_RGB32);
     inverts.fill(0xFF000000u);
+    layerAllocated();
   } else {
     const QRect used = layerUsed & QRect(QPoint(0, 0), size);
     for (int y = used.top(); y <= used.bottom(); ++y) {
-      QRgb* o = reinterpret_cast<QRgb*>(opaque.scanLine(y)) + used.left();
-      QRgb* inv = reinterpret_cast<QRgb*>(inverts.scanLine(y)) + used.left();
+      QRgb* o = opaqueRow(y) + used.left();
+      QRgb* inv = invertsRow(y) + used.left();
       std::fill(o, o + used.width(), 0u);
       std::fill(inv, inv + used.width(), 0xFF000000u);
     }
@@ -213,9 +225,9 @@ void ContainerImpl::ensureLayer() {
 uint32_t ContainerImpl::composite(int x, int y) const {
   uint32_t v = persistent->pixel(x, y);
   if (!hasLayer) return v;
-  const QRgb o = reinterpret_cast<const QRgb*>(opaque.constScanLine(y))[x];
+  const QRgb o = opaqueRow(y)[x];
   if (qAlpha(o)) v = o & 0xFFFFFF;
-  return v ^ (reinterpret_cast<const QRgb*>(inverts.constScanLine(y))[x] & 0xFFFFFF);
+  return v ^ (invertsRow(y)[x] & 0xFFFFFF);
 }
 
 const QImage& ContainerImpl::displayImage() {
@@ -228,17 +240,31 @@ const QImage& ContainerImpl::displayImage() {
   }
   const QRect r = shownStale & all;
   shownStale = QRect();
+  // Outside the part the layer was drawn on, the image shows as it is.
+  const QRect drawn = layerUsed & r;
+  uchar* const shownBits = shown.bits();
+  const qsizetype shownStride = shown.bytesPerLine();
   for (int y = r.top(); y <= r.bottom(); ++y) {
-    const QRgb* p = reinterpret_cast<const QRgb*>(persistent->row(y)) + r.left();
-    const QRgb* o = reinterpret_cast<const QRgb*>(opaque.constScanLine(y)) + r.left();
-    const QRgb* inv = reinterpret_cast<const QRgb*>(inverts.constScanLine(y)) + r.left();
-    QRgb* out = reinterpret_cast<QRgb*>(shown.scanLine(y)) + r.left();
-    for (int x = 0; x < r.width(); ++x) {
+    const QRgb* p = reinterpret_cast<const QRgb*>(persistent->row(y));
+    QRgb* out = reinterpret_cast<QRgb*>(shownBits + y * shownStride);
+    auto copy = [&](int from, int to) {
+      for (int x = from; x <= to; ++x)
+        out[x] = 0xFF000000u | p[x];
+    };
+    if (drawn.isEmpty() || y < drawn.top() || y > drawn.bottom()) {
+      copy(r.left(), r.right());
+      continue;
+    }
+    copy(r.left(), drawn.left() - 1);
+    const QRgb* o = opaqueRow(y);
+    const QRgb* inv = invertsRow(y);
+    for (int x = drawn.left(); x <= drawn.right(); ++x) {
       // Without branches, so that the compiler runs it on whole vectors.
-      const uint32_t drawn = 0u - static_cast<uint32_t>((o[x] >> 24) != 0);
-      const uint32_t v = (o[x] & drawn) | (p[x] & ~drawn);
+      const uint32_t mask = 0u - static_cast<uint32_t>((o[x] >> 24) != 0);
+      const uint32_t v = (o[x] & mask) | (p[x] & ~mask);
       out[x] = 0xFF000000u | ((v ^ inv[x]) & 0xFFFFFF);
     }
+    copy(drawn.right() + 1, r.right());
   }
   return shown;
 }
@@ -297,7 +323,7 @@ void ContainerImpl::layerChanged(const QRect& area) {
 }
 
 void ContainerImpl::requestRepaint(const QRect& area) {
-  if (area.isEmpty() || holds(pendingArea, area) || !widget) return;
+  if (area.isEmpty() || !widget) return;
   if (pendingArea.isEmpty()) {
     pendingArea = area;
     RepaintQueue& q = repaintQueue();
@@ -312,7 +338,7 @@ void ContainerImpl::requestRepaint(const QRect& area) {
     return;
   }
   const QRect merged = unite(pendingArea, area);
-  if (areaOf(merged) > 2 * (areaOf(pendingArea) + areaOf(area))) {
+  if (!touch(pendingArea, area) && areaOf(merged) > 2 * (areaOf(pendingArea) + areaOf(area))) {
     // Far apart: repainting everything between them would cost more than a
     // second request.
     repaintNow(pendingArea);

@@ -98,6 +98,9 @@ struct ContainerImpl : gdi::detail::Canvas {
   QImage persistentView; // the persistent pixels as an image, shared, not copied
   QImage opaque;         // screen layer: drawn pixels (alpha 255) over the image
   QImage inverts;        // screen layer: bits inverted over whatever lies below
+  uchar* opaqueBits = nullptr;  // their pixels, for drawing a pixel at a time
+  uchar* invertsBits = nullptr;
+  qsizetype layerStride = 0;
   bool hasLayer = false;
   QRect layerUsed;   // where the layer has been drawn on since it was last cleared
   QImage shown;      // the image with the layer over it, while there is a layer
@@ -109,6 +112,9 @@ struct ContainerImpl : gdi::detail::Canvas {
   void resetPersistent(); // BackColor and Picture again
   void clearLayer();
   void ensureLayer();
+  void layerAllocated();
+  QRgb* opaqueRow(int y) const { return reinterpret_cast<QRgb*>(opaqueBits + y * layerStride); }
+  QRgb* invertsRow(int y) const { return reinterpret_cast<QRgb*>(invertsBits + y * layerStride); }
   uint32_t composite(int x, int y) const;
   // What the widget shows: the persistent image, or `shown` brought up to date.
   const QImage& displayImage();

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace gdi::detail {
 
@@ -81,8 +82,15 @@ void drawLine(Target& t, QPoint a, QPoint b, uint32_t rgb, int rop2, int width, 
 }
 
 void fillBox(Target& t, QRect box, uint32_t rgb, int rop2) {
-  const QRect r = box.normalized().intersected(QRect(0, 0, t.width(), t.height()));
-  if (r.isEmpty()) return;
+  // Normalised as QRect::normalized does and clipped to the target, inline:
+  // a gradient is hundreds of these boxes.
+  int left = box.left(), top = box.top(), right = box.right(), bottom = box.bottom();
+  if (right < left) std::swap(left, right), ++left, --right;
+  if (bottom < top) std::swap(top, bottom), ++top, --bottom;
+  left = std::max(0, left), top = std::max(0, top);
+  right = std::min(t.width() - 1, right), bottom = std::min(t.height() - 1, bottom);
+  if (left > right || top > bottom) return;
+  const QRect r(QPoint(left, top), QPoint(right, bottom));
   if (Bitmap* b = t.direct(); b && rop2 == R2_COPYPEN) {
     b->fillRect(r, rgb);
   } else {
