@@ -89,7 +89,12 @@ protected:
     out << "\nroom " << decoratorRoom;
     for (int32_t c : facetColors)
       out << " " << c;
-    out << "\nlayout " << frameLayout << "\nsliders " << sliderColorModel << " " << staticSliders
+    out << "\nlayout " << frameLayout;
+    for (int16_t k = 0; k <= 2; ++k) // the preview as the layout shows it
+      out << " [" << f.Picture47(k).Visible() << " " << f.Picture47(k).Left() << ","
+          << f.Picture47(k).Top() << " " << f.Picture47(k).Width() << "x"
+          << f.Picture47(k).Height() << "]";
+    out << "\nsliders " << sliderColorModel << " " << staticSliders
         << " " << f.Picture24(0).Visible() << f.Picture24(1).Visible() << "\npage "
         << activeMixMode;
     for (PictureBox* page : {&f.Picture8, &f.Picture7, &f.Picture16, &f.Picture37, &f.Picture86})
@@ -131,6 +136,7 @@ protected:
     facetColors[0] = 0x777777;
     facetColors[11] = 0x0000AA;
     frameLayout = 2;
+    f.clickLayoutButton(2);
     staticSliders = 0;
     f.clickModelButton(3);
     f.clickTab(0);
@@ -219,6 +225,7 @@ TEST_F(Sessions, LoadingRestoresEveryValueIntoAChangedState) {
   exportNames = {""};
   decoratorRoom = 2;
   frameLayout = 0;
+  f.clickLayoutButton(0);
   f.adoptColor(0x00FF00);
   f.Label9(2).setForeColor(0xFFFFFF);
 
@@ -250,6 +257,10 @@ TEST_F(Sessions, LoadingRestoresEveryValueIntoAChangedState) {
   EXPECT_EQ(facetColors[0], 0x777777);
   EXPECT_EQ(facetColors[11], 0x0000AA);
   EXPECT_EQ(frameLayout, 2);
+  EXPECT_TRUE(f.Picture47(2).Visible()); // laid out for the left frame
+  EXPECT_FALSE(f.Picture47(1).Visible());
+  EXPECT_EQ(f.Picture47(0).Left(), 84);
+  EXPECT_EQ(f.Label8(2).Left(), 5);
   EXPECT_EQ(sliderColorModel, 3);
   EXPECT_TRUE(f.Picture24(1).Visible());
   EXPECT_EQ(staticSliders, 0);

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -302,6 +303,66 @@ TEST_F(TessaryXmlComponent, BuildsADocumentByNameThroughIDispatch) {
   SysFreeString(excep.bstrDescription);
   SysFreeString(excep.bstrSource);
   SysFreeString(excep.bstrHelpFile);
+}
+
+Variant byteArray(const std::string& bytes) {
+  Variant v;
+  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+  void* data = nullptr;
+  if (array && SafeArrayAccessData(array, &data) == S_OK) {
+    std::copy(bytes.begin(), bytes.end(), static_cast<char*>(data));
+    SafeArrayUnaccessData(array);
+  }
+  v.get().vt = VT_ARRAY | VT_UI1;
+  v.get().parray = array;
+  return v;
+}
+
+TEST_F(TessaryXmlComponent, BinaryContentAndEncryptedNodesByNameThroughIDispatch) {
+  registerComponent();
+  ComPtr<ITessaryXml> xml = create();
+  ASSERT_TRUE(xml);
+  std::string bytes(3000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>(i * 31 % 251);
+  Variant none;
+  // Zipped and encrypted; the flags arrive as numbers of any width, the arguments last first.
+  ASSERT_EQ(invoke(xml.get(), u"SetBinaryContent", DISPATCH_METHOD,
+                   {byteArray(bytes), Variant(u"hue"), Variant(SHORT{1}), Variant(LONG{1})},
+                   none.out()),
+            S_OK);
+  Variant back;
+  ASSERT_EQ(invoke(xml.get(), u"GetBinaryContent", DISPATCH_METHOD,
+                   {Variant(u"hue"), Variant(LONG{1}), Variant(LONG{1})}, back.out()),
+            S_OK);
+  ASSERT_EQ(back.type(), VT_ARRAY | VT_UI1);
+  void* data = nullptr;
+  ASSERT_EQ(SafeArrayAccessData(back.get().parray, &data), S_OK);
+  EXPECT_EQ(std::string(static_cast<const char*>(data), back.get().parray->rgsabound[0].cElements),
+            bytes);
+  SafeArrayUnaccessData(back.get().parray);
+
+  // A wrong password reaches the client as an error, never as other bytes.
+  EXCEPINFO excep{};
+  EXPECT_EQ(invoke(xml.get(), u"GetBinaryContent", DISPATCH_METHOD,
+                   {Variant(u"hew"), Variant(LONG{1}), Variant(LONG{1})}, back.out(), &excep),
+            DISP_E_EXCEPTION);
+  EXPECT_EQ(com::toUtf8(excep.bstrDescription), "(GetBinaryContent)\nFailed to decrypt data");
+  SysFreeString(excep.bstrDescription);
+  SysFreeString(excep.bstrSource);
+  SysFreeString(excep.bstrHelpFile);
+
+  // A node's content encrypted and decrypted in place.
+  ASSERT_EQ(invoke(xml.get(), u"Content", DISPATCH_PROPERTYPUT, {Variant(u"teal")}, nullptr), S_OK);
+  ASSERT_EQ(invoke(xml.get(), u"EncryptNode", DISPATCH_METHOD, {Variant(u"hue")}, none.out()),
+            S_OK);
+  Variant text;
+  ASSERT_EQ(invoke(xml.get(), u"Content", DISPATCH_PROPERTYGET, {}, text.out()), S_OK);
+  EXPECT_NE(com::toUtf8(text.get().bstrVal), "teal");
+  ASSERT_EQ(invoke(xml.get(), u"DecryptNode", DISPATCH_METHOD, {Variant(u"hue")}, none.out()),
+            S_OK);
+  ASSERT_EQ(invoke(xml.get(), u"Content", DISPATCH_PROPERTYGET, {}, text.out()), S_OK);
+  EXPECT_EQ(com::toUtf8(text.get().bstrVal), "teal");
 }
 
 TEST_F(TessaryXmlComponent, MissingFileIsAResultAndABadIndexIsAnError) {

@@ -179,67 +179,46 @@ Form1::Form1() {
   Image40(2).setVisible(true); // hue mode selected in the design
   Image40(0).setVisible(false);
 
-  // Palette page (its behaviour comes with the palette).
+  // Palette page: the grid of swatches in its viewport, the chooser of the
+  // palette files, the commands, the transfers and the trash.
   Picture16.Move(250, 156, 424, 234);
   Picture16.setPicture(skinPicture("Form1/Picture16"));
   Picture16.setVisible(false);
-  Picture17.Move(8, 8, 272, 208);
+  Picture17.Move(8, 8, 258, 209);
   Picture17.setBackColor(0x2A2A2A);
   Picture18.Move(0, 0, 256, 16);
   Picture18.setBackColor(0x2A2A2A);
-  Label1000(0).Move(0, 0, 16, 16);
+  Label1000(0).Move(-1, 0, 17, 17);
   Label1000(0).setVisible(false);
-  glvScroll.Move(282, 8, 14, 208);
+  Label1000(0).setDragIcon(dragCursor);
+  swatchMark.setShape(vbShapeRectangle);
+  swatchMark.setBorderColor(0x4CC2F2);
+  swatchMark.setBorderWidth(2);
+  swatchMark.setVisible(false);
+  glvScroll.Move(268, 8, 14, 209);
   glvScroll.setVisible(false);
-  Label15.Move(307, 4, 110, 16);
+  Label15.Move(290, 23, 108, 16);
   Label15.setBackStyle(vbTransparent);
   Label15.setForeColor(0xC8C8C8);
+  Label42.Move(290, 49, 126, 16);
+  Label42.setBackStyle(vbTransparent);
+  Label42.setForeColor(0xA0A0A0);
   for (auto* b : {&Image24, &Image25, &Image26, &Image27, &Image28, &Image29})
     designImageButton(*b, "Form1");
+  Picture78.Move(341, 121, 32, 28);
+  Picture78.setPicture(skinPicture("Form1/Picture78"));
   Picture70.Move(0, 0, 111, 56);
-  Picture70.setBackColor(0x2A2A2A);
-  Picture71.Move(0, 0, 111, 18);
-  Picture71.setBackColor(0x2A2A2A);
-  Label14(0).Move(2, 0, 105, 18);
+  Picture70.setBackColor(0x686868);
+  Picture71.Move(0, 0, 93, 18);
+  Picture71.setBackColor(0x686868);
+  Label14(0).Move(2, 2, 91, 15);
   Label14(0).setBackStyle(vbTransparent);
-  Label14(0).setForeColor(0xC8C8C8);
-  gl4.Move(400, 40, 14, 56);
+  Label14(0).setForeColor(0xA0A0A0);
+  gl4.Move(397, 40, 14, 54);
   gl4.setVisible(false);
 
-  // Web preview page (its behaviour comes with the web page designer).
-  Picture37.Move(0, 0, 424, 234);
-  Picture37.setPicture(skinPicture("Form1/Picture37"));
-  Picture48.Move(0, 0, 424, 234);
-  Picture48.setPicture(skinPicture("Form1/Picture37"));
-  for (int16_t i = 0; i <= 2; ++i) {
-    Picture47(i).setDragMode(vbAutomatic);
-    Picture47(i).setDragIcon(dragCursor);
-  }
-  const char* texts[6] = {"Heading One", "Heading Two", "Paragraph text",
-                          "Link",        "Active link", "Visited link"};
-  ControlArray<Label>* frameLabels[6] = {&Label1, &Label5, &Label6, &label7, &Label8, &Label9};
-  const float textTops[6] = {8, 42, 103, 150, 172, 194};
-  for (int k = 0; k < 6; ++k) {
-    for (int16_t i = 0; i <= 2; ++i) {
-      Label& l = (*frameLabels[k])(i);
-      if (i > 0) l.setContainer(Picture47(i));
-      l.setCaption(texts[k]);
-      l.setBackStyle(vbTransparent);
-      l.setAutoSize(true);
-      l.Move(13, textTops[k]);
-      l.setDragMode(vbAutomatic);
-      l.setDragIcon(dragCursor);
-    }
-    (*frameLabels[k])(0).setFontBold(k < 2);
-  }
-  for (auto* b : {&Image34, &Image30, &Image31, &Image32, &Image33})
-    designImageButton(*b, "Form1");
-  Picture39.Move(0, 0, 424, 234);
-  Picture39.setBackColor(0x333333);
-  Picture39.setScaleMode(vbTwips);
-  Picture39.setVisible(false);
-  for (auto* b : {&Image35, &Image36, &Image37, &Image38, &Image39})
-    designImageButton(*b, "Form1");
+  // Web preview page.
+  designWebPage(dragCursor);
 
   // Decorator page (its behaviour comes with the decorator).
   Picture86.Move(0, 0, 424, 234);
@@ -268,6 +247,9 @@ Form1::Form1() {
     Label3(i).setBackStyle(vbTransparent);
     Label3(i).setForeColor(0xC0C0C0);
     Label3(i).setAlignment(vbCenter);
+    // Our sans face is wider than the one the layout was drawn for: at 7.5 points
+    // the longest CMYK read-out still fits its 91 pixels on one line.
+    Label3(i).setFontSize(7.5f);
   }
   Picture68.setVisible(false);
   Picture62.Move(395, 391, 252, 108);
@@ -280,6 +262,7 @@ Form1::Form1() {
   Label12(0).setVisible(false);
   Label200(0).Move(177, 0, 72, 12);
   Label200(0).setVisible(false);
+  Label200(0).setDragIcon(dragCursor);
   Line1(0).setBorderColor(0x808080);
   gl2.Move(650, 391, 14, 108);
   for (auto* b : {&Image14, &Image15, &Image16, &Image19})
@@ -467,6 +450,9 @@ void Form1::wireEvents() {
   gl4.ValueChangeDone = [this] { scrolled(gl4, Picture71, false); };
   glvScroll.ValueChanged = [this] { scrolled(glvScroll, Picture18, false); };
   glvScroll.ValueChangeDone = [this] { scrolled(glvScroll, Picture18, false); };
+  wirePaletteEvents();
+  wireExportListEvents();
+  wireWebPageEvents();
 }
 
 // The places of the skin (the load handler's layout steps); none depends on
@@ -474,7 +460,7 @@ void Form1::wireEvents() {
 void Form1::layOutSkin() {
   // First part: the palette chooser, the picker's mode buttons and the two
   // colour pages.
-  Picture70.Move(301, 39);
+  Picture70.Move(302, 39);
   Picture70.setVisible(false);
   const float modeLefts[3] = {40, 167, 300};
   ControlArray<ImageControl>* modes[3] = {&Image40, &Image41, &Image42};
@@ -611,33 +597,7 @@ void Form1::layOutSkin() {
       (*b)(i).Move(307, top);
   for (int16_t i : Image29.indexes())
     Image29(i).Move(400, 23);
-  Picture39.Move(0, 0);
-  Picture39.setVisible(false);
-  Picture48.Move(0, 0);
-  Picture47(0).Move(4, 3, 328, 223);
-  Label1(0).Move(13, 8);
-  Label5(0).Move(13, 42);
-  Label6(0).Move(13, 103);
-  Picture47(1).setVisible(false);
-  Picture47(2).setVisible(false);
-  for (auto [b, left, top] : {std::tuple{&Image34, 343.0f, 17.0f},
-                              {&Image30, 343.0f, 135.0f},
-                              {&Image31, 344.0f, 157.0f},
-                              {&Image32, 344.0f, 179.0f},
-                              {&Image33, 344.0f, 202.0f}})
-    for (int16_t i : b->indexes())
-      (*b)(i).Move(left, top);
-  for (auto [b, left, top] : {std::tuple{&Image35, 135.0f, 105.0f},
-                              {&Image36, 2370.0f, 105.0f},
-                              {&Image37, 135.0f, 1785.0f},
-                              {&Image38, 2370.0f, 1785.0f}}) {
-    for (int16_t i : b->indexes()) {
-      (*b)(i).Move(left, top);
-      (*b)(i).setVisible(true);
-    }
-  }
-  for (int16_t i : Image39.indexes())
-    Image39(i).Move(4935, 2955);
+  layOutWebPage();
   Picture91.Move(0, 0);
   for (auto [b, top] : {std::pair{&Image53, 17.0f},
                         {&Image54, 43.0f},
@@ -690,6 +650,15 @@ int32_t backColorOf(Control& source) {
 
 int32_t dragSourceColor(Control& source) {
   return isLabel(source) ? variantToLong(source.getProperty("ForeColor")) : backColorOf(source);
+}
+
+int32_t takeDropColor(Control& source) {
+  if (isLabel(source)) return dragSourceColor(source);
+  if (exportDragActive) {
+    exportDragActive = false;
+    source.Drag(vbDragCancel);
+  }
+  return backColorOf(source);
 }
 
 bool isValidDropColor(int32_t colour) {

@@ -10,15 +10,21 @@
 //   main_window_views.cpp    RGB axes view, hue/saturation wheel, brightness bar
 //   main_window_picker.cpp   the HSB picker page
 //   main_window_harmony.cpp  harmony swatches, paint wells, undo, colour drops
-//   main_window_export_list.cpp  the export list's rows and its scroll bar
+//   main_window_export_list.cpp  the export list: rows, formats, edits, copy
+//   main_window_palette.cpp  the palette: files, chooser, commands, grid, transfers
+//   main_window_web.cpp      the web page designer: preview colours, layouts, pages
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "huewright/colour/color_converter.h"
 #include "huewright/colour/undo_stack.h"
 #include "huewright/shell/dib_section_region.h"
+#include "huewright/web/frame_colors.h"
+#include "platform/forms/common_dialog.h"
 #include "platform/forms/control_array.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -33,6 +39,8 @@ using forms::Label;
 using forms::PictureBox;
 using forms::Shape;
 using forms::TextBox;
+
+class WebPageWriter;
 
 // The colour undo stack of drops on the web preview (undoControls, undoColors).
 inline UndoStack<Control> colourUndo;
@@ -71,12 +79,36 @@ public:
   void pushUndo(Control& control);
   void popUndo();
   void showPaintWells(bool shown);
-  // The export list's rows (main_window_export_list.cpp).
+  // The export list (main_window_export_list.cpp).
   void formatExports(int16_t& row);
   void layoutExportRow(int16_t k);
   void unloadExportRows();
   void updateExportScroll();
   void removeExportEntry();
+  void rebuildExportList();
+  void toggleExportNames();
+  void appendExportEntry(Control& source);
+  void moveExportEntry(int16_t t);
+  void clearExportList();
+  // The palette (main_window_palette.cpp).
+  void LoadPalette(const std::string& Palette);
+  void listPalettes();
+  // Writes the palette and its name file; false (reported) when either fails.
+  bool savePalette(const std::string& path);
+  void confirmSavePalette();
+  void layoutPaletteGrid(int16_t n);
+  void pickSwatch(int16_t i);
+  void markSwatch(int16_t i);
+  void renameSwatch(int16_t i);
+  void moveSwatch(int16_t from, int16_t to);
+  void insertSwatch(int16_t at, Control& source);
+  bool appendSwatch(Control& source); // false when nothing was added
+  void deleteSwatch();
+  void copyExportListToPalette();
+  void appendPaletteToExportList();
+  std::string paletteFolder() const;
+  // The grid, names and last index of a palette read from a file or session.
+  void showPalette(const std::vector<RGBLong>& colours, std::vector<std::string> names);
   void showHarmonyBackground(bool shown);
 
   // Public handlers that start-up, session load and other windows call.
@@ -94,6 +126,16 @@ public:
   void image12_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void image13_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void clickTab(int16_t mode);
+  // The web page designer (main_window_web.cpp): the layout operations,
+  // which the shell runs for the stored layout, and the preview's colours.
+  void image35_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image36_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image37_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image38_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void clickLayoutButton(int16_t layout); // none for a value outside 0..3
+  FrameColors previewColors();
+  Control& previewElement(PageFrame frame, FrameRole role);
+  bool writeWebPages();
   void clickModelButton(int16_t model);
   // The redraw that ends start-up and session loading.
   void closingRedraw();
@@ -161,6 +203,7 @@ public:
   PictureBox Picture17{Picture16, "Picture17"};
   PictureBox Picture18{Picture17, "Picture18"};
   ControlArray<Label> Label1000{Picture18, "Label1000"};
+  Shape swatchMark{Picture18, "swatchMark"}; // the selection mark, on the marked swatch
   forms::ScrollBar glvScroll{Picture16, "glvScroll"};
   Label Label15{Picture16, "Label15"};
   ControlArray<ImageControl> Image24{Picture16, "Image24", {0, 1}};
@@ -173,9 +216,12 @@ public:
   PictureBox Picture71{Picture70, "Picture71"};
   ControlArray<Label> Label14{Picture71, "Label14"};
   forms::ScrollBar gl4{Picture16, "gl4"};
+  Label Label42{Picture16, "Label42"};
+  PictureBox Picture78{Picture16, "Picture78"};
   // Web preview page.
   PictureBox Picture37{*this, "Picture37"};
   PictureBox Picture48{Picture37, "Picture48"};
+  PictureBox Picture114{Picture48, "Picture114"};
   ControlArray<PictureBox> Picture47{Picture48, "Picture47", {0, 1, 2}};
   ControlArray<Label> Label1{Picture47(0), "Label1", {0, 1, 2}};
   ControlArray<Label> Label5{Picture47(0), "Label5", {0, 1, 2}};
@@ -229,6 +275,8 @@ public:
   // Timers: the mixer's press-and-hold repeat and the palette loader.
   forms::Timer Timer1{*this, "Timer1"};
   forms::Timer Timer2{*this, "Timer2"};
+  // The file dialog of every open and save command.
+  forms::CommonDialog CD1{*this, "CD1"};
 
   // ---- Form-level state.
   ColorConverter mainConverter;
@@ -250,6 +298,12 @@ public:
   bool valueUpHeld = false, valueDownHeld = false;
   int16_t spinnerIndex = 0;
   std::string cmykBoxTexts[4];
+  // Palette grid and loader.
+  std::string paletteToLoad;
+  int16_t selectedSwatch = 0;
+  std::optional<int16_t> clickedSwatch;
+  int16_t markedSwatch = -1; // the swatch under swatchMark, -1 for none
+  int16_t paletteChooserCount = 1;
 
   // The window's region objects: the window, the harmony panel, the swatches
   // and the seven round-button pairs.
@@ -338,6 +392,72 @@ private:
   void Image34_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void Picture1_DragDrop(Control& Source, float X, float Y);
 
+  // Export list (main_window_export_list.cpp).
+  void Label12_DragDrop(int16_t Index, Control& Source, float X, float Y);
+  void Picture67_DragDrop(Control& Source, float X, float Y);
+  void Picture62_DragDrop(Control& Source, float X, float Y);
+  void Label200_DragDrop(int16_t Index, Control& Source, float X, float Y);
+  void Label200_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Label200_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Label12_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Label12_DblClick(int16_t Index);
+  void Image14_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image14_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image16_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image16_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image17_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image17_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image19_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image19_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void rewriteExportRows();
+
+  // Palette (main_window_palette.cpp).
+  void Timer2_Timer();
+  void Image29_Click();
+  void Label14_Click(int16_t Index);
+  void Image27_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image26_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image28_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Label1000_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Label1000_DragDrop(int16_t Index, Control& Source, float X, float Y);
+  void Picture18_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
+  void Picture78_DragDrop(Control& Source, float X, float Y);
+  void Image25_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image24_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void wirePaletteEvents();
+  void wireExportListEvents();
+  void setSwatch(int16_t i, RGBLong colour);
+  void unloadSwatches();
+  std::vector<RGBLong> swatchColours() const;
+  void writeSwatches(const std::vector<RGBLong>& colours, int16_t first, int16_t last);
+  bool paletteFull() const;
+  int16_t addSwatchAtEnd(Control& source);
+  void fitPaletteGrid(int16_t n);
+  void placeSwatchMark(int16_t i);
+  // The chosen file of a New or Save As dialog, when it may be written.
+  std::optional<std::string> choosePaletteToWrite(const char* title);
+
+  // Web page designer (main_window_web.cpp).
+  void designWebPage(const forms::Picture& dragCursor);
+  void layOutWebPage();
+  void wireWebPageEvents();
+  ControlArray<Label>& previewTexts(FrameRole role);
+  Label& previewText(PageFrame frame, FrameRole role);
+  void dropPreviewColor(Control& target, Control& source);
+  void layOutFrames(int16_t layout, ControlArray<ImageControl>& button);
+  void layoutPressed(int16_t layout, ControlArray<ImageControl>& button);
+  void layoutHovered(ControlArray<ImageControl>& button);
+  void Picture39_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
+  void Image32_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image32_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image39_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image39_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  WebPageWriter webPageWriter();
+  void Image33_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image31_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image30_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image30_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+
   // Shell (main_window_shell.cpp).
   void Picture52_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void Picture53_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
@@ -355,6 +475,10 @@ void unloadMainWindow();
 // Colour drag and drop: a label carries its text colour, any other control
 // its background colour; targets take only 0..&HFFFFFF.
 int32_t dragSourceColor(Control& source);
+// The colour a drop takes: a label's text colour; another control's
+// background, after ending a pending export-row drag (clearing the flag and
+// cancelling the source's drag).
+int32_t takeDropColor(Control& source);
 int32_t backColorOf(Control& source);
 bool isValidDropColor(int32_t colour);
 bool isLabel(const Control& control);

@@ -1,64 +1,65 @@
-// The export list's rows as the shell lays them out: at start-up, after a
-// session is loaded and after the Delete key removed an entry. Rows are 17
-// pixels apart on Picture67, which moves inside the 108-pixel viewport
-// Picture62; gl2 scrolls it.
+// The export list: its rows (17 pixels apart on Picture67, which moves
+// inside the 108-pixel viewport Picture62; gl2 scrolls it), the eight
+// format buttons and the names toggle, the edits the user makes inside the
+// panel (drops, moves by dragging a swatch, selection, rename, clear,
+// Delete) and the copy to the clipboard.
 
 #include <algorithm>
 #include <cmath>
 
 #include "huewright/colour/color_text.h"
+#include "huewright/lists/colour_name_window.h"
+#include "huewright/lists/export_text.h"
+#include "huewright/lists/list_edits.h"
 #include "huewright/shell/main_window.h"
 #include "huewright/shell/shell_state.h"
+#include "platform/forms/runtime.h"
+#include "platform/system/desktop.h"
 
 namespace huewright {
+
+using namespace forms;
 
 namespace {
 constexpr int32_t kRowPitch = 17;
 constexpr int32_t kViewportHeight = 108;
+constexpr int32_t kRowText = 0xABABAB;
 constexpr int32_t kHighlightText = 0xFFFFFF;
 } // namespace
 
-// The row's own text forms (shorter than the printed list's).
+void Form1::wireExportListEvents() {
+  auto on = [this](auto handler) {
+    return [this, handler](auto&&... args) { (this->*handler)(args...); };
+  };
+  Label12.DragDrop = on(&Form1::Label12_DragDrop);
+  Label12.MouseDown = on(&Form1::Label12_MouseDown);
+  Label12.DblClick = on(&Form1::Label12_DblClick);
+  Picture67.DragDrop = on(&Form1::Picture67_DragDrop);
+  Picture62.DragDrop = on(&Form1::Picture62_DragDrop);
+  Label200.DragDrop = on(&Form1::Label200_DragDrop);
+  Label200.MouseDown = on(&Form1::Label200_MouseDown);
+  Label200.MouseUp = on(&Form1::Label200_MouseUp);
+  Image14.MouseDown = on(&Form1::Image14_MouseDown);
+  Image14.MouseUp = on(&Form1::Image14_MouseUp);
+  Image16.MouseDown = on(&Form1::Image16_MouseDown);
+  Image16.MouseUp = on(&Form1::Image16_MouseUp);
+  Image17.MouseDown = on(&Form1::Image17_MouseDown);
+  Image17.MouseUp = on(&Form1::Image17_MouseUp);
+  Image18.MouseUp = on(&Form1::Image17_MouseUp); // the pressed picture may take the release
+  Image19.MouseDown = on(&Form1::Image19_MouseDown);
+  Image19.MouseUp = on(&Form1::Image19_MouseUp);
+}
+
+// --- Rows --------------------------------------------------------------------------
+
 void Form1::formatExports(int16_t& row) {
   const size_t k = static_cast<size_t>(row);
   if (row < 0 || k >= exportColors.size() || !Label12.exists(row) || !Label200.exists(row)) return;
   const int32_t c = exportColors[k];
   if (exportShowsNames) {
     Label12(row).setCaption(k < exportNames.size() ? exportNames[k] : std::string());
-  } else {
-    std::string text;
-    switch (exportFormat) {
-    case fmtRGB:
-      text = mainConverter.RGBAsString(c);
-      break;
-    case fmtHSB:
-      text = mainConverter.HSBAsString(mainConverter.RGBToHSB(c));
-      break;
-    case fmtCMYK:
-      mainConverter.RGBtoCMYK5(c);
-      text = "C:" + std::to_string(cmykPercent.C) + " M:" + std::to_string(cmykPercent.M) +
-             " Y:" + std::to_string(cmykPercent.Y) + " K:" + std::to_string(cmykPercent.K);
-      break;
-    case fmtAmpHex:
-      text = "&H00" + colorToHexBGR(c);
-      break;
-    case fmtColorref:
-      text = "0x00" + colorToHexBGR(c);
-      break;
-    case fmtJava:
-      text = "java.awt.Color(" + mainConverter.RGBAsString(c) + ");";
-      break;
-    case fmtHTML:
-      text = "#" + colorToHexRGB(c);
-      break;
-    case fmtDecimal:
-      text = std::to_string(c);
-      break;
-    default:
-      text = Label12(row).Caption();
-      break;
-    }
-    Label12(row).setCaption(text);
+  } else if (const auto text = exportRowText(mainConverter, c, exportFormat)) {
+    Label12(row).setCaption(*text);
   }
   Label200(row).setBackColor(c);
   Label200(row).setForeColor(c);
@@ -106,6 +107,7 @@ void Form1::updateExportScroll() {
   const int32_t range = h - static_cast<int32_t>(Picture62.Height());
   if (range > 0) {
     gl2.setMax(range);
+    gl2.setMin(1);
     gl2.setLargeChange(kViewportHeight);
     gl2.setSmallChange(1);
   }
@@ -114,13 +116,35 @@ void Form1::updateExportScroll() {
   gl2.setValue(static_cast<int32_t>(std::lround(-top)));
 }
 
+void Form1::rebuildExportList() {
+  for (int16_t i = 0; i < exportCount; ++i) {
+    layoutExportRow(i);
+    formatExports(i);
+  }
+  updateExportScroll();
+}
+
+void Form1::rewriteExportRows() {
+  for (int16_t i = 0; i < exportCount; ++i)
+    formatExports(i);
+}
+
+void Form1::toggleExportNames() {
+  if (exportShowsNames) {
+    exportShowsNames = false;
+  } else {
+    exportShowsNames = true;
+    for (int16_t i = 0; i < exportCount && static_cast<size_t>(i) < exportNames.size(); ++i)
+      exportNames[static_cast<size_t>(i)] = nameOrIndex(exportNames[static_cast<size_t>(i)], i);
+  }
+  rewriteExportRows();
+}
+
 void Form1::removeExportEntry() {
   if (exportCount <= 0) return;
-  for (int16_t i = std::max<int16_t>(selectedExportRow, 0); i <= exportCount - 2; ++i) {
-    const size_t k = static_cast<size_t>(i);
-    exportColors[k] = exportColors[k + 1];
-    exportNames[k] = exportNames[k + 1];
-  }
+  const int16_t s = std::max<int16_t>(selectedExportRow, 0);
+  removeListEntry(exportColors, s, exportCount);
+  removeListEntry(exportNames, s, exportCount);
   const int16_t last = static_cast<int16_t>(exportCount - 1);
   if (last > 0) {
     Label12.Unload(last);
@@ -141,9 +165,168 @@ void Form1::removeExportEntry() {
     Label12(static_cast<int16_t>(exportCount - 1)).setForeColor(kHighlightText);
     highlightedExportRow = static_cast<int16_t>(exportCount - 1);
   }
-  for (int16_t i = 0; i < exportCount; ++i)
-    formatExports(i);
+  rewriteExportRows();
   updateExportScroll();
+}
+
+// --- Edits -------------------------------------------------------------------------
+
+void Form1::appendExportEntry(Control& source) {
+  const int16_t n = exportCount;
+  if (n >= kMaxExportEntries) {
+    paletteDragActive = false;
+    return;
+  }
+  makeRoomForEntry(n);
+  const size_t k = static_cast<size_t>(n);
+  exportColors[k] = dragSourceColor(source);
+  layoutExportRow(n); // loads the row's controls
+  Label12(n).setForeColor(kRowText);
+  exportNames[k] = std::to_string(n);
+  if (paletteDragActive) {
+    const size_t p = static_cast<size_t>(paletteDragIndex);
+    if (paletteDragIndex >= 0 && p < paletteNames.size() && !paletteNames[p].empty())
+      exportNames[k] = paletteNames[p];
+    paletteDragActive = false;
+  }
+  int16_t row = n;
+  formatExports(row);
+  exportCount = static_cast<int16_t>(n + 1);
+  updateExportScroll();
+}
+
+// The selection stays on its row number, not with the moved entry.
+void Form1::moveExportEntry(int16_t t) {
+  exportDragActive = false;
+  moveListEntry(exportColors, exportDragIndex, t, exportCount);
+  moveListEntry(exportNames, exportDragIndex, t, exportCount);
+  rewriteExportRows();
+}
+
+void Form1::clearExportList() {
+  exportNames.assign(1, std::string());
+  exportColors.resize(2, 0);
+  unloadExportRows();
+  exportCount = 0;
+  Label12(0).setCaption("");
+  Label200(0).setVisible(false);
+  gl2.setVisible(false);
+  gl2.setValue(0);
+  Picture67.setTop(0);
+}
+
+// --- Drops ------------------------------------------------------------------------
+
+void Form1::Label12_DragDrop(int16_t, Control& Source, float, float) {
+  appendExportEntry(Source);
+}
+
+void Form1::Picture67_DragDrop(Control& Source, float, float) {
+  appendExportEntry(Source);
+}
+
+void Form1::Picture62_DragDrop(Control& Source, float, float) {
+  if (!isLabel(Source) && exportDragActive) {
+    exportDragActive = false;
+    Source.Drag(vbDragCancel);
+  }
+  appendExportEntry(Source);
+}
+
+void Form1::Label200_DragDrop(int16_t Index, Control& Source, float, float) {
+  Source.Drag(vbDragCancel);
+  if (exportDragActive)
+    moveExportEntry(Index);
+  else
+    appendExportEntry(Source);
+}
+
+// --- Presses ----------------------------------------------------------------------
+
+void Form1::Label200_MouseDown(int16_t Index, int16_t, int16_t, float, float) {
+  exportDragActive = true;
+  exportDragIndex = Index;
+  Label200(Index).Drag(vbBeginDrag);
+  closePaletteChooser();
+}
+
+void Form1::Label200_MouseUp(int16_t, int16_t, int16_t, float, float) {
+  exportDragActive = false;
+}
+
+void Form1::Label12_MouseDown(int16_t Index, int16_t Button, int16_t, float, float) {
+  if (Button == vbRightButton && Index < exportCount) {
+    const size_t k = static_cast<size_t>(Index);
+    const std::string name = askColourName(exportNames[k], *this);
+    if (!name.empty()) exportNames[k] = name;
+    if (exportShowsNames) Label12(Index).setCaption(exportNames[k]);
+  }
+  if (highlightedExportRow < exportCount && Label12.exists(highlightedExportRow))
+    Label12(highlightedExportRow).setForeColor(kRowText);
+  selectedExportRow = Index;
+  Label12(Index).setForeColor(kHighlightText);
+  highlightedExportRow = Index;
+  closePaletteChooser();
+}
+
+void Form1::Label12_DblClick(int16_t) {
+  toggleExportNames();
+}
+
+// --- Buttons ----------------------------------------------------------------------
+
+void Form1::Image17_MouseDown(int16_t Index, int16_t, int16_t, float, float) {
+  Image17(Index).setVisible(false);
+  Image18(Index).setVisible(true);
+  exportFormat = Index;
+  closePaletteChooser();
+}
+
+void Form1::Image17_MouseUp(int16_t Index, int16_t, int16_t, float, float) {
+  Image17(Index).setVisible(true);
+  Image18(Index).setVisible(false);
+  rewriteExportRows();
+}
+
+// The names button acts on the press and leaves the palette chooser open.
+void Form1::Image16_MouseDown(int16_t, int16_t, int16_t, float, float) {
+  Image16(0).setVisible(false);
+  Image16(1).setVisible(true);
+  toggleExportNames();
+}
+
+void Form1::Image16_MouseUp(int16_t, int16_t, int16_t, float, float) {
+  Image16(0).setVisible(true);
+  Image16(1).setVisible(false);
+}
+
+void Form1::Image19_MouseDown(int16_t, int16_t, int16_t, float, float) {
+  Image19(0).setVisible(false);
+  Image19(1).setVisible(true);
+  closePaletteChooser();
+}
+
+void Form1::Image19_MouseUp(int16_t, int16_t, int16_t, float, float) {
+  Image19(0).setVisible(true);
+  Image19(1).setVisible(false);
+  clearExportList();
+}
+
+void Form1::Image14_MouseDown(int16_t, int16_t, int16_t, float, float) {
+  Image14(0).setVisible(false);
+  Image14(1).setVisible(true);
+  closePaletteChooser();
+}
+
+void Form1::Image14_MouseUp(int16_t, int16_t, int16_t, float, float) {
+  if (const auto text =
+          exportClipboardText(mainConverter, exportNames, exportColors, exportCount, exportFormat)) {
+    sys::Clipboard::Clear();
+    sys::Clipboard::SetData(Picture68.GetPicture());
+    sys::Clipboard::SetText(*text);
+  }
+  Image14(0).setVisible(true);
+  Image14(1).setVisible(false);
 }
 
 } // namespace huewright

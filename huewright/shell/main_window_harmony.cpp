@@ -137,16 +137,7 @@ void Form1::Image34_MouseUp(int16_t, int16_t, int16_t, float, float) {
 
 void Form1::Picture1_DragDrop(Control& Source, float, float) {
   paletteDragActive = false;
-  int32_t colour;
-  if (isLabel(Source)) {
-    colour = dragSourceColor(Source);
-  } else {
-    if (exportDragActive) {
-      exportDragActive = false;
-      Source.Drag(vbDragCancel);
-    }
-    colour = backColorOf(Source);
-  }
+  const int32_t colour = takeDropColor(Source);
   if (!isValidDropColor(colour)) return;
   Picture1.setBackColor(colour);
   adoptColor(colour);

@@ -40,6 +40,7 @@ void Form1::Form_Load() {
   paletteChanged = false;
   rgbAxisAngles[0] = 270, rgbAxisAngles[1] = 153, rgbAxisAngles[2] = 27;
   closePaletteChooser();
+  listPalettes();
   exportDragIndex = 0;
   exportDragActive = false;
   Line1(0).setVisible(false);
@@ -52,6 +53,7 @@ void Form1::Form_Load() {
   Picture16.setVisible(false);
   paletteFileName = readSetting(kSettings, "PaletteName", "visibone2.pal");
   Label15.setCaption(paletteFileName);
+  LoadPalette(paletteFileName);
   layOutSkin();
   rgbAxisLengths[0] = 101, rgbAxisLengths[1] = 85, rgbAxisLengths[2] = 85;
   rgbViewCentre[0] = 102, rgbViewCentre[1] = 109;
@@ -137,13 +139,16 @@ void Form1::restoreSettings() {
   }
 
   frameLayout = readSettingInt16(kSettings, "framemode", 3);
+  clickLayoutButton(frameLayout);
 
+  // The format comes back whether or not the list kept entries.
+  exportFormat = readSettingInt16(kSettings, "exportType", 0);
   exportCount = readSettingInt16(kSettings, "colexportsnum", 0);
   if (exportCount < 0) exportCount = 0;
+  if (exportCount > kMaxExportEntries) exportCount = kMaxExportEntries;
   if (exportCount >= 1) {
     exportColors.resize(static_cast<size_t>(exportCount) + 1, 0);
     exportNames.resize(static_cast<size_t>(exportCount) + 1);
-    exportFormat = readSettingInt16(kSettings, "exportType", 0);
     for (int16_t i = 0; i < exportCount; ++i) {
       exportColors[static_cast<size_t>(i)] =
           readSettingInt32(kColors, indexedKey("colexports(", i), 0);
@@ -215,6 +220,7 @@ void Form1::clickTab(int16_t mode) {
 // --- Shutdown ---------------------------------------------------------------------
 
 void Form1::Form_Unload(int16_t&) {
+  confirmSavePalette();
   saveSettings();
   Picture7.setVisible(false);
   Picture8.setVisible(false);

@@ -247,33 +247,13 @@ bool loadSession(const std::string& fileName, Form3* dialog, std::string& error)
   paletteFileName = childText(r, "palettename").value_or("visibone2.pal");
   f.Label15.setCaption(paletteFileName);
   if (ComPtr<ITessaryXml> palette = findChild(r, "Palette")) {
-    for (int16_t i = 1; i <= paletteLastIndex; ++i)
-      if (f.Label1000.exists(i)) f.Label1000.Unload(i);
-    int16_t i = 0;
-    paletteNames.clear();
+    std::vector<RGBLong> colours;
+    std::vector<std::string> names;
     forEachChild(palette.get(), [&](ITessaryXml* node) {
-      if (i > 0 && !f.Label1000.exists(i)) f.Label1000.Load(i);
-      Label& swatch = f.Label1000(i);
-      const int32_t colour = textToInt32(contentOf(node), 0);
-      paletteNames.push_back(colourNameOfElement(tagOf(node)));
-      swatch.setForeColor(colour);
-      swatch.setBackColor(colour);
-      swatch.Move(static_cast<float>(16 * (i % 16)), static_cast<float>(16 * (i / 16)));
-      swatch.setVisible(true);
-      ++i;
+      colours.push_back(textToInt32(contentOf(node), 0));
+      names.push_back(colourNameOfElement(tagOf(node)));
     });
-    paletteLastIndex = static_cast<int16_t>(i - 1);
-    f.Picture18.setHeight(
-        static_cast<float>(16 * (paletteLastIndex >= 0 ? paletteLastIndex / 16 : -1) + 16));
-    f.Picture18.setTop(0);
-    const float d = f.Picture18.Height() - f.Picture17.Height();
-    f.glvScroll.setVisible(d > 0);
-    if (d > 0) {
-      f.glvScroll.setMax(static_cast<int32_t>(d));
-      f.glvScroll.setMin(1);
-      f.glvScroll.setSmallChange(16);
-      f.glvScroll.setLargeChange(16);
-    }
+    f.showPalette(colours, std::move(names));
   }
 
   if (auto shown = childText(r, "paintwellsonoff"))
@@ -293,6 +273,7 @@ bool loadSession(const std::string& fileName, Form3* dialog, std::string& error)
   }
   frameLayout = 0;
   if (auto layout = childText(r, "framemode")) frameLayout = textToInt16(*layout, frameLayout);
+  f.clickLayoutButton(frameLayout);
 
   // The decorator: a session without a Decorate element leaves it as it is.
   if (ComPtr<ITessaryXml> decorate = findChild(r, "Decorate")) {

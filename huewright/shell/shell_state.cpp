@@ -2,6 +2,12 @@
 
 namespace huewright {
 
+void makeRoomForEntry(int16_t n) {
+  const size_t size = static_cast<size_t>(n) + 2;
+  if (exportColors.size() < size) exportColors.resize(size, 0);
+  if (exportNames.size() < size) exportNames.resize(size);
+}
+
 void resetShellState() {
   splashMode = 1;
   harmonyBackgroundOn = false;

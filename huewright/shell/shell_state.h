@@ -30,7 +30,8 @@ inline bool paletteChanged = false;
 inline bool paletteDragActive = false;
 inline int16_t paletteDragIndex = 0;
 
-// Export list.
+// Export list. Its rows' 16-bit arithmetic (17 x 1927 = 32759) bounds it.
+constexpr int16_t kMaxExportEntries = 1927;
 inline int16_t exportCount = 0;
 inline std::vector<int32_t> exportColors(1, 0); // 0..exportCount, the last one spare
 inline std::vector<std::string> exportNames(1);
@@ -66,6 +67,9 @@ inline int16_t facetCountOfRoom() {
   return decoratorRoom >= 1 && decoratorRoom <= 8 ? facetCounts[static_cast<size_t>(decoratorRoom)]
                                                   : 0;
 }
+
+// Makes both export arrays hold entry n and one spare slot.
+void makeRoomForEntry(int16_t n);
 
 // Puts every value above back to its start value (tests).
 void resetShellState();

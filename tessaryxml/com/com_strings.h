@@ -19,6 +19,11 @@ void argToTrimmedUtf8(CharsetConvert& converter, BSTR arg, StringBuffer& out);
 // The argument in the ANSI code page; a null BSTR gives an empty text.
 StringBuffer argToAnsi(BSTR arg);
 
+// The buffer's bytes, 0 bytes included.
+inline std::string_view view(const StringBuffer& text) {
+  return {text.getString(), static_cast<size_t>(text.getSize())};
+}
+
 // A new BSTR holding the UTF-8 text; empty (not null) for no text.
 BSTR utf8ToNewBstr(std::string_view utf8);
 // An empty BSTR for a null one.

@@ -3,6 +3,7 @@
 // sort children, step through records and read the object's log.
 
 #include "tessaryxml/com/com_strings.h"
+#include "tessaryxml/com/parsed_tree.h"
 #include "tessaryxml/com/tessary_xml.h"
 #include "tessaryxml/xml/charset_utf8_cache.h"
 #include "tessaryxml/xml/file_sys.h"
@@ -18,27 +19,6 @@ constexpr const char* kParseFailed = "Failed to parse XML data (5)";
 // Progress of a parse raises ParsePercentDone through the object: event 103, sub id 0.
 constexpr int32_t kParseEventId = 103;
 constexpr uint32_t kPercentTotal = 100;
-
-// A parsed tree nobody stands on yet: deleted unless an object takes it.
-class ParsedTree {
-public:
-  ParsedTree() = default;
-  ParsedTree(const ParsedTree&) = delete;
-  ParsedTree& operator=(const ParsedTree&) = delete;
-  ~ParsedTree() {
-    if (root_) root_->deleteTree();
-  }
-  TreeNode** out() { return &root_; }
-  TreeNode* get() const { return root_; }
-  TreeNode* release() { return std::exchange(root_, nullptr); }
-
-private:
-  TreeNode* root_ = nullptr;
-};
-
-std::string_view view(const StringBuffer& text) {
-  return {text.getString(), static_cast<size_t>(text.getSize())};
-}
 
 // A property whose text fill() writes in the ANSI code page.
 template <class Fill> HRESULT ansiTextProperty(BSTR* pVal, Fill fill) {
@@ -204,6 +184,17 @@ HRESULT CTessaryXml::AddAttribute(BSTR name, BSTR value) {
     argToUtf8(converter(), value, v);
     current_->addAttribute(n.getString(), v.getString());
     return f.succeed();
+  });
+}
+
+HRESULT CTessaryXml::UpdateAttribute(BSTR name, BSTR value) {
+  return guardPlain([&] {
+    StringBuffer n, v;
+    argToUtf8(converter(), name, n);
+    argToUtf8(converter(), value, v);
+    // Any attribute of the name goes, and the new pair stands last.
+    if (!n.isEmpty()) current_->updateAttribute(n.getString(), v.getString());
+    return S_OK;
   });
 }
 

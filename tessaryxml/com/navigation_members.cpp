@@ -273,6 +273,14 @@ HRESULT CTessaryXml::ExtractChildByIndex(LONG index, ITessaryXml** child) {
   });
 }
 
+HRESULT CTessaryXml::RemoveFromTree() {
+  return guardPlain([&] {
+    // A root stays as it is; the old tree goes once no object stands on it.
+    current_->detach();
+    return S_OK;
+  });
+}
+
 HRESULT CTessaryXml::ExtractChildByName(BSTR Tag, BSTR attrName, BSTR attrValue,
                                         ITessaryXml** child) {
   MemberFrame f = frame(FrameKind::Logged, "ExtractChildByName");

@@ -6,8 +6,8 @@
 //
 // The members are spread over files by what they do: navigation and search
 // (navigation_members.cpp), content, attributes, load and save, sorts and logs
-// (content_members.cpp), and the members of the encoding, compression, encryption and HTTP
-// layer that this build does not offer (unavailable_members.cpp).
+// (content_members.cpp), encoded words and binary content (encoding_members.cpp), compression
+// and encryption of nodes (compression_members.cpp) and HTTP (http_members.cpp).
 
 #include <cstdint>
 #include <memory>
@@ -180,7 +180,13 @@ private:
                           const char* unexpected = "Unexpected error.");
   // The searches: the node search() finds, as a new object.
   template <class Search> HRESULT searchMember(const char* name, ITessaryXml** node, Search search);
-  HRESULT unavailable(const char* name);
+  // EncryptNode and DecryptNode: nothing on a node without content; otherwise the password
+  // is checked and work(frame, key text) runs in a logged frame.
+  template <class Work> HRESULT passwordMember(const char* name, BSTR password, Work work);
+  // QEncodeContent and BEncodeContent: form 'Q' or 'B'.
+  HRESULT encodedWordMember(const char* name, char form, BSTR charset, const VARIANT& content);
+  // Detaches every child of the current node, deleting those that no object stands on.
+  void removeChildren();
 
   Logger logger_;
   RichErrorInfo errors_;

@@ -485,6 +485,66 @@ QImage pagePanel(int w, int h, const QString& title) {
   return img;
 }
 
+// The palette page: a deep bed for the swatch grid and its scroll bar, the
+// fields of the palette's file name and of the picked colour's name.
+QImage palettePage() {
+  QImage img = pagePanel(424, 234, "PALETTE");
+  QPainter p(&img);
+  inset(p, QRectF(5, 5, 280, 215), 3, kPanelDeep);
+  text(p, QRectF(290, 5, 108, 14), "palette file", kTextDim, font(9),
+       Qt::AlignLeft | Qt::AlignVCenter);
+  inset(p, QRectF(287, 21, 130, 20), 3, kEdgeDark);
+  inset(p, QRectF(287, 47, 131, 20), 3, kEdgeDark);
+  return img;
+}
+
+// The trash of the palette grid: a bin on the page's colour.
+QImage trash() {
+  QImage img = canvas(32, 28, QColor(0x33, 0x33, 0x33));
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(kTextDim, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(QColor(0x2a, 0x2a, 0x2a));
+  QPainterPath bin;
+  bin.moveTo(9, 8);
+  bin.lineTo(11, 25);
+  bin.lineTo(21, 25);
+  bin.lineTo(23, 8);
+  p.drawPath(bin);
+  p.drawLine(QPointF(7, 6.5), QPointF(25, 6.5));
+  p.drawLine(QPointF(13.5, 4), QPointF(18.5, 4));
+  for (double x : {13.5, 16.0, 18.5})
+    p.drawLine(QPointF(x, 11), QPointF(x, 22));
+  return img;
+}
+
+void dialogBody(QPainter& p, int w, int h);
+
+// Form7: the prompt above a sunken field for the name.
+QImage colourNameBackground() {
+  QImage img = canvas(179, 100, kBody);
+  QPainter p(&img);
+  dialogBody(p, 179, 100);
+  text(p, QRectF(23, 9, 140, 16), "Enter Color Name:", kText, font(11, true),
+       Qt::AlignLeft | Qt::AlignVCenter);
+  inset(p, QRectF(20, 27, 138, 24), 3, kEdgeDark);
+  return img;
+}
+
+// palchangedfrm: the question above its two buttons.
+QImage paletteChangedBackground() {
+  QImage img = canvas(170, 125, kBody);
+  QPainter p(&img);
+  dialogBody(p, 170, 125);
+  const QColor cols[4] = {QColor(0xe0, 0x55, 0x3c), kAccent, QColor(0x5c, 0xb0, 0x5c),
+                          QColor(0x3c, 0x9c, 0xe0)};
+  for (int i = 0; i < 4; ++i)
+    p.fillRect(QRectF(55 + i * 15, 14, 13, 13), cols[i]);
+  text(p, QRectF(8, 34, 154, 18), "Palette has changed.", kText, font(12, true));
+  text(p, QRectF(8, 54, 154, 18), "Save Changes?", kText, font(12, true));
+  return img;
+}
+
 QImage mixerPage() {
   QImage img = pagePanel(440, 243, QString());
   QPainter p(&img);
@@ -501,6 +561,113 @@ QImage pickerPage() {
   inset(p, QRectF(2, 37, 416, 23), 2, kEdgeDark);
   inset(p, QRectF(2, 60, 416, 180), 2, kEdgeDark);
   return img;
+}
+
+// ------------------------------------------------- the web page designer
+
+// The designer's teal, for the layout chosen under the mouse.
+const QColor kTeal(0x3c, 0xb8, 0xac);
+
+// The page picture: the preview on the left, the command column on the right
+// with a bed under the undo button and one under the four page commands.
+QImage webPage() {
+  QImage img = pagePanel(424, 234, QString());
+  QPainter p(&img);
+  inset(p, QRectF(339, 13, 85, 30), 4, kPanelDeep);
+  inset(p, QRectF(339, 131, 85, 97), 4, kPanelDeep);
+  text(p, QRectF(339, 50, 82, 14), "WEB PAGE", kTextDim, font(9, true));
+  text(p, QRectF(341, 68, 78, 56), "Drop colours on the frames and their texts", kTextDim, font(9),
+       Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap);
+  return img;
+}
+
+// The backdrop behind the frames: a dark screen bezel around the page area
+// (the frames cover 14..342 x 4..227 of it).
+QImage webBackdrop() {
+  QImage img = canvas(351, 233, kPanel);
+  QPainter p(&img);
+  QLinearGradient g(0, 0, 0, 233);
+  g.setColorAt(0, QColor(0x38, 0x38, 0x38));
+  g.setColorAt(1, QColor(0x2f, 0x2f, 0x2f));
+  p.fillRect(QRectF(0, 0, 351, 233), g);
+  inset(p, QRectF(11, 1, 334, 229), 3, kEdgeDark);
+  return img;
+}
+
+// A small sketch of a frame layout, the letter of the layout in its main
+// frame: grey when normal, teal when highlighted.
+QImage layoutButton(bool top, bool left, const QString& letter, bool lit) {
+  QImage img = canvas(143, 107, kPanel);
+  QPainter p(&img);
+  plate(p, QRectF(0, 0, 143, 107), 5, lit ? QColor(0x4a, 0x4a, 0x4a) : QColor(0x52, 0x52, 0x52),
+        lit ? QColor(0x3a, 0x3a, 0x3a) : QColor(0x42, 0x42, 0x42));
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink = lit ? kTeal : kTextDim;
+  const QColor frameFill = lit ? QColor(0x2c, 0x4a, 0x47) : QColor(0x36, 0x36, 0x36);
+  const QRectF page(12, 10, 119, 87);
+  p.setPen(QPen(kEdgeDark, 1));
+  p.setBrush(kPanelDeep);
+  p.drawRect(page);
+  QRectF main = page.adjusted(3, 3, -3, -3);
+  p.setPen(QPen(ink, 1.2));
+  p.setBrush(frameFill.lighter(lit ? 125 : 115));
+  if (top) {
+    const QRectF band(main.left(), main.top(), main.width(), 17);
+    p.drawRect(band);
+    main.setTop(band.bottom() + 3);
+  }
+  if (left) {
+    const QRectF band(main.left(), main.top(), 22, main.height());
+    p.drawRect(band);
+    main.setLeft(band.right() + 3);
+  }
+  p.setBrush(frameFill);
+  p.drawRect(main);
+  text(p, main, letter, ink, font(34, true));
+  return img;
+}
+
+// The layout pop-up: the four layout buttons on the left, a key to their
+// letters on the right above the close button.
+QImage layoutPopup() {
+  QImage img = pagePanel(424, 234, QString());
+  QPainter p(&img);
+  inset(p, QRectF(4, 3, 302, 227), 5, kPanelDeep);
+  text(p, QRectF(314, 10, 104, 18), "FRAME LAYOUT", kText, font(11, true), Qt::AlignLeft);
+  const char* const keys[4] = {"main only", "top + main", "left + main", "top, left + main"};
+  for (int i = 0; i < 4; ++i) {
+    text(p, QRectF(314, 40 + 20 * i, 16, 16), QString(QChar('A' + i)), kTeal, font(11, true),
+         Qt::AlignLeft | Qt::AlignVCenter);
+    text(p, QRectF(330, 40 + 20 * i, 92, 16), keys[i], kTextDim, font(10),
+         Qt::AlignLeft | Qt::AlignVCenter);
+  }
+  text(p, QRectF(314, 130, 104, 56), "Pick the frames of the page.", kTextDim, font(9),
+       Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
+  return img;
+}
+
+void addPair(Archive& a, const std::string& control, int w, int h, const QString& caption,
+             int fontPx);
+
+void drawWebDesigner(Archive& a) {
+  a.add("Form1/Picture48", webPage());
+  a.add("Form1/Picture114", webBackdrop());
+  a.add("Form1/Picture39", layoutPopup());
+  const std::pair<const char*, const char*> commands[] = {{"Image34", "Undo"},
+                                                          {"Image30", "Exportlist"},
+                                                          {"Image31", "Preview"},
+                                                          {"Image32", "Layout"},
+                                                          {"Image33", "Save"}};
+  for (const auto& [control, caption] : commands)
+    addPair(a, std::string("Form1/") + control, 77, 22, caption, 10);
+  addPair(a, "Form1/Image39", 72, 17, "Back", 9);
+  const bool top[4] = {false, true, false, true}, left[4] = {false, false, true, true};
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "Form1/Image" + std::to_string(35 + i);
+    const QString letter(QChar('A' + i));
+    a.add(name + "(0)", layoutButton(top[i], left[i], letter, false));
+    a.add(name + "(1)", layoutButton(top[i], left[i], letter, true));
+  }
 }
 
 QImage wellsPanel() {
@@ -712,7 +879,8 @@ void drawMainWindow(Archive& a) {
   // Pages.
   a.add("Form1/Picture7", mixerPage());
   a.add("Form1/Picture8", pickerPage());
-  a.add("Form1/Picture16", pagePanel(424, 234, "PALETTE"));
+  a.add("Form1/Picture16", palettePage());
+  a.add("Form1/Picture78", trash());
   a.add("Form1/Picture37", pagePanel(424, 234, QString())); // the preview fills it
   a.add("Form1/Picture86", pagePanel(424, 234, "DECORATOR"));
   // Paint wells: panel, clear button and toggle.
@@ -763,11 +931,6 @@ void drawMainWindow(Archive& a) {
   addPair(a, "Form1/Image27", 100, 20, "Load palette", 9);
   addPair(a, "Form1/Image28", 100, 20, "Save palette as", 9);
   addPair(a, "Form1/Image29", 16, 16, "\u25be", 10);
-  addPair(a, "Form1/Image34", 76, 20, "Undo", 9);
-  addPair(a, "Form1/Image30", 76, 20, "To export list", 9);
-  addPair(a, "Form1/Image31", 76, 20, "Browser", 9);
-  addPair(a, "Form1/Image32", 76, 20, "Layout", 9);
-  addPair(a, "Form1/Image33", 76, 20, "Save pages", 9);
   addPair(a, "Form1/Image53", 90, 20, "Rooms", 9);
   addPair(a, "Form1/Image54", 90, 20, "Undo", 9);
   addPair(a, "Form1/Image55", 90, 20, "Load scheme", 9);
@@ -775,13 +938,16 @@ void drawMainWindow(Archive& a) {
   addPair(a, "Form1/Image57", 90, 20, "Colour list", 9);
   addPair(a, "Form1/Image43", 140, 22, "Exteriors", 10);
   addPair(a, "Form1/Image44", 140, 22, "Interiors", 10);
-  addPair(a, "Form1/Image39", 80, 20, "Close", 9);
-  const char* layouts[4] = {"Main only", "Top + main", "Left + main", "Top, left + main"};
-  for (int i = 0; i < 4; ++i)
-    addPair(a, "Form1/Image" + std::to_string(35 + i), 140, 105, layouts[i], 10);
+  drawWebDesigner(a);
 }
 
 void drawOtherWindows(Archive& a) {
+  a.add("Form7/Background", colourNameBackground());
+  addPair(a, "Form7/Picture1", 55, 26, "OK", 11);
+  addPair(a, "Form7/Picture2", 55, 26, "Cancel", 11);
+  a.add("palchangedfrm/Background", paletteChangedBackground());
+  addPair(a, "palchangedfrm/Picture1", 67, 27, "Ok", 11);
+  addPair(a, "palchangedfrm/Picture2", 67, 27, "Cancel", 11);
   a.add("Form5/Background", splash());
   a.add("Form5/Picture1", closeMark(13, 12, QColor(0x3a, 0x3a, 0x3a)));
   a.add("Form3/Background", optionsBackground());

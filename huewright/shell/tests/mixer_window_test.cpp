@@ -5,6 +5,9 @@
 #include "huewright/colour/cmyk_rule.h"
 #include "huewright/shell/tests/program_fixture.h"
 #include "platform/system/desktop.h"
+#include "platform/gdi/text_font.h"
+
+#include <QFontMetrics>
 
 namespace huewright::testing {
 namespace {
@@ -334,6 +337,7 @@ TEST_F(Mixer, HarmonyPanelToggleAndDrops) {
   click(f.Picture35, 5, 5);
   EXPECT_EQ(harmonyBackgroundColor, 0xFFFFFF);
   press(f.Image21(1), vbLeftButton, 5, 5);
+  release(f.Image21(1), vbLeftButton, 5, 5);
   EXPECT_FALSE(f.Picture25.Visible());
   EXPECT_EQ(f.Label4(1).Left(), 82);
   EXPECT_EQ(f.Label4(1).Top(), 273);
@@ -656,6 +660,31 @@ TEST_F(Views, TheBarShowsTheBandsWithOneInvertedMarkerAndTheCubeItsBox) {
   const Snapshot box = grab(f.Picture2);
   f.Picture2.Refresh();
   EXPECT_NE(grab(f.Picture2), box);
+}
+
+} // namespace
+} // namespace huewright::testing
+
+namespace huewright::testing {
+namespace {
+
+// Labels wrap at blanks, so a read-out wider than its label would break onto a
+// second line the label cannot show.
+TEST_F(Mixer, EveryReadOutFitsItsLabelOnOneLine) {
+  Form1& f = start();
+  const int32_t widest[] = {0xFF0000, 0x0000FF, 0x010203, 0x336699, 0xFFFFFF, 0x000000, 0x3C1EA0};
+  for (int32_t colour : widest) {
+    SCOPED_TRACE(colour);
+    f.adoptColor(colour);
+    for (int16_t i = 0; i <= 4; ++i) {
+      Label& label = f.Label3(i);
+      const QFont font = gdi::detail::runtimeFont(label.FontName(), label.FontSize(), label.FontBold(),
+                                                  label.FontItalic(), false);
+      EXPECT_LE(QFontMetrics(font).horizontalAdvance(QString::fromStdString(label.Caption())),
+                label.pixelWidth())
+          << label.Caption();
+    }
+  }
 }
 
 } // namespace

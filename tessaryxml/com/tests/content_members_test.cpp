@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tessaryxml/com/tests/xml_object_test_support.h"
 
 namespace tessaryxml {
@@ -233,41 +235,77 @@ TEST(ContentMembers, EachObjectKeepsItsOwnLog) {
   EXPECT_EQ(logTextOf(a.get()), "");
 }
 
-TEST(ContentMembers, TheLayerNotBuiltAnswersNotImplementedWithALoggedReason) {
-  ComPtr<ITessaryXml> xml = newXml();
+// The encoding, compression, encryption and HTTP members on a new object, whose node has no
+// content: each answers as it does for that case, none as not implemented.
+TEST(ContentMembers, EveryMemberOfTheLayerActsOnANodeWithoutContent) {
   struct Case {
     const char* name;
+    std::function<HRESULT(ITessaryXml*)> call;
     HRESULT hr;
+    const char* error; // in the error description; null: no error information
   };
-  com::Variant data;
-  ITessaryXml* response = reinterpret_cast<ITessaryXml*>(uintptr_t{1});
   const Bstr text(u"x");
   const Case cases[] = {
-      {"GetURL", xml->GetURL(text.get(), text.get(), text.get(), text.get(), data.out())},
-      {"HttpPost", xml->HttpPost(text.get(), &response)},
-      {"CompressSubtree", xml->CompressSubtree()},
-      {"CompressNode", xml->CompressNode()},
-      {"DecompressSubtree", xml->DecompressSubtree()},
-      {"DecompressNode", xml->DecompressNode()},
-      {"EncryptNode", xml->EncryptNode(text.get())},
-      {"DecryptNode", xml->DecryptNode(text.get())},
-      {"RemoveFromTree", xml->RemoveFromTree()},
-      {"QEncodeContent", xml->QEncodeContent(text.get(), data.get())},
-      {"BEncodeContent", xml->BEncodeContent(text.get(), data.get())},
-      {"UpdateAttribute", xml->UpdateAttribute(text.get(), text.get())},
-      {"DecodeContent", xml->DecodeContent(data.out())},
-      {"SetBinaryContent", xml->SetBinaryContent(0, 0, text.get(), data.get())},
-      {"GetBinaryContent", xml->GetBinaryContent(0, 0, text.get(), data.out())},
+      {"GetURL",
+       [&](ITessaryXml* x) {
+         com::Variant data;
+         return x->GetURL(bstr(u"/no such folder/page.htm").get(), nullptr, nullptr, nullptr,
+                          data.out());
+       },
+       E_FAIL, "Failed to load HTML file.\nfilename: /no such folder/page.htm"},
+      {"HttpPost",
+       [&](ITessaryXml* x) {
+         ComPtr<ITessaryXml> response;
+         return x->HttpPost(bstr(u" \t ").get(), response.put());
+       },
+       E_FAIL, "(HttpPost)\nURL parameter is empty"},
+      {"CompressNode", [](ITessaryXml* x) { return x->CompressNode(); }, S_OK, nullptr},
+      {"DecompressSubtree", [](ITessaryXml* x) { return x->DecompressSubtree(); }, S_OK, nullptr},
+      {"DecompressNode", [](ITessaryXml* x) { return x->DecompressNode(); }, S_OK, nullptr},
+      {"EncryptNode", [](ITessaryXml* x) { return x->EncryptNode(nullptr); }, S_OK, nullptr},
+      {"DecryptNode", [](ITessaryXml* x) { return x->DecryptNode(nullptr); }, S_OK, nullptr},
+      {"RemoveFromTree", [](ITessaryXml* x) { return x->RemoveFromTree(); }, S_OK, nullptr},
+      {"QEncodeContent",
+       [&](ITessaryXml* x) { return x->QEncodeContent(text.get(), com::Variant().get()); }, S_OK,
+       nullptr},
+      {"BEncodeContent",
+       [&](ITessaryXml* x) { return x->BEncodeContent(text.get(), com::Variant().get()); }, S_OK,
+       nullptr},
+      {"UpdateAttribute", [&](ITessaryXml* x) { return x->UpdateAttribute(nullptr, text.get()); },
+       S_OK, nullptr},
+      {"DecodeContent",
+       [](ITessaryXml* x) {
+         com::Variant data;
+         const HRESULT hr = x->DecodeContent(data.out());
+         EXPECT_EQ(data.type(), VT_NULL);
+         return hr;
+       },
+       S_OK, nullptr},
+      {"SetBinaryContent",
+       [&](ITessaryXml* x) { return x->SetBinaryContent(0, 0, text.get(), com::Variant().get()); },
+       S_OK, nullptr},
+      {"GetBinaryContent",
+       [&](ITessaryXml* x) {
+         com::Variant data;
+         return x->GetBinaryContent(0, 0, text.get(), data.out());
+       },
+       E_FAIL, "(GetBinaryContent)\nFailed to decode base64 data"},
   };
-  EXPECT_EQ(response, nullptr);
-  EXPECT_EQ(data.type(), VT_EMPTY);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.hr, E_NOTIMPL);
+    ComPtr<ITessaryXml> xml = newXml();
+    clearError();
+    EXPECT_EQ(c.call(xml.get()), c.hr);
+    const RaisedError raised = takeError();
+    EXPECT_EQ(raised.present, c.error != nullptr);
+    if (c.error) {
+      EXPECT_NE(raised.description.find(c.error), std::string::npos) << raised.description;
+    }
+    // Nothing of the node was lost on the way.
+    EXPECT_EQ(tagOf(xml.get()), "unnamed");
+    EXPECT_EQ(childTags(xml.get()), std::vector<std::string>{});
+    EXPECT_EQ(contentOf(xml.get()), "");
   }
-  // The last one's reason is in the log and the error information.
-  EXPECT_EQ(takeError().description, "(GetBinaryContent)\nnot available");
-  EXPECT_NE(logTextOf(xml.get()).find("not available"), std::string::npos);
 }
 
 } // namespace

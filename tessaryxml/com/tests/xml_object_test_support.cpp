@@ -1,7 +1,11 @@
 #include "tessaryxml/com/tests/xml_object_test_support.h"
 
+#include <cstring>
+
 #include "platform/com/object.h"
 #include "tessaryxml/com/tessary_xml.h"
+#include "tessaryxml/xml/content_coding.h"
+#include "tessaryxml/zip/inflate/tests/deflate_writer.h"
 
 namespace tessaryxml::testing {
 
@@ -67,6 +71,51 @@ std::vector<std::string> childTags(ITessaryXml* xml) {
     tags.push_back(child ? tagOf(child.get()) : "<null>");
   }
   return tags;
+}
+
+com::Variant byteArray(const std::string& bytes) {
+  com::Variant v;
+  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+  EXPECT_TRUE(array);
+  if (!array) return v;
+  void* data = nullptr;
+  EXPECT_EQ(SafeArrayAccessData(array, &data), S_OK);
+  if (data && !bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+  SafeArrayUnaccessData(array);
+  v.get().vt = VT_ARRAY | VT_UI1;
+  v.get().parray = array;
+  return v;
+}
+
+std::string bytesOf(const VARIANT& v) {
+  EXPECT_EQ(v.vt, VT_ARRAY | VT_UI1);
+  if (v.vt != (VT_ARRAY | VT_UI1) || !v.parray) return "<not a byte array>";
+  void* data = nullptr;
+  EXPECT_EQ(SafeArrayAccessData(v.parray, &data), S_OK);
+  const std::string bytes(static_cast<const char*>(data), v.parray->rgsabound[0].cElements);
+  SafeArrayUnaccessData(v.parray);
+  return bytes;
+}
+
+std::string decodeBase64(const std::string& text) {
+  uint32_t count = 0;
+  ByteBlock block =
+      ContentCoding().decodeBase64(text.data(), static_cast<uint32_t>(text.size()), &count);
+  return block ? std::string(reinterpret_cast<const char*>(block.get()), count) : std::string();
+}
+
+std::string zlibDeflate(const std::string& bytes) {
+  const auto packed =
+      testing_deflate::zlibDeflate(std::vector<unsigned char>(bytes.begin(), bytes.end()), 6);
+  return std::string(packed.begin(), packed.end());
+}
+
+std::string zlibInflate(const std::string& packed) {
+  std::vector<unsigned char> out;
+  if (!testing_deflate::zlibInflate(reinterpret_cast<const unsigned char*>(packed.data()),
+                                    packed.size(), out))
+    return "<not deflate data>";
+  return std::string(out.begin(), out.end());
 }
 
 RaisedError takeError() {

@@ -10,6 +10,7 @@
 #include "platform/com/bstr.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/error_info.h"
+#include "platform/com/variant.h"
 #include "tessaryxml/com/interfaces.h"
 
 namespace tessaryxml::testing {
@@ -42,6 +43,18 @@ ComPtr<ITessaryXml> newChild(ITessaryXml* parent, const std::string& tag,
 void load(ITessaryXml* xml, const std::string& text);
 // The tags of the children, in order.
 std::vector<std::string> childTags(ITessaryXml* xml);
+
+// A VARIANT holding the bytes as an array of unsigned bytes.
+com::Variant byteArray(const std::string& bytes);
+// The bytes of an array of unsigned bytes; the test fails for any other VARIANT.
+std::string bytesOf(const VARIANT& v);
+
+// Content forms, read by independent means where there are some: Base64 decoded by the
+// foundations' decoder (itself checked against Python), raw deflate by zlib.
+std::string decodeBase64(const std::string& text);
+std::string zlibDeflate(const std::string& bytes);
+// "<not deflate data>" for data zlib refuses.
+std::string zlibInflate(const std::string& packed);
 
 // The thread's error information, taken (and so cleared).
 struct RaisedError {

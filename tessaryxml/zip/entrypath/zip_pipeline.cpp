@@ -1,18 +1,47 @@
 #include "tessaryxml/zip/entrypath/zip_pipeline.h"
 
 #include "tessaryxml/xml/file_sys.h"
+#include "tessaryxml/zip/cipher/cipher_by_number.h"
 #include "tessaryxml/zip/readymade/pipeline_help.h"
 #include "tessaryxml/zip/settings/zip_settings.h"
 #include "tessaryxml/zip/traditional/pwd_protect.h"
 
 namespace tessaryxml {
+namespace {
 
-ZipPipeline::~ZipPipeline() { dropTempSource(); }
+// Runs write on a new file at the path; false, and the file deleted, when it could not be
+// made, written or closed. An exception in write counts as a failure without a message.
+template <class Write> bool writeTempFile(const StringBuffer& path, Write write) {
+  FileStream out = openFileWithFallback(path.getString(), "wb");
+  if (!out) return false;
+  bool ok = false;
+  try {
+    ok = write(out.get());
+  } catch (...) {
+    ok = false;
+  }
+  ok = std::fclose(out.release()) == 0 && ok;
+  if (!ok) FileSys::deleteFile(path.getString(), nullptr);
+  return ok;
+}
+
+} // namespace
+
+ZipPipeline::~ZipPipeline() {
+  dropTempSource();
+}
 
 void ZipPipeline::setSourceBytes(const unsigned char* bytes, uint32_t n) {
   sourceBytes_ = bytes;
   sourceLength_ = bytes ? n : 0;
   sourceIsFile = false;
+}
+
+PipelineHelp ZipPipeline::helper() const {
+  PipelineHelp help;
+  help.log = log;
+  help.progress = progress;
+  return help;
 }
 
 void ZipPipeline::logError(const char* text) {
@@ -37,18 +66,99 @@ void ZipPipeline::adoptTempSource(const StringBuffer& path) {
 }
 
 bool ZipPipeline::run(uint32_t& crc, bool& binary) {
-  bool ok = false;
-  if (aesDecrypt || aesEncrypt) {
-    logError("AES-style zip encryption is not available in this build");
-  } else if (!passwordDecode || passwordDecodeStep()) {
-    if (inputCompressed && !compress)
+  bool ok = (!aesDecrypt || aesDecryptStep()) && (!passwordDecode || passwordDecodeStep());
+  if (ok) {
+    if (inputCompressed && !compress) {
       ok = moveBytes(Move::Inflate, crc, binary);
-    else if (!inputCompressed && compress)
-      ok = moveBytes(Move::Deflate, crc, binary);
-    else
-      ok = moveBytes(Move::Store, crc, binary);
+    } else if (inputCompressed) {
+      ok = aesEncrypt ? aesEncryptSource() && moveBytes(Move::Deflate, crc, binary)
+                      : moveBytes(Move::Store, crc, binary);
+    } else if (compress) {
+      // With AES the traditional protection is not applied: the deflate stage leaves it off
+      // while an AES-style algorithm is set.
+      ok = aesEncrypt ? deflateSourceToTemp() && aesEncryptSource() &&
+                            moveBytes(Move::Deflate, crc, binary)
+                      : moveBytes(Move::Deflate, crc, binary);
+    } else {
+      ok = (!aesEncrypt || aesEncryptSource()) && moveBytes(Move::Store, crc, binary);
+    }
   }
   dropTempSource();
+  return ok;
+}
+
+bool ZipPipeline::aesDecryptStep() {
+  StringBuffer inflated;
+  makeTempPath("tsZ.dat", inflated);
+  const bool ok = writeTempFile(inflated, [&](FILE* out) {
+    PipelineHelp help = helper();
+    return sourceIsFile ? help.inflateFileToFile(sourceFileName.getString(), out)
+                        : help.inflateMemoryToFile(sourceBytes_, sourceLength_, out);
+  });
+  if (!ok) {
+    logError("Failed to inflate to temp for AES decryption");
+    return false;
+  }
+  adoptTempSource(inflated);
+
+  StringBuffer decrypted;
+  makeTempPath("tsFile.dat", decrypted);
+  if (!decryptFile(decryptAlgorithm, decryptKeyBits, decryptPassword.getString(),
+                   sourceFileName.getString(), decrypted.getString(), log)) {
+    FileSys::deleteFile(decrypted.getString(), nullptr);
+    logError("Failed to AES decrypt file");
+    if (log) log->logData("encryptedFile", sourceFileName.getString());
+    return false;
+  }
+  adoptTempSource(decrypted);
+  return true;
+}
+
+bool ZipPipeline::aesEncryptSource() {
+  if (sourceIsFile) {
+    StringBuffer encrypted;
+    makeTempPath("tsAes.dat", encrypted);
+    if (!encryptFile(encryptAlgorithm, encryptKeyBits, encryptPassword.getString(),
+                     sourceFileName.getString(), encrypted.getString(), log)) {
+      FileSys::deleteFile(encrypted.getString(), nullptr);
+      logError("Failed to AES encrypt source file data");
+      return false;
+    }
+    adoptTempSource(encrypted);
+    return true;
+  }
+  DataBuffer sealed;
+  if (!encryptBytes(encryptAlgorithm, encryptKeyBits, encryptPassword.getString(), sourceBytes_,
+                    sourceLength_, sealed)) {
+    logError("Failed to AES encrypt source data");
+    return false;
+  }
+  ownedSource_.takeFrom(sealed);
+  sourceBytes_ = ownedSource_.data();
+  sourceLength_ = ownedSource_.getSize();
+  return true;
+}
+
+bool ZipPipeline::deflateSourceToTemp() {
+  FileStream source;
+  if (sourceIsFile) {
+    source = openFileWithFallback(sourceFileName.getString(), "rb");
+    if (!source) {
+      logError("Failed to open file for reading");
+      if (log) log->logData("filename", sourceFileName.getString());
+      return false;
+    }
+  }
+  StringBuffer deflated;
+  makeTempPath("tsZ.dat", deflated);
+  const bool ok = writeTempFile(deflated, [&](FILE* out) {
+    PipelineHelp help = helper();
+    DeflateOutcome o;
+    return source ? help.deflateFileToFile(source.get(), out, o)
+                  : help.deflateMemoryToFile(sourceBytes_, sourceLength_, out, o);
+  });
+  source.reset();
+  if (ok) adoptTempSource(deflated);
   return ok;
 }
 
@@ -76,9 +186,7 @@ bool ZipPipeline::passwordDecodeStep() {
     logError("Failed to open temp file");
     return false;
   }
-  PipelineHelp help;
-  help.log = log;
-  help.progress = progress;
+  PipelineHelp help = helper();
   bool ok = help.decodeMemoryToFile(sourceBytes_ + PwdProtect::kHeaderSize,
                                     sourceLength_ - PwdProtect::kHeaderSize, pwd, out.get());
   ok = std::fclose(out.release()) == 0 && ok;
@@ -121,9 +229,7 @@ bool ZipPipeline::moveBytes(Move how, uint32_t& crc, bool& binary) {
     }
   }
 
-  PipelineHelp help;
-  help.log = log;
-  help.progress = progress;
+  PipelineHelp help = helper();
   bool ok = false;
   try {
     ok = moveOpened(how, source.get(), dest, help, crc, binary);
@@ -142,8 +248,8 @@ bool ZipPipeline::moveBytes(Move how, uint32_t& crc, bool& binary) {
   return ok;
 }
 
-bool ZipPipeline::moveOpened(Move how, FILE* source, FILE* dest, PipelineHelp& help,
-                             uint32_t& crc, bool& binary) {
+bool ZipPipeline::moveOpened(Move how, FILE* source, FILE* dest, PipelineHelp& help, uint32_t& crc,
+                             bool& binary) {
   if (how == Move::Inflate) {
     if (sourceIsFile)
       return dest ? help.inflateFileToFile(sourceFileName.getString(), dest)
@@ -155,7 +261,8 @@ bool ZipPipeline::moveOpened(Move how, FILE* source, FILE* dest, PipelineHelp& h
     StoreOutcome o;
     bool ok;
     if (source)
-      ok = dest ? help.storeFileToFile(source, dest, o) : help.storeFileToBuffer(source, *destBuffer, o);
+      ok = dest ? help.storeFileToFile(source, dest, o)
+                : help.storeFileToBuffer(source, *destBuffer, o);
     else
       ok = dest ? help.storeMemoryToFile(sourceBytes_, sourceLength_, dest, o)
                 : help.storeMemoryToBuffer(sourceBytes_, sourceLength_, *destBuffer, o);
@@ -164,7 +271,7 @@ bool ZipPipeline::moveOpened(Move how, FILE* source, FILE* dest, PipelineHelp& h
     uncompressedSize = compressedSize = source ? o.byteCount : sourceLength_;
     return ok;
   }
-  if (passwordProtect) return deflateProtected(source, dest, help, crc, binary);
+  if (passwordProtect && !aesEncrypt) return deflateProtected(source, dest, help, crc, binary);
   return deflateInto(source, dest, help, crc, binary);
 }
 
@@ -173,7 +280,8 @@ bool ZipPipeline::deflateInto(FILE* source, FILE* dest, PipelineHelp& help, uint
   DeflateOutcome o;
   bool ok;
   if (source)
-    ok = dest ? help.deflateFileToFile(source, dest, o) : help.deflateFileToBuffer(source, *destBuffer, o);
+    ok = dest ? help.deflateFileToFile(source, dest, o)
+              : help.deflateFileToBuffer(source, *destBuffer, o);
   else
     ok = dest ? help.deflateMemoryToFile(sourceBytes_, sourceLength_, dest, o)
               : help.deflateMemoryToBuffer(sourceBytes_, sourceLength_, *destBuffer, o);

@@ -3,11 +3,14 @@
 // ZipPipeline: carries the data of one zip entry from its source (bytes in memory or a file)
 // to its destination (an open FILE stream, a file to create, or a DataBuffer), deflating,
 // inflating, storing or passing compressed data through as its settings say, and removing or
-// adding traditional zip encryption on the way. Intermediate results go through temporary
-// files, all deleted before run returns.
+// adding protection on the way: traditional zip encryption, or AES-style encryption with a
+// cipher chosen by number (encryptBytes and friends). Intermediate results go through
+// temporary files, all deleted before run returns.
 //
-// The AES-style encryption steps (AES decrypt, AES encrypt) need the cipher facade, which
-// this build does not have: a run asked for them fails with a message and moves no bytes.
+// An AES-style entry holds deflate(encrypt(deflate(plain))): the data is deflated, the
+// deflate data encrypted, and the ciphertext (two layers of block padding, see
+// cipher_by_number.h) deflated again so that the entry's data is deflate data like any
+// other. Removing the protection runs the same steps backwards: inflate, decrypt, inflate.
 
 #include <cstdint>
 #include <cstdio>
@@ -47,8 +50,8 @@ public:
   bool aesDecrypt = false;
   bool aesEncrypt = false;
   StringBuffer sourceFileName;
-  FILE* destStream = nullptr;     // borrowed, not closed
-  StringBuffer destFileName;      // opened "wb" and closed here when no stream is given
+  FILE* destStream = nullptr;       // borrowed, not closed
+  StringBuffer destFileName;        // opened "wb" and closed here when no stream is given
   DataBuffer* destBuffer = nullptr; // borrowed
   uint32_t crcForCheck = 0;
   uint32_t dosTimeForCheck = 0;
@@ -62,7 +65,12 @@ public:
 private:
   enum class Move { Deflate, Store, Inflate };
 
+  bool aesDecryptStep();
   bool passwordDecodeStep();
+  // Replaces the source by its AES-style encryption under the encrypt settings.
+  bool aesEncryptSource();
+  // Deflates the source into the temporary "tsZ.dat", which becomes the source.
+  bool deflateSourceToTemp();
   bool makeTempPath(const char* wanted, StringBuffer& out);
   void adoptTempSource(const StringBuffer& path);
   void dropTempSource();
@@ -70,12 +78,15 @@ private:
   bool moveOpened(Move how, FILE* source, FILE* dest, PipelineHelp& help, uint32_t& crc,
                   bool& binary);
   bool deflateInto(FILE* source, FILE* dest, PipelineHelp& help, uint32_t& crc, bool& binary);
-  bool deflateProtected(FILE* source, FILE* dest, PipelineHelp& help, uint32_t& crc,
-                        bool& binary);
+  bool deflateProtected(FILE* source, FILE* dest, PipelineHelp& help, uint32_t& crc, bool& binary);
   void logError(const char* text);
+  // The ready-made pipelines with this pipeline's log and progress.
+  PipelineHelp helper() const;
 
   const unsigned char* sourceBytes_ = nullptr;
   uint32_t sourceLength_ = 0;
+  // The source bytes when a step produced them (the encryption of a memory source).
+  DataBuffer ownedSource_;
   bool sourceIsTemp_ = false;
 };
 

@@ -5,27 +5,25 @@
 // ClsZipEntry, a caller's handle on one entry that gives its data compressed or plain. A
 // handle watches its entry through the lifetime links, so one that outlives its archive
 // answers "Object not initialized" instead of touching a destroyed entry. Every object keeps
-// its own log, into which each member writes its context, data items and errors.
+// its own log (ClsBase), into which each member writes its context, data items and errors.
 
 #include <cstdint>
 #include <memory>
 
 #include "tessaryxml/xml/data_buffer.h"
-#include "tessaryxml/xml/logger.h"
 #include "tessaryxml/zip/archive/build_zip.h"
+#include "tessaryxml/zip/cipher/cls_base.h"
 #include "tessaryxml/zip/links/subject_observer.h"
 
 namespace tessaryxml {
 
 class ClsZipEntry;
 
-class ClsZip {
+class ClsZip : public ClsBase {
 public:
   ClsZip();
-  ClsZip(const ClsZip&) = delete;
-  ClsZip& operator=(const ClsZip&) = delete;
   // Destroys the entries; handles still held learn it through their links.
-  virtual ~ClsZip();
+  ~ClsZip() override;
 
   // A new handle owned by the caller, or null. The bytes and the name are copied.
   ClsZipEntry* AppendData(const char* name, const unsigned char* bytes, int32_t n);
@@ -33,17 +31,14 @@ public:
   ClsZipEntry* AppendCompressed(const char* name, const DataBuffer& data);
   ClsZipEntry* GetEntryByIndex(int32_t index);
 
-  Logger& log() { return log_; }
-
 private:
   ClsZipEntry* append(const char* name, const unsigned char* bytes, int32_t n, bool compressed,
                       const char* exceptionText);
 
-  Logger log_;
   std::unique_ptr<TS_BuildZip> zip_;
 };
 
-class ClsZipEntry : public Observer {
+class ClsZipEntry : public ClsBase, public Observer {
 public:
   // With an entry, the handle watches it and lends it its log.
   explicit ClsZipEntry(TS_ZipEntry* entry);
@@ -56,10 +51,8 @@ public:
   bool Copy(DataBuffer& out);
 
   void subjectGone(int32_t) override { entry_ = nullptr; }
-  Logger& log() { return log_; }
 
 private:
-  Logger log_;
   TS_ZipEntry* entry_;
 };
 

@@ -34,7 +34,9 @@ std::string zlibInflate(const DataBuffer& packed) {
   return r == Z_STREAM_END ? out : "<invalid>";
 }
 
-const unsigned char* u8(const char* s) { return reinterpret_cast<const unsigned char*>(s); }
+const unsigned char* u8(const char* s) {
+  return reinterpret_cast<const unsigned char*>(s);
+}
 
 TEST(ClsZip, AppendDataThenCopyGivesRawDeflate) {
   ClsZip zip;
@@ -93,7 +95,8 @@ TEST(ClsZip, RefusedAppendsAndIndexes) {
        "Data length must be > 0"},
       {"empty name", [](ClsZip& z, const DataBuffer&) { return z.AppendData("", u8("a"), 1); },
        "No filename was provided"},
-      {"empty compressed", [](ClsZip& z, const DataBuffer& b) { return z.AppendCompressed("c", b); },
+      {"empty compressed",
+       [](ClsZip& z, const DataBuffer& b) { return z.AppendCompressed("c", b); },
        "Data length must be > 0"},
   };
   for (const auto& c : cases) {
@@ -128,6 +131,18 @@ TEST(ClsZip, HandleDeletedBeforeItsArchive) {
   DataBuffer out;
   EXPECT_TRUE(again->Inflate(out));
   EXPECT_EQ(contents(out), "abc");
+}
+
+TEST(ClsZip, ObjectsAreDeletedThroughTheCommonBaseAndLogIntoIt) {
+  std::unique_ptr<ClsBase> zip = std::make_unique<ClsZip>();
+  std::unique_ptr<ClsBase> entry(static_cast<ClsZip&>(*zip).AppendData("x", u8("abc"), 3));
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(static_cast<ClsZip&>(*zip).AppendData("", u8("abc"), 3), nullptr);
+  EXPECT_NE(logText(zip->log()).find("No filename was provided"), std::string::npos);
+  zip.reset();
+  DataBuffer out;
+  EXPECT_FALSE(static_cast<ClsZipEntry&>(*entry).Copy(out));
+  EXPECT_NE(logText(entry->log()).find("Object not initialized"), std::string::npos);
 }
 
 } // namespace

@@ -1,0 +1,92 @@
+#include "huewright/lists/colour_name_window.h"
+
+#include "huewright/resources/skin_pictures.h"
+#include "huewright/shell/skin_controls.h"
+#include "platform/forms/runtime.h"
+
+namespace huewright {
+
+using namespace forms;
+
+namespace {
+void showPressed(ControlArray<PictureBox>& button, bool pressed) {
+  button(0).setVisible(!pressed);
+  button(1).setVisible(pressed);
+}
+} // namespace
+
+Form7::Form7() {
+  setName("Form7");
+  setCaption("Color Name");
+  setBorderStyle(0);
+  setScaleMode(vbPixels);
+  setClientSizePixels(179, 100);
+  setBackColor(0x404040);
+  setPicture(skinPicture("Form7/Background"));
+  setStartUpPosition(vbStartUpOwner);
+  Text1.Move(23, 30, 132, 18);
+  Text1.setBackColor(0x787478);
+  Text1.setForeColor(0xC0C0C0);
+  designPictureButton(Picture1, "Form7", 55, 26);
+  designPictureButton(Picture2, "Form7", 55, 26);
+  Picture1.MouseDown = [this](int16_t, int16_t, int16_t, float, float) {
+    showPressed(Picture1, true);
+  };
+  Picture2.MouseDown = [this](int16_t, int16_t, int16_t, float, float) {
+    showPressed(Picture2, true);
+  };
+  Picture1.MouseUp = [this](int16_t i, int16_t b, int16_t s, float x, float y) {
+    Picture1_MouseUp(i, b, s, x, y);
+  };
+  Picture2.MouseUp = [this](int16_t i, int16_t b, int16_t s, float x, float y) {
+    Picture2_MouseUp(i, b, s, x, y);
+  };
+  Text1.KeyDown = [this](int16_t& KeyCode, int16_t Shift) { Text1_KeyDown(KeyCode, Shift); };
+}
+
+void Form7::Form_Load() {
+  colorNameResult.clear();
+  Text1.Move(23, 30);
+  for (int16_t i : Picture1.indexes())
+    Picture1(i).Move(28, 63);
+  for (int16_t i : Picture2.indexes())
+    Picture2(i).Move(101, 63);
+}
+
+void Form7::Form_Paint() {
+  Text1.SetFocus();
+}
+
+void Form7::Form_MouseDown(int16_t Button, int16_t, float, float) {
+  if (Button == vbLeftButton) moveWindowByCaption(*this);
+}
+
+void Form7::Picture1_MouseUp(int16_t, int16_t, int16_t, float, float) {
+  colorNameResult = Text1.Text();
+  showPressed(Picture1, false);
+  Unload();
+}
+
+void Form7::Picture2_MouseUp(int16_t, int16_t, int16_t, float, float) {
+  showPressed(Picture2, false);
+  Unload();
+}
+
+void Form7::Text1_KeyDown(int16_t& KeyCode, int16_t) {
+  if (KeyCode != vbKeyReturn) return;
+  colorNameResult = Text1.Text();
+  Unload();
+}
+
+forms::FormRef<Form7>& colourNameWindow() {
+  static forms::FormRef<Form7> ref;
+  return ref;
+}
+
+std::string askColourName(const std::string& name, forms::Form& owner) {
+  colourNameWindow()->Text1.setText(name);
+  colourNameWindow()->Show(vbModal, &owner);
+  return colorNameResult;
+}
+
+} // namespace huewright

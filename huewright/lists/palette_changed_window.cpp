@@ -1,0 +1,55 @@
+#include "huewright/lists/palette_changed_window.h"
+
+#include "huewright/resources/skin_pictures.h"
+#include "huewright/shell/skin_controls.h"
+
+namespace huewright {
+
+using namespace forms;
+
+palchangedfrm::palchangedfrm() {
+  setName("palchangedfrm");
+  setCaption("Palette Changed");
+  setBorderStyle(0);
+  setScaleMode(vbPixels);
+  setClientSizePixels(170, 125);
+  setBackColor(vbWindowBackground);
+  setPicture(skinPicture("palchangedfrm/Background"));
+  setStartUpPosition(vbStartUpOwner);
+  designPictureButton(Picture1, "palchangedfrm", 67, 27);
+  designPictureButton(Picture2, "palchangedfrm", 67, 27);
+  Picture1.MouseDown = [this](int16_t, int16_t, int16_t, float, float) {
+    Picture1(0).setVisible(false);
+    Picture1(1).setVisible(true);
+    paletteSaveYes = true;
+  };
+  Picture2.MouseDown = [this](int16_t, int16_t, int16_t, float, float) {
+    paletteSaveNo = true;
+    Picture2(0).setVisible(false);
+    Picture2(1).setVisible(true);
+  };
+  Picture1.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
+    Picture1(0).setVisible(true);
+    Picture1(1).setVisible(false);
+    Unload();
+  };
+  Picture2.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
+    Picture2(0).setVisible(true);
+    Picture2(1).setVisible(false);
+    Unload();
+  };
+}
+
+void palchangedfrm::Form_Load() {
+  for (int16_t i : Picture1.indexes())
+    Picture1(i).Move(19, 82);
+  for (int16_t i : Picture2.indexes())
+    Picture2(i).Move(91, 82);
+}
+
+forms::FormRef<palchangedfrm>& paletteChangedWindow() {
+  static forms::FormRef<palchangedfrm> ref;
+  return ref;
+}
+
+} // namespace huewright
