@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -100,11 +101,12 @@ bool touch(const QRect& a, const QRect& b) {
          b.top() <= a.bottom() + 1;
 }
 
-// Containers with repaint requests not yet handed to Qt, and whether a call
-// to hand them over is already on its way through the event queue.
+// Containers with repaint requests not yet handed to Qt, and the application
+// whose event queue carries the call that hands them over (none when no call
+// is on its way, or when that application has gone with the call).
 struct RepaintQueue {
   std::vector<ContainerImpl*> waiting;
-  bool posted = false;
+  QPointer<QObject> postedTo;
 };
 
 RepaintQueue& repaintQueue() {
@@ -116,7 +118,7 @@ RepaintQueue& repaintQueue() {
 
 void flushRepaints() {
   RepaintQueue& q = repaintQueue();
-  q.posted = false;
+  q.postedTo = nullptr;
   const std::vector<ContainerImpl*> waiting = std::move(q.waiting);
   q.waiting.clear();
   for (ContainerImpl* c : waiting)
@@ -328,12 +330,13 @@ void ContainerImpl::requestRepaint(const QRect& area) {
     pendingArea = area;
     RepaintQueue& q = repaintQueue();
     q.waiting.push_back(this);
-    if (!QCoreApplication::instance()) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
       flushRepaints();
-    } else if (!q.posted) {
-      q.posted = true;
+    } else if (!q.postedTo) {
+      q.postedTo = app;
       QMetaObject::invokeMethod(
-          QCoreApplication::instance(), [] { flushRepaints(); }, Qt::QueuedConnection);
+          app, [] { flushRepaints(); }, Qt::QueuedConnection);
     }
     return;
   }

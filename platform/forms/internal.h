@@ -95,10 +95,10 @@ struct ContainerImpl : gdi::detail::Canvas {
   Container* owner;
   QPointer<QWidget> widget;
   std::shared_ptr<gdi::detail::Bitmap> persistent;
-  QImage persistentView; // the persistent pixels as an image, shared, not copied
-  QImage opaque;         // screen layer: drawn pixels (alpha 255) over the image
-  QImage inverts;        // screen layer: bits inverted over whatever lies below
-  uchar* opaqueBits = nullptr;  // their pixels, for drawing a pixel at a time
+  QImage persistentView;       // the persistent pixels as an image, shared, not copied
+  QImage opaque;               // screen layer: drawn pixels (alpha 255) over the image
+  QImage inverts;              // screen layer: bits inverted over whatever lies below
+  uchar* opaqueBits = nullptr; // their pixels, for drawing a pixel at a time
   uchar* invertsBits = nullptr;
   qsizetype layerStride = 0;
   bool hasLayer = false;
