@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "tessaryxml/zip/inflate/fast_loop.h"
 #include "tessaryxml/zip/inflate/inflate_state.h"
 
 using namespace tessaryxml;
@@ -31,6 +32,9 @@ struct CollectingSink : DataSink {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const size_t chunk = 1 + data[0] % 40;
+  // The first byte's top bit picks the build of the fast loop (portable where BMI2 is missing).
+  if (!chooseFastLoopBuild(data[0] & 0x80 ? FastLoopBuild::Bmi2 : FastLoopBuild::Portable))
+    chooseFastLoopBuild(FastLoopBuild::Portable);
   data += 1;
   size -= 1;
 

@@ -1,10 +1,18 @@
 // Inflating the same raw deflate data (text and binary, 64 MB in all) with our inflater,
 // zlib and libdeflate; deflating through our pipeline and through zlib directly; CRC-32 by
 // ours and zlib's. Prints MB/s and our speed as a ratio of each peer's.
+//
+//   bench_zip [--runs N] [--only ours] [inflate] [deflate] [crc]
+//
+// Names pick the groups to run (all by default); --runs sets how many timed runs each side
+// gets (best counts); --only ours skips the peers, so that an instruction count under
+// callgrind sees our code alone.
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -23,10 +31,18 @@ namespace {
 
 constexpr size_t kHalf = 32u << 20;
 
+struct Options {
+  int runs = 5;
+  bool peers = true;
+};
+Options options;
+
 Bytes makeText() {
-  static const char* words[] = {"colour ", "hue ", "saturation ", "brightness ", "palette ",
-                                "the ", "of ", "and ", "<node name=\"well\">", "</node>\n",
-                                "wheel ", "scheme ", "decorator ", "facet ", "room\n"};
+  static const char* words[] = {"colour ",     "hue ",     "saturation ",
+                                "brightness ", "palette ", "the ",
+                                "of ",         "and ",     "<node name=\"well\">",
+                                "</node>\n",   "wheel ",   "scheme ",
+                                "decorator ",  "facet ",   "room\n"};
   std::mt19937 gen(1);
   Bytes v;
   v.reserve(kHalf);
@@ -85,28 +101,44 @@ struct FlatSink : DataSink {
   size_t used = 0;
 };
 
-double mbps(size_t bytes, double seconds) { return bytes / seconds / 1e6; }
+double mbps(size_t bytes, double seconds) {
+  return bytes / seconds / 1e6;
+}
 
 void report(const char* what, size_t bytes, double ours, const char* peer, double theirs) {
+  if (!options.peers) {
+    std::printf("%-34s ours %8.1f MB/s\n", what, mbps(bytes, ours));
+    return;
+  }
   std::printf("%-34s ours %8.1f MB/s   %-10s %8.1f MB/s   ratio %.2f\n", what, mbps(bytes, ours),
               peer, mbps(bytes, theirs), theirs / ours);
 }
 
+// Times a peer only when peers are wanted.
+template <class Fn> double peerSeconds(int runs, Fn fn) {
+  return options.peers ? bench::bestSeconds(runs, fn) : 1.0;
+}
+
 void benchInflate(const char* name, const Bytes& plain) {
   const Bytes packed = zlibDeflate(plain, 6);
-  const auto ours = bench::bestSeconds(5, [&] {
-    FlatSink sink(plain.size());
+  // The sink's buffer is made and touched once, as the peers' output buffer is; the output
+  // is checked after the timed runs.
+  FlatSink sink(plain.size());
+  bool ended = false;
+  const auto ours = bench::bestSeconds(options.runs, [&] {
+    sink.used = 0;
     auto inflater = std::make_unique<InflateState2>();
     inflater->setSink(&sink);
     int64_t consumed = 0;
     inflater->inflateChunk(packed.data(), static_cast<int64_t>(packed.size()), true, consumed);
-    if (!inflater->streamEnded() || sink.used != plain.size() ||
-        std::memcmp(sink.out.data(), plain.data(), plain.size()) != 0)
-      std::printf("our inflater gave wrong output\n");
+    ended = inflater->streamEnded();
     bench::keep(sink.used);
   });
+  if (!ended || sink.used != plain.size() ||
+      std::memcmp(sink.out.data(), plain.data(), plain.size()) != 0)
+    std::printf("our inflater gave wrong output\n");
   Bytes out(plain.size());
-  const auto zlib = bench::bestSeconds(5, [&] {
+  const auto zlib = peerSeconds(options.runs, [&] {
     z_stream s{};
     inflateInit2(&s, -15);
     s.next_in = const_cast<unsigned char*>(packed.data());
@@ -118,7 +150,7 @@ void benchInflate(const char* name, const Bytes& plain) {
     bench::keep(out[0]);
   });
   libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-  const auto ld = bench::bestSeconds(5, [&] {
+  const auto ld = peerSeconds(options.runs, [&] {
     size_t n = 0;
     libdeflate_deflate_decompress(d, packed.data(), packed.size(), out.data(), out.size(), &n);
     bench::keep(n);
@@ -126,18 +158,19 @@ void benchInflate(const char* name, const Bytes& plain) {
   libdeflate_free_decompressor(d);
   const std::string label = std::string("inflate ") + name;
   report(label.c_str(), plain.size(), ours, "zlib", zlib);
-  report(label.c_str(), plain.size(), ours, "libdeflate", ld);
+  if (options.peers) report(label.c_str(), plain.size(), ours, "libdeflate", ld);
 }
 
 void benchDeflate(const char* name, const Bytes& plain) {
-  const auto ours = bench::bestSeconds(3, [&] {
+  const int runs = std::min(options.runs, 3);
+  const auto ours = bench::bestSeconds(runs, [&] {
     PipelineHelp help;
     DataBuffer out;
     DeflateOutcome outcome;
     help.deflateMemoryToBuffer(plain.data(), plain.size(), out, outcome);
     bench::keep(outcome.crc);
   });
-  const auto zlib = bench::bestSeconds(3, [&] {
+  const auto zlib = peerSeconds(runs, [&] {
     const Bytes out = zlibDeflate(plain, 6);
     bench::keep(out.size());
   });
@@ -146,28 +179,59 @@ void benchDeflate(const char* name, const Bytes& plain) {
 }
 
 void benchCrc(const Bytes& data) {
-  const auto ours = bench::bestSeconds(5, [&] {
+  const auto zlib = peerSeconds(
+      options.runs, [&] { bench::keep(crc32(0, data.data(), static_cast<uInt>(data.size()))); });
+  const auto ours = bench::bestSeconds(options.runs, [&] {
     ZipCRC crc;
     crc.begin();
     crc.update(data.data(), data.size());
     bench::keep(crc.result());
   });
-  const auto zlib = bench::bestSeconds(5, [&] {
-    bench::keep(crc32(0, data.data(), static_cast<uInt>(data.size())));
-  });
   report("crc-32", data.size(), ours, "zlib", zlib);
+  // The path every processor has, which the folding path replaces where it can.
+  const auto tables = bench::bestSeconds(options.runs, [&] {
+    bench::keep(ZipCRC::updateByTables(0xFFFFFFFFu, data.data(), data.size()));
+  });
+  report("crc-32 by tables", data.size(), tables, "zlib", zlib);
 }
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  bool inflateWanted = false, deflateWanted = false, crcWanted = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--runs" && i + 1 < argc) {
+      options.runs = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--only" && i + 1 < argc && std::string(argv[i + 1]) == "ours") {
+      options.peers = false;
+      ++i;
+    } else if (arg == "inflate") {
+      inflateWanted = true;
+    } else if (arg == "deflate") {
+      deflateWanted = true;
+    } else if (arg == "crc") {
+      crcWanted = true;
+    } else {
+      std::fprintf(stderr, "usage: bench_zip [--runs N] [--only ours] [inflate] [deflate] [crc]\n");
+      return 2;
+    }
+  }
+  if (!inflateWanted && !deflateWanted && !crcWanted)
+    inflateWanted = deflateWanted = crcWanted = true;
+
   const Bytes text = makeText();
   const Bytes binary = makeBinary();
-  std::printf("ratio: ours as a multiple of the peer's speed (above 1: ours is faster)\n");
-  benchInflate("text", text);
-  benchInflate("binary", binary);
-  benchDeflate("text", text);
-  benchDeflate("binary", binary);
-  benchCrc(text);
+  if (options.peers)
+    std::printf("ratio: ours as a multiple of the peer's speed (above 1: ours is faster)\n");
+  if (inflateWanted) {
+    benchInflate("text", text);
+    benchInflate("binary", binary);
+  }
+  if (deflateWanted) {
+    benchDeflate("text", text);
+    benchDeflate("binary", binary);
+  }
+  if (crcWanted) benchCrc(text);
   return 0;
 }

@@ -6,16 +6,13 @@
 
 namespace huewright {
 
-namespace {
-
 std::string cmykText(const ColorConverter& converter, RGBLong colour) {
   converter.RGBtoCMYK5(colour);
   return "C:" + std::to_string(cmykPercent.C) + " M:" + std::to_string(cmykPercent.M) +
          " Y:" + std::to_string(cmykPercent.Y) + " K:" + std::to_string(cmykPercent.K);
 }
 
-// The width of the padded field beyond the longest name.
-int32_t fieldExtra(int16_t format) {
+int32_t exportFieldExtra(int16_t format) {
   switch (format) {
   case fmtCMYK:
     return 29;
@@ -27,6 +24,8 @@ int32_t fieldExtra(int16_t format) {
     return 20;
   }
 }
+
+namespace {
 
 const char* linePrefix(int16_t format) {
   switch (format) {
@@ -100,7 +99,7 @@ std::optional<std::string> exportClipboardText(const ColorConverter& converter,
   size_t longest = 0;
   for (size_t i = 0; i < n; ++i)
     longest = std::max(longest, characterCount(names[i]));
-  const size_t width = longest + static_cast<size_t>(fieldExtra(format));
+  const size_t width = longest + static_cast<size_t>(exportFieldExtra(format));
   std::string text = format == fmtJava ? "/*\r\n" : format == fmtHTML ? "<!--\r\n" : "";
   for (size_t i = 0; i < n; ++i) {
     const std::string value =

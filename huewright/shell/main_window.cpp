@@ -452,6 +452,7 @@ void Form1::wireEvents() {
   glvScroll.ValueChangeDone = [this] { scrolled(glvScroll, Picture18, false); };
   wirePaletteEvents();
   wireExportListEvents();
+  wireOutputEvents();
   wireWebPageEvents();
 }
 

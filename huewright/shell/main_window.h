@@ -22,6 +22,7 @@
 
 #include "huewright/colour/color_converter.h"
 #include "huewright/colour/undo_stack.h"
+#include "huewright/output/export_list_page.h"
 #include "huewright/shell/dib_section_region.h"
 #include "huewright/web/frame_colors.h"
 #include "platform/forms/common_dialog.h"
@@ -126,6 +127,10 @@ public:
   void image12_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void image13_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void clickTab(int16_t mode);
+  // The export list's output button, and whether the current printer answers.
+  void Image15_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image15_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  bool PrinterInstalled();
   // The web page designer (main_window_web.cpp): the layout operations,
   // which the shell runs for the stored layout, and the preview's colours.
   void image35_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
@@ -277,6 +282,8 @@ public:
   forms::Timer Timer2{*this, "Timer2"};
   // The file dialog of every open and save command.
   forms::CommonDialog CD1{*this, "CD1"};
+  // The page box of the printed and saved export list (Picture81 and its rows).
+  ExportListPage exportPage{*this, "Picture81", "Label2", 126, 212};
 
   // ---- Form-level state.
   ColorConverter mainConverter;
@@ -426,6 +433,11 @@ private:
   void Image24_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void wirePaletteEvents();
   void wireExportListEvents();
+  void wireOutputEvents();
+  // The output command's branches (output_command.cpp).
+  void outputDocument();
+  void outputPrintout();
+  void outputPicture();
   void setSwatch(int16_t i, RGBLong colour);
   void unloadSwatches();
   std::vector<RGBLong> swatchColours() const;

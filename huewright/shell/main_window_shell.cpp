@@ -8,6 +8,7 @@
 #include "huewright/colour/color_text.h"
 #include "huewright/colour/mixer_state.h"
 #include "huewright/shell/help.h"
+#include "huewright/output/printer_select_window.h"
 #include "huewright/shell/main_window.h"
 #include "huewright/shell/options_window.h"
 #include "huewright/shell/program.h"
@@ -31,6 +32,7 @@ const int32_t kWebDefaults[3] = {0x511923, 0xB0A223, 0xB05B23};
 } // namespace
 
 void Form1::Form_Load() {
+  printSelector = std::make_unique<clsPrintSelect>();
   webPageFolder = sys::AppPath();
   webPageBaseName = "Mypage";
   helpFileName = sys::AppPath() + "/HuewrightHelp.chm";

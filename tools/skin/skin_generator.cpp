@@ -967,6 +967,148 @@ void drawOtherWindows(Archive& a) {
   a.add("eyedropper1/Picture5", closeMark(12, 11, QColor(0x48, 0x48, 0x48)));
 }
 
+// ---- The output windows: the output-choice dialog and the printer dialog.
+
+// The title strip of a small dialog: the program's mark, its name and the
+// dialog's own title.
+void outputTitleStrip(QPainter& p, int w, const QString& title) {
+  QLinearGradient g(0, 0, 0, 24);
+  g.setColorAt(0, QColor(0x55, 0x55, 0x55));
+  g.setColorAt(1, QColor(0x3c, 0x3c, 0x3c));
+  p.fillRect(QRectF(2, 2, w - 4, 22), g);
+  p.setPen(QPen(kEdgeDark, 1));
+  p.drawLine(QPointF(2, 24.5), QPointF(w - 2, 24.5));
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  for (int i = 0; i < 3; ++i) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(hsb(i * 120.0 + 20, 0.7, 0.95));
+    p.drawEllipse(QPointF(10 + (i % 2) * 6, 9 + (i / 2) * 6 + (i == 1 ? 2 : 0)), 3.2, 3.2);
+  }
+  p.restore();
+  text(p, QRectF(24, 3, 90, 19), "Huewright", kText, font(11, true),
+       Qt::AlignLeft | Qt::AlignVCenter);
+  if (!title.isEmpty())
+    text(p, QRectF(100, 3, w - 130, 19), title, kAccent, font(11, true),
+         Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void outputGroup(QPainter& p, QRectF r, const QString& caption) {
+  inset(p, r, 5, kPanel);
+  text(p, QRectF(r.left() + 10, r.top() - 9, 120, 16), caption, kAccent, font(11, true),
+       Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+QImage outputChoiceBackground() {
+  QImage img = canvas(165, 179, kBody);
+  QPainter p(&img);
+  dialogBody(p, 165, 179);
+  outputTitleStrip(p, 165, QString());
+  p.setPen(QPen(kTextDim, 1.4));
+  p.drawLine(QPointF(148, 10), QPointF(154, 15));
+  p.drawLine(QPointF(154, 10), QPointF(148, 15));
+  text(p, QRectF(10, 34, 145, 22), "Export Colors To:", kText, font(12, true));
+  inset(p, QRectF(38, 58, 98, 104), 6, kPanelDeep);
+  return img;
+}
+
+QImage printerSelectBackground() {
+  QImage img = canvas(465, 295, kBody);
+  QPainter p(&img);
+  dialogBody(p, 465, 295);
+  outputTitleStrip(p, 465, "Select Printer");
+  outputGroup(p, QRectF(10, 38, 445, 130), "Printer");
+  const std::pair<const char*, double> printerRows[] = {
+      {"Name", 51}, {"Status", 77}, {"Type", 98.3}, {"Where", 119.7}, {"Comment", 141}};
+  for (const auto& [caption, y] : printerRows)
+    text(p, QRectF(16, y, 56, 18), caption, kText, font(11), Qt::AlignRight | Qt::AlignVCenter);
+  outputGroup(p, QRectF(10, 188, 295, 64), "Paper");
+  text(p, QRectF(14, 202, 54, 21), "Size", kText, font(11), Qt::AlignRight | Qt::AlignVCenter);
+  text(p, QRectF(14, 226, 54, 21), "Source", kText, font(11), Qt::AlignRight | Qt::AlignVCenter);
+  outputGroup(p, QRectF(315, 188, 140, 64), "Orientation");
+  text(p, QRectF(364, 202, 86, 20), "Portrait", kText, font(11), Qt::AlignLeft | Qt::AlignVCenter);
+  text(p, QRectF(364, 220, 86, 20), "Landscape", kText, font(11),
+       Qt::AlignLeft | Qt::AlignVCenter);
+  return img;
+}
+
+QImage checkBox(bool ticked) {
+  QImage img = canvas(13, 12, kPanel);
+  QPainter p(&img);
+  inset(p, QRectF(0, 0, 12, 11), 2, kPanelDeep);
+  if (ticked) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(kAccent, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(3, 6), QPointF(5.5, 8.5), QPointF(10, 2.5)}));
+  }
+  return img;
+}
+
+void drawOutputWindows(Archive& a) {
+  a.add("Form4/Background", outputChoiceBackground());
+  a.add("Form4/Picture1", closeMark(12, 11, QColor(0x50, 0x50, 0x50)));
+  addPair(a, "Form4/Picture2", 80, 22, "Document", 11);
+  addPair(a, "Form4/Picture3", 80, 22, "Printer", 11);
+  addPair(a, "Form4/Picture4", 80, 22, "Picture", 11);
+
+  a.add("frmPrinterSelect/Background", printerSelectBackground());
+  addPair(a, "frmPrinterSelect/Picture1", 80, 21, "Ok", 11);
+  addPair(a, "frmPrinterSelect/Picture2", 80, 21, "Cancel", 11);
+  addPair(a, "frmPrinterSelect/Picture6", 80, 21, "Preview", 11);
+  for (const char* box : {"frmPrinterSelect/Picture3", "frmPrinterSelect/Picture4"}) {
+    a.add(std::string(box) + "(0)", checkBox(false));
+    a.add(std::string(box) + "(1)", checkBox(true));
+  }
+  a.add("frmPrinterSelect/Picture5", closeMark(12, 11, QColor(0x50, 0x50, 0x50)));
+}
+
+QImage printPreviewBackground() {
+  QImage img = canvas(399, 533, kBody);
+  QPainter p(&img);
+  dialogBody(p, 399, 533);
+  outputTitleStrip(p, 399, "Print Preview");
+  p.setPen(QPen(kTextDim, 1.4));
+  p.drawLine(QPointF(386, 8), QPointF(392, 13));
+  p.drawLine(QPointF(392, 8), QPointF(386, 13));
+  inset(p, QRectF(7, 28, 385, 458), 3, kEdgeDark);
+  p.fillRect(QRectF(9, 30, 381, 454), Qt::white);
+  QLinearGradient strip(0, 490, 0, 531);
+  strip.setColorAt(0, QColor(0x2c, 0x2c, 0x2c));
+  strip.setColorAt(1, QColor(0x24, 0x24, 0x24));
+  p.fillRect(QRectF(2, 490, 395, 41), strip);
+  inset(p, QRectF(108, 496, 63, 26), 3, kPanelDeep);
+  return img;
+}
+
+QImage pageArrow(bool next) {
+  QImage img = canvas(14, 20, kPanelDeep);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(kText);
+  QPolygonF tri;
+  if (next)
+    tri << QPointF(4, 5) << QPointF(11, 10) << QPointF(4, 15);
+  else
+    tri << QPointF(10, 5) << QPointF(3, 10) << QPointF(10, 15);
+  p.drawPolygon(tri);
+  return img;
+}
+
+void drawPrintPreview(Archive& a) {
+  a.add("Form6/Background", printPreviewBackground());
+  a.add("Form6/Picture1", closeMark(12, 11, QColor(0x50, 0x50, 0x50)));
+  addPair(a, "Form6/Picture2", 80, 21, "Cancel", 11);
+  addPair(a, "Form6/Picture3", 80, 21, "Print", 11);
+  for (const auto& [name, glyph] : {std::pair{"Form6/Picture4", "+"}, std::pair{"Form6/Picture5", "\u2212"}})
+    for (int pressed : {0, 1})
+      a.add(std::string(name) + "(" + std::to_string(pressed) + ")",
+            roundButton([g = QString(glyph)](QPainter& p, QColor c) { glyphText(p, c, g, 15); },
+                        pressed == 1));
+  a.add("Form6/Picture8(0)", pageArrow(true));
+  a.add("Form6/Picture8(1)", pageArrow(false));
+}
+
 // The program's icon: the harmony hexagons on a dark round tile.
 QImage icon() {
   QImage img(256, 256, QImage::Format_ARGB32);
@@ -1022,6 +1164,8 @@ int main(int argc, char** argv) {
   }
   drawMainWindow(archive);
   drawOtherWindows(archive);
+  drawOutputWindows(archive);
+  drawPrintPreview(archive);
 
   struct Block {
     const char* file;

@@ -2,7 +2,10 @@
 
 // ZipCRC: the CRC-32 of zip archives (reflected polynomial 0xEDB88320, register starting at
 // all ones, result inverted). The byte table is shared by every instance and built on the
-// first construction; updates run eight bytes at a time through tables derived from it.
+// first construction. Updates take one of two paths over the same register: sixteen bytes
+// at a time through tables derived from the byte table, on any processor; or, for longer
+// runs on x86-64 processors with carry-less multiplication, by folding 64 bytes at a time
+// (chosen at run time).
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +27,12 @@ public:
   static uint32_t step(uint32_t reg, unsigned char byte);
   // The 256-entry byte table.
   static const uint32_t* table();
+
+  // The two paths, register in and out, for any n: by tables, and by folding (only where
+  // foldingAvailable answers true).
+  static uint32_t updateByTables(uint32_t reg, const unsigned char* p, size_t n);
+  static uint32_t updateByFolding(uint32_t reg, const unsigned char* p, size_t n);
+  static bool foldingAvailable();
 
 private:
   uint32_t reg_ = 0;

@@ -1,5 +1,7 @@
 #include "tessaryxml/zip/inflate/inflate_state.h"
 
+#include "tessaryxml/zip/inflate/fast_loop.h"
+
 #include <cstring>
 
 namespace tessaryxml {
@@ -7,39 +9,49 @@ namespace {
 
 // Lengths of codes 257..287 and distances of codes 0..31; extra 99 marks the codes that
 // RFC 1951 gives no value (286, 287; distances 30, 31).
-const uint16_t kLengthBase[31] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                  31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258, 0,
-                                  0};
-const uint8_t kLengthExtra[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
+const uint16_t kLengthBase[31] = {3,  4,   5,   6,   7,   8,   9,   10, 11, 13, 15,
+                                  17, 19,  23,  27,  31,  35,  43,  51, 59, 67, 83,
+                                  99, 115, 131, 163, 195, 227, 258, 0,  0};
+const uint8_t kLengthExtra[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,  2, 2,
                                   3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 99, 99};
-const uint16_t kDistanceBase[32] = {1,    2,    3,    4,    5,    7,     9,     13,
-                                    17,   25,   33,   49,   65,   97,    129,   193,
-                                    257,  385,  513,  769,  1025, 1537,  2049,  3073,
-                                    4097, 6145, 8193, 12289, 16385, 24577, 0,   0};
-const uint8_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,  6,
+const uint16_t kDistanceBase[32] = {
+    1,   2,   3,   4,   5,    7,    9,    13,   17,   25,   33,   49,    65,    97,    129, 193,
+    257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 0,   0};
+const uint8_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
                                     7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 99, 99};
-const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                      11, 4,  12, 3, 13, 2, 14, 1, 15};
 
-constexpr uint32_t kMaxMatch = 258;
-constexpr uint32_t kWindowMask = InflateState2::kWindowSize - 1;
+constexpr uint32_t kPiece = InflateState2::kWindowSize;
+static_assert(InflateState2::kSlack >= kFastLoopSpill, "the fast loop's writes past a piece");
 
-// The table of a code without any codes: every lookup finds an invalid code.
-const HuffEntry kNoCodes[1] = {{kOpInvalid, 0, 0}};
+// The distance table of a block without distance codes: every lookup finds an invalid code.
+struct NoCodes {
+  HuffEntry entries[1u << kDistanceLookupBits];
+  NoCodes() {
+    for (HuffEntry& e : entries)
+      e.word = HuffEntry::kExceptional;
+  }
+};
+const HuffEntry* noDistanceCodes() {
+  static const NoCodes table;
+  return table.entries;
+}
 
 struct FixedTables {
   HuffEntry* lit = nullptr;
   HuffEntry* dist = nullptr;
-  int litBits = 7;
-  int distBits = 5;
   FixedTables() {
+    int litBits = kLiteralLookupBits;
+    int distBits = kDistanceLookupBits;
     uint8_t lengths[288];
     std::memset(lengths, 8, 144);
     std::memset(lengths + 144, 9, 112);
     std::memset(lengths + 256, 7, 24);
     std::memset(lengths + 280, 8, 8);
-    buildHuffmanTable(lengths, 288, 257, kLengthBase, kLengthExtra, &lit, &litBits);
+    buildHuffmanTable(lengths, 288, 257, kLengthBase, kLengthExtra, &lit, &litBits, true);
     std::memset(lengths, 5, 30);
-    buildHuffmanTable(lengths, 30, 0, kDistanceBase, kDistanceExtra, &dist, &distBits);
+    buildHuffmanTable(lengths, 30, 0, kDistanceBase, kDistanceExtra, &dist, &distBits, true);
   }
 };
 
@@ -48,26 +60,11 @@ const FixedTables& fixedTables() {
   return tables;
 }
 
-bool isSubTable(const HuffEntry& e) { return e.op > kOpLiteral && e.op != kOpInvalid; }
-
-// Copies a match whose source lies wholly before its destination in the window: pieces of
-// eight bytes when the distance allows (each piece then reads only bytes already written),
-// byte by byte when the match repeats a shorter pattern.
-inline void copyForward(unsigned char* dst, const unsigned char* src, uint32_t length,
-                        uint32_t distance) {
-  if (distance >= 8) {
-    for (; length >= 8; length -= 8, dst += 8, src += 8) std::memcpy(dst, src, 8);
-  } else if (distance == 1) {
-    std::memset(dst, *src, length);
-    return;
-  }
-  while (length--) *dst++ = *src++;
-}
-
 } // namespace
 
 InflateState2::InflateState2() {
   (void)fixedTables();
+  (void)noDistanceCodes();
   reset();
 }
 
@@ -91,7 +88,6 @@ void InflateState2::reset() {
   hold_ = 0;
   bits_ = 0;
   wpos_ = handed_ = 0;
-  windowFilled_ = false;
 }
 
 void InflateState2::freeDynamicTables() {
@@ -148,34 +144,57 @@ bool InflateState2::needBits(uint32_t n) {
   return true;
 }
 
-bool InflateState2::decodeSymbol(const HuffEntry* table, int lookupBits, HuffEntry& out) {
+bool InflateState2::decodeSymbol(const HuffEntry* table, int lookupBits, HuffEntry& entry,
+                                 uint32_t& value) {
   const uint64_t mask = (1ull << lookupBits) - 1;
   HuffEntry e;
   // An entry decides once the input holds all of its bits; missing high bits read as 0.
   for (;;) {
     e = table[hold_ & mask];
-    if (e.bits <= bits_) break;
+    if (e.consume() <= bits_) break;
     if (!pullByte()) return false;
   }
-  if (isSubTable(e)) {
-    const HuffEntry* sub = table + e.value;
-    const uint64_t subMask = (1ull << (e.op - kOpLiteral)) - 1;
+  if (e.isSubTable()) {
+    const HuffEntry* sub = table + e.value();
+    const uint64_t subMask = (1ull << e.codeBits()) - 1;
     HuffEntry s;
     for (;;) {
-      s = sub[(hold_ >> e.bits) & subMask];
-      if (e.bits + s.bits <= bits_) break;
+      s = sub[(hold_ >> e.consume()) & subMask];
+      if (e.consume() + s.consume() <= bits_) break;
       if (!pullByte()) return false;
     }
-    dropBits(e.bits);
+    dropBits(e.consume());
     e = s;
   }
-  dropBits(e.bits);
-  out = e;
+  value = e.valueWithExtra(hold_);
+  dropBits(e.consume());
+  entry = e;
   return true;
 }
 
-InflateState2::Step InflateState2::flushWindow() {
+InflateState2::Step InflateState2::makeRoom() {
   if (!sink_) return fail(InflateError::SinkRefused);
+  while (wpos_ - handed_ >= kPiece) {
+    uint32_t free = 0;
+    sink_->freeSpace(free);
+    if (free < kPiece) return Step::Wait;
+    if (!sink_->write(window_ + handed_, kPiece)) return fail(InflateError::SinkRefused);
+    handed_ += kPiece;
+  }
+  if (handed_ == kBufferSize) {
+    // The last piece is the history every later match may reach; bytes decoded past it
+    // (the fast loop's last match) come along.
+    const uint32_t keepFrom = kBufferSize - kPiece;
+    std::memmove(window_, window_ + keepFrom, wpos_ - keepFrom);
+    wpos_ -= keepFrom;
+    handed_ = kPiece;
+  }
+  return Step::Go;
+}
+
+InflateState2::Step InflateState2::flushRest() {
+  const Step s = makeRoom();
+  if (s != Step::Go) return s;
   const uint32_t count = wpos_ - handed_;
   if (count > 0) {
     uint32_t free = 0;
@@ -184,10 +203,6 @@ InflateState2::Step InflateState2::flushWindow() {
     if (!sink_->write(window_ + handed_, count)) return fail(InflateError::SinkRefused);
   }
   handed_ = wpos_;
-  if (wpos_ == kWindowSize) {
-    wpos_ = handed_ = 0;
-    windowFilled_ = true;
-  }
   return Step::Go;
 }
 
@@ -197,125 +212,47 @@ void InflateState2::endBlock() {
   mode_ = lastBlock_ ? Mode::FinalFlush : Mode::Header;
 }
 
-void InflateState2::copyMatch(uint32_t length, uint32_t distance) {
-  if (distance <= wpos_) {
-    copyForward(window_ + wpos_, window_ + wpos_ - distance, length, distance);
-    wpos_ += length;
-    return;
-  }
-  // The source starts in the previous lap of the window.
-  uint32_t src = (wpos_ - distance) & kWindowMask;
-  while (length--) {
-    window_[wpos_++] = window_[src];
-    src = (src + 1) & kWindowMask;
-  }
-}
-
 InflateState2::Step InflateState2::readDynamicTables() {
   freeHuffmanTable(codeLengthTable_);
   codeLengthTable_ = nullptr;
-  int bits = 9;
-  const int lit =
-      buildHuffmanTable(lengths_, static_cast<int>(hlit_), 257, kLengthBase, kLengthExtra, &dynLit_, &bits);
+  int bits = kLiteralLookupBits;
+  const int lit = buildHuffmanTable(lengths_, static_cast<int>(hlit_), 257, kLengthBase,
+                                    kLengthExtra, &dynLit_, &bits, true);
   if (lit != kCodeComplete) return fail(InflateError::BadLiteralLengthCode);
   if (lengths_[256] == 0) return fail(InflateError::MissingEndOfBlock);
-  litBits_ = bits;
-  bits = 6;
+  bits = kDistanceLookupBits;
   const int dist = buildHuffmanTable(lengths_ + hlit_, static_cast<int>(hdist_), 0, kDistanceBase,
-                                     kDistanceExtra, &dynDist_, &bits);
+                                     kDistanceExtra, &dynDist_, &bits, true);
   // An incomplete distance code is accepted; its missing codes decode as invalid.
   if (dist == kCodeOverSubscribed) return fail(InflateError::BadDistanceCode);
   dynamic_ = true;
   litTable_ = dynLit_;
-  distTable_ = dynDist_ ? dynDist_ : kNoCodes;
-  distBits_ = dynDist_ ? bits : 0;
+  distTable_ = dynDist_ ? dynDist_ : noDistanceCodes();
   mode_ = Mode::Code;
   return Step::Go;
 }
 
 InflateState2::Step InflateState2::decodeFast() {
-  const HuffEntry* const lit = litTable_;
-  const HuffEntry* const dist = distTable_;
-  const uint64_t litMask = (1ull << litBits_) - 1;
-  const uint64_t distMask = (1ull << distBits_) - 1;
-  const unsigned char* in = in_;
-  const unsigned char* const inEnd = inEnd_;
-  uint64_t hold = hold_;
-  uint32_t bits = bits_;
-  uint32_t wpos = wpos_;
-  unsigned char* const window = window_;
-  Step result = Step::Go;
-
-  // Each turn refills to at least 56 bits, enough for the longest length/distance pair
-  // (15 + 5 + 15 + 13 bits), and writes at most 258 bytes.
-  while (inEnd - in >= 8 && wpos <= kWindowSize - kMaxMatch) {
-    uint64_t word;
-    std::memcpy(&word, in, 8);
-    hold |= word << bits;
-    in += (63 - bits) >> 3;
-    bits |= 56;
-
-    HuffEntry e = lit[hold & litMask];
-    if (isSubTable(e)) {
-      hold >>= e.bits;
-      bits -= e.bits;
-      e = lit[e.value + (hold & ((1u << (e.op - kOpLiteral)) - 1))];
-    }
-    hold >>= e.bits;
-    bits -= e.bits;
-    if (e.op == kOpLiteral) {
-      window[wpos++] = static_cast<unsigned char>(e.value);
-      continue;
-    }
-    if (e.op == kOpEndOfBlock) {
-      endBlock();
-      break;
-    }
-    if (e.op > 13) {
-      result = fail(InflateError::InvalidSymbol);
-      break;
-    }
-    const uint32_t length = e.value + static_cast<uint32_t>(hold & ((1u << e.op) - 1));
-    hold >>= e.op;
-    bits -= e.op;
-
-    HuffEntry d = dist[hold & distMask];
-    if (isSubTable(d)) {
-      hold >>= d.bits;
-      bits -= d.bits;
-      d = dist[d.value + (hold & ((1u << (d.op - kOpLiteral)) - 1))];
-    }
-    hold >>= d.bits;
-    bits -= d.bits;
-    if (d.op > 13) {
-      result = fail(InflateError::InvalidSymbol);
-      break;
-    }
-    const uint32_t distance = d.value + static_cast<uint32_t>(hold & ((1u << d.op) - 1));
-    hold >>= d.op;
-    bits -= d.op;
-    const uint32_t history = windowFilled_ ? kWindowSize : wpos;
-    if (distance > history) {
-      result = fail(InflateError::DistanceTooFarBack);
-      break;
-    }
-    if (distance <= wpos) {
-      copyForward(window + wpos, window + wpos - distance, length, distance);
-      wpos += length;
-    } else {
-      wpos_ = wpos;
-      copyMatch(length, distance);
-      wpos = wpos_;
-    }
+  FastLoopState st{
+      in_,       inEnd_,    hold_, bits_, window_, window_ + wpos_, window_ + pieceEnd(),
+      litTable_, distTable_};
+  const FastLoopEnd end = runFastLoop(st);
+  in_ = st.in;
+  hold_ = st.hold;
+  bits_ = st.bits;
+  wpos_ = static_cast<uint32_t>(st.out - window_);
+  switch (end) {
+  case FastLoopEnd::NearLimit:
+    return Step::Go;
+  case FastLoopEnd::EndOfBlock:
+    endBlock();
+    return Step::Go;
+  case FastLoopEnd::InvalidSymbol:
+    return fail(InflateError::InvalidSymbol);
+  case FastLoopEnd::DistanceTooFarBack:
+    return fail(InflateError::DistanceTooFarBack);
   }
-
-  // Bits above the count came from bytes not yet taken; they are dropped so that the
-  // careful loop adds those bytes afresh.
-  hold_ = hold & ((1ull << bits) - 1);
-  bits_ = bits;
-  in_ = in;
-  wpos_ = wpos;
-  return result;
+  return Step::Go;
 }
 
 InflateState2::Step InflateState2::run() {
@@ -332,9 +269,7 @@ InflateState2::Step InflateState2::run() {
       } else if (type == 1) {
         const FixedTables& fixed = fixedTables();
         litTable_ = fixed.lit;
-        litBits_ = fixed.litBits;
         distTable_ = fixed.dist;
-        distBits_ = fixed.distBits;
         mode_ = Mode::Code;
       } else if (type == 2) {
         mode_ = Mode::TableCounts;
@@ -357,8 +292,8 @@ InflateState2::Step InflateState2::run() {
 
     case Mode::StoredCopy:
       while (storedLeft_ > 0) {
-        if (wpos_ == kWindowSize) {
-          const Step s = flushWindow();
+        if (wpos_ >= pieceEnd()) {
+          const Step s = makeRoom();
           if (s != Step::Go) return s;
         }
         if (bits_ >= 8) { // whole bytes already in the register come first
@@ -371,7 +306,7 @@ InflateState2::Step InflateState2::run() {
         if (available == 0) return Step::Wait;
         uint32_t k = storedLeft_;
         if (k > available) k = static_cast<uint32_t>(available);
-        if (k > kWindowSize - wpos_) k = kWindowSize - wpos_;
+        if (k > pieceEnd() - wpos_) k = pieceEnd() - wpos_;
         std::memcpy(window_ + wpos_, in_, k);
         in_ += k;
         wpos_ += k;
@@ -397,7 +332,8 @@ InflateState2::Step InflateState2::run() {
         lengths_[kCodeLengthOrder[index_++]] = static_cast<uint8_t>(peekBits(3));
         dropBits(3);
       }
-      while (index_ < 19) lengths_[kCodeLengthOrder[index_++]] = 0;
+      while (index_ < 19)
+        lengths_[kCodeLengthOrder[index_++]] = 0;
       codeLengthBits_ = 7;
       const int r = buildHuffmanTable(lengths_, 19, 19, nullptr, nullptr, &codeLengthTable_,
                                       &codeLengthBits_);
@@ -415,13 +351,14 @@ InflateState2::Step InflateState2::run() {
         break;
       }
       HuffEntry e;
-      if (!decodeSymbol(codeLengthTable_, codeLengthBits_, e)) return Step::Wait;
-      if (e.value < 16) {
-        lengths_[index_++] = static_cast<uint8_t>(e.value);
-        lastLength_ = static_cast<uint8_t>(e.value);
+      uint32_t symbol = 0;
+      if (!decodeSymbol(codeLengthTable_, codeLengthBits_, e, symbol)) return Step::Wait;
+      if (symbol < 16) {
+        lengths_[index_++] = static_cast<uint8_t>(symbol);
+        lastLength_ = static_cast<uint8_t>(symbol);
         break;
       }
-      repeatSymbol_ = static_cast<uint8_t>(e.value);
+      repeatSymbol_ = static_cast<uint8_t>(symbol);
       mode_ = Mode::CodeLengthRepeat;
       [[fallthrough]];
     }
@@ -441,69 +378,66 @@ InflateState2::Step InflateState2::run() {
     }
 
     case Mode::Code: {
-      if (inEnd_ - in_ >= 8 && wpos_ <= kWindowSize - kMaxMatch) {
+      if (wpos_ >= pieceEnd()) {
+        const Step s = makeRoom();
+        if (s != Step::Go) return s;
+      }
+      if (inEnd_ - in_ >= kFastLoopInput) {
         const Step s = decodeFast();
         if (s != Step::Go) return s;
-        if (mode_ != Mode::Code) break;
+        break; // the piece may be full, the block ended or the input near its end
       }
       HuffEntry e;
-      if (!decodeSymbol(litTable_, litBits_, e)) return Step::Wait;
-      if (e.op == kOpLiteral) {
-        literal_ = static_cast<uint8_t>(e.value);
+      uint32_t value = 0;
+      if (!decodeSymbol(litTable_, kLiteralLookupBits, e, value)) return Step::Wait;
+      if (e.isLiteral()) {
+        literal_ = static_cast<uint8_t>(value);
         mode_ = Mode::Literal;
         break;
       }
-      if (e.op == kOpEndOfBlock) {
+      if (e.isEndOfBlock()) {
         endBlock();
         break;
       }
-      if (e.op > 13) return fail(InflateError::InvalidSymbol);
-      entry_ = e;
-      mode_ = Mode::LengthExtra;
-      [[fallthrough]];
-    }
-
-    case Mode::LengthExtra:
-      if (!needBits(entry_.op)) return Step::Wait;
-      copyLength_ = entry_.value + peekBits(entry_.op);
-      dropBits(entry_.op);
+      if (e.isExceptional()) return fail(InflateError::InvalidSymbol);
+      copyLength_ = value;
       mode_ = Mode::Distance;
       [[fallthrough]];
+    }
 
     case Mode::Distance: {
       HuffEntry e;
-      if (!decodeSymbol(distTable_, distBits_, e)) return Step::Wait;
-      if (e.op > 13) return fail(InflateError::InvalidSymbol);
-      entry_ = e;
-      mode_ = Mode::DistanceExtra;
+      uint32_t distance = 0;
+      if (!decodeSymbol(distTable_, kDistanceLookupBits, e, distance)) return Step::Wait;
+      if (e.isExceptional()) return fail(InflateError::InvalidSymbol);
+      if (distance > wpos_) return fail(InflateError::DistanceTooFarBack);
+      copyDistance_ = distance;
+      mode_ = Mode::Copy;
       [[fallthrough]];
     }
 
-    case Mode::DistanceExtra:
-      if (!needBits(entry_.op)) return Step::Wait;
-      copyDistance_ = entry_.value + peekBits(entry_.op);
-      dropBits(entry_.op);
-      if (copyDistance_ > historyBytes()) return fail(InflateError::DistanceTooFarBack);
-      mode_ = Mode::Copy;
-      [[fallthrough]];
-
     case Mode::Copy:
       while (copyLength_ > 0) {
-        if (wpos_ == kWindowSize) {
-          const Step s = flushWindow();
+        if (wpos_ >= pieceEnd()) {
+          const Step s = makeRoom();
           if (s != Step::Go) return s;
         }
         uint32_t k = copyLength_;
-        if (k > kWindowSize - wpos_) k = kWindowSize - wpos_;
-        copyMatch(k, copyDistance_);
+        if (k > pieceEnd() - wpos_) k = pieceEnd() - wpos_;
+        // Byte by byte, so that an overlapping match repeats its pattern.
+        const unsigned char* src = window_ + wpos_ - copyDistance_;
+        unsigned char* dst = window_ + wpos_;
+        for (uint32_t i = 0; i < k; ++i)
+          dst[i] = src[i];
+        wpos_ += k;
         copyLength_ -= k;
       }
       mode_ = Mode::Code;
       break;
 
     case Mode::Literal:
-      if (wpos_ == kWindowSize) {
-        const Step s = flushWindow();
+      if (wpos_ >= pieceEnd()) {
+        const Step s = makeRoom();
         if (s != Step::Go) return s;
       }
       window_[wpos_++] = literal_;
@@ -511,7 +445,7 @@ InflateState2::Step InflateState2::run() {
       break;
 
     case Mode::FinalFlush: {
-      const Step s = flushWindow();
+      const Step s = flushRest();
       if (s != Step::Go) return s;
       mode_ = Mode::Done;
       return Step::Stop;

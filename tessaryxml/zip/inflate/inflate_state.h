@@ -3,17 +3,25 @@
 // InflateState2: the component's own decoder of raw deflate data (RFC 1951), fed chunk by
 // chunk and able to stop wherever it runs short of input or its sink runs short of room.
 //
-// Design. Decoded bytes go into a 32768-byte window that doubles as the history for
-// matches; whenever it fills, and at the end of the stream, the bytes not yet handed over go
-// to the sink in one write, and only when the sink has room for all of them. Bits are held
-// in a 64-bit register kept in the state, so a call may stop between any two bits and the
-// next call goes on from the byte it was told. Two decoding loops share that state: a fast
-// loop, entered while at least 8 input bytes and 258 bytes of window room remain, refills
-// the register eight bytes at a time and decodes a whole length/distance pair from one
-// refill; a careful loop takes one byte at a time and handles every other case (headers,
-// stored blocks, the last bytes of a chunk, a full window). Every check on the input is an
-// explicit, named test; the decoder reads only the bytes it was given and never writes
-// outside its window.
+// Design. Decoded bytes go into a buffer of several 32768-byte pieces that doubles as the
+// history for matches. The sink receives the stream in those pieces: each one as soon as it
+// is full, and only when the sink has room for all of it; the last, shorter one at the end.
+// When the buffer's last piece has gone to the sink, its bytes (the whole history a match
+// may reach) move to the front and decoding goes on behind them, so every match source lies
+// before its destination in one flat run of bytes. Bits are held in a 64-bit register kept
+// in the state, so a call may stop between any two bits and the next call goes on from the
+// byte it was told.
+//
+// Two decoding loops share that state. The fast loop (fast_loop.h) runs while at least 16
+// input bytes remain and the piece being filled is not full: it refills the register eight
+// bytes at a time without branches, takes up to three literals from one refill, decodes a
+// length or distance with its extra bits from one table entry, and copies matches by words,
+// letting the last words run past the match's end into bytes not yet decoded (slack bytes
+// behind the last piece keep those writes inside the buffer). The careful loop takes one
+// byte at a time and handles every other case: headers, stored blocks, the last bytes of a
+// chunk, a full piece the sink cannot take yet. Every check on the input is an explicit,
+// named test; the decoder reads only the bytes it was given and never writes outside its
+// buffer.
 
 #include <cstdint>
 
@@ -39,6 +47,13 @@ enum class InflateError {
 class InflateState2 {
 public:
   static constexpr uint32_t kWindowSize = 32768;
+  // The buffer holds this many window-sized pieces; the whole history moves to the front
+  // once per kPieces - 1 pieces of output.
+  static constexpr uint32_t kPieces = 4;
+  static constexpr uint32_t kBufferSize = kPieces * kWindowSize;
+  // Room behind the last piece for the fast loop's writes past its stop mark: one longest
+  // match started just before the mark, with its last word.
+  static constexpr uint32_t kSlack = 320;
 
   InflateState2();
   InflateState2(const InflateState2&) = delete;
@@ -59,17 +74,33 @@ public:
 
 private:
   enum class Mode : uint8_t {
-    Header, StoredLengths, StoredCopy, TableCounts, CodeLengthLengths, CodeLengths,
-    CodeLengthRepeat, Code, LengthExtra, Distance, DistanceExtra, Copy, Literal, FinalFlush,
-    Done, Bad,
+    Header,
+    StoredLengths,
+    StoredCopy,
+    TableCounts,
+    CodeLengthLengths,
+    CodeLengths,
+    CodeLengthRepeat,
+    Code,
+    Distance,
+    Copy,
+    Literal,
+    FinalFlush,
+    Done,
+    Bad,
   };
   enum class Step { Go, Wait, Stop };
 
   void reset();
   Step run();
   Step fail(InflateError e);
-  // Tries to give the window's new bytes to the sink.
-  Step flushWindow();
+  // Hands every full piece to the sink and, once the buffer's last piece has gone, moves
+  // the history to the front; Wait when the sink has no room for a full piece.
+  Step makeRoom();
+  // Hands the bytes of an unfinished piece to the sink at the end of the stream.
+  Step flushRest();
+  // The piece being filled ends here; the careful loop writes only before it.
+  uint32_t pieceEnd() const { return handed_ + kWindowSize; }
   bool pullByte();
   bool needBits(uint32_t n);
   uint32_t peekBits(uint32_t n) const { return static_cast<uint32_t>(hold_ & ((1ull << n) - 1)); }
@@ -77,14 +108,13 @@ private:
     hold_ >>= n;
     bits_ -= n;
   }
-  // Decodes one symbol with the careful loop; false when the input ran out first.
-  bool decodeSymbol(const HuffEntry* table, int lookupBits, HuffEntry& out);
+  // Decodes one symbol with the careful loop, extra bits included; false when the input ran
+  // out first.
+  bool decodeSymbol(const HuffEntry* table, int lookupBits, HuffEntry& entry, uint32_t& value);
   Step decodeFast();
   Step readDynamicTables();
   void endBlock();
   void freeDynamicTables();
-  uint32_t historyBytes() const { return windowFilled_ ? kWindowSize : wpos_; }
-  void copyMatch(uint32_t length, uint32_t distance);
 
   Mode mode_ = Mode::Header;
   InflateError error_ = InflateError::None;
@@ -98,11 +128,10 @@ private:
   uint64_t hold_ = 0;
   uint32_t bits_ = 0;
 
-  // Codes of the block being decoded (the shared fixed tables or this block's own).
+  // Codes of the block being decoded (the shared fixed tables or this block's own), with
+  // first levels of 11 and 8 bits.
   const HuffEntry* litTable_ = nullptr;
   const HuffEntry* distTable_ = nullptr;
-  int litBits_ = 0;
-  int distBits_ = 0;
   HuffEntry* dynLit_ = nullptr;
   HuffEntry* dynDist_ = nullptr;
 
@@ -115,17 +144,16 @@ private:
   int codeLengthBits_ = 0;
   uint8_t lengths_[320];
 
-  // The code being decoded.
-  HuffEntry entry_{};
+  // The match being copied and the literal waiting for room.
   uint32_t copyLength_ = 0;
   uint32_t copyDistance_ = 0;
   uint8_t literal_ = 0;
 
-  // Window: bytes [handed_, wpos_) are decoded and not yet in the sink.
+  // Buffer: bytes [0, wpos_) are decoded (all of them history a match may reach), and bytes
+  // [handed_, wpos_) are not yet in the sink; handed_ is a multiple of the window size.
   uint32_t wpos_ = 0;
   uint32_t handed_ = 0;
-  bool windowFilled_ = false;
-  unsigned char window_[kWindowSize];
+  unsigned char window_[kBufferSize + kSlack];
 };
 
 } // namespace tessaryxml

@@ -45,7 +45,8 @@ TEST(ZipCRC, TableIsTheStandardReflectedTable) {
 TEST(ZipCRC, MatchesZlibOnEveryLengthAndAlignment) {
   std::mt19937 gen(7);
   std::vector<unsigned char> data(4096 + 64);
-  for (auto& b : data) b = static_cast<unsigned char>(gen());
+  for (auto& b : data)
+    b = static_cast<unsigned char>(gen());
   for (size_t offset = 0; offset < 8; ++offset) {
     for (size_t n = 0; n <= 300; ++n) {
       ZipCRC crc;
@@ -61,6 +62,36 @@ TEST(ZipCRC, MatchesZlibOnEveryLengthAndAlignment) {
   EXPECT_EQ(crc.result(), crc32(0, data.data(), static_cast<uInt>(data.size())));
 }
 
+// Runs the body with each update path the processor has: by tables, and by folding.
+template <class Body> void withEachPath(Body body) {
+  body("tables", &ZipCRC::updateByTables);
+  if (ZipCRC::foldingAvailable()) body("folding", &ZipCRC::updateByFolding);
+}
+
+TEST(ZipCRC, BothPathsMatchZlibOnEveryLengthAlignmentAndSplit) {
+  std::mt19937 gen(8);
+  std::vector<unsigned char> data(70000);
+  for (auto& b : data)
+    b = static_cast<unsigned char>(gen());
+  withEachPath([&](const char* name, uint32_t (*update)(uint32_t, const unsigned char*, size_t)) {
+    SCOPED_TRACE(name);
+    for (size_t offset = 0; offset < 4; ++offset) {
+      for (size_t n = 0; n <= 1100; ++n) {
+        const uint32_t ours = ~update(0xFFFFFFFFu, data.data() + offset, n);
+        ASSERT_EQ(ours, crc32(0, data.data() + offset, static_cast<uInt>(n)))
+            << "offset " << offset << " length " << n;
+      }
+    }
+    // A register carried from one call into the next, split anywhere.
+    for (size_t split :
+         {size_t{1}, size_t{63}, size_t{64}, size_t{65}, size_t{1000}, size_t{65536}}) {
+      const uint32_t first = update(0xFFFFFFFFu, data.data(), split);
+      const uint32_t both = ~update(first, data.data() + split, data.size() - split);
+      ASSERT_EQ(both, crc32(0, data.data(), static_cast<uInt>(data.size()))) << "split " << split;
+    }
+  });
+}
+
 TEST(ZipCRC, ResultLeavesTheRegisterForMoreBytes) {
   const std::vector<unsigned char> digits{'1', '2', '3', '4', '5', '6', '7', '8', '9'};
   ZipCRC crc;
@@ -73,7 +104,8 @@ TEST(ZipCRC, ResultLeavesTheRegisterForMoreBytes) {
 
 TEST(ZipCRC, StepIsOneByteOfUpdate) {
   uint32_t reg = 0xFFFFFFFFu;
-  for (unsigned char c : {'1', '2', '3', '4', '5', '6', '7', '8', '9'}) reg = ZipCRC::step(reg, c);
+  for (unsigned char c : {'1', '2', '3', '4', '5', '6', '7', '8', '9'})
+    reg = ZipCRC::step(reg, c);
   EXPECT_EQ(~reg, 0xCBF43926u);
 }
 

@@ -24,10 +24,10 @@ Built build(const std::vector<uint8_t>& lengths, int bits) {
 // Looks a code up the way the decoder does, from its bits read least significant first.
 HuffEntry lookup(const HuffEntry* table, int rootBits, uint32_t codeMsbFirst, int length) {
   uint32_t input = 0;
-  for (int i = 0; i < length; ++i) input |= ((codeMsbFirst >> (length - 1 - i)) & 1u) << i;
+  for (int i = 0; i < length; ++i)
+    input |= ((codeMsbFirst >> (length - 1 - i)) & 1u) << i;
   HuffEntry e = table[input & ((1u << rootBits) - 1)];
-  if (e.op > kOpLiteral && e.op != kOpInvalid)
-    e = table[e.value + ((input >> e.bits) & ((1u << (e.op - kOpLiteral)) - 1))];
+  if (e.isSubTable()) e = table[e.value() + ((input >> e.consume()) & ((1u << e.codeBits()) - 1))];
   return e;
 }
 
@@ -61,7 +61,7 @@ TEST(BuildHuffmanTable, AllLengthsZeroGiveNoTable) {
 }
 
 TEST(BuildHuffmanTable, LookupBitsMoveIntoTheCodeLengths) {
-  EXPECT_EQ(build({3, 3, 2, 2, 2}, 9).bits, 3);           // lowered to the longest
+  EXPECT_EQ(build({3, 3, 2, 2, 2}, 9).bits, 3);              // lowered to the longest
   EXPECT_EQ(build(std::vector<uint8_t>(256, 8), 5).bits, 8); // raised to the shortest
   EXPECT_EQ(build({1, 2, 3, 4, 5, 6, 7, 7}, 4).bits, 4);
 }
@@ -76,9 +76,9 @@ TEST(BuildHuffmanTable, CanonicalCodesDecodeToTheirSymbols) {
   };
   for (const Case& c : {Case{0b0, 1, 1}, Case{0b10, 2, 0}, Case{0b110, 3, 2}, Case{0b111, 3, 3}}) {
     const HuffEntry e = lookup(b.table, b.bits, c.code, c.length);
-    EXPECT_EQ(e.op, kOpLiteral);
-    EXPECT_EQ(e.value, c.symbol);
-    EXPECT_EQ(e.bits, c.length > b.bits ? c.length - b.bits : c.length);
+    EXPECT_TRUE(e.isLiteral());
+    EXPECT_EQ(e.value(), static_cast<uint32_t>(c.symbol));
+    EXPECT_EQ(e.consume(), static_cast<uint32_t>(c.length > b.bits ? c.length - b.bits : c.length));
   }
 }
 
@@ -93,12 +93,12 @@ TEST(BuildHuffmanTable, LongCodesGoThroughSubTablesAndGapsAreInvalid) {
     if (sym > 0) code = (code + 1) << (lengths[sym] - previous);
     previous = lengths[sym];
     const HuffEntry e = lookup(b.table, b.bits, code, lengths[sym]);
-    EXPECT_EQ(e.op, kOpLiteral) << sym;
-    EXPECT_EQ(e.value, sym);
+    EXPECT_TRUE(e.isLiteral()) << sym;
+    EXPECT_EQ(e.value(), static_cast<uint32_t>(sym));
   }
   // An incomplete code leaves its unused codes invalid.
   const Built gap = build({2, 2, 2}, 2);
-  EXPECT_EQ(lookup(gap.table, gap.bits, 0b11, 2).op, kOpInvalid);
+  EXPECT_TRUE(lookup(gap.table, gap.bits, 0b11, 2).isInvalid());
 }
 
 TEST(BuildHuffmanTable, BaseAndExtraTablesSetLengthEntries) {
@@ -112,18 +112,84 @@ TEST(BuildHuffmanTable, BaseAndExtraTablesSetLengthEntries) {
   lengths[259] = 1;
   HuffEntry* table = nullptr;
   int bits = 9;
-  ASSERT_EQ(buildHuffmanTable(lengths.data(), 260, 257, base, extra, &table, &bits),
-            kCodeComplete);
-  EXPECT_EQ(lookup(table, bits, 0b10, 2).op, kOpEndOfBlock);
+  ASSERT_EQ(buildHuffmanTable(lengths.data(), 260, 257, base, extra, &table, &bits), kCodeComplete);
+  EXPECT_TRUE(lookup(table, bits, 0b10, 2).isEndOfBlock());
   const HuffEntry plain = lookup(table, bits, 0b110, 3);
-  EXPECT_EQ(plain.op, 0);
-  EXPECT_EQ(plain.value, 3);
+  EXPECT_FALSE(plain.isExceptional());
+  EXPECT_FALSE(plain.isLiteral());
+  EXPECT_EQ(plain.value(), 3u);
+  EXPECT_EQ(plain.consume(), 3u);
+  // One entry carries the code and its two extra bits: "111" then extra bits 10 (value 2).
   const HuffEntry withExtra = lookup(table, bits, 0b111, 3);
-  EXPECT_EQ(withExtra.op, 2);
-  EXPECT_EQ(withExtra.value, 4);
-  EXPECT_EQ(lookup(table, bits, 0b0, 1).op, kOpInvalid);
+  EXPECT_EQ(withExtra.value(), 4u);
+  EXPECT_EQ(withExtra.codeBits(), 3u);
+  EXPECT_EQ(withExtra.consume(), 5u);
+  EXPECT_EQ(withExtra.valueWithExtra(0b10111), 6u);
+  EXPECT_TRUE(lookup(table, bits, 0b0, 1).isInvalid());
   freeHuffmanTable(table);
   freeHuffmanTable(nullptr);
+}
+
+TEST(BuildHuffmanTable, ExactRootKeepsTheAskedWidthWhateverTheLengths) {
+  struct Case {
+    std::vector<uint8_t> lengths;
+    int root;
+  };
+  const Case cases[] = {
+      {{2, 1, 3, 3}, 8},                // wider than the longest code: codes repeat
+      {std::vector<uint8_t>(32, 5), 3}, // narrower than the shortest: sub-tables only
+      {{15, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.lengths));
+    HuffEntry* table = nullptr;
+    int bits = c.root;
+    const int result = buildHuffmanTable(c.lengths.data(), static_cast<int>(c.lengths.size()), 300,
+                                         nullptr, nullptr, &table, &bits, true);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(bits, c.root);
+    EXPECT_NE(result, kCodeOverSubscribed);
+    // Every symbol's canonical code, followed by any bits, decodes to the symbol.
+    std::vector<uint32_t> codes(c.lengths.size());
+    uint32_t code = 0;
+    for (int len = 1; len <= 15; ++len) {
+      for (size_t sym = 0; sym < c.lengths.size(); ++sym)
+        if (c.lengths[sym] == len) codes[sym] = code++;
+      code <<= 1;
+    }
+    for (size_t sym = 0; sym < c.lengths.size(); ++sym) {
+      for (uint32_t tail : {0u, 0x5555u, 0xFFFFu}) {
+        uint32_t input = 0;
+        const int len = c.lengths[sym];
+        for (int i = 0; i < len; ++i)
+          input |= ((codes[sym] >> (len - 1 - i)) & 1u) << i;
+        input |= tail << len;
+        HuffEntry e = table[input & ((1u << bits) - 1)];
+        uint32_t taken = 0;
+        if (e.isSubTable()) {
+          taken = e.consume();
+          e = table[e.value() + ((input >> taken) & ((1u << e.codeBits()) - 1))];
+        }
+        ASSERT_TRUE(e.isLiteral()) << sym;
+        EXPECT_EQ(e.value(), sym);
+        EXPECT_EQ(taken + e.consume(), static_cast<uint32_t>(len)) << sym;
+      }
+    }
+    freeHuffmanTable(table);
+  }
+}
+
+TEST(BuildHuffmanTable, AGapUnderAWideRootIsKnownAfterTheLongestCode) {
+  // Lengths 1 and 2 leave "11" unused; under an 8-bit root the gap takes 2 bits, not 8.
+  HuffEntry* table = nullptr;
+  int bits = 8;
+  const std::vector<uint8_t> lengths{1, 2};
+  ASSERT_EQ(buildHuffmanTable(lengths.data(), 2, 300, nullptr, nullptr, &table, &bits, true),
+            kCodeIncomplete);
+  const HuffEntry gap = table[0b11];
+  EXPECT_TRUE(gap.isInvalid());
+  EXPECT_EQ(gap.consume(), 2u);
+  freeHuffmanTable(table);
 }
 
 } // namespace

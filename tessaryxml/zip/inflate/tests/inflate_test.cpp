@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tessaryxml/zip/inflate/fast_loop.h"
 #include "tessaryxml/zip/inflate/tests/deflate_writer.h"
 
 namespace tessaryxml {
@@ -69,13 +70,15 @@ Bytes inflateInChunks(const Bytes& in, size_t chunk, bool& ended) {
 Bytes randomBytes(size_t n, uint32_t seed) {
   std::mt19937 gen(seed);
   Bytes v(n);
-  for (auto& b : v) b = static_cast<unsigned char>(gen());
+  for (auto& b : v)
+    b = static_cast<unsigned char>(gen());
   return v;
 }
 
 Bytes text(size_t n, uint32_t seed) {
-  static const char* words[] = {"colour ", "hue ", "saturation ", "palette ", "the ", "of ",
-                                "brightness\n", "<node attr=\"x\">", "</node>\n", "wheel "};
+  static const char* words[] = {"colour ",   "hue ",  "saturation ",  "palette ",
+                                "the ",      "of ",   "brightness\n", "<node attr=\"x\">",
+                                "</node>\n", "wheel "};
   std::mt19937 gen(seed);
   Bytes v;
   while (v.size() < n) {
@@ -90,15 +93,17 @@ Bytes repositoryFiles() {
   Bytes all;
   const std::filesystem::path root(TESSARYXML_SOURCE_DIR);
   for (const char* rel : {"tessaryxml/xml/string_buffer.cpp", "tessaryxml/xml/tree_node.cpp",
-                          "tessaryxml/xml/parse_engine.cpp", "tessaryxml/zip/inflate/inflate_state.cpp",
-                          "README.md"}) {
+                          "tessaryxml/xml/parse_engine.cpp",
+                          "tessaryxml/zip/inflate/inflate_state.cpp", "README.md"}) {
     std::ifstream f(root / rel, std::ios::binary);
     all.insert(all.end(), std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   }
   return all;
 }
 
-Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes bytesOf(const std::string& s) {
+  return Bytes(s.begin(), s.end());
+}
 
 TEST(InflateState2, MatchesZlibOnTheCorpusAtEveryLevelAndStrategy) {
   Bytes mixed = text(40000, 3);
@@ -125,9 +130,8 @@ TEST(InflateState2, MatchesZlibOnTheCorpusAtEveryLevelAndStrategy) {
           const Result r = inflateWhole(packed);
           ASSERT_TRUE(r.ended) << input.name << " level " << level << " strategy " << strategy;
           ASSERT_EQ(r.consumed, static_cast<int64_t>(packed.size()));
-          ASSERT_TRUE(r.out == input.data)
-              << input.name << " level " << level << " strategy " << strategy << " memLevel "
-              << memLevel;
+          ASSERT_TRUE(r.out == input.data) << input.name << " level " << level << " strategy "
+                                           << strategy << " memLevel " << memLevel;
         }
       }
     }
@@ -145,8 +149,10 @@ TEST(InflateState2, ChunksOfEverySizeGiveTheSameOutput) {
     Bytes expected;
     ASSERT_TRUE(zlibInflate(packed.data(), packed.size(), expected));
     std::vector<size_t> sizes;
-    for (size_t c = 1; c <= 64; ++c) sizes.push_back(c);
-    for (size_t c : {100u, 1000u, 4095u, 65536u}) sizes.push_back(c);
+    for (size_t c = 1; c <= 64; ++c)
+      sizes.push_back(c);
+    for (size_t c : {100u, 1000u, 4095u, 65536u})
+      sizes.push_back(c);
     for (size_t chunk : sizes) {
       bool ended = false;
       const Bytes out = inflateInChunks(packed, chunk, ended);
@@ -174,7 +180,8 @@ TEST(InflateState2, EmptyStoredBlockThenFixedBlock) {
   w.put(0xFFFF, 16);
   w.put(1, 1);
   w.put(1, 2);
-  for (char c : std::string("ok")) fixedLiteralCode().write(w, c);
+  for (char c : std::string("ok"))
+    fixedLiteralCode().write(w, c);
   fixedLiteralCode().write(w, 256);
   const Result r = inflateWhole(w.bytes());
   EXPECT_TRUE(r.ended);
@@ -202,31 +209,44 @@ TEST(InflateState2, DistanceOneRepeatsTheLastByte) {
   EXPECT_EQ(r.out, Bytes(259, 'z'));
 }
 
-TEST(InflateState2, MatchesReachBackAcrossTheWindowsEnd) {
-  // 40000 random bytes, then copies of distances that wrap around the window's start.
-  const Bytes noise = randomBytes(40000, 6);
+// A stored block holding the bytes (at most 65535), then the header of a final fixed block.
+BitWriter storedThenFixedHeader(const Bytes& stored) {
   BitWriter w;
   w.put(0, 1);
   w.put(0, 2);
   w.alignToByte();
-  w.put(40000, 16);
-  w.put(static_cast<uint16_t>(~40000u), 16);
-  for (unsigned char b : noise) w.putByte(b);
+  w.put(static_cast<uint32_t>(stored.size()), 16);
+  w.put(static_cast<uint16_t>(~stored.size()), 16);
+  for (unsigned char b : stored)
+    w.putByte(b);
   w.put(1, 1);
   w.put(1, 2);
+  return w;
+}
+
+// The stream gives the expected bytes and ends, inflated whole and in chunks of the size.
+void expectWholeAndInChunks(const Bytes& stream, const Bytes& expected, size_t chunk) {
+  const Result r = inflateWhole(stream);
+  ASSERT_TRUE(r.ended);
+  EXPECT_TRUE(r.out == expected);
+  bool ended = false;
+  EXPECT_TRUE(inflateInChunks(stream, chunk, ended) == expected);
+  EXPECT_TRUE(ended);
+}
+
+TEST(InflateState2, MatchesReachBackAcrossTheWindowsEnd) {
+  // 40000 random bytes, then copies of distances that wrap around the window's start.
+  const Bytes noise = randomBytes(40000, 6);
+  BitWriter w = storedThenFixedHeader(noise);
   Bytes expected = noise;
   for (int distance : {32768, 30000, 7300, 258, 9}) {
     writeLength(w, fixedLiteralCode(), 200);
     writeDistance(w, fixedDistanceCode(), distance);
-    for (int i = 0; i < 200; ++i) expected.push_back(expected[expected.size() - distance]);
+    for (int i = 0; i < 200; ++i)
+      expected.push_back(expected[expected.size() - distance]);
   }
   fixedLiteralCode().write(w, 256);
-  const Result r = inflateWhole(w.bytes());
-  ASSERT_TRUE(r.ended);
-  EXPECT_TRUE(r.out == expected);
-  bool ended = false;
-  EXPECT_TRUE(inflateInChunks(w.bytes(), 7, ended) == expected);
-  EXPECT_TRUE(ended);
+  expectWholeAndInChunks(w.bytes(), expected, 7);
 }
 
 TEST(InflateState2, IncompleteDistanceCodeWithOneCodeDecodes) {
@@ -283,34 +303,178 @@ TEST(InflateState2, ACallAfterTheEndReportsTheWholeChunk) {
   EXPECT_EQ(sink.data, bytesOf("hello"));
 }
 
+// Records of slowly changing integers with noise: matches at distances 4, 8 and their
+// multiples, the short-distance copies of the fast loop.
+Bytes records(size_t n, uint32_t seed) {
+  std::mt19937 gen(seed);
+  Bytes v(n);
+  uint32_t a = 0, b = 0;
+  for (size_t i = 0; i + 8 <= n; i += 8) {
+    a += gen() % 4;
+    b = (gen() % 16 == 0) ? gen() : b;
+    std::memcpy(&v[i], &a, 4);
+    std::memcpy(&v[i + 4], &b, 4);
+  }
+  return v;
+}
+
+// Runs the test body once with each build of the fast loop the processor has, and puts the
+// default back afterwards.
+template <class Body> void withEachFastLoopBuild(Body body) {
+  const FastLoopBuild original = fastLoopBuild();
+  for (FastLoopBuild build : {FastLoopBuild::Portable, FastLoopBuild::Bmi2}) {
+    if (!chooseFastLoopBuild(build)) continue;
+    SCOPED_TRACE(build == FastLoopBuild::Portable ? "portable loop" : "BMI2 loop");
+    body();
+  }
+  chooseFastLoopBuild(original);
+}
+
+TEST(InflateState2, EachFastLoopBuildMatchesZlib) {
+  const struct {
+    const char* name;
+    Bytes data;
+  } inputs[] = {{"text", text(400000, 31)},
+                {"records", records(400000, 32)},
+                {"random", randomBytes(100000, 33)},
+                {"zeros", Bytes(300000, 0)}};
+  withEachFastLoopBuild([&] {
+    for (const auto& input : inputs) {
+      for (int level : {1, 6, 9}) {
+        for (int strategy : {Z_DEFAULT_STRATEGY, Z_FIXED, Z_RLE}) {
+          const Bytes packed = zlibDeflate(input.data, level, strategy);
+          const Result r = inflateWhole(packed);
+          ASSERT_TRUE(r.ended) << input.name << " level " << level << " strategy " << strategy;
+          ASSERT_TRUE(r.out == input.data)
+              << input.name << " level " << level << " strategy " << strategy;
+        }
+      }
+    }
+  });
+}
+
+TEST(InflateState2, MatchesOfEveryShortDistanceAndLengthAroundTheWordSizes) {
+  // Each distance 1..40 with lengths below, at and above the copy's word and block sizes;
+  // fresh random literals before each match make its pattern one that a wrong stride or a
+  // wrong word would break.
+  const Bytes noise = randomBytes(40 * 18 * 40, 34);
+  size_t next = 0;
+  BitWriter w;
+  w.put(1, 1);
+  w.put(1, 2);
+  Bytes expected;
+  for (int distance = 1; distance <= 40; ++distance) {
+    for (int length : {3, 4, 7, 8, 9, 15, 16, 17, 31, 32, 33, 37, 40, 41, 64, 100, 257, 258}) {
+      for (int i = 0; i < distance; ++i) {
+        fixedLiteralCode().write(w, noise[next]);
+        expected.push_back(noise[next++]);
+      }
+      writeLength(w, fixedLiteralCode(), length);
+      writeDistance(w, fixedDistanceCode(), distance);
+      for (int i = 0; i < length; ++i)
+        expected.push_back(expected[expected.size() - distance]);
+    }
+  }
+  fixedLiteralCode().write(w, 256);
+  withEachFastLoopBuild([&] { expectWholeAndInChunks(w.bytes(), expected, 23); });
+}
+
+TEST(InflateState2, HistoryOutlivesTheMovesOfTheBuffer) {
+  // 32768 random bytes, then matches of the longest distance until the output fills the
+  // buffer several times over: every match reads bytes from the piece before, including
+  // across each move of the history to the buffer's front.
+  const Bytes noise = randomBytes(32768, 35);
+  BitWriter w = storedThenFixedHeader(noise);
+  Bytes expected = noise;
+  const size_t total = 32768 * 13 + 1000;
+  while (expected.size() < total) {
+    const int length = static_cast<int>(std::min<size_t>(258, total - expected.size()));
+    if (length < 3) break;
+    writeLength(w, fixedLiteralCode(), length);
+    writeDistance(w, fixedDistanceCode(), 32768);
+    for (int i = 0; i < length; ++i)
+      expected.push_back(expected[expected.size() - 32768]);
+  }
+  fixedLiteralCode().write(w, 256);
+  expectWholeAndInChunks(w.bytes(), expected, 1000);
+  const std::vector<uint32_t> writes = inflateWhole(w.bytes()).writes;
+  for (size_t i = 0; i + 1 < writes.size(); ++i)
+    EXPECT_EQ(writes[i], 32768u) << i;
+}
+
+// A sink that has no room on every k-th question, as a pipeline stage whose ring is full.
+struct FickleSink : RecordingSink {
+  explicit FickleSink(int k) : every(k) {}
+  bool freeSpace(uint32_t& free) override {
+    free = (++asked % every == 0) ? 0 : UINT32_MAX;
+    return free > 0;
+  }
+  int every;
+  int asked = 0;
+};
+
+TEST(InflateState2, ASinkThatRefusesAtPieceEndsGetsEveryPieceOnce) {
+  const Bytes input = text(500000, 36);
+  const Bytes packed = zlibDeflate(input, 6);
+  for (int every : {1, 2, 3}) {
+    for (size_t chunk : {size_t{37}, size_t{4096}, packed.size()}) {
+      SCOPED_TRACE(::testing::Message() << "refuses every " << every << ", chunk " << chunk);
+      FickleSink sink(every == 1 ? 1000000 : every);
+      auto inflater = std::make_unique<InflateState2>();
+      inflater->setSink(&sink);
+      Bytes held;
+      size_t fed = 0;
+      for (int turn = 0; turn < 100000 && !inflater->streamEnded(); ++turn) {
+        const size_t take = std::min(chunk, packed.size() - fed);
+        held.insert(held.end(), packed.begin() + static_cast<std::ptrdiff_t>(fed),
+                    packed.begin() + static_cast<std::ptrdiff_t>(fed + take));
+        fed += take;
+        int64_t consumed = 0;
+        inflater->inflateChunk(held.data(), static_cast<int64_t>(held.size()), fed == packed.size(),
+                               consumed);
+        ASSERT_GE(consumed, 0);
+        if (!inflater->streamEnded()) held.erase(held.begin(), held.begin() + consumed);
+      }
+      ASSERT_TRUE(inflater->streamEnded());
+      ASSERT_TRUE(sink.data == input);
+      for (size_t i = 0; i + 1 < sink.writes.size(); ++i)
+        ASSERT_EQ(sink.writes[i], 32768u) << i;
+    }
+  }
+}
+
 // ---- Hazards: each stream breaks one rule, and the decoder says which.
 
 Bytes fixedBlock(const std::vector<int>& literals, int lengthSymbol = -1, int distSymbol = -1) {
   BitWriter w;
   w.put(1, 1);
   w.put(1, 2);
-  for (int c : literals) fixedLiteralCode().write(w, c);
+  for (int c : literals)
+    fixedLiteralCode().write(w, c);
   if (lengthSymbol >= 0) {
     fixedLiteralCode().write(w, lengthSymbol);
     if (lengthSymbol < 286) w.put(0, lengthSymbol >= 265 ? 1 : 0);
     fixedDistanceCode().write(w, distSymbol);
   }
   fixedLiteralCode().write(w, 256);
-  for (int i = 0; i < 8; ++i) w.putByte(0);
+  for (int i = 0; i < 8; ++i)
+    w.putByte(0);
   return w.bytes();
 }
 
 Bytes dynamicBlock(const std::vector<int>& lit, const std::vector<int>& dist) {
   BitWriter w;
   writeDynamicHeader(w, true, lit, dist);
-  for (int i = 0; i < 16; ++i) w.putByte(0);
+  for (int i = 0; i < 16; ++i)
+    w.putByte(0);
   return w.bytes();
 }
 
 std::vector<int> literalLengthsWith(std::initializer_list<std::pair<int, int>> set,
                                     size_t n = 257) {
   std::vector<int> l(n, 0);
-  for (auto [sym, len] : set) l[static_cast<size_t>(sym)] = len;
+  for (auto [sym, len] : set)
+    l[static_cast<size_t>(sym)] = len;
   return l;
 }
 
@@ -323,7 +487,8 @@ Bytes codeLengthCode(const std::vector<int>& clLengths, int hclenEntries,
   w.put(0, 5); // 1 distance code
   w.put(static_cast<uint32_t>(hclenEntries - 4), 4);
   static const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
-  for (int i = 0; i < hclenEntries; ++i) w.put(static_cast<uint32_t>(clLengths[order[i]]), 3);
+  for (int i = 0; i < hclenEntries; ++i)
+    w.put(static_cast<uint32_t>(clLengths[order[i]]), 3);
   const Code cl(clLengths);
   for (auto [sym, extra] : symbolsWithExtra) {
     cl.write(w, sym);
@@ -331,13 +496,15 @@ Bytes codeLengthCode(const std::vector<int>& clLengths, int hclenEntries,
     if (sym == 17) w.put(static_cast<uint32_t>(extra), 3);
     if (sym == 18) w.put(static_cast<uint32_t>(extra), 7);
   }
-  for (int i = 0; i < 16; ++i) w.putByte(0);
+  for (int i = 0; i < 16; ++i)
+    w.putByte(0);
   return w.bytes();
 }
 
 TEST(InflateHazards, EachBrokenRuleIsRefusedWithItsReason) {
   std::vector<int> cl15and18(19, 0);
-  for (int s = 0; s < 15; ++s) cl15and18[s] = 4;
+  for (int s = 0; s < 15; ++s)
+    cl15and18[s] = 4;
   cl15and18[18] = 4;
   std::vector<int> allOne(19, 1);
   std::vector<int> onlyOne(19, 0);
@@ -355,7 +522,8 @@ TEST(InflateHazards, EachBrokenRuleIsRefusedWithItsReason) {
        InflateError::BadCodeLengthCode},
       {"incomplete code-length code", codeLengthCode(onlyOne, 4, {}),
        InflateError::BadCodeLengthCode},
-      {"code-length repeat past the end", codeLengthCode(cl15and18, 19, {{18, 127}, {18, 127}, {18, 127}}),
+      {"code-length repeat past the end",
+       codeLengthCode(cl15and18, 19, {{18, 127}, {18, 127}, {18, 127}}),
        InflateError::CodeLengthRepeatTooLong},
       {"over-subscribed literal/length code",
        dynamicBlock(literalLengthsWith({{'a', 1}, {'b', 1}, {256, 1}}), {1}),
@@ -396,7 +564,8 @@ TEST(InflateHazards, LengthCodeInABlockWithoutDistanceCodesIsInvalid) {
   const Code litCode(lit);
   litCode.write(w, 'a');
   litCode.write(w, 257);
-  for (int i = 0; i < 8; ++i) w.putByte(0);
+  for (int i = 0; i < 8; ++i)
+    w.putByte(0);
   const Result r = inflateWhole(w.bytes());
   EXPECT_EQ(r.consumed, -1);
   EXPECT_EQ(r.error, InflateError::InvalidSymbol);

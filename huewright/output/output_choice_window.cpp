@@ -1,0 +1,77 @@
+#include "huewright/output/output_choice_window.h"
+
+#include "huewright/resources/skin_pictures.h"
+#include "huewright/shell/skin_controls.h"
+
+namespace huewright {
+
+using namespace forms;
+
+namespace {
+constexpr float kButtonLeft = 47;
+constexpr float kDocumentTop = 66, kPrinterTop = 98, kPictureTop = 132;
+} // namespace
+
+Form4::Form4() {
+  setName("Form4");
+  setCaption("Export");
+  setBorderStyle(0);
+  setScaleMode(vbPixels);
+  setClientSizePixels(165, 179);
+  setBackColor(0x404040);
+  setPicture(skinPicture("Form4/Background"));
+  setStartUpPosition(vbStartUpOwner);
+  setShowInTaskbar(false);
+  setKeyPreview(true);
+  designPictureButton(Picture2, "Form4", 80, 22);
+  designPictureButton(Picture3, "Form4", 80, 22);
+  designPictureButton(Picture4, "Form4", 80, 22);
+  Picture1.Move(145, 7, 12, 11);
+  Picture1.setPicture(skinPicture("Form4/Picture1"));
+  Picture1.MouseDown = [this](int16_t, int16_t, float, float) { Unload(); };
+  for (auto* button : {&Picture2, &Picture3, &Picture4})
+    button->MouseDown = [button](int16_t, int16_t, int16_t, float, float) {
+      (*button)(0).setVisible(false);
+      (*button)(1).setVisible(true);
+    };
+  Picture2.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
+    chosen(Picture2, rtfChosen);
+  };
+  Picture3.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
+    chosen(Picture3, printChosen);
+  };
+  Picture4.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
+    chosen(Picture4, imageChosen);
+  };
+}
+
+void Form4::Form_Load() {
+  for (int16_t i : {0, 1}) {
+    Picture2(i).Move(kButtonLeft, kDocumentTop);
+    Picture3(i).Move(kButtonLeft, kPrinterTop);
+    Picture4(i).Move(kButtonLeft, kPictureTop);
+  }
+  Picture1.Move(145, 7);
+}
+
+void Form4::chosen(ControlArray<PictureBox>& button, bool& flag) {
+  flag = true;
+  button(0).setVisible(true);
+  button(1).setVisible(false);
+  Unload();
+}
+
+void Form4::Form_KeyDown(int16_t& KeyCode, int16_t) {
+  if (KeyCode == vbKeyEscape) Unload();
+}
+
+void Form4::Form_MouseDown(int16_t Button, int16_t, float, float) {
+  if (Button == vbLeftButton) moveWindowByCaption(*this);
+}
+
+FormRef<Form4>& outputChoiceWindow() {
+  static FormRef<Form4> ref;
+  return ref;
+}
+
+} // namespace huewright

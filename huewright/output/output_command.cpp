@@ -1,0 +1,183 @@
+// The export list's output command (Form1's Image15): the output-choice
+// dialog, then the document, the printout page by page, or the picture.
+// Part of the main window (hw_program); the page and the writers it uses are
+// plain code beside it.
+
+#include <exception>
+
+#include "huewright/colour/color_text.h"
+#include "huewright/output/export_rtf.h"
+#include "huewright/output/output_choice_window.h"
+#include "huewright/output/output_picture.h"
+#include "huewright/output/picture_capture.h"
+#include "huewright/output/printer_select_window.h"
+#include "huewright/shell/main_window.h"
+#include "huewright/shell/shell_state.h"
+#include "platform/forms/runtime.h"
+#include "platform/print/printer.h"
+#include "platform/system/files.h"
+
+namespace huewright {
+
+using namespace forms;
+
+namespace {
+
+constexpr int32_t kLargestPictureHeight = 32767;
+
+std::string entryName(int16_t i) {
+  const auto k = static_cast<size_t>(i);
+  return k < exportNames.size() ? exportNames[k] : std::string();
+}
+
+int32_t entryColour(int16_t i) {
+  const auto k = static_cast<size_t>(i);
+  return k < exportColors.size() ? exportColors[k] : 0;
+}
+
+void reportNotWritten(const std::string& what, const std::string& path, const std::string& why) {
+  MsgBox(what + " could not be written:\r\n" + path + "\r\n" + why, vbExclamation | vbOKOnly,
+         AppTitle());
+}
+
+} // namespace
+
+void Form1::wireOutputEvents() {
+  Image15.MouseDown = [this](int16_t Index, int16_t Button, int16_t Shift, float X, float Y) {
+    Image15_MouseDown(Index, Button, Shift, X, Y);
+  };
+  Image15.MouseUp = [this](int16_t Index, int16_t Button, int16_t Shift, float X, float Y) {
+    Image15_MouseUp(Index, Button, Shift, X, Y);
+  };
+  exportPage.Picture81.Move(185, 593);
+}
+
+bool Form1::PrinterInstalled() {
+  return printerAnswers();
+}
+
+void Form1::Image15_MouseDown(int16_t, int16_t, int16_t, float, float) {
+  Image15(0).setVisible(false);
+  Image15(1).setVisible(true);
+  closePaletteChooser();
+}
+
+void Form1::Image15_MouseUp(int16_t, int16_t, int16_t, float, float) {
+  rtfChosen = printChosen = imageChosen = false;
+  printCancelled = false;
+  Form4& choice = *outputChoiceWindow();
+  choice.Picture2(0).setVisible(true);
+  choice.Picture2(1).setVisible(false);
+  for (int16_t i : {0, 1}) {
+    choice.Picture3(i).setTop(98);
+    choice.Picture4(i).setTop(132);
+  }
+  choice.Show(vbModal, this);
+  if (rtfChosen) {
+    outputDocument();
+  } else if (printChosen) {
+    outputPrintout();
+  } else if (imageChosen) {
+    outputPicture();
+  }
+  Image15(0).setVisible(true);
+  Image15(1).setVisible(false);
+  rtfChosen = printChosen = imageChosen = false;
+}
+
+void Form1::outputDocument() {
+  CD1.FileName.clear();
+  CD1.InitDir = sys::AppPath();
+  CD1.Filter = "Rich Text File (*.rtf)|*.rtf";
+  CD1.ShowSave();
+  if (CD1.FileName.empty()) return;
+  rtfFolder = CD1.FileName.substr(0, CD1.FileName.size() - CD1.FileTitle.size());
+  rtfFileTitle = CD1.FileTitle;
+  if (rtfFileTitle.size() < 4 || rtfFileTitle.compare(rtfFileTitle.size() - 4, 4, ".rtf") != 0)
+    rtfFileTitle += ".rtf";
+  const std::string path = rtfFolder + rtfFileTitle;
+  if (sys::fileExists(path) &&
+      MsgBox("Overwrite Existing file?", vbOKCancel, AppTitle()) == vbCancel)
+    return;
+  std::string why;
+  if (!writeExportRtf(&why)) reportNotWritten("The document", path, why);
+}
+
+void Form1::outputPrintout() {
+  int16_t k = -1;
+  try {
+    hidePreviewButton = false;
+    printSelector->PrinterSelect();
+    print::SetPrinter(printSelector->PrinterSelected());
+    if (printCancelled || !PrinterInstalled() || exportCount <= 0) return;
+    ExportListPage& page = exportPage;
+    page.placeTitle(kPrintedPage, exportHeaderText);
+    page.clear();
+    print::Printer& printer = print::CurrentPrinter();
+    page.Picture81.setWidth(printer.Width() / Screen::TwipsPerPixelX());
+    page.Picture81.setHeight(printer.Height() / Screen::TwipsPerPixelY());
+    page.hideSlotZero();
+    const float pageHeight = page.Picture81.Height();
+    for (int16_t i = 0; i < exportCount; ++i) {
+      ++k;
+      if (!rowFitsOnPage(k, pageHeight)) {
+        PrintPictureBox(page.Picture81, 0, 0);
+        page.clear();
+        page.removeRows(1, static_cast<int16_t>(k - 1));
+        k = 0;
+      }
+      page.layoutRow(k, kPageRowPitch * k + kPrintedPage.firstRowTop, kPrintedPage,
+                     Label200.exists(i) ? Label200(i).BackColor() : entryColour(i), entryName(i),
+                     colorToExportText(entryColour(i)));
+    }
+    PrintPictureBox(page.Picture81, 0, 0);
+    page.removeRows(1, k);
+  } catch (const std::exception&) {
+    // The output ends quietly; no row slot is left for the next one.
+    exportPage.removeAllRows();
+  }
+}
+
+void Form1::outputPicture() {
+  ExportListPage& page = exportPage;
+  try {
+    CD1.FileName.clear();
+    CD1.FilterIndex = 1;
+    CD1.InitDir = sys::AppPath();
+    CD1.Filter = kImageSaveFilter;
+    CD1.ShowSave();
+    Refresh();
+    if (CD1.FileName.empty()) return;
+    const int16_t format = CD1.FilterIndex;
+    CD1.FileName = withImageExtension(CD1.FileName, format);
+    const std::string path = CD1.FileName;
+    // The old picture is replaced only once the new one is written.
+    if (sys::fileExists(path) &&
+        MsgBox("Image already exists, overwrite it?", vbOKCancel | vbInformation | vbDefaultButton2,
+               "Warning") == vbCancel)
+      return;
+    if (picturePageHeight(exportCount) > kLargestPictureHeight) {
+      reportNotWritten("The picture", path, "the list is too long for one picture");
+      return;
+    }
+    page.placeTitle(kPicturePage, exportHeaderText);
+    page.clear();
+    page.Label18.Move(kPicturePage.titleLeft, kPicturePage.titleTop);
+    page.hideSlotZero();
+    for (int16_t i = 0; i < exportCount; ++i)
+      page.layoutRow(i, kPageRowPitch * i + kPicturePage.firstRowTop, kPicturePage,
+                     Label200.exists(i) ? Label200(i).BackColor() : entryColour(i), entryName(i),
+                     colorToExportText(entryColour(i)));
+    page.Picture81.setHeight(static_cast<float>(picturePageHeight(exportCount)));
+    page.Picture81.setWidth(static_cast<float>(kPicturePageWidth));
+    CapturePictureBox(page.Picture81, 0, 0);
+    std::string why;
+    if (!saveCapturedPicture(page.Picture81.GetPicture(), format, path, kExportImageFlags, &why))
+      reportNotWritten("The picture", path, why);
+    page.removeRows(1, static_cast<int16_t>(exportCount - 1));
+  } catch (const std::exception&) {
+    page.removeAllRows();
+  }
+}
+
+} // namespace huewright

@@ -1,0 +1,292 @@
+#include "huewright/output/print_preview_window.h"
+
+#include <cmath>
+#include <exception>
+
+#include "huewright/colour/color_text.h"
+#include "huewright/output/picture_capture.h"
+#include "huewright/output/preview_view.h"
+#include "huewright/output/printer_select_window.h"
+#include "huewright/resources/skin_pictures.h"
+#include "huewright/shell/main_window.h"
+#include "huewright/shell/shell_state.h"
+#include "huewright/shell/skin_controls.h"
+#include "platform/forms/runtime.h"
+#include "platform/print/printer.h"
+#include "platform/system/desktop.h"
+#include "platform/system/files.h"
+#include "platform/vbrt/text.h"
+
+namespace huewright {
+
+using namespace forms;
+
+namespace {
+
+constexpr int16_t kZoomRegionId = 58;
+
+void pressedLook(ControlArray<PictureBox>& button, bool pressed) {
+  button(0).setVisible(!pressed);
+  button(1).setVisible(pressed);
+}
+
+} // namespace
+
+Form6::Form6() {
+  setName("Form6");
+  setCaption("Print Preview");
+  setBorderStyle(0);
+  setScaleMode(vbPixels);
+  setClientSizePixels(399, 533);
+  setBackColor(0x404040);
+  setPicture(skinPicture("Form6/Background"));
+  setStartUpPosition(vbStartUpOwner);
+  setShowInTaskbar(false);
+  setKeyPreview(true);
+  Picture6.setBackColor(0xFFFFFF);
+  Picture7.setBackColor(0xFFFFFF);
+  designPictureButton(Picture2, "Form6", 80, 21);
+  designPictureButton(Picture3, "Form6", 80, 21);
+  designPictureButton(Picture4, "Form6", 27, 27);
+  designPictureButton(Picture5, "Form6", 27, 27);
+  for (int16_t i : {0, 1}) {
+    Picture8(i).Move(0, 0, 14, 20);
+    Picture8(i).setPicture(skinPicture("Form6/Picture8(" + std::to_string(i) + ")"));
+  }
+  Picture1.Move(0, 0, 12, 11);
+  Picture1.setPicture(skinPicture("Form6/Picture1"));
+  Text1.setText("1");
+
+  Picture1.MouseDown = [this](int16_t, int16_t, float, float) { Unload(); };
+  for (auto* b : {&Picture2, &Picture3, &Picture4, &Picture5})
+    b->MouseDown = [b](int16_t, int16_t, int16_t, float, float) { pressedLook(*b, true); };
+  Picture2.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
+    pressedLook(Picture2, false);
+    Unload();
+  };
+  Picture3.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
+    pressedLook(Picture3, false);
+    printPages();
+  };
+  Picture4.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
+    zoom(kZoomFactor);
+    pressedLook(Picture4, false);
+  };
+  Picture5.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
+    zoom(1 / kZoomFactor);
+    pressedLook(Picture5, false);
+  };
+  Picture8.MouseDown = [this](int16_t Index, int16_t, int16_t, float, float) {
+    if (Index == 0 && currentPageIndex < lastPageIndex) showPage(currentPageIndex + 1);
+    if (Index == 1 && currentPageIndex > 0) showPage(currentPageIndex - 1);
+  };
+  Text1.KeyDown = [this](int16_t& KeyCode, int16_t) {
+    if (KeyCode == vbKeyReturn) enterPage();
+  };
+  Image1.MouseDown = [this](int16_t, int16_t, float, float) {
+    panActive = true;
+    sys::GetCursorPos(&panStartCursor);
+    panCursor = panStartCursor;
+    panStartLeft = Image1.Left();
+    panStartTop = Image1.Top();
+  };
+  Image1.MouseMove = [this](int16_t, int16_t, float, float) {
+    if (!panActive) return;
+    sys::GetCursorPos(&panCursor);
+    Image1.setVisible(false);
+    Image1.Move(panStartLeft - static_cast<float>(panStartCursor.x - panCursor.x),
+                panStartTop - static_cast<float>(panStartCursor.y - panCursor.y));
+    Image1.setVisible(true);
+  };
+  Image1.MouseUp = [this](int16_t, int16_t, float, float) { panActive = false; };
+  gl1.ValueChanged = [this] { scrolled(gl1, true); };
+  gl2.ValueChanged = [this] { scrolled(gl2, false); };
+}
+
+void Form6::Form_Load() {
+  gl1.setVisible(false);
+  gl2.setVisible(false);
+  verticalScrollRatio = horizontalScrollRatio = 0.5;
+  Picture6.Move(9, 30, 381, 454);
+  Picture7.Move(0, 0, 363, 437);
+  Image1.Move(0, 1);
+  gl1.Move(365, 2, 14, 435);
+  gl2.Move(1, 437, 362, 15);
+  Picture1.Move(383, 5);
+  for (int16_t i : {0, 1}) {
+    Picture2(i).Move(306, 498);
+    Picture3(i).Move(216, 498);
+    Picture4(i).Move(21, 498);
+    Picture5(i).Move(53, 498);
+  }
+  Picture8(1).Move(112, 499);
+  Text1.Move(126, 499, 27, 20);
+  Picture8(0).Move(153, 499);
+  shapeZoomButton(Picture4(0), zoomInRegions[0]);
+  shapeZoomButton(Picture4(1), zoomInRegions[1]);
+  shapeZoomButton(Picture5(0), zoomOutRegions[0]);
+  shapeZoomButton(Picture5(1), zoomOutRegions[1]);
+  surface.placeTitle(kPrintedPage, exportHeaderText);
+  if (exportCount <= 0) return;
+  makePages();
+  if (!Picture9.empty()) firstView();
+}
+
+void Form6::shapeZoomButton(PictureBox& button, std::unique_ptr<cDIBSectionRegion>& region) {
+  region = std::make_unique<cDIBSectionRegion>();
+  bool shaped = false;
+  try {
+    shaped = region->LoadFromResource(kZoomRegionId, "");
+  } catch (const std::exception&) {
+    shaped = false;
+  }
+  try {
+    if (!shaped) shaped = region->LoadFromFile(sys::AppPath() + "/roundbut.rgn");
+  } catch (const std::exception&) {
+    // Neither gave a shape: the button stays rectangular.
+  }
+  if (shaped) region->setApplied(button.hWnd(), true);
+}
+
+void Form6::makePages() {
+  lastPageIndex = 0;
+  rowsOnPage = 0;
+  surface.clear();
+  if (printSelector) print::SetPrinter(printSelector->PrinterSelected());
+  // Without a printer there is no page to lay out: the view stays empty.
+  float width = 0, height = 0;
+  try {
+    width = print::CurrentPrinter().Width() / Screen::TwipsPerPixelX();
+    height = print::CurrentPrinter().Height() / Screen::TwipsPerPixelY();
+  } catch (const std::exception&) {
+    return;
+  }
+  surface.Picture81.Move(0, 0, width, height);
+  surface.hideSlotZero();
+  Form1& main = mainWindow();
+  int16_t k = 0;
+  for (int16_t i = 0; i < exportCount; ++i) {
+    if (!rowFitsOnPage(k, height)) {
+      CapturePictureBox(surface.Picture81, 0, 0);
+      Picture9.push_back(surface.Picture81.GetPicture());
+      rowsOnPage = k;
+      ++lastPageIndex;
+      surface.clear();
+      surface.removeRows(1, k);
+      k = 0;
+    }
+    const auto e = static_cast<size_t>(i);
+    const int32_t colour = e < exportColors.size() ? exportColors[e] : 0;
+    surface.layoutRow(k, kPageRowPitch * k + kPrintedPage.firstRowTop, kPrintedPage,
+                      main.Label200.exists(i) ? main.Label200(i).BackColor() : colour,
+                      e < exportNames.size() ? exportNames[e] : std::string(),
+                      colorToExportText(colour));
+    ++k;
+  }
+  rowsOnPage = k;
+  CapturePictureBox(surface.Picture81, 0, 0);
+  Picture9.push_back(surface.Picture81.GetPicture());
+  for (int16_t i : {0, 1})
+    Picture8(i).setVisible(lastPageIndex > 0);
+  currentPageIndex = 0;
+  Text1.setText("1");
+  surface.removeRows(1, static_cast<int16_t>(k - 1));
+  surface.Label17(0).setCaption("");
+  surface.textLabels(0).setCaption("");
+  surface.Shape5(0).setFillColor(vbWindowBackground);
+}
+
+void Form6::firstView() {
+  Image1.setVisible(false);
+  Image1.setStretch(false);
+  Image1.setPicture(Picture9[0]);
+  const PreviewImage fit = fittedPage(Image1.Width(), Image1.Height());
+  Image1.setHeight(static_cast<float>(fit.height));
+  Image1.setWidth(static_cast<float>(fit.width));
+  Image1.Move(static_cast<float>(fit.left), static_cast<float>(fit.top));
+  Image1.setVisible(true);
+  Image1.setStretch(true);
+}
+
+void Form6::zoom(double factor) {
+  const double height = Image1.Height() * factor, width = Image1.Width() * factor;
+  // The bars hold 16-bit values: a page larger than they reach is not zoomed further.
+  if (!zoomFits(width, height)) return;
+  Image1.setVisible(false);
+  Image1.setHeight(static_cast<float>(height));
+  Image1.setWidth(static_cast<float>(width));
+  // The preview places the page itself for the values it gives the bars.
+  auto axis = [](forms::ScrollBar& bar, const ZoomedAxis& a) {
+    bar.setVisible(a.barShown);
+    if (!a.barShown) return;
+    bar.setMax(a.max);
+    bar.setMin(1);
+    bar.setValue(a.value);
+  };
+  const ZoomedAxis v = zoomAxis(height, kPreviewViewHeight, kPreviewCentreY, verticalScrollRatio);
+  axis(gl1, v);
+  Image1.setTop(static_cast<float>(v.position));
+  const ZoomedAxis h = zoomAxis(width, kPreviewViewWidth, kPreviewCentreX, horizontalScrollRatio);
+  axis(gl2, h);
+  Image1.setLeft(static_cast<float>(h.position));
+  Image1.setVisible(true);
+}
+
+// The page follows a bar the user moved; the ratio keeps its place for the next zoom.
+void Form6::scrolled(forms::ScrollBar& bar, bool vertical) {
+  Image1.setVisible(false);
+  if (vertical)
+    Image1.setTop(static_cast<float>(-bar.Value()));
+  else
+    Image1.setLeft(static_cast<float>(-bar.Value()));
+  Image1.setVisible(true);
+  const double ratio = bar.Max() ? static_cast<double>(bar.Value()) / bar.Max() : 0.5;
+  (vertical ? verticalScrollRatio : horizontalScrollRatio) = ratio;
+}
+
+void Form6::showPage(int16_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= Picture9.size()) return;
+  currentPageIndex = index;
+  Image1.setPicture(Picture9[static_cast<size_t>(index)]);
+  Text1.setText(std::to_string(index + 1));
+}
+
+// A page beyond the last shows page 1; text that names no page does the same.
+void Form6::enterPage() {
+  if (Picture9.empty()) return;
+  const double n = vbrt::Val(Text1.Text());
+  if (n - 1 >= lastPageIndex + 1 || n < 1 || n != std::floor(n)) {
+    showPage(0);
+    Text1.setText("1");
+    return;
+  }
+  currentPageIndex = static_cast<int16_t>(n - 1);
+  Image1.setPicture(Picture9[static_cast<size_t>(currentPageIndex)]);
+}
+
+void Form6::printPages() {
+  if (exportCount <= 0) return;
+  for (const gdi::Picture& page : Picture9) {
+    surface.Picture81.setPicture(page);
+    printCapturedPicture(surface.Picture81.GetPicture());
+  }
+}
+
+void Form6::Form_Unload(int16_t&) {
+  if (Picture9.size() > 1) Picture9.resize(1);
+}
+
+void Form6::Form_KeyDown(int16_t& KeyCode, int16_t) {
+  if (KeyCode == vbKeyEscape) Unload();
+}
+
+void Form6::Form_MouseDown(int16_t Button, int16_t, float, float) {
+  if (Button == vbLeftButton) moveWindowByCaption(*this);
+}
+
+FormRef<Form6>& printPreviewWindow() {
+  static FormRef<Form6> ref;
+  return ref;
+}
+
+} // namespace huewright

@@ -1,0 +1,71 @@
+#pragma once
+// The printer selection: clsPrintSelect, the front end every printout talks
+// to (its one object is printSelector, made at start-up), and its modal
+// window frmPrinterSelect, where the user picks the printer, paper, bin and
+// orientation. The window is only ever hidden, never unloaded, so its lists
+// and choices last for the whole run; paper, bin and orientation go into the
+// printer's defaults the moment they are chosen.
+
+#include <memory>
+#include <vector>
+
+#include "platform/forms/control_array.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/print/printer.h"
+
+namespace huewright {
+
+// Set by the printer dialog's Cancel; the caller clears it first.
+inline bool printCancelled = false;
+// Read by PrinterSelect: the decorator's page has no preview.
+inline bool hidePreviewButton = false;
+
+class clsPrintSelect {
+public:
+  clsPrintSelect();
+  const print::Printer& PrinterSelected() const { return selected_; }
+  void PrinterSelect();
+  void SetSelectedPrinter(const print::Printer& printer); // Nothing is ignored
+
+private:
+  print::Printer selected_;
+};
+
+inline std::unique_ptr<clsPrintSelect> printSelector;
+
+class frmPrinterSelect : public forms::Form {
+public:
+  frmPrinterSelect();
+  void Form_Load() override;
+  void Form_MouseDown(int16_t Button, int16_t Shift, float X, float Y) override;
+
+  const print::Printer& GetCurrentPrinter() const { return printer_; }
+  // The owner is kept apart from the window, so naming it loads nothing.
+  static void SetOwner(clsPrintSelect* owner);
+
+  forms::ControlArray<forms::ComboBox> cboPrinterSelect{*this, "cboPrinterSelect", {0, 1, 2}};
+  forms::ControlArray<forms::Label> lblPrinterSelect{*this, "lblPrinterSelect", {5, 6, 7, 8}};
+  forms::ControlArray<forms::PictureBox> Picture1{*this, "Picture1", {0, 1}};
+  forms::ControlArray<forms::PictureBox> Picture2{*this, "Picture2", {0, 1}};
+  forms::ControlArray<forms::PictureBox> Picture3{*this, "Picture3", {0, 1}};
+  forms::ControlArray<forms::PictureBox> Picture4{*this, "Picture4", {0, 1}};
+  forms::ControlArray<forms::PictureBox> Picture6{*this, "Picture6", {0, 1}};
+  forms::PictureBox Picture5{*this, "Picture5"};
+
+  void cboPrinterSelect_Click(int16_t Index);
+
+private:
+  bool FillPaperAndBinLists(); // true when it failed
+  void showPrinterDetails();
+  void showOrientation(bool landscape);
+  void placeControls();
+
+  print::Printer printer_;
+  std::vector<int16_t> paperIds_, binIds_;
+  bool busy_ = false;
+};
+
+forms::FormRef<frmPrinterSelect>& printerSelectWindow();
+
+} // namespace huewright

@@ -1,0 +1,202 @@
+// The output-choice dialog and the printer dialog, driven through the
+// runtime's test input inside their modal loops. Each is opened from inside a
+// handler, as the program opens them, so a window that unloads itself is
+// ended only once its opener has returned.
+
+#include <gtest/gtest.h>
+
+#include "huewright/output/output_choice_window.h"
+#include "huewright/output/printer_access.h"
+#include "huewright/output/printer_select_window.h"
+#include "platform/forms/internal.h"
+#include "platform/forms/runtime.h"
+#include "platform/forms/testing.h"
+#include "platform/print/testing/private_scheduler.h"
+
+namespace huewright {
+namespace {
+
+using namespace forms;
+namespace ft = forms::testing;
+using print::testing::PrivateScheduler;
+
+class OutputChoice : public ::testing::Test {
+protected:
+  void SetUp() override { rtfChosen = printChosen = imageChosen = false; }
+  void TearDown() override { outputChoiceWindow().reset(); }
+
+  // Shows the dialog modally and does the action inside its loop.
+  static void run(std::function<void(Form4&)> action) {
+    ft::onNextModal([action](Form& f) { action(static_cast<Form4&>(f)); });
+    forms::detail::guarded([] { outputChoiceWindow()->Show(vbModal); });
+  }
+};
+
+TEST_F(OutputChoice, EscOrTheCloseBoxLeavesWithoutAChoice) {
+  run([](Form4& f) { ft::keyTap(f, vbKeyEscape); });
+  EXPECT_FALSE(outputChoiceWindow().isLoaded());
+  run([](Form4& f) { ft::press(f.Picture1, vbLeftButton, 3, 3); });
+  EXPECT_FALSE(outputChoiceWindow().isLoaded());
+  EXPECT_FALSE(rtfChosen || printChosen || imageChosen);
+}
+
+TEST_F(OutputChoice, ReleaseAnywhereMakesThePressedButtonsChoice) {
+  bool pressedLook = false;
+  run([&pressedLook](Form4& f) {
+    ft::press(f.Picture3(0), vbRightButton, 5, 5);
+    pressedLook = f.Picture3(1).Visible() && !f.Picture3(0).Visible();
+    ft::release(f.Picture3(0), vbRightButton, 200, -40);
+  });
+  EXPECT_TRUE(pressedLook);
+  EXPECT_TRUE(printChosen);
+  EXPECT_FALSE(rtfChosen || imageChosen);
+  run([](Form4& f) { ft::click(f.Picture2(0), 5, 5); });
+  EXPECT_TRUE(rtfChosen);
+  run([](Form4& f) { ft::click(f.Picture4(0), 5, 5); });
+  EXPECT_TRUE(imageChosen);
+}
+
+TEST_F(OutputChoice, LoadPlacesTheButtonsAndTheDecoratorMovesThemUp) {
+  Form4& f = *outputChoiceWindow();
+  EXPECT_EQ(f.Picture2(1).Top(), 66);
+  EXPECT_EQ(f.Picture3(0).Top(), 98);
+  EXPECT_EQ(f.Picture4(1).Top(), 132);
+  EXPECT_EQ(f.Picture4(0).Left(), 47);
+  // As the decorator's page configures it.
+  for (int16_t i : {0, 1}) {
+    f.Picture2(i).setVisible(false);
+    f.Picture3(i).setTop(76);
+    f.Picture4(i).setTop(110);
+  }
+  bool shownAsConfigured = false;
+  run([&shownAsConfigured](Form4& d) {
+    shownAsConfigured = !d.Picture2(0).Visible() && d.Picture3(0).Visible() &&
+                        d.Picture3(0).Top() == 76 && d.Picture4(0).Top() == 110;
+    ft::keyTap(d, vbKeyEscape);
+  });
+  EXPECT_TRUE(shownAsConfigured);
+}
+
+class PrinterDialog : public ::testing::Test {
+protected:
+  void SetUp() override {
+    PrivateScheduler& s = PrivateScheduler::shared();
+    ASSERT_EQ(s.error(), "");
+    s.reset();
+    ASSERT_TRUE(s.addQueue("Office", false, "Office laser"));
+    ASSERT_TRUE(s.addQueue("Studio", true, "Studio inkjet"));
+    print::SetPrinter(print::Printer());
+    printCancelled = false;
+    hidePreviewButton = false;
+    printSelector = std::make_unique<clsPrintSelect>();
+  }
+  void TearDown() override {
+    printerSelectWindow().reset();
+    printSelector.reset();
+  }
+  static void select(std::function<void(frmPrinterSelect&)> action) {
+    ft::onNextModal([action](Form& f) { action(static_cast<frmPrinterSelect&>(f)); });
+    forms::detail::guarded([] { printSelector->PrinterSelect(); });
+  }
+};
+
+TEST_F(PrinterDialog, FirstShowingPreselectsTheCurrentPrinterWithItsDetails) {
+  EXPECT_TRUE(printSelector->PrinterSelected().isNothing());
+  EXPECT_FALSE(printerSelectWindow().isLoaded()) << "made, not loaded";
+  std::string status, type, port, comment, paper, bin;
+  int16_t printerIndex = -1;
+  bool portrait = false, previewShown = false;
+  select([&](frmPrinterSelect& d) {
+    printerIndex = d.cboPrinterSelect(0).ListIndex();
+    status = d.lblPrinterSelect(5).Caption();
+    type = d.lblPrinterSelect(6).Caption();
+    port = d.lblPrinterSelect(7).Caption();
+    comment = d.lblPrinterSelect(8).Caption();
+    paper = d.cboPrinterSelect(1).Text();
+    bin = d.cboPrinterSelect(2).Text();
+    portrait = d.Picture3(1).Visible() && d.Picture4(0).Visible() && !d.Picture4(1).Visible();
+    previewShown = d.Picture6(0).Visible();
+    ft::click(d.Picture1(0), 5, 5);
+  });
+  EXPECT_EQ(printerIndex, 1);
+  EXPECT_EQ(status, "Default printer; Ready");
+  EXPECT_EQ(type, "Studio");
+  EXPECT_EQ(port, "file://" + PrivateScheduler::shared().folder() + "/out/Studio.pdf");
+  EXPECT_EQ(comment, "Studio inkjet");
+  EXPECT_EQ(paper, "Letter");
+  EXPECT_EQ(bin, "Upper");
+  EXPECT_TRUE(portrait);
+  EXPECT_TRUE(previewShown);
+  EXPECT_FALSE(printCancelled);
+  EXPECT_EQ(printSelector->PrinterSelected().DeviceName(), "Studio");
+}
+
+TEST_F(PrinterDialog, ChoiceThenCancelKeepsTheChoiceAndTheListsForTheRun) {
+  select([](frmPrinterSelect& d) {
+    d.cboPrinterSelect(0).setListIndex(0);
+    ft::click(d.Picture2(0), 5, 5);
+  });
+  EXPECT_TRUE(printCancelled);
+  EXPECT_EQ(printSelector->PrinterSelected().DeviceName(), "Office");
+
+  ASSERT_TRUE(PrivateScheduler::shared().addQueue("Annex", false));
+  printCancelled = false;
+  hidePreviewButton = true;
+  int16_t index = -1, count = 0;
+  std::string status;
+  bool previewHidden = false;
+  select([&](frmPrinterSelect& d) {
+    index = d.cboPrinterSelect(0).ListIndex();
+    count = d.cboPrinterSelect(0).ListCount();
+    status = d.lblPrinterSelect(5).Caption();
+    previewHidden = !d.Picture6(0).Visible() && !d.Picture6(1).Visible();
+    ft::press(d.Picture5, vbLeftButton, 2, 2);
+  });
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(count, 2) << "the list is read once a run";
+  EXPECT_EQ(status, "Ready") << "Office is not the default";
+  EXPECT_TRUE(previewHidden);
+  EXPECT_FALSE(printCancelled) << "the close box is no Cancel";
+}
+
+TEST_F(PrinterDialog, PaperBinAndOrientationBecomeThePrintersDefaults) {
+  SetDevModeValue("Studio", DM_PAPERSIZE, 5);
+  std::string preselected;
+  bool landscapeTicked = false;
+  select([&](frmPrinterSelect& d) {
+    preselected = d.cboPrinterSelect(1).Text();
+    d.cboPrinterSelect(1).setListIndex(0); // A4
+    d.cboPrinterSelect(2).setListIndex(1); // Manual
+    ft::press(d.Picture4(0), vbLeftButton, 2, 2);
+    landscapeTicked = d.Picture4(1).Visible() && d.Picture3(0).Visible();
+    ft::click(d.Picture1(0), 5, 5);
+  });
+  EXPECT_EQ(preselected, "Legal");
+  EXPECT_TRUE(landscapeTicked);
+  EXPECT_EQ(GetDevModeValue("Studio", DM_PAPERSIZE), 9);
+  EXPECT_EQ(GetDevModeValue("Studio", DM_DEFAULTSOURCE), 4);
+  EXPECT_EQ(GetDevModeValue("Studio", DM_ORIENTATION), 2);
+  EXPECT_EQ(GetDevModeValue("Office", DM_ORIENTATION), 1);
+}
+
+TEST(PrinterDialogWithoutPrinters, ListsStayEmptyAndNothingIsSelected) {
+  PrivateScheduler& s = PrivateScheduler::shared();
+  ASSERT_EQ(s.error(), "");
+  s.reset();
+  print::SetPrinter(print::Printer());
+  printSelector = std::make_unique<clsPrintSelect>();
+  int16_t count = -1;
+  ft::onNextModal([&count](Form& f) {
+    auto& d = static_cast<frmPrinterSelect&>(f);
+    count = d.cboPrinterSelect(0).ListCount() + d.cboPrinterSelect(1).ListCount();
+    ft::click(d.Picture1(0), 5, 5);
+  });
+  forms::detail::guarded([] { printSelector->PrinterSelect(); });
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(printSelector->PrinterSelected().isNothing());
+  printerSelectWindow().reset();
+  printSelector.reset();
+}
+
+} // namespace
+} // namespace huewright

@@ -1,0 +1,238 @@
+#include "platform/print/cups_queues.h"
+
+#include <cups/cups.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/print/paper_tables.h"
+
+namespace print::detail {
+
+namespace {
+
+constexpr int kConnectMilliseconds = 5000;
+
+struct HttpCloser {
+  void operator()(http_t* http) const { httpClose(http); }
+};
+using Connection = std::unique_ptr<http_t, HttpCloser>;
+
+Connection connectScheduler() {
+  return Connection(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                 kConnectMilliseconds, nullptr));
+}
+
+// The queue list with the user's options applied; freed with the object.
+class DestList {
+public:
+  explicit DestList(http_t* http) { count_ = cupsGetDests2(http, &dests_); }
+  ~DestList() { cupsFreeDests(count_, dests_); }
+  DestList(const DestList&) = delete;
+  DestList& operator=(const DestList&) = delete;
+  int count() const { return count_; }
+  cups_dest_t* dests() const { return dests_; }
+  cups_dest_t* find(const std::string& name) const {
+    return cupsGetDest(name.c_str(), nullptr, count_, dests_);
+  }
+
+private:
+  int count_ = 0;
+  cups_dest_t* dests_ = nullptr;
+};
+
+std::string option(const cups_dest_t& dest, const char* name) {
+  const char* v = cupsGetOption(name, dest.num_options, dest.options);
+  return v ? v : std::string();
+}
+
+std::vector<std::string> splitList(const std::string& text) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t comma = text.find(',', start);
+    const size_t end = comma == std::string::npos ? text.size() : comma;
+    if (end > start) parts.push_back(text.substr(start, end - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return parts;
+}
+
+Queue queueOf(const cups_dest_t& dest) {
+  Queue q;
+  q.name = dest.name;
+  q.deviceUri = option(dest, "device-uri");
+  q.info = option(dest, "printer-info");
+  q.location = option(dest, "printer-location");
+  q.makeAndModel = option(dest, "printer-make-and-model");
+  const std::string state = option(dest, "printer-state");
+  q.state = state.empty() ? 3 : std::atoi(state.c_str());
+  q.reasons = splitList(option(dest, "printer-state-reasons"));
+  q.isDefault = dest.is_default != 0;
+  return q;
+}
+
+bool userBool(const cups_dest_t& dest, const char* name, bool otherwise) {
+  const std::string v = option(dest, name);
+  if (v.empty()) return otherwise;
+  return v == "true" || v == "yes" || v == "on";
+}
+
+} // namespace
+
+std::vector<Queue> listQueues() {
+  std::vector<Queue> queues;
+  Connection http = connectScheduler();
+  if (!http) return queues;
+  DestList list(http.get());
+  for (int i = 0; i < list.count(); ++i) {
+    const cups_dest_t& d = list.dests()[i];
+    if (d.instance == nullptr) queues.push_back(queueOf(d));
+  }
+  return queues;
+}
+
+std::optional<Queue> findQueue(const std::string& name) {
+  Connection http = connectScheduler();
+  if (!http) return std::nullopt;
+  DestList list(http.get());
+  const cups_dest_t* d = list.find(name);
+  if (!d) return std::nullopt;
+  return queueOf(*d);
+}
+
+std::optional<Capabilities> queueCapabilities(const std::string& name) {
+  Connection http = connectScheduler();
+  if (!http) return std::nullopt;
+  DestList list(http.get());
+  cups_dest_t* dest = list.find(name);
+  if (!dest) return std::nullopt;
+  cups_dinfo_t* info = cupsCopyDestInfo(http.get(), dest);
+  if (!info) return std::nullopt;
+  Capabilities caps;
+  const int mediaCount = cupsGetDestMediaCount(http.get(), dest, info, 0);
+  for (int i = 0; i < mediaCount; ++i) {
+    cups_size_t size;
+    if (!cupsGetDestMediaByIndex(http.get(), dest, info, i, 0, &size)) continue;
+    Media m;
+    m.pwgName = size.media;
+    const char* local = cupsLocalizeDestMedia(http.get(), dest, info, 0, &size);
+    m.name = paperNameOf(m.pwgName, local ? local : "");
+    m.id = paperIdOf(m.pwgName, caps.media.size());
+    for (const Media& earlier : caps.media)
+      if (earlier.id == m.id) m.id = static_cast<int16_t>(kFirstUserId + caps.media.size());
+    m.width = size.width;
+    m.length = size.length;
+    m.left = size.left;
+    m.bottom = size.bottom;
+    m.right = size.right;
+    m.top = size.top;
+    caps.media.push_back(m);
+  }
+  if (ipp_attribute_t* a = cupsFindDestSupported(http.get(), dest, info, "media-source")) {
+    for (int i = 0; i < ippGetCount(a); ++i) {
+      const char* keyword = ippGetString(a, i, nullptr);
+      if (!keyword) continue;
+      caps.sources.push_back({keyword, binNameOf(keyword), binIdOf(keyword, caps.sources.size())});
+    }
+  }
+
+  QueueDefaults& d = caps.defaults;
+  cups_size_t size;
+  const std::string userMedia = option(*dest, "media");
+  if (!userMedia.empty() &&
+      cupsGetDestMediaByName(http.get(), dest, info, userMedia.c_str(), 0, &size)) {
+    d.media = size.media;
+  } else if (cupsGetDestMediaDefault(http.get(), dest, info, 0, &size)) {
+    d.media = size.media;
+  } else if (!caps.media.empty()) {
+    d.media = caps.media.front().pwgName;
+  }
+  d.source = option(*dest, "media-source");
+  if (d.source.empty())
+    if (ipp_attribute_t* a = cupsFindDestDefault(http.get(), dest, info, "media-source"))
+      if (const char* s = ippGetString(a, 0, nullptr)) d.source = s;
+  if (d.source.empty() && !caps.sources.empty()) d.source = caps.sources.front().keyword;
+
+  const std::string orientation = option(*dest, "orientation-requested");
+  if (!orientation.empty()) {
+    d.landscape = std::atoi(orientation.c_str()) == 4;
+  } else if (ipp_attribute_t* a =
+                 cupsFindDestDefault(http.get(), dest, info, "orientation-requested")) {
+    d.landscape = ippGetInteger(a, 0) == 4;
+  }
+  std::string colour = option(*dest, "print-color-mode");
+  if (colour.empty())
+    if (ipp_attribute_t* a = cupsFindDestDefault(http.get(), dest, info, "print-color-mode"))
+      if (const char* s = ippGetString(a, 0, nullptr)) colour = s;
+  d.color = colour != "monochrome";
+  const std::string resolution = option(*dest, "printer-resolution");
+  if (!resolution.empty()) {
+    d.resolution = static_cast<int16_t>(std::atoi(resolution.c_str()));
+  } else if (ipp_attribute_t* a =
+                 cupsFindDestDefault(http.get(), dest, info, "printer-resolution")) {
+    ipp_res_t units;
+    int y = 0;
+    d.resolution = static_cast<int16_t>(ippGetResolution(a, 0, &y, &units));
+  }
+  const std::string copies = option(*dest, "copies");
+  d.copies = static_cast<int16_t>(copies.empty() ? 1 : std::max(1, std::atoi(copies.c_str())));
+  d.collate = userBool(*dest, "collate", false);
+  cupsFreeDestInfo(info);
+  return caps;
+}
+
+const Media* findMedia(const Capabilities& caps, const std::string& pwgName) {
+  for (const Media& m : caps.media)
+    if (m.pwgName == pwgName) return &m;
+  return nullptr;
+}
+
+bool setUserDefaults(const std::string& name, const QueueDefaults& defaults) {
+  Connection http = connectScheduler();
+  if (!http) return false;
+  DestList list(http.get());
+  cups_dest_t* dest = list.find(name);
+  if (!dest) return false;
+  auto set = [dest](const char* key, const std::string& value) {
+    if (value.empty())
+      dest->num_options = cupsRemoveOption(key, dest->num_options, &dest->options);
+    else
+      dest->num_options = cupsAddOption(key, value.c_str(), dest->num_options, &dest->options);
+  };
+  set("media", defaults.media);
+  set("media-source", defaults.source);
+  set("orientation-requested", defaults.landscape ? "4" : "3");
+  set("print-color-mode", defaults.color ? "color" : "monochrome");
+  set("printer-resolution",
+      defaults.resolution > 0 ? std::to_string(defaults.resolution) + "dpi" : std::string());
+  return cupsSetDests2(http.get(), list.count(), list.dests()) == 0;
+}
+
+int submitJob(const std::string& name, const std::string& pdfFile, const std::string& title,
+              const QueueDefaults& settings, std::string& error) {
+  Connection http = connectScheduler();
+  if (!http) {
+    error = "the print scheduler cannot be reached";
+    return 0;
+  }
+  cups_option_t* options = nullptr;
+  int count = 0;
+  // The page is drawn in its orientation already; the queue only needs the
+  // paper, the tray and the colour mode.
+  if (!settings.media.empty())
+    count = cupsAddOption("media", settings.media.c_str(), count, &options);
+  if (!settings.source.empty())
+    count = cupsAddOption("media-source", settings.source.c_str(), count, &options);
+  count =
+      cupsAddOption("print-color-mode", settings.color ? "color" : "monochrome", count, &options);
+  const int job =
+      cupsPrintFile2(http.get(), name.c_str(), pdfFile.c_str(), title.c_str(), count, options);
+  cupsFreeOptions(count, options);
+  if (job == 0) error = cupsLastErrorString() ? cupsLastErrorString() : "the job was refused";
+  return job;
+}
+
+} // namespace print::detail

@@ -1,0 +1,58 @@
+#pragma once
+
+// The inflater's fast loop: decodes the literal/length and distance codes of one block
+// straight into the output buffer for as long as a turn cannot run out of input or output
+// room, and hands everything else back to the careful loop of InflateState2.
+//
+// Design. The 64-bit bit register is refilled eight bytes at a time without branches: a
+// whole word is or-ed in above the bits held and the input advances by the whole bytes that
+// fitted, so the register then holds at least 56 bits. That is enough for three literal
+// codes or for a length and a distance with their extra bits (20 + 28 bits), and every
+// table entry says in its low byte how many bits it takes, extra bits included. The next
+// literal/length entry is looked up before a match is copied, so the table load overlaps
+// the copy. Matches are copied by words, spilling past their end into room the caller
+// leaves. The same loop is also built for processors with BMI2 (shifts and masks by a
+// register without the shift-count register) and chosen once, at run time.
+
+#include <cstdint>
+
+#include "tessaryxml/zip/inflate/huffman_table.h"
+
+namespace tessaryxml {
+
+// First-level widths of every literal/length and distance table the loop walks.
+constexpr int kLiteralLookupBits = 11;
+constexpr int kDistanceLookupBits = 8;
+// A turn starts only while this many input bytes remain before inEnd.
+constexpr int64_t kFastLoopInput = 16;
+// A turn starts only before outStop, and writes at most this many bytes past it: the
+// longest match and the spill of its last words.
+constexpr uint32_t kFastLoopSpill = 258 + 16;
+
+struct FastLoopState {
+  const unsigned char* in;    // next input byte
+  const unsigned char* inEnd; // the loop reads no byte at or after this
+  uint64_t hold;              // bit register; bits above the count are zero on entry
+  uint32_t bits;              // bits held
+  unsigned char* start;       // first byte of history a match may reach
+  unsigned char* out;         // next output byte
+  unsigned char* outStop;     // a turn starts only before this
+  const HuffEntry* lit;       // literal/length table, kLiteralLookupBits wide
+  const HuffEntry* dist;      // distance table, kDistanceLookupBits wide
+};
+
+enum class FastLoopEnd { NearLimit, EndOfBlock, InvalidSymbol, DistanceTooFarBack };
+
+// Runs turns while at least kFastLoopInput bytes of input remain and out lies before
+// outStop; updates the state (on return the bits above the count are zero again). After
+// EndOfBlock the end-of-block code has been taken; after an invalid code the state is of no
+// further use.
+FastLoopEnd runFastLoop(FastLoopState& state);
+
+// Which build of the loop runFastLoop uses: the best the processor supports unless a test
+// chose another. choose answers false, changing nothing, when the processor lacks it.
+enum class FastLoopBuild { Portable, Bmi2 };
+bool chooseFastLoopBuild(FastLoopBuild build);
+FastLoopBuild fastLoopBuild();
+
+} // namespace tessaryxml
