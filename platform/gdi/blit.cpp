@@ -74,7 +74,7 @@ BOOL StretchBlt(HDC destDc, int x, int y, int width, int height, HDC sourceDc, i
     const int64_t left = std::max<int64_t>(destArea.left(), -shift);
     const int64_t right = std::min<int64_t>(destArea.right(), sb->width() - 1 - shift);
     for (int ty = destArea.top(); ty <= destArea.bottom() && left <= right; ++ty) {
-      const int64_t ry = int64_t{sy} + (ty - y);
+      const int64_t ry = int64_t{sy} + (int64_t{ty} - y);
       if (ry < 0 || ry >= sb->height()) continue;
       const uint32_t* in =
           reinterpret_cast<const uint32_t*>(sb->row(static_cast<int>(ry))) + (left + shift);
