@@ -2,10 +2,13 @@
 
 #include <QString>
 #include <cmath>
+#include <vector>
 
 namespace gdi::detail {
 
-QFont runtimeFont(const std::string& name, double points, bool bold, bool italic, bool underline) {
+namespace {
+
+QFont makeFont(const std::string& name, double points, bool bold, bool italic, bool underline) {
   QString family = QString::fromStdString(name);
   const QString lower = family.toLower();
   if (lower.isEmpty() || lower == "ms sans serif" || lower == "arial" || lower == "tahoma" ||
@@ -24,6 +27,31 @@ QFont runtimeFont(const std::string& name, double points, bool bold, bool italic
   font.setStyleStrategy(QFont::NoSubpixelAntialias);
   font.setHintingPreference(QFont::PreferFullHinting);
   return font;
+}
+
+struct CachedFont {
+  std::string name;
+  double points;
+  bool bold, italic, underline;
+  QFont font;
+};
+
+} // namespace
+
+QFont runtimeFont(const std::string& name, double points, bool bold, bool italic, bool underline) {
+  // Labels draw with their font on every repaint; a font made once keeps its
+  // resolved glyph engine, where a new one would look it up again. Drawing
+  // happens on the UI thread only; the cache is never destroyed, so no font
+  // outlives the application object at exit.
+  static std::vector<CachedFont>& cache = *new std::vector<CachedFont>();
+  for (const CachedFont& c : cache)
+    if (c.points == points && c.bold == bold && c.italic == italic && c.underline == underline &&
+        c.name == name)
+      return c.font;
+  if (cache.size() >= 32) cache.clear();
+  cache.push_back(
+      {name, points, bold, italic, underline, makeFont(name, points, bold, italic, underline)});
+  return cache.back().font;
 }
 
 QFont defaultFont() {

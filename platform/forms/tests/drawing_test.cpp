@@ -73,6 +73,32 @@ TEST(Drawing, FilledBoxesIncludeBothCorners) {
   EXPECT_FLOAT_EQ(f.strip.CurrentX(), 11);
 }
 
+TEST(Drawing, PositionsRoundToThePixelWithHalvesToEven) {
+  struct Case {
+    float x, y;
+    int px, py;
+  };
+  const Case cases[] = {{2.5f, 1.5f, 2, 2},   {3.5f, 0.5f, 4, 0},   {-0.5f, 4.4f, 0, 4},
+                        {6.49f, 6.51f, 6, 7}, {9.0f, 10.5f, 9, 10}, {63.5f, 19.5f, 64, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
+    Strip f;
+    f.strip.setAutoRedraw(true);
+    f.strip.PSet({c.x, c.y}, 0x00FF00);
+    const Snapshot s = grab(f.strip);
+    int set = 0;
+    for (int y = 0; y < s.height; ++y)
+      for (int x = 0; x < s.width; ++x)
+        if (s.pixel(x, y) == 0x00FF00u) {
+          ++set;
+          EXPECT_EQ(x, c.px);
+          EXPECT_EQ(y, c.py);
+        }
+    // The last case lands just outside the 64 x 20 box.
+    EXPECT_EQ(set, c.px < 64 && c.py < 20 ? 1 : 0);
+  }
+}
+
 TEST(Drawing, PointReadsWhatIsShownAndClsClearsByAutoRedraw) {
   Strip f;
   f.strip.PSet({3, 3}, 0x00FF00);
