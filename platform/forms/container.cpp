@@ -3,6 +3,7 @@
 
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/forms/control.h"
@@ -228,10 +229,14 @@ void Container::Line(Pt from, Pt to, OLE_COLOR colour, BoxStyle box) {
   auto& t = cimpl_->drawTarget();
   const QPoint a(px(toPixelsX(x1)), px(toPixelsY(y1)));
   const QPoint b(px(toPixelsX(x2)), px(toPixelsY(y2)));
+  // A box covers both corners whichever comes first: QRect's own normalising of a
+  // reversed rectangle would move its corners inward.
+  const QRect span(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                   QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
   if (box == BoxStyle::BF)
-    gdi::detail::fillBox(t, QRect(a, b), rgb, drawMode_);
+    gdi::detail::fillBox(t, span, rgb, drawMode_);
   else if (box == BoxStyle::B)
-    gdi::detail::drawBoxOutline(t, QRect(a, b), rgb, drawMode_, drawWidth_);
+    gdi::detail::drawBoxOutline(t, span, rgb, drawMode_, drawWidth_);
   else
     gdi::detail::drawLine(t, a, b, rgb, drawMode_, drawWidth_, false);
   currentX_ = x2;
