@@ -11,13 +11,15 @@ namespace {
 QFont makeFont(const std::string& name, double points, bool bold, bool italic, bool underline) {
   QString family = QString::fromStdString(name);
   const QString lower = family.toLower();
+  // The windows were laid out for these faces' widths; the Liberation faces keep the same
+  // advance widths, so every caption fits the box it was drawn for.
   if (lower.isEmpty() || lower == "ms sans serif" || lower == "arial" || lower == "tahoma" ||
       lower == "verdana")
-    family = "DejaVu Sans";
+    family = "Liberation Sans";
   else if (lower == "lucida console" || lower == "courier new" || lower == "courier")
-    family = "DejaVu Sans Mono";
+    family = "Liberation Mono";
   else if (lower == "times new roman")
-    family = "DejaVu Serif";
+    family = "Liberation Serif";
   QFont font(family);
   // Pixel size at 96 dots per inch, whatever the display reports.
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(points * 96.0 / 72.0))));
