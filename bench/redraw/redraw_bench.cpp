@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,7 +32,8 @@ namespace {
 using namespace huewright;
 
 constexpr int kChanges = 200;
-constexpr int kRuns = 5;
+constexpr int kRuns = 5;    // of each member of the chain
+constexpr int kRounds = 15; // of the peer and every case, interleaved
 
 RGBLong colourOf(int i) {
   return (i * 2654435761u) & 0xFFFFFF;
@@ -42,12 +45,14 @@ double perEvent(double seconds, int events) {
 
 // The peer: the strips' gradients and the bar's bands into images, then the
 // images drawn onto a target as a window repaint would.
-double peerSeconds() {
-  QImage strips[3], bar(20, 202, QImage::Format_RGB32), target(700, 600, QImage::Format_RGB32);
-  for (QImage& s : strips)
-    s = QImage(256, 20, QImage::Format_RGB32);
-  const ColorConverter cc;
-  return bench::bestSeconds(kRuns, [&] {
+struct Peer {
+  QImage strips[3], bar{20, 202, QImage::Format_RGB32}, target{700, 600, QImage::Format_RGB32};
+  ColorConverter cc;
+  Peer() {
+    for (QImage& s : strips)
+      s = QImage(256, 20, QImage::Format_RGB32);
+  }
+  void changes() {
     for (int n = 0; n < kChanges; ++n) {
       const RGBLong c = colourOf(n);
       for (int k = 0; k < 3; ++k) {
@@ -73,7 +78,13 @@ double peerSeconds() {
       t.drawImage(629, 167, bar);
       bench::keep(target);
     }
-  });
+  }
+};
+
+double secondsOf(const std::function<void()>& run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 } // namespace
@@ -91,33 +102,43 @@ int main(int argc, char** argv) {
   f.Show();
   forms::testing::processEvents();
 
-  const double peer = peerSeconds();
-  std::printf("peer: strips and bar straight into images      %8.1f us per change\n",
-              perEvent(peer, kChanges));
-
+  // Rounds of the peer and every case of ours, one after the other; each keeps
+  // its best round. On a shared machine a quiet moment then serves both sides
+  // of a ratio, where timing each side in a block of its own would not.
+  Peer peer;
   const char* models[3] = {"RGB", "HSB", "CMYK"};
-  for (int16_t model = 1; model <= 3; ++model) {
-    f.clickModelButton(model);
-    const double s = bench::bestSeconds(kRuns, [&] {
-      for (int n = 0; n < kChanges; ++n) {
-        f.adoptColor(colourOf(n));
-        forms::testing::processEvents();
-      }
-    });
-    std::printf("colour change to every view repainted, %-4s   %8.1f us per change  (%.1fx peer)\n",
-                models[model - 1], perEvent(s, kChanges), s / peer);
+  double best[5] = {1e30, 1e30, 1e30, 1e30, 1e30}; // peer, three models, drag
+  for (int round = 0; round < kRounds; ++round) {
+    best[0] = std::min(best[0], secondsOf([&] { peer.changes(); }));
+    for (int16_t model = 1; model <= 3; ++model) {
+      f.clickModelButton(model);
+      forms::testing::processEvents();
+      best[model] = std::min(best[model], secondsOf([&] {
+                               for (int n = 0; n < kChanges; ++n) {
+                                 f.adoptColor(colourOf(n));
+                                 forms::testing::processEvents();
+                               }
+                             }));
+    }
+    f.clickModelButton(1);
+    forms::testing::processEvents();
+    best[4] = std::min(best[4], secondsOf([&] {
+                         forms::testing::press(f.Picture19, forms::vbLeftButton, 0, 5);
+                         for (int x = 1; x < 256; ++x)
+                           forms::testing::move(f.Picture19, static_cast<float>(x), 5);
+                         forms::testing::release(f.Picture19, forms::vbLeftButton, 255, 5);
+                       }));
   }
-
-  f.clickModelButton(1);
-  int moves = 0;
-  const double drag = bench::bestSeconds(kRuns, [&] {
-    forms::testing::press(f.Picture19, forms::vbLeftButton, 0, 5);
-    for (int x = 1; x < 256; ++x, ++moves)
-      forms::testing::move(f.Picture19, static_cast<float>(x), 5);
-    forms::testing::release(f.Picture19, forms::vbLeftButton, 255, 5);
-  });
+  const double peerChange = perEvent(best[0], kChanges);
+  std::printf("peer: strips and bar straight into images      %8.1f us per change\n", peerChange);
+  for (int model = 1; model <= 3; ++model) {
+    const double us = perEvent(best[model], kChanges);
+    std::printf("colour change to every view repainted, %-4s   %8.1f us per change  (%.1fx peer)\n",
+                models[model - 1], us, us / peerChange);
+  }
+  const double move = perEvent(best[4], 255);
   std::printf("slider drag, one mouse move (RGB)              %8.1f us per event  (%.1fx peer)\n",
-              perEvent(drag, 255), (drag / 255) / (peer / kChanges));
+              move, move / peerChange);
 
   struct Member {
     const char* name;

@@ -232,9 +232,6 @@ Form1::Form1() {
     Label3(i).setBackStyle(vbTransparent);
     Label3(i).setForeColor(0xC0C0C0);
     Label3(i).setAlignment(vbCenter);
-    // Our sans face is wider than the one the layout was drawn for: at 7.5 points
-    // the longest CMYK read-out still fits its 91 pixels on one line.
-    Label3(i).setFontSize(7.5f);
   }
   Picture68.setVisible(false);
   Picture62.Move(395, 391, 252, 108);

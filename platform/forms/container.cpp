@@ -1,15 +1,9 @@
-// Containers: scale, persistent image, screen layer and the drawing methods.
-//
-// What a form or picture box shows is its persistent image (back colour,
-// picture, and everything drawn while AutoRedraw was on) with the screen
-// layer above it. Drawing with AutoRedraw off goes to the layer: opaque pixels
-// in one image, inversions in another, so that an inverted marker stays the
-// inverse of whatever lies below even when the image under it changes.
-// Refresh, Cls (AutoRedraw off) and a new picture clear the layer; Qt's own
-// repaints draw both and erase nothing.
+// Containers: scale and the drawing methods. The persistent image and the
+// screen layer they draw on live in container_image.cpp.
 
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/forms/control.h"
@@ -23,198 +17,6 @@
 namespace forms {
 
 using gdi::detail::Bitmap;
-
-namespace detail {
-
-namespace {
-
-class PersistentTarget : public gdi::detail::Target {
-public:
-  explicit PersistentTarget(ContainerImpl& c) : c_(c) {}
-  int width() const override { return c_.persistent->width(); }
-  int height() const override { return c_.persistent->height(); }
-  uint32_t get(int x, int y) const override { return c_.persistent->pixel(x, y); }
-  void set(int x, int y, uint32_t rgb) override { c_.persistent->setPixel(x, y, rgb); }
-  Bitmap* direct() override { return c_.persistent.get(); }
-  void changed(const QRect& area) override { c_.changed(area); }
-
-private:
-  ContainerImpl& c_;
-};
-
-class LayerTarget : public gdi::detail::Target {
-public:
-  explicit LayerTarget(ContainerImpl& c) : c_(c) {}
-  int width() const override { return c_.opaque.width(); }
-  int height() const override { return c_.opaque.height(); }
-  uint32_t get(int x, int y) const override { return c_.composite(x, y); }
-  void set(int x, int y, uint32_t rgb) override {
-    reinterpret_cast<QRgb*>(c_.opaque.scanLine(y))[x] = 0xFF000000u | rgb;
-    reinterpret_cast<QRgb*>(c_.inverts.scanLine(y))[x] = 0xFF000000u;
-  }
-  void mix(int x, int y, uint32_t p, int rop2) override {
-    QRgb& o = reinterpret_cast<QRgb*>(c_.opaque.scanLine(y))[x];
-    QRgb& inv = reinterpret_cast<QRgb*>(c_.inverts.scanLine(y))[x];
-    // Mixes that only flip bits of what lies below stay flips.
-    uint32_t flip = 0;
-    if (rop2 == gdi::R2_NOT)
-      flip = 0xFFFFFF;
-    else if (rop2 == gdi::R2_XORPEN)
-      flip = p & 0xFFFFFF;
-    else if (rop2 == gdi::R2_NOP)
-      return;
-    if ((rop2 == gdi::R2_NOT || rop2 == gdi::R2_XORPEN) && qAlpha(o) == 0) {
-      inv = 0xFF000000u | ((inv ^ flip) & 0xFFFFFF);
-      return;
-    }
-    set(x, y, gdi::detail::mixPen(rop2, p, get(x, y)));
-  }
-  void changed(const QRect& area) override { c_.changed(area); }
-
-private:
-  ContainerImpl& c_;
-};
-
-} // namespace
-
-ContainerImpl::~ContainerImpl() {
-  if (dc) gdi::detail::releaseCanvasDC(dc);
-}
-
-void ContainerImpl::ensurePersistent() {
-  const int w = std::max(1, static_cast<int>(std::lround(owner->clientPixelWidth())));
-  const int h = std::max(1, static_cast<int>(std::lround(owner->clientPixelHeight())));
-  if (persistent && persistent->width() == w && persistent->height() == h) return;
-  auto fresh = std::make_shared<Bitmap>(w, h, 32, false);
-  fresh->fill(displayRgb(owner->BackColor()));
-  if (persistent) {
-    // A resized image keeps what was drawn on it.
-    for (int y = 0; y < std::min(h, persistent->height()); ++y)
-      for (int x = 0; x < std::min(w, persistent->width()); ++x)
-        fresh->setPixel(x, y, persistent->pixel(x, y));
-  } else if (!owner->GetPicture().empty()) {
-    QImage view = fresh->view();
-    QPainter p(&view);
-    p.drawImage(0, 0, owner->GetPicture().bitmap()->toImage());
-  }
-  persistent = std::move(fresh);
-  if (hasLayer) {
-    QImage o(w, h, QImage::Format_ARGB32), i(w, h, QImage::Format_RGB32);
-    o.fill(0);
-    i.fill(0xFF000000u);
-    QPainter po(&o);
-    po.setCompositionMode(QPainter::CompositionMode_Source);
-    po.drawImage(0, 0, opaque);
-    po.end();
-    QPainter pi(&i);
-    pi.drawImage(0, 0, inverts);
-    pi.end();
-    opaque = o;
-    inverts = i;
-  }
-}
-
-void ContainerImpl::resetPersistent() {
-  ensurePersistent();
-  persistent->fill(displayRgb(owner->BackColor()));
-  if (!owner->GetPicture().empty()) {
-    QImage view = persistent->view();
-    QPainter p(&view);
-    p.drawImage(0, 0, owner->GetPicture().bitmap()->toImage());
-  }
-  changed(QRect(0, 0, persistent->width(), persistent->height()));
-}
-
-void ContainerImpl::clearLayer() {
-  if (!hasLayer) return;
-  hasLayer = false;
-  opaque = QImage();
-  inverts = QImage();
-  if (widget) widget->update();
-}
-
-void ContainerImpl::ensureLayer() {
-  ensurePersistent();
-  if (hasLayer) return;
-  opaque = QImage(persistent->width(), persistent->height(), QImage::Format_ARGB32);
-  opaque.fill(0);
-  inverts = QImage(persistent->width(), persistent->height(), QImage::Format_RGB32);
-  inverts.fill(0xFF000000u);
-  hasLayer = true;
-}
-
-uint32_t ContainerImpl::composite(int x, int y) const {
-  uint32_t v = persistent->pixel(x, y);
-  if (!hasLayer) return v;
-  const QRgb o = reinterpret_cast<const QRgb*>(opaque.constScanLine(y))[x];
-  if (qAlpha(o)) v = o & 0xFFFFFF;
-  return v ^ (reinterpret_cast<const QRgb*>(inverts.constScanLine(y))[x] & 0xFFFFFF);
-}
-
-QImage ContainerImpl::displayImage() {
-  ensurePersistent();
-  if (!hasLayer) return persistent->view();
-  QImage out = persistent->toImage();
-  for (int y = 0; y < out.height(); ++y) {
-    QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-    const QRgb* o = reinterpret_cast<const QRgb*>(opaque.constScanLine(y));
-    const QRgb* inv = reinterpret_cast<const QRgb*>(inverts.constScanLine(y));
-    for (int x = 0; x < out.width(); ++x) {
-      QRgb v = qAlpha(o[x]) ? o[x] : line[x];
-      line[x] = 0xFF000000u | ((v ^ inv[x]) & 0xFFFFFF);
-    }
-  }
-  return out;
-}
-
-void ContainerImpl::changed(const QRect& area) {
-  if (widget) widget->update(area);
-}
-
-gdi::detail::Target& ContainerImpl::drawTarget() {
-  ensurePersistent();
-  if (owner->AutoRedraw()) {
-    if (!persistentTarget) persistentTarget = std::make_unique<PersistentTarget>(*this);
-    return *persistentTarget;
-  }
-  ensureLayer();
-  if (!layerTarget) layerTarget = std::make_unique<LayerTarget>(*this);
-  return *layerTarget;
-}
-
-Bitmap* ContainerImpl::persistentBitmap() {
-  ensurePersistent();
-  return persistent.get();
-}
-
-uint32_t ContainerImpl::penColor() const {
-  return displayRgb(owner->ForeColor());
-}
-int ContainerImpl::penWidth() const {
-  return owner->DrawWidth();
-}
-int ContainerImpl::drawMode() const {
-  return owner->DrawMode();
-}
-
-void ContainerImpl::printInto(gdi::detail::Target& target, bool children) {
-  ensurePersistent();
-  QImage canvas = displayImage().copy();
-  if (children) {
-    QPainter p(&canvas);
-    owner->renderChildrenForPrint(p);
-  }
-  const int w = std::min(target.width(), canvas.width());
-  const int h = std::min(target.height(), canvas.height());
-  for (int y = 0; y < h; ++y) {
-    const QRgb* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
-    for (int x = 0; x < w; ++x)
-      target.set(x, y, line[x] & 0xFFFFFF);
-  }
-  target.changed(QRect(0, 0, w, h));
-}
-
-} // namespace detail
 
 // --- Container ---------------------------------------------------------------
 
@@ -324,10 +126,12 @@ void Container::Scale(float x1, float y1, float x2, float y2) {
 }
 
 double Container::sizeToPixelsX(float w) const {
+  if (scaleMode_ == vbPixels) return w; // the common case, without a division
   if (scaleMode_ == vbUser) return scaleWidth_ == 0 ? 0 : w * clientPixelWidth() / scaleWidth_;
   return w / unitsPerPixel(scaleMode_);
 }
 double Container::sizeToPixelsY(float h) const {
+  if (scaleMode_ == vbPixels) return h;
   if (scaleMode_ == vbUser) return scaleHeight_ == 0 ? 0 : h * clientPixelHeight() / scaleHeight_;
   return h / unitsPerPixel(scaleMode_);
 }
@@ -406,8 +210,13 @@ void Container::setDrawWidth(int16_t width) {
 }
 
 namespace {
+// A position to whole pixels, halves to even. Adding and taking away 2^52 + 2^51
+// rounds exactly so in the default rounding mode, inline and without a call;
+// it runs four times for every line or box drawn.
 int px(double v) {
-  return static_cast<int>(vbrt::roundHalfEven(v));
+  constexpr double kRound = 6755399441055744.0;
+  if (!(std::abs(v) < 1e9)) return static_cast<int>(vbrt::roundHalfEven(v));
+  return static_cast<int>((v + kRound) - kRound);
 }
 } // namespace
 
@@ -420,10 +229,14 @@ void Container::Line(Pt from, Pt to, OLE_COLOR colour, BoxStyle box) {
   auto& t = cimpl_->drawTarget();
   const QPoint a(px(toPixelsX(x1)), px(toPixelsY(y1)));
   const QPoint b(px(toPixelsX(x2)), px(toPixelsY(y2)));
+  // A box covers both corners whichever comes first: QRect's own normalising of a
+  // reversed rectangle would move its corners inward.
+  const QRect span(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                   QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
   if (box == BoxStyle::BF)
-    gdi::detail::fillBox(t, QRect(a, b), rgb, drawMode_);
+    gdi::detail::fillBox(t, span, rgb, drawMode_);
   else if (box == BoxStyle::B)
-    gdi::detail::drawBoxOutline(t, QRect(a, b), rgb, drawMode_, drawWidth_);
+    gdi::detail::drawBoxOutline(t, span, rgb, drawMode_, drawWidth_);
   else
     gdi::detail::drawLine(t, a, b, rgb, drawMode_, drawWidth_, false);
   currentX_ = x2;
@@ -475,7 +288,7 @@ void Container::Cls() {
 
 void Container::Refresh() {
   cimpl_->clearLayer();
-  if (QWidget* w = containerWidget()) w->update();
+  if (QWidget* w = containerWidget()) cimpl_->requestRepaint(w->rect());
 }
 
 float Container::TextWidth(const std::string& text) const {
@@ -498,7 +311,8 @@ HDC Container::hDC() {
 }
 
 void Container::paintBackground(QPainter& painter) {
-  painter.drawImage(0, 0, cimpl_->displayImage());
+  const QImage& image = cimpl_->displayImage();
+  cimpl_->paint(painter, QRegion(image.rect()));
 }
 
 void Container::addChild(Control* control) {

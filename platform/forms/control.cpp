@@ -342,8 +342,10 @@ void Control::copyPropertiesFrom(const Control& other) {
   mousePointer_ = other.mousePointer_;
   dragMode_ = other.dragMode_;
   dragIcon_ = other.dragIcon_;
-  if (widget() && other.widget() && other.widget()->mask() != QRegion())
+  if (widget() && other.widget() && other.widget()->mask() != QRegion()) {
     widget()->setMask(other.widget()->mask());
+    detail::updatePaintsOpaque(widget());
+  }
   applyGeometry();
 }
 

@@ -40,6 +40,7 @@ PictureBox::PictureBox(Container& container, std::string name)
     : Control(container, std::move(name)) {
   initContainer(widget());
   widget()->setFocusPolicy(Qt::ClickFocus);
+  detail::updatePaintsOpaque(widget());
 }
 
 void PictureBox::setAutoSize(bool v) {
@@ -60,7 +61,6 @@ void PictureBox::setPicture(const Picture& picture) {
 
 void PictureBox::Refresh() {
   Container::Refresh();
-  update();
 }
 
 void PictureBox::geometryChanged() {

@@ -26,10 +26,10 @@ FormWidget::FormWidget(Form* form) : QWidget(nullptr), form_(form) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void FormWidget::paintEvent(QPaintEvent*) {
+void FormWidget::paintEvent(QPaintEvent* e) {
   if (!form_) return;
   QPainter p(this);
-  form_->paintBackground(p);
+  ContainerImpl::of(*form_).paint(p, e->region());
 }
 
 void FormWidget::mousePressEvent(QMouseEvent* e) {

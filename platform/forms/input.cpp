@@ -396,10 +396,14 @@ ControlWidget::ControlWidget(Control* control, QWidget* parent)
   setAutoFillBackground(false);
 }
 
-void ControlWidget::paintEvent(QPaintEvent*) {
+void ControlWidget::paintEvent(QPaintEvent* e) {
   if (!control_) return;
   QPainter p(this);
-  control_->render(p, false);
+  // A picture box draws only the part Qt asks for.
+  if (auto* box = dynamic_cast<Container*>(control_))
+    ContainerImpl::of(*box).paint(p, e->region());
+  else
+    control_->render(p, false);
 }
 
 namespace {

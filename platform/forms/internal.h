@@ -81,26 +81,52 @@ private:
 Control* controlOfWidget(const QWidget* w);
 void setControlOfWidget(QWidget* w, Control* c);
 
+// Tells Qt whether a control's widget paints every pixel of its rectangle:
+// a picture box does, unless a region lets what lies beneath show through.
+// Called when the control is made and whenever its region changes.
+void updatePaintsOpaque(QWidget* w);
+
 // A container's drawing: the persistent image and the screen layer above it.
 struct ContainerImpl : gdi::detail::Canvas {
   explicit ContainerImpl(Container* o) : owner(o) {}
   ~ContainerImpl() override;
+  static ContainerImpl& of(Container& c) { return *c.cimpl_; }
 
   Container* owner;
   QPointer<QWidget> widget;
   std::shared_ptr<gdi::detail::Bitmap> persistent;
-  QImage opaque;  // screen layer: drawn pixels (alpha 255) over the image
-  QImage inverts; // screen layer: bits inverted over whatever lies below
+  QImage persistentView;       // the persistent pixels as an image, shared, not copied
+  QImage opaque;               // screen layer: drawn pixels (alpha 255) over the image
+  QImage inverts;              // screen layer: bits inverted over whatever lies below
+  uchar* opaqueBits = nullptr; // their pixels, for drawing a pixel at a time
+  uchar* invertsBits = nullptr;
+  qsizetype layerStride = 0;
   bool hasLayer = false;
+  QRect layerUsed;   // where the layer has been drawn on since it was last cleared
+  QImage shown;      // the image with the layer over it, while there is a layer
+  QRect shownStale;  // the part of `shown` that no longer matches the image and layer
+  QRect pendingArea; // drawn but not yet handed to Qt as needing a repaint
   HDC dc = nullptr;
 
   void ensurePersistent();
   void resetPersistent(); // BackColor and Picture again
   void clearLayer();
   void ensureLayer();
+  void layerAllocated();
+  QRgb* opaqueRow(int y) const { return reinterpret_cast<QRgb*>(opaqueBits + y * layerStride); }
+  QRgb* invertsRow(int y) const { return reinterpret_cast<QRgb*>(invertsBits + y * layerStride); }
   uint32_t composite(int x, int y) const;
-  QImage displayImage();
+  // What the widget shows: the persistent image, or `shown` brought up to date.
+  const QImage& displayImage();
+  // Draws what the widget shows over the given part of it.
+  void paint(QPainter& painter, const QRegion& area);
   void changed(const QRect& area);
+  void layerChanged(const QRect& area);
+  // Repaint requests are gathered while drawing and handed to Qt once the
+  // drawing code returns to the event loop.
+  void requestRepaint(const QRect& area);
+  void flushRepaint();
+  void repaintNow(const QRect& area);
 
   gdi::detail::Target& drawTarget() override;
   gdi::detail::Bitmap* persistentBitmap() override;
@@ -112,6 +138,9 @@ struct ContainerImpl : gdi::detail::Canvas {
   std::unique_ptr<gdi::detail::Target> persistentTarget;
   std::unique_ptr<gdi::detail::Target> layerTarget;
 };
+
+// Hands every gathered repaint request to Qt now.
+void flushRepaints();
 
 // --- forms ------------------------------------------------------------------
 

@@ -362,6 +362,7 @@ int SetWindowRgn(HWND hwnd, gdi::HRGN region, gdi::BOOL redraw) {
     // An empty region leaves nothing of the window: a mask outside it.
     w->setMask(r.isEmpty() ? QRegion(-1, -1, 1, 1) : r);
   }
+  detail::updatePaintsOpaque(w);
   if (redraw) w->update();
   return 1;
 }
@@ -400,4 +401,4 @@ bool is(std::string_view name, const char* property) {
   return true;
 }
 
-}  // namespace forms::detail
+} // namespace forms::detail

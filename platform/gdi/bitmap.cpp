@@ -1,5 +1,6 @@
 #include "platform/gdi/bitmap.h"
 
+#include <cstddef>
 #include <cstring>
 #include <stdexcept>
 
@@ -94,9 +95,23 @@ void Bitmap::fillRect(const QRect& area, uint32_t rgb) {
   if (r.isEmpty()) return;
   if (bitCount_ == 32) {
     const uint32_t v = rgb | 0xFF000000u;
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-      uint32_t* p = reinterpret_cast<uint32_t*>(row(y)) + r.left();
-      std::fill(p, p + r.width(), v);
+    const int w = r.width(), h = r.height();
+    const ptrdiff_t step = (bottomUp_ ? -ptrdiff_t{stride_} : ptrdiff_t{stride_}) / 4;
+    uint32_t* first = reinterpret_cast<uint32_t*>(row(r.top())) + r.left();
+    if (w < 8) {
+      // Narrow boxes (a column of a gradient) go down each column: a row of
+      // a few pixels is too short for the vector loop to pay.
+      for (int x = 0; x < w; ++x) {
+        uint32_t* p = first + x;
+        for (int y = 0; y < h; ++y, p += step)
+          *p = v;
+      }
+      return;
+    }
+    for (int y = 0; y < h; ++y) {
+      uint32_t* p = first + y * step;
+      for (int x = 0; x < w; ++x)
+        p[x] = v;
     }
     return;
   }

@@ -78,7 +78,9 @@ public:
   // Draws pen colour p with pen mix rop2 (R2_*). A screen layer keeps
   // inversions apart from opaque drawing, so that they stay inversions of
   // whatever lies below.
-  virtual void mix(int x, int y, uint32_t p, int rop2) { set(x, y, mixPen(rop2, p, get(x, y))); }
+  virtual void mix(int x, int y, uint32_t p, int rop2) {
+    set(x, y, rop2 == R2_COPYPEN ? p & 0xFFFFFF : mixPen(rop2, p, get(x, y)));
+  }
   // Pixels of a persistent store, for the fast paths; null for a layer.
   virtual Bitmap* direct() { return nullptr; }
   virtual void changed(const QRect& area) { (void)area; }

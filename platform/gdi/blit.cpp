@@ -2,10 +2,12 @@
 //
 // BitBlt and StretchBlt read the source through a Source (bitmap, canvas
 // layer or a grab of the screen) and mix each pixel into the destination's
-// target with the raster operation's truth table. Two common cases take a fast
+// target with the raster operation's truth table. Common cases take a fast
 // path: copies between 8-bit bitmaps with equal colour tables move indices
-// unchanged, and plain copies into 32-bit bitmaps write rows directly.
+// unchanged, plain copies between two 32-bit bitmaps copy whole rows, and
+// other plain copies into a bitmap write its pixels directly.
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gdi/gdi.h"
@@ -59,6 +61,26 @@ BOOL StretchBlt(HDC destDc, int x, int y, int width, int height, HDC sourceDc, i
         const int rx = sx + (tx - x);
         if (rx >= 0 && rx < sb->width()) db->setIndex(tx, ty, sb->index(rx, ry));
       }
+    }
+    target->changed(destArea);
+    return 1;
+  }
+
+  // Rows copied between two 32-bit bitmaps.
+  if (!stretched && rop == SRCCOPY && sb && db && sb != db && sb->bitCount() == 32 &&
+      db->bitCount() == 32) {
+    // Columns whose source lies inside the source bitmap.
+    const int64_t shift = int64_t{sx} - x;
+    const int64_t left = std::max<int64_t>(destArea.left(), -shift);
+    const int64_t right = std::min<int64_t>(destArea.right(), sb->width() - 1 - shift);
+    for (int ty = destArea.top(); ty <= destArea.bottom() && left <= right; ++ty) {
+      const int64_t ry = int64_t{sy} + (int64_t{ty} - y);
+      if (ry < 0 || ry >= sb->height()) continue;
+      const uint32_t* in =
+          reinterpret_cast<const uint32_t*>(sb->row(static_cast<int>(ry))) + (left + shift);
+      uint32_t* out = reinterpret_cast<uint32_t*>(db->row(ty)) + left;
+      for (int64_t i = 0; i <= right - left; ++i)
+        out[i] = in[i] | 0xFF000000u;
     }
     target->changed(destArea);
     return 1;

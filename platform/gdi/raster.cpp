@@ -3,7 +3,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace gdi::detail {
 
@@ -11,20 +13,22 @@ namespace {
 
 // Mixes every set pixel of a coverage mask placed at origin.
 void applyMask(Target& t, const QImage& mask, QPoint origin, uint32_t rgb, int rop2) {
-  QRect changed;
+  const int w = t.width(), h = t.height();
+  int left = w, top = h, right = -1, bottom = -1; // the pixels drawn
   for (int y = 0; y < mask.height(); ++y) {
     const QRgb* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
     const int ty = origin.y() + y;
-    if (ty < 0 || ty >= t.height()) continue;
+    if (ty < 0 || ty >= h) continue;
     for (int x = 0; x < mask.width(); ++x) {
       if (!(line[x] & 0xFFFFFF)) continue;
       const int tx = origin.x() + x;
-      if (tx < 0 || tx >= t.width()) continue;
+      if (tx < 0 || tx >= w) continue;
       t.mix(tx, ty, rgb, rop2);
-      changed |= QRect(tx, ty, 1, 1);
+      left = std::min(left, tx), right = std::max(right, tx);
+      top = std::min(top, ty), bottom = std::max(bottom, ty);
     }
   }
-  if (!changed.isEmpty()) t.changed(changed);
+  if (right >= 0) t.changed(QRect(QPoint(left, top), QPoint(right, bottom)));
 }
 
 QImage blankMask(QSize size) {
@@ -48,20 +52,22 @@ void drawLine(Target& t, QPoint a, QPoint b, uint32_t rgb, int rop2, int width, 
     const int dx = std::abs(b.x() - x), dy = -std::abs(b.y() - y);
     const int sx = x < b.x() ? 1 : -1, sy = y < b.y() ? 1 : -1;
     int err = dx + dy;
-    QRect changed;
+    const int w = t.width(), h = t.height();
+    int left = w, top = h, right = -1, bottom = -1; // the pixels drawn
     while (true) {
       const bool atEnd = x == b.x() && y == b.y();
       if (atEnd && !withEnd) break;
-      if (x >= 0 && y >= 0 && x < t.width() && y < t.height()) {
+      if (x >= 0 && y >= 0 && x < w && y < h) {
         t.mix(x, y, rgb, rop2);
-        changed |= QRect(x, y, 1, 1);
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
       }
       if (atEnd) break;
       const int e2 = 2 * err;
       if (e2 >= dy) err += dy, x += sx;
       if (e2 <= dx) err += dx, y += sy;
     }
-    if (!changed.isEmpty()) t.changed(changed);
+    if (right >= 0) t.changed(QRect(QPoint(left, top), QPoint(right, bottom)));
     return;
   }
   // A wide pen: the line's coverage, square ends, drawn into a mask first.
@@ -76,8 +82,15 @@ void drawLine(Target& t, QPoint a, QPoint b, uint32_t rgb, int rop2, int width, 
 }
 
 void fillBox(Target& t, QRect box, uint32_t rgb, int rop2) {
-  const QRect r = box.normalized().intersected(QRect(0, 0, t.width(), t.height()));
-  if (r.isEmpty()) return;
+  // Normalised as QRect::normalized does and clipped to the target, inline:
+  // a gradient is hundreds of these boxes.
+  int left = box.left(), top = box.top(), right = box.right(), bottom = box.bottom();
+  if (right < left) std::swap(left, right), ++left, --right;
+  if (bottom < top) std::swap(top, bottom), ++top, --bottom;
+  left = std::max(0, left), top = std::max(0, top);
+  right = std::min(t.width() - 1, right), bottom = std::min(t.height() - 1, bottom);
+  if (left > right || top > bottom) return;
+  const QRect r(QPoint(left, top), QPoint(right, bottom));
   if (Bitmap* b = t.direct(); b && rop2 == R2_COPYPEN) {
     b->fillRect(r, rgb);
   } else {

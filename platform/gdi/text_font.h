@@ -1,7 +1,8 @@
 #pragma once
 // Internal: the runtime's fonts on this system. "MS Sans Serif", the default of
-// every form and control, is DejaVu Sans, pinned so that text measures and
-// draws the same on every machine.
+// every form and control, is Liberation Sans (the face with the widths the windows
+// were laid out for), pinned so that text measures and draws the same on every
+// machine.
 
 #include <QFont>
 #include <string>

@@ -20,15 +20,6 @@ uint32_t checked(size_t n) {
   return static_cast<uint32_t>(n);
 }
 
-// Names and values are mostly a few bytes: copied in place, a call to memcpy costs more.
-inline void copyBytes(char* to, const char* from, uint32_t n) {
-  if (n >= 16) {
-    std::memcpy(to, from, n);
-    return;
-  }
-  for (uint32_t i = 0; i < n; ++i) to[i] = from[i];
-}
-
 // Writes value with & < and " as entities; the value ends early at a 0 byte.
 template <class Out> void appendEscapedValue(Out& out, std::string_view value) {
   const char* p = value.data();
@@ -72,10 +63,28 @@ template <class Out> void serializeSet(const AttributeSet& set, Out& out) {
 
 } // namespace
 
-void AttributeSet::clear() {
-  if (!block_) return;
+void AttributeSet::releaseBlock() noexcept {
   NodePool::release(block_, blockSize(block_->entryCapacity, block_->byteCapacity));
   block_ = nullptr;
+}
+
+void AttributeSet::ownBlock() {
+  if (!block_ || !block_->embedded) return;
+  // A block exactly the embedded one's size; grown later like any other.
+  const uint32_t count = block_->count;
+  const uint32_t used = block_->bytesUsed;
+  Block* embedded = block_;
+  block_ = nullptr;
+  try {
+    reserve(count, used);
+  } catch (...) {
+    block_ = embedded;
+    throw;
+  }
+  block_->count = count;
+  block_->bytesUsed = used;
+  std::memcpy(block_->entries(), embedded->entries(), count * sizeof(Entry));
+  std::memcpy(block_->bytes(), embedded->bytes(), used);
 }
 
 void AttributeSet::reserve(uint32_t attributes, uint32_t bytes) {
@@ -96,6 +105,7 @@ void AttributeSet::reserve(uint32_t attributes, uint32_t bytes) {
   fresh->entryCapacity = entryCap;
   fresh->bytesUsed = used;
   fresh->byteCapacity = byteCap;
+  fresh->embedded = 0;
   if (block_) {
     std::memcpy(fresh->entries(), block_->entries(), count * sizeof(Entry));
     std::memcpy(fresh->bytes(), block_->bytes(), used);
@@ -107,22 +117,9 @@ void AttributeSet::reserve(uint32_t attributes, uint32_t bytes) {
 void AttributeSet::assign(const Piece* pieces, uint32_t count, uint32_t bytes) {
   clear();
   if (count == 0) return;
+  if (bytes > 0x7FFFFFFFu) throw std::bad_alloc();
   auto* b = static_cast<Block*>(NodePool::allocate(blockSize(count, bytes)));
-  b->count = count;
-  b->entryCapacity = count;
-  b->bytesUsed = bytes;
-  b->byteCapacity = bytes;
-  Entry* e = b->entries();
-  char* out = b->bytes();
-  uint32_t offset = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    const Piece& p = pieces[i];
-    e[i] = Entry{offset, p.nameLength, p.valueLength};
-    copyBytes(out + offset, p.name, p.nameLength);
-    offset += p.nameLength;
-    copyBytes(out + offset, p.value, p.valueLength);
-    offset += p.valueLength;
-  }
+  fillBlock(b, pieces, count, bytes);
   block_ = b;
 }
 

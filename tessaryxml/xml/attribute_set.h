@@ -5,8 +5,13 @@
 // followed by the bytes name 1, value 1, name 2, value 2 ... without separators. A set
 // without attributes holds no block. Attribute i is reached directly through its record.
 // Names are never empty; names and values are UTF-8 bytes compared byte-wise.
+//
+// The reader builds a parsed element's block right after the element in the parse region:
+// such an embedded block is never freed by the set, and a set about to change hands (swap)
+// or outgrow it first moves to a block of its own.
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "tessaryxml/xml/string_buffer.h"
@@ -14,6 +19,37 @@
 namespace tessaryxml {
 
 class OutBuffer;
+
+namespace attribute_detail {
+
+// Names and values are mostly a few bytes: copied as two overlapping words of the largest
+// size that fits, never past n; a call to memcpy or a byte loop costs more.
+inline void copyBytes(char* to, const char* from, uint32_t n) {
+  if (n >= 8) {
+    if (n > 16) {
+      std::memcpy(to, from, n);
+      return;
+    }
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n > 0) {
+    const char first = from[0], middle = from[n / 2], last = from[n - 1];
+    to[0] = first;
+    to[n / 2] = middle;
+    to[n - 1] = last;
+  }
+}
+
+} // namespace attribute_detail
 
 class AttributeSet {
 public:
@@ -61,12 +97,32 @@ public:
     uint32_t valueLength;
   };
   void assign(const Piece* pieces, uint32_t count, uint32_t bytes);
+  // The bytes a block for count attributes holding bytes bytes takes.
+  static size_t blockSize(uint32_t count, uint32_t bytes) {
+    return sizeof(Block) + size_t{count} * sizeof(Entry) + bytes;
+  }
+  // The same as assign, with the block built in memory of blockSize(count, bytes) bytes that
+  // the caller owns and keeps for as long as this set lives.
+  void assignEmbedded(void* memory, const Piece* pieces, uint32_t count, uint32_t bytes) {
+    clear();
+    if (count == 0) return;
+    auto* b = static_cast<Block*>(memory);
+    fillBlock(b, pieces, count, bytes);
+    b->embedded = 1;
+    block_ = b;
+  }
 
   // Drops every attribute and the block.
-  void clear();
+  void clear() {
+    if (block_ && !block_->embedded) releaseBlock();
+    block_ = nullptr;
+  }
   // Room for that many more attributes holding that many more bytes.
   void reserve(uint32_t attributes, uint32_t bytes);
-  void swap(AttributeSet& other) noexcept {
+  // An embedded block stays with its owner: the sets exchange blocks of their own.
+  void swap(AttributeSet& other) {
+    ownBlock();
+    other.ownBlock();
     Block* b = block_;
     block_ = other.block_;
     other.block_ = b;
@@ -82,17 +138,40 @@ private:
     uint32_t count;
     uint32_t entryCapacity;
     uint32_t bytesUsed;
-    uint32_t byteCapacity;
+    uint32_t byteCapacity : 31;
+    uint32_t embedded : 1; // inside memory the set does not own
     Entry* entries() { return reinterpret_cast<Entry*>(this + 1); }
     const Entry* entries() const { return reinterpret_cast<const Entry*>(this + 1); }
     char* bytes() { return reinterpret_cast<char*>(entries() + entryCapacity); }
     const char* bytes() const { return reinterpret_cast<const char*>(entries() + entryCapacity); }
   };
-  static size_t blockSize(uint32_t entries, uint32_t bytes) {
-    return sizeof(Block) + size_t{entries} * sizeof(Entry) + bytes;
-  }
+  static void fillBlock(Block* b, const Piece* pieces, uint32_t count, uint32_t bytes);
+  // Frees a block of the set's own.
+  void releaseBlock() noexcept;
+  // Moves an embedded block's attributes to a block of the set's own.
+  void ownBlock();
 
   Block* block_ = nullptr;
 };
+
+inline void AttributeSet::fillBlock(Block* b, const Piece* pieces, uint32_t count,
+                                    uint32_t bytes) {
+  b->count = count;
+  b->entryCapacity = count;
+  b->bytesUsed = bytes;
+  b->byteCapacity = bytes;
+  b->embedded = 0;
+  Entry* e = b->entries();
+  char* out = b->bytes();
+  uint32_t offset = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const Piece& p = pieces[i];
+    e[i] = Entry{offset, p.nameLength, p.valueLength};
+    attribute_detail::copyBytes(out + offset, p.name, p.nameLength);
+    offset += p.nameLength;
+    attribute_detail::copyBytes(out + offset, p.value, p.valueLength);
+    offset += p.valueLength;
+  }
+}
 
 } // namespace tessaryxml

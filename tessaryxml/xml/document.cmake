@@ -8,6 +8,7 @@ add_library(tessaryxml_tree STATIC
   ${CMAKE_CURRENT_LIST_DIR}/tag_table.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_info.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_node.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tree_region.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_search.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xml_writer.cpp)
 target_link_libraries(tessaryxml_tree PUBLIC tessaryxml_base)
@@ -21,6 +22,7 @@ hw_add_test(tessaryxml_document_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/attribute_set_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/node_pool_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/tree_node_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/tree_region_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/xml_file_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/xml_reader_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/xml_writer_test.cpp

@@ -41,10 +41,27 @@ void pushPartial(SizeClass& c, Slab* s) {
   s->listed = true;
 }
 
-Slab* newSlab(SizeClass& c) {
+void* takeMemory() {
   void* memory = gCachedSlabs > 0 ? gSlabCache[--gCachedSlabs]
                                   : std::aligned_alloc(kSlabSize, kSlabSize);
   if (!memory) throw std::bad_alloc();
+  TX_UNPOISON(memory, kSlabSize);
+  return memory;
+}
+
+// The memory of an emptied slab or page: kept for reuse while the cache has room.
+void giveMemory(void* memory) {
+  if (gCachedSlabs < kCachedSlabs) {
+    TX_POISON(memory, kSlabSize);
+    gSlabCache[gCachedSlabs++] = memory;
+    return;
+  }
+  TX_UNPOISON(memory, kSlabSize);
+  std::free(memory);
+}
+
+Slab* newSlab(SizeClass& c) {
+  void* memory = takeMemory();
   auto* s = static_cast<Slab*>(memory);
   *s = Slab{&c, nullptr, nullptr, nullptr, 0, static_cast<uint32_t>(kHeaderSize), false};
   TX_POISON(static_cast<char*>(memory) + kHeaderSize, kSlabSize - kHeaderSize);
@@ -54,12 +71,7 @@ Slab* newSlab(SizeClass& c) {
 
 void freeSlab(Slab* s) {
   --gSlabs;
-  if (gCachedSlabs < kCachedSlabs) {
-    gSlabCache[gCachedSlabs++] = s;
-    return;
-  }
-  TX_UNPOISON(s, kSlabSize);
-  std::free(s);
+  giveMemory(s);
 }
 
 bool hasRoom(const Slab* s) {
@@ -132,6 +144,14 @@ void NodePool::releaseSlow(void* block, size_t size) noexcept {
   } else if (!s->listed) {
     pushPartial(c, s);
   }
+}
+
+void* NodePool::takePage() {
+  return takeMemory();
+}
+
+void NodePool::givePage(void* page) noexcept {
+  giveMemory(page);
 }
 
 int64_t NodePool::liveBlocks() {

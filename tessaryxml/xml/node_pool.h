@@ -11,8 +11,9 @@
 // free is still caught; liveBlocks() lets tests check that a tree gave back every block.
 //
 // The common cases are inline: a block carved from the current slab of its class, and one
-// given back to a slab that stays in use. The reader allocates a node and an attribute block
-// per element, and a call per block showed in its profile.
+// given back to a slab that stays in use; a call per block showed in the profile of trees
+// built node by node. The reader's nodes live in parse regions (TreeRegion), whose pages are
+// slabs from the same cache.
 
 #include <cstddef>
 #include <cstdint>
@@ -121,6 +122,11 @@ public:
     }
     releaseSlow(block, size);
   }
+
+  // Whole 64 KiB pages for the parse regions, from and back to the slabs' cache.
+  static constexpr size_t kPageSize = pool_detail::kSlabSize;
+  static void* takePage();
+  static void givePage(void* page) noexcept;
 
   // Blocks allocated and not yet released, slab and large ones alike.
   static int64_t liveBlocks();

@@ -30,10 +30,8 @@ enum : uint8_t {
   kTagEnd = 2,       // ends a tag or a processing instruction's name: blanks / > and 0
   kAttrNameEnd = 4,  // ends an attribute name: blanks = / > and 0
   kDeclNameEnd = 8,  // ends a declaration attribute name: blanks = ? > and 0
-  kTextStop = 16,    // ends or interrupts a text run: < & and 0
-  kNameOdd = 32,     // dropped from attribute names: " ' <
-  kQuoteStop = 64,   // ends an unquoted attribute value: " ' & and 0
-  kEndTagStop = 128, // ends an end tag: > < and 0
+  kNameOdd = 16,     // dropped from attribute names: " ' <
+  kQuoteStop = 32,   // ends an unquoted attribute value: " ' & and 0
 };
 
 constexpr auto kClass = [] {
@@ -48,10 +46,8 @@ constexpr auto kClass = [] {
   set(" \t\r\n/>", kTagEnd, true);
   set(" \t\r\n=/>", kAttrNameEnd, true);
   set(" \t\r\n=?>", kDeclNameEnd, true);
-  set("<&", kTextStop, true);
   set("\"'<", kNameOdd, false);
   set("\"'&", kQuoteStop, true);
-  set("><", kEndTagStop, true);
   return t;
 }();
 
@@ -69,44 +65,34 @@ template <uint8_t Mask> inline char* scanUntil(char* p) {
   return p;
 }
 
-// The first '<', '&' or 0 at or after p.
-inline char* scanText(char* p) {
+// The first a, b or 0 at or after p, 16 bytes at a time.
+inline char* scanFor(char* p, char a, char b) {
 #if defined(__SSE2__)
-  const __m128i lt = _mm_set1_epi8('<');
-  const __m128i amp = _mm_set1_epi8('&');
+  const __m128i va = _mm_set1_epi8(a);
+  const __m128i vb = _mm_set1_epi8(b);
   const __m128i zero = _mm_setzero_si128();
   for (;;) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hit =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, amp)),
-                     _mm_cmpeq_epi8(v, zero));
-    const int mask = _mm_movemask_epi8(hit);
-    if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
-    p += 16;
-  }
-#else
-  return scanUntil<kTextStop>(p);
-#endif
-}
-
-// The first quote, '&' or 0 at or after p.
-inline char* scanQuoted(char* p, char quote) {
-#if defined(__SSE2__)
-  const __m128i q = _mm_set1_epi8(quote);
-  const __m128i amp = _mm_set1_epi8('&');
-  const __m128i zero = _mm_setzero_si128();
-  for (;;) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, q), _mm_cmpeq_epi8(v, amp)),
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)),
                                      _mm_cmpeq_epi8(v, zero));
     const int mask = _mm_movemask_epi8(hit);
     if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
     p += 16;
   }
 #else
-  while (*p != quote && *p != '&' && *p != 0) ++p;
+  while (*p != a && *p != b && *p != 0) ++p;
   return p;
 #endif
+}
+
+// The first '<', '&' or 0 at or after p.
+inline char* scanText(char* p) {
+  return scanFor(p, '<', '&');
+}
+
+// The first quote, '&' or 0 at or after p.
+inline char* scanQuoted(char* p, char quote) {
+  return scanFor(p, quote, '&');
 }
 
 // Entities decoded in place leave a gap between the bytes kept and the bytes still to read;
@@ -196,14 +182,6 @@ char* dropBytes(char* begin, char* end, bool onlyDoubleQuotes) {
   return w;
 }
 
-// Tags are short: compared in place, a call to memcmp costs more.
-inline bool sameBytes(const char* a, const char* b, size_t n) {
-  if (n >= 16) return std::memcmp(a, b, n) == 0;
-  for (size_t i = 0; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
 bool startsWithNoCase(const char* p, const char* prefix) {
   return strncasecmp(p, prefix, std::strlen(prefix)) == 0;
 }
@@ -211,17 +189,28 @@ bool startsWithNoCase(const char* p, const char* prefix) {
 } // namespace
 
 // The reader's state for one run of parseXmlText; it may reach into the nodes it builds.
+// The common steps (start tags, end tags, text) run inline in one loop over a local byte
+// pointer; the rare ones (comments, DOCTYPE, processing instructions, CDATA) are calls.
 class XmlReader {
 public:
   XmlReader(ParseEngine& engine, LogBase* log, ProgressMonitor* progress)
-      : engine_(engine), log_(log), progress_(progress), prolog_(2000) {}
+      : engine_(engine), region_(engine.region_), log_(log), progress_(progress), prolog_(2000),
+        attrs_(16) {
+    region_->reserveTags(kCachedTags);
+  }
   ~XmlReader() {
     // Whatever the run did not hand out is freed: an unfinished root next to a finished one,
     // a declaration that no root took, and on failure everything.
     if (current_) TreeNode::destroy(current_->root());
     if (pending_) TreeNode::destroy(pending_);
     if (finished_) TreeNode::destroy(finished_);
-    for (TagName* name : tagCache_) TagTable::release(name);
+    // The region learns how many of its nodes carry each cached tag (room for every entry
+    // is always reserved); the cache's own uses go.
+    for (const CachedTag& c : tagCache_) {
+      if (!c.name) continue;
+      region_->countTag(c.name, c.nodes);
+      TagTable::release(c.name);
+    }
   }
 
   TreeNode* run();
@@ -229,60 +218,135 @@ public:
 private:
   enum class Step { Continue, Stop };
 
-  Step markup(char*& p);
-  Step startTag(char*& p);
-  void endTag(char*& p);
+  // Each answers the position after the markup, or null when the parse stops there.
+  char* startTag(char* p);
+  char* endTag(char* p);
   void declaration(char*& p);
   void processingInstruction(char*& p);
   Step bang(char*& p);
   void cdata(char*& p);
   void addText(TreeNode* node, char* begin, char* end);
-  void close(TreeNode* e);
-  TreeNode* newElement(const char* tag, size_t length);
-  TagName* acquireTag(const char* tag, size_t length);
+  void close(TreeNode* e) {
+    if (!e->parent_) closeRoot(e);
+    current_ = e->parent_;
+  }
+  void closeRoot(TreeNode* e);
+  void closingTagError();
+  TreeNode* newElement(const char* tag, size_t length, uint32_t attributes, size_t bytes);
+  TagName* regionTag(const char* tag, size_t length);
+  struct CachedTag;
+  CachedTag& replaceCachedTag(size_t pair, const char* tag, size_t length, uint64_t word);
   void reportPosition(char* p);
 
   ParseEngine& engine_;
+  TreeRegion* region_;
   LogBase* log_;
   ProgressMonitor* progress_;
   StringBuffer prolog_;
   TreeNode* current_ = nullptr;
   TreeNode* pending_ = nullptr;
   TreeNode* finished_ = nullptr;
+  // The attributes of the start tag being read; grown, never shrunk.
   std::vector<AttributeSet::Piece> attrs_;
   // The tags met most recently, each holding a use of its own so that it stays valid while
-  // trees are dropped: most elements repeat a tag, and a hit costs no hashing.
-  TagName* tagCache_[64] = {};
+  // trees are dropped: most elements repeat a tag, and a hit costs no hashing. A tag may sit
+  // in either slot of its pair; a new one takes the first and the second is pushed out.
+  // word is the tag's first 8 bytes (zero past its end), so short tags compare in one step.
+  // nodes counts the region's nodes given the tag through the entry; the region learns it
+  // when the entry is pushed out, and at the end.
+  static constexpr size_t kCachedTags = 64;
+  struct CachedTag {
+    uint64_t word = 0;
+    size_t length = 0;
+    TagName* name = nullptr;
+    size_t nodes = 0;
+    bool holds(uint64_t w, const char* tag, size_t n) const {
+      return name && word == w && length == n &&
+             (n <= 8 || std::memcmp(name->text() + 8, tag + 8, n - 8) == 0);
+    }
+  };
+  CachedTag tagCache_[kCachedTags];
+  // The reader's count of nodes in its region, in the record of the tree being read.
+  size_t* regionNodes_ = nullptr;
   // The first position at which the monitor's percentage would rise.
   size_t nextReport_ = 0;
 };
 
-TagName* XmlReader::acquireTag(const char* tag, size_t length) {
-  const size_t slot =
-      (length * 7 + static_cast<uint8_t>(tag[0]) + static_cast<uint8_t>(tag[length - 1]) * 3) & 63;
-  TagName* cached = tagCache_[slot];
-  if (cached && cached->length == length && sameBytes(cached->text(), tag, length)) {
-    TagTable::addUser(cached);
-    return cached;
-  }
-  TagName* name = TagTable::acquire(tag, length);
-  TagTable::addUser(name);
-  TagTable::release(cached);
-  tagCache_[slot] = name;
-  return name;
+// The first 8 bytes of a tag, zero past its end. The text's padding makes the load safe.
+inline uint64_t tagWord(const char* tag, size_t length) {
+  uint64_t word;
+  std::memcpy(&word, tag, 8);
+  return length >= 8 ? word : word & ((uint64_t{1} << (length * 8)) - 1);
 }
 
-TreeNode* XmlReader::newElement(const char* tag, size_t length) {
-  TreeNode* node;
+inline size_t tagSlot(uint64_t word, size_t length) {
+  return static_cast<size_t>(((word ^ length) * 0x9E3779B97F4A7C15ull) >> 58);
+}
+
+// A use of the tag's shared name for a new node of the region.
+inline TagName* XmlReader::regionTag(const char* tag, size_t length) {
+  const uint64_t word = tagWord(tag, length);
+  const size_t pair = tagSlot(word, length) & ~size_t{1};
+  CachedTag* c = &tagCache_[pair];
+  if (!c->holds(word, tag, length)) {
+    c = &tagCache_[pair + 1];
+    if (!c->holds(word, tag, length)) c = &replaceCachedTag(pair, tag, length, word);
+  }
+  TagTable::addUser(c->name);
+  ++c->nodes;
+  return c->name;
+}
+
+XmlReader::CachedTag& XmlReader::replaceCachedTag(size_t pair, const char* tag, size_t length,
+                                                  uint64_t word) {
+  // Room for the entry pushed out and, still, for every entry at the end.
+  region_->reserveTags(kCachedTags + 1);
+  TagName* name = TagTable::acquire(tag, length);
+  // The pair's second entry goes, the first moves over, the new tag comes first.
+  CachedTag& second = tagCache_[pair + 1];
+  if (second.name) {
+    region_->countTag(second.name, second.nodes);
+    TagTable::release(second.name);
+  }
+  second = tagCache_[pair];
+  tagCache_[pair] = CachedTag{word, length, name, 0};
+  return tagCache_[pair];
+}
+
+// Elements live in the region with their attributes right after them. A new root starts a
+// tree that holds the region. Inlined into the start tag: as a call it cost a few percent
+// of the instructions per element.
+[[gnu::always_inline]] inline TreeNode* XmlReader::newElement(const char* tag, size_t length,
+                                                              uint32_t attributes, size_t bytes) {
+  if (bytes > 0x7FFFFFF0u || attributes > 0x7FFFFFF0u / 16) throw std::bad_alloc();
+  const size_t extra =
+      attributes ? AttributeSet::blockSize(attributes, static_cast<uint32_t>(bytes)) : 0;
+  TreeNode* node = TreeNode::allocateIn(region_, extra);
+  if (attributes)
+    node->attributes_.assignEmbedded(node->extraBytes(), attrs_.data(), attributes,
+                                     static_cast<uint32_t>(bytes));
+  // An empty tag read from the text leaves the node without one.
+  if (length) node->tag_ = regionTag(tag, length);
   if (current_) {
-    node = TreeNode::allocate();
     node->tree_ = current_->tree_;
     current_->appendChildLink(node);
+    ++*regionNodes_;
   } else {
-    node = TreeNode::create(nullptr, nullptr);
+    auto* info = new TreeInfo;
+    node->tree_ = info;
+    info->root = node;
+    NodeCensus census;
+    census.addRegionNode(region_);
+    try {
+      info->addNodes(census);
+    } catch (...) {
+      node->tree_ = nullptr;
+      delete info;
+      throw;
+    }
+    regionNodes_ = info->regionNodes(region_);
   }
-  // An empty tag read from the text leaves the node without one.
-  if (length) node->tag_ = acquireTag(tag, length);
+  current_ = node;
   return node;
 }
 
@@ -291,11 +355,9 @@ void XmlReader::addText(TreeNode* node, char* begin, char* end) {
   if (node->contentLength_ == 0) {
     // The first piece stays where it is in the text.
     *end = 0;
-    node->freeContent();
+    if (node->content_) node->freeContent();
     node->content_ = begin;
     node->contentLength_ = static_cast<uint32_t>(n);
-    node->block_ = engine_.block_;
-    ++engine_.block_->users;
     return;
   }
   node->reserveContent(size_t{node->contentLength_} + 1 + n);
@@ -303,16 +365,19 @@ void XmlReader::addText(TreeNode* node, char* begin, char* end) {
   node->appendContent(std::string_view(begin, n));
 }
 
-void XmlReader::close(TreeNode* e) {
-  if (!e->parent_) {
-    e->tree_->declaration = pending_;
-    pending_ = nullptr;
-    e->setProlog(prolog_.getString());
-    // Last root wins.
-    if (finished_) TreeNode::destroy(finished_);
-    finished_ = e;
-  }
-  current_ = e->parent_;
+void XmlReader::closeRoot(TreeNode* e) {
+  e->tree_->declaration = pending_;
+  pending_ = nullptr;
+  e->setProlog(prolog_.getString());
+  // Last root wins.
+  if (finished_) TreeNode::destroy(finished_);
+  finished_ = e;
+}
+
+void XmlReader::closingTagError() {
+  if (!log_) return;
+  log_->logError("Error in closing tag");
+  if (current_) log_->logData("error_tag", current_->tag() ? current_->tag() : "");
 }
 
 void XmlReader::reportPosition(char* p) {
@@ -343,11 +408,9 @@ void XmlReader::cdata(char*& p) {
   TreeNode* node = current_;
   if (node->contentLength_ == 0) {
     *end = 0;
-    node->freeContent();
+    if (node->content_) node->freeContent();
     node->content_ = begin;
     node->contentLength_ = static_cast<uint32_t>(end - begin);
-    node->block_ = engine_.block_;
-    ++engine_.block_->users;
   } else {
     node->appendContent(std::string_view(begin, static_cast<size_t>(end - begin)));
   }
@@ -441,48 +504,43 @@ void XmlReader::declaration(char*& p) {
   if (*p == '>') ++p;
 }
 
-void XmlReader::endTag(char*& p) {
+inline char* XmlReader::endTag(char* p) {
   if (progress_) reportPosition(p);
-  p = scanUntil<kEndTagStop>(p);
-  if (*p == '<') {
-    if (log_) {
-      log_->logError("Error in closing tag");
-      if (current_) log_->logData("error_tag", current_->tag() ? current_->tag() : "");
-    }
-  } else if (*p == '>') {
-    ++p;
-  }
+  p = scanFor(p + 1, '>', '<');
+  if (*p == '>') ++p;
+  else if (*p == '<') closingTagError();
   // The name in an end tag is not compared with the open element's.
   if (current_) close(current_);
+  return p;
 }
 
-XmlReader::Step XmlReader::startTag(char*& p) {
+inline char* XmlReader::startTag(char* p) {
   char* tag = p;
   // Quotes stop the scan too, so that a '<' inside the tag is seen on the way.
   char* scanned = scanUntil<kTagEnd | kNameOdd>(p);
-  bool hasLt = false;
-  while (!(classOf(*scanned) & kTagEnd)) {
-    hasLt |= *scanned == '<';
-    scanned = scanUntil<kTagEnd | kNameOdd>(scanned + 1);
-  }
-  if (*scanned == 0) return Step::Stop;
   char* tagEnd = scanned;
-  if (hasLt) {
-    char* w = tag;
-    for (char* r = tag; r < tagEnd; ++r)
-      if (*r != '<') *w++ = *r;
-    tagEnd = w;
+  if (!(classOf(*scanned) & kTagEnd)) {
+    bool hasLt = false;
+    do {
+      hasLt |= *scanned == '<';
+      scanned = scanUntil<kTagEnd | kNameOdd>(scanned + 1);
+    } while (!(classOf(*scanned) & kTagEnd));
+    tagEnd = scanned;
+    if (hasLt) {
+      char* w = tag;
+      for (char* r = tag; r < scanned; ++r)
+        if (*r != '<') *w++ = *r;
+      tagEnd = w;
+    }
   }
+  if (*scanned == 0) return nullptr;
   p = skipBlanks(scanned);
   bool selfClosing = false;
   if (*p == '/') {
-    ++p;
     selfClosing = true;
+    p = skipBlanks(p + 1);
   }
-  TreeNode* node = newElement(tag, static_cast<size_t>(tagEnd - tag));
-  current_ = node;
-  p = skipBlanks(p);
-  attrs_.clear();
+  uint32_t count = 0;
   size_t bytes = 0;
   while (*p && *p != '>') {
     char* name = p;
@@ -510,8 +568,9 @@ XmlReader::Step XmlReader::startTag(char*& p) {
       if (*p == '"' || *p == '\'') ++p;
     }
     if (nameEnd > name) {
-      attrs_.push_back({name, static_cast<uint32_t>(nameEnd - name), value,
-                        static_cast<uint32_t>(valueEnd - value)});
+      if (count == attrs_.size()) attrs_.resize(attrs_.size() * 2);
+      attrs_[count++] = {name, static_cast<uint32_t>(nameEnd - name), value,
+                         static_cast<uint32_t>(valueEnd - value)};
       bytes += static_cast<size_t>(nameEnd - name) + static_cast<size_t>(valueEnd - value);
     }
     p = skipBlanks(p);
@@ -520,35 +579,10 @@ XmlReader::Step XmlReader::startTag(char*& p) {
       selfClosing = true;
     }
   }
-  if (!attrs_.empty()) {
-    if (bytes > 0x7FFFFFF0u || attrs_.size() > 0x7FFFFFF0u / 16) throw std::bad_alloc();
-    node->attributes_.assign(attrs_.data(), static_cast<uint32_t>(attrs_.size()),
-                             static_cast<uint32_t>(bytes));
-  }
+  TreeNode* node = newElement(tag, static_cast<size_t>(tagEnd - tag), count, bytes);
   if (*p == '>') ++p;
   if (selfClosing) close(node);
-  return Step::Continue;
-}
-
-XmlReader::Step XmlReader::markup(char*& p) {
-  const char kind = *p;
-  p = skipBlanks(p);
-  if (*p == 0) return Step::Stop;
-  switch (kind) {
-  case '!':
-    return bang(p);
-  case '?':
-    if (strncasecmp(p + 1, "xml", 3) == 0 && (classOf(p[4]) & kBlank))
-      declaration(p);
-    else
-      processingInstruction(p);
-    return Step::Continue;
-  case '/':
-    endTag(p);
-    return Step::Continue;
-  default:
-    return startTag(p);
-  }
+  return p;
 }
 
 TreeNode* XmlReader::run() {
@@ -559,23 +593,50 @@ TreeNode* XmlReader::run() {
       p = skipBlanks(p);
       if (*p == 0) break;
       char* lt = std::strchr(p, '<');
-      p = lt ? lt + 1 : p + std::strlen(p);
+      if (!lt) {
+        p += std::strlen(p);
+        break;
+      }
+      p = lt + 1;
     } else {
       p = skipBlanks(p);
-      if (p[0] == '<' && p[1] == '!' && std::strncmp(p, "<![CDATA[", 9) == 0) {
-        p += 9;
-        cdata(p);
+      if (*p == '<') {
+        // No text before the tag (the common case between end tags).
+        if (p[1] == '!' && std::strncmp(p, "<![CDATA[", 9) == 0) {
+          p += 9;
+          cdata(p);
+        } else {
+          ++p;
+        }
       } else {
         char* end;
         char* begin = p;
         p = readText(p, &end);
+        // Read before the piece is terminated: its end may be this '<'.
         const bool more = *p != 0;
         if (end > begin) addText(current_, begin, end);
         if (!more) break;
         ++p;
       }
     }
-    if (markup(p) == Step::Stop) break;
+    // Markup: the byte after '<' says which kind.
+    const char kind = *p;
+    p = skipBlanks(p);
+    if (*p == 0) break;
+    if (kind == '/') {
+      p = endTag(p);
+    } else if (kind == '!') {
+      if (bang(p) == Step::Stop) break;
+    } else if (kind == '?') {
+      if (strncasecmp(p + 1, "xml", 3) == 0 && (classOf(p[4]) & kBlank))
+        declaration(p);
+      else
+        processingInstruction(p);
+    } else {
+      char* next = startTag(p);
+      if (!next) break;
+      p = next;
+    }
   }
   engine_.pos_ = p;
 
@@ -598,9 +659,9 @@ TreeNode* XmlReader::run() {
 ParseEngine::ParseEngine(const void* bytes, size_t count) {
   // The whole input is kept; the reader stops at its first 0 byte by itself.
   length_ = bytes ? count : 0;
-  block_ = TextBlock::create(static_cast<const char*>(bytes), length_);
-  block_->users = 1;
-  text_ = block_->data();
+  region_ = TreeRegion::create(static_cast<const char*>(bytes), length_);
+  TreeRegion::addUser(region_);
+  text_ = region_->text();
   pos_ = text_;
 }
 
@@ -608,7 +669,7 @@ ParseEngine::ParseEngine(const StringBuffer& text)
     : ParseEngine(text.getString(), static_cast<size_t>(text.getSize())) {}
 
 ParseEngine::~ParseEngine() {
-  TextBlock::release(block_);
+  TreeRegion::release(region_);
 }
 
 void ParseEngine::skipTo(char byte) {

@@ -2,8 +2,8 @@
 
 // ParseEngine: the reader's cursor over its own copy of the text, and parseXmlText, the
 // forgiving reader that builds a tree from it. The text ends at its first 0 byte. The copy
-// is kept after the parse: contents the reader found are left where they stand in it
-// (entities decoded in place), and the nodes that point into it keep it alive.
+// lies in a TreeRegion that the trees read from it keep: contents the reader found are left
+// where they stand in it (entities decoded in place), and the nodes live beside it.
 
 #include <cstddef>
 #include <cstdint>
@@ -51,7 +51,7 @@ private:
   friend class XmlReader;
   void copyUntilSet(const char* set, size_t setLength, StringBuffer& out);
 
-  TextBlock* block_;
+  TreeRegion* region_;
   char* text_;
   char* pos_;
   size_t length_;

@@ -100,8 +100,7 @@ TagName* TagTable::acquire(const char* text, size_t length, uint32_t hash) {
   return *slot;
 }
 
-void TagTable::release(TagName* name) noexcept {
-  if (!name || --name->users > 0) return;
+void TagTable::remove(TagName* name) noexcept {
   Table& t = table();
   size_t i = name->hash & t.mask;
   while (t.slots[i] != name) i = (i + 1) & t.mask;

@@ -32,12 +32,23 @@ public:
   static TagName* acquire(const char* text, size_t length, uint32_t hash);
   static void addUser(TagName* name) { ++name->users; }
   // Drops one user; the last one removes the name from the table.
-  static void release(TagName* name) noexcept;
+  static void release(TagName* name) noexcept {
+    if (name && --name->users == 0) remove(name);
+  }
+  // Drops count users at once.
+  static void releaseUses(TagName* name, size_t count) noexcept {
+    if (count == 0) return;
+    name->users -= static_cast<uint32_t>(count);
+    if (name->users == 0) remove(name);
+  }
   // The shared name of a text without adding a user; null when no node has that tag.
   static TagName* find(const char* text, size_t length);
   // Users of a text, 0 when absent.
   static uint32_t userCount(std::string_view text);
   static size_t size();
+
+private:
+  static void remove(TagName* name) noexcept;
 };
 
 // Tag equality for lookups, with the empty text standing for a missing tag too. A text the

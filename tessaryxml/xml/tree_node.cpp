@@ -14,9 +14,6 @@ namespace {
 // The content of a node whose content exists but is empty.
 char kEmptyContent[1] = {0};
 
-// Wide loads in the reader may look this far past the text's end.
-constexpr size_t kTextPadding = 64;
-
 std::string_view textOf(const char* text) {
   return text ? std::string_view(text) : std::string_view();
 }
@@ -28,19 +25,7 @@ uint32_t checkedLength(size_t n) {
 
 } // namespace
 
-TextBlock* TextBlock::create(const char* bytes, size_t n) {
-  auto* block = static_cast<TextBlock*>(std::malloc(sizeof(TextBlock) + n + kTextPadding));
-  if (!block) throw std::bad_alloc();
-  block->users = 0;
-  block->size = n;
-  if (n) std::memcpy(block->data(), bytes, n);
-  std::memset(block->data() + n, 0, kTextPadding);
-  return block;
-}
-
-void TextBlock::release(TextBlock* block) noexcept {
-  if (block && --block->users == 0) std::free(block);
-}
+static_assert(sizeof(TreeNode) <= 112, "a node fits a 112-byte pool block");
 
 TreeNode* TreeNode::create(const char* tag, const char* content) {
   auto* info = new TreeInfo;
@@ -53,6 +38,7 @@ TreeNode* TreeNode::create(const char* tag, const char* content) {
   }
   node->tree_ = info;
   info->root = node;
+  info->looseNodes = 1;
   try {
     if (tag && *tag) node->setTag(tag);
     if (content && *content) node->setContent(content);
@@ -63,18 +49,33 @@ TreeNode* TreeNode::create(const char* tag, const char* content) {
   return node;
 }
 
-void TreeNode::freeOne(TreeNode* node) noexcept {
+// A region node's memory stays with its region; it is poisoned so that a use of the freed
+// node is still caught.
+inline void TreeNode::freeOne(TreeNode* node) noexcept {
   TagTable::release(node->tag_);
-  node->freeContent();
-  node->attributes_.clear();
-  delete node->index_;
+  if (node->region_) node->region_->forgetTagCounts();
+  if (node->loose_) {
+    if (node->contentCapacity_ > 0)
+      NodePool::release(node->content_, size_t{node->contentCapacity_} + 1);
+    node->attributes_.clear();
+    if (node->index_) delete node->index_;
+  }
+  const bool inRegion = node->region_ != nullptr;
+  const size_t size = sizeof(TreeNode) + node->extraBytes_;
   node->~TreeNode();
-  NodePool::release(node, sizeof(TreeNode));
+  if (inRegion) TX_POISON(node, size);
+  else NodePool::release(node, size);
 }
 
 void TreeNode::destroy(TreeNode* top) noexcept {
   if (!top) return;
   TreeInfo* info = top->tree_ && top->tree_->root == top ? top->tree_ : nullptr;
+  if (info && info->freedWithRegions()) {
+    // Every node lies in regions that go with this tree and holds nothing of its own.
+    info->root = nullptr;
+    delete info;
+    return;
+  }
   // Document order without a stack, one visit per node: a node's children are spliced in
   // front of its following siblings before it is freed, so the walk only moves forward,
   // through memory in the order the reader allocated it.
@@ -104,6 +105,7 @@ void TreeNode::deleteTree() {
 void TreeNode::setTagName(TagName* name) {
   TagTable::release(tag_);
   tag_ = name;
+  if (region_) region_->forgetTagCounts();
 }
 
 void TreeNode::setTag(const char* text) {
@@ -124,8 +126,6 @@ void TreeNode::setTag(std::string_view text) {
 
 void TreeNode::freeContent() noexcept {
   if (contentCapacity_ > 0) NodePool::release(content_, size_t{contentCapacity_} + 1);
-  TextBlock::release(block_);
-  block_ = nullptr;
   content_ = nullptr;
   contentLength_ = 0;
   contentCapacity_ = 0;
@@ -140,6 +140,7 @@ void TreeNode::reserveContent(size_t total) {
   size_t cap = std::max<size_t>({total, size_t{contentCapacity_} * 2, 15});
   if (cap >= 0x7FFFFFF0u) cap = total;
   const uint32_t newCap = checkedLength(cap);
+  markLoose();
   auto* fresh = static_cast<char*>(NodePool::allocate(size_t{newCap} + 1));
   const uint32_t length = contentLength_;
   if (length) std::memcpy(fresh, content_, length);
@@ -172,6 +173,7 @@ void TreeNode::setContentBytes(const void* bytes, size_t count) {
     return;
   }
   const uint32_t n = checkedLength(count);
+  markLoose();
   // A fresh block first: the bytes may be this node's own content.
   auto* fresh = static_cast<char*>(NodePool::allocate(size_t{n} + 1));
   std::memcpy(fresh, bytes, n);
@@ -210,6 +212,7 @@ void TreeNode::updateAttribute(const char* name, const char* value) {
   // Copies: the texts may point into the set that is about to change.
   const std::string n(textOf(name));
   const std::string v(textOf(value));
+  markLoose();
   attributes_.remove(std::string_view(n));
   attributes_.add(std::string_view(n), std::string_view(v));
 }
@@ -231,6 +234,7 @@ TreeNode* TreeNode::childAt(int index) const {
   if (index == 0) return firstChild_;
   if (index == numChildren() - 1) return lastChild_;
   if (!index_) {
+    markLoose();
     auto* all = new std::vector<TreeNode*>;
     all->reserve(childCount_);
     for (TreeNode* c = firstChild_; c; c = c->next_) all->push_back(c);
@@ -276,6 +280,13 @@ void TreeNode::setTree(TreeInfo* tree) {
   walkSubtree(this, [&](TreeNode* n) { n->tree_ = tree; });
 }
 
+void TreeNode::takeCensus(NodeCensus& census) const {
+  walkSubtree(this, [&](const TreeNode* n) {
+    if (n->region_) census.addRegionNode(n->region_);
+    if (n->loose_) ++census.loose;
+  });
+}
+
 TreeNode* TreeNode::newChild(const char* tag) {
   // Made straight into this tree: no record of its own to create and throw away.
   TreeNode* node = allocate();
@@ -287,23 +298,25 @@ TreeNode* TreeNode::newChild(const char* tag) {
     throw;
   }
   appendChildLink(node);
+  ++tree_->looseNodes;
   return node;
 }
 
-void TreeNode::appendChildLink(TreeNode* child) {
-  child->parent_ = this;
-  child->prev_ = lastChild_;
-  child->next_ = nullptr;
-  if (lastChild_) lastChild_->next_ = child;
-  else firstChild_ = child;
-  lastChild_ = child;
-  ++childCount_;
-  if (index_) index_->push_back(child);
+void TreeNode::appendToIndex(TreeNode* child) {
+  index_->push_back(child);
 }
 
 void TreeNode::detach() {
   if (!parent_) return;
+  NodeCensus census;
+  takeCensus(census);
   auto* info = new TreeInfo;
+  try {
+    info->addNodes(census);
+  } catch (...) {
+    delete info;
+    throw;
+  }
   TreeNode* p = parent_;
   if (prev_) prev_->next_ = next_;
   else p->firstChild_ = next_;
@@ -319,6 +332,7 @@ void TreeNode::detach() {
   info->root = this;
   info->refCount = carried;
   setTree(info);
+  old->removeNodes(census);
   old->refCount -= carried;
   if (old->refCount == 0) destroy(old->root);
 }
@@ -326,6 +340,11 @@ void TreeNode::detach() {
 bool TreeNode::attachChild(TreeNode* node) {
   if (!node || node->parent_ || node->tree_ == tree_) return false;
   TreeInfo* old = node->tree_;
+  // This tree takes over the other's regions before the other's record lets them go.
+  NodeCensus census;
+  census.regions = old->regions;
+  census.loose = old->looseNodes;
+  tree_->addNodes(census);
   const int carried = old->refCount;
   old->root = nullptr;
   delete old;
@@ -335,8 +354,24 @@ bool TreeNode::attachChild(TreeNode* node) {
   return true;
 }
 
+void TreeNode::takeOwnership() {
+  markLoose();
+  // The tag is about to move to another node.
+  if (region_) region_->forgetTagCounts();
+  if (contentCapacity_ == 0 && content_ && content_ != kEmptyContent) {
+    // A copy of the text, so that the content can leave the region.
+    const std::string_view borrowed(content_, contentLength_);
+    content_ = kEmptyContent;
+    contentLength_ = 0;
+    if (!borrowed.empty()) setContentBytes(borrowed.data(), borrowed.size());
+  }
+}
+
 void TreeNode::swapContent(TreeNode* other) {
   if (!other || other == this) return;
+  // What moves to the other node must not stay borrowed from this node's region.
+  takeOwnership();
+  other->takeOwnership();
   std::swap(tag_, other->tag_);
   ensureContent();
   other->ensureContent();
@@ -344,7 +379,6 @@ void TreeNode::swapContent(TreeNode* other) {
   std::swap(content_, other->content_);
   std::swap(contentLength_, other->contentLength_);
   std::swap(contentCapacity_, other->contentCapacity_);
-  std::swap(block_, other->block_);
   attributes_.swap(other->attributes_);
 }
 
@@ -355,6 +389,21 @@ bool TreeNode::swapWithChildren(TreeNode* other) {
   for (const TreeNode* n = other->parent_; n; n = n->parent_)
     if (n == this) return false;
   swapContent(other);
+  if (tree_ != other->tree_) {
+    // Each tree takes the regions of the children it gets before it lets go of its own.
+    NodeCensus toOther, toThis;
+    for (TreeNode* c = firstChild_; c; c = c->next_) c->takeCensus(toOther);
+    for (TreeNode* c = other->firstChild_; c; c = c->next_) c->takeCensus(toThis);
+    other->tree_->addNodes(toOther);
+    try {
+      tree_->addNodes(toThis);
+    } catch (...) {
+      other->tree_->removeNodes(toOther);
+      throw;
+    }
+    tree_->removeNodes(toOther);
+    other->tree_->removeNodes(toThis);
+  }
   std::swap(firstChild_, other->firstChild_);
   std::swap(lastChild_, other->lastChild_);
   const uint32_t count = childCount_;

@@ -3,8 +3,10 @@
 // The document tree: element nodes that share one TreeInfo per tree. A node has an interned
 // tag, attributes, one content text (UTF-8, with a CDATA flag) and child elements kept as a
 // doubly linked list; index access to the children goes through an array built on first use.
-// Nodes and their small blocks come from NodePool; texts a parse produced stay inside the
-// parsed text, which lives as long as some node points into it.
+// Nodes made by the program and their small blocks come from NodePool. Nodes the reader made
+// live in the parse's TreeRegion with their attributes, and their contents stay inside its
+// text. Such a node takes content, attributes or an index of its own only when changed, and
+// is then counted as loose by its tree. Every node holds a use of its tag.
 //
 // Only roots are deleted (deleteTree, or deleting a tree that holds them); deleting,
 // writing, searching and reference sums walk the tree without recursion, so any depth the
@@ -23,11 +25,11 @@
 #include "tessaryxml/xml/string_buffer.h"
 #include "tessaryxml/xml/tag_table.h"
 #include "tessaryxml/xml/tree_info.h"
+#include "tessaryxml/xml/tree_region.h"
 
 namespace tessaryxml {
 
 class OutBuffer;
-struct TextBlock;
 
 class TreeNode {
 public:
@@ -84,7 +86,10 @@ public:
   bool hasAttrMatching(const char* name, const char* pattern) const {
     return attributes_.matchesValue(name, pattern);
   }
-  void addAttribute(const char* name, const char* value) { attributes_.add(name, value); }
+  void addAttribute(const char* name, const char* value) {
+    markLoose();
+    attributes_.add(name, value);
+  }
   // Removes every attribute of the name, then appends the pair.
   void updateAttribute(const char* name, const char* value);
   void removeAttribute(const char* name) { attributes_.remove(name); }
@@ -104,6 +109,8 @@ public:
   int countChildrenWithTag(const char* tag) const;
   TreeNode* root() const { return tree_->root; }
   TreeInfo* treeInfo() const { return tree_; }
+  // The parse region the node lives in; null for a node made by the program.
+  const TreeRegion* region() const { return region_; }
   int treeId() const { return static_cast<int>(tree_->treeId); }
 
   // References held by the XML objects standing on nodes.
@@ -178,13 +185,45 @@ private:
   ~TreeNode() = default;
   // Default-initialised member by member: zeroing the whole object first costs more.
   static TreeNode* allocate() { return new (NodePool::allocate(sizeof(TreeNode))) TreeNode; }
+  // A node in the region with extra bytes after it (its embedded attributes), holding
+  // nothing of its own.
+  static TreeNode* allocateIn(TreeRegion* region, size_t extra) {
+    auto* node = new (region->allocate(sizeof(TreeNode) + extra)) TreeNode;
+    node->region_ = region;
+    node->extraBytes_ = static_cast<uint32_t>(extra);
+    node->loose_ = 0;
+    return node;
+  }
+  void* extraBytes() { return this + 1; }
+  // The node now holds something of its own: its tree visits it when it is freed.
+  void markLoose() const {
+    if (!loose_) {
+      loose_ = 1;
+      ++tree_->looseNodes;
+    }
+  }
+  // Counts the subtree's nodes by region and looseness.
+  void takeCensus(NodeCensus& census) const;
+  // Before the node's tag, content and attributes go to another node: the content becomes
+  // a copy of its own, and its region's tag counts no longer hold.
+  void takeOwnership();
   // Frees the node and its subtree, and the tree record when the node is its root.
   static void destroy(TreeNode* top) noexcept;
   static void freeOne(TreeNode* node) noexcept;
   void setTagName(TagName* name);
   void freeContent() noexcept;
   void reserveContent(size_t total);
-  void appendChildLink(TreeNode* child);
+  void appendChildLink(TreeNode* child) {
+    child->parent_ = this;
+    child->prev_ = lastChild_;
+    child->next_ = nullptr;
+    if (lastChild_) lastChild_->next_ = child;
+    else firstChild_ = child;
+    lastChild_ = child;
+    ++childCount_;
+    if (index_) appendToIndex(child);
+  }
+  void appendToIndex(TreeNode* child);
   void dropIndex() const;
   void setDeclarationAttribute(const char* name, const char* value);
   void getDeclarationAttribute(const char* name, StringBuffer& out, bool& found) const;
@@ -192,7 +231,8 @@ private:
 
   TreeInfo* tree_ = nullptr;
   TagName* tag_ = nullptr;
-  // NUL-terminated; owned when contentCapacity_ > 0, otherwise inside block_ or a constant.
+  // NUL-terminated; owned when contentCapacity_ > 0, otherwise inside region_'s text or a
+  // constant.
   char* content_ = nullptr;
   uint32_t contentLength_ = 0;
   uint32_t contentCapacity_ = 0;
@@ -203,11 +243,16 @@ private:
   TreeNode* firstChild_ = nullptr;
   TreeNode* lastChild_ = nullptr;
   mutable std::vector<TreeNode*>* index_ = nullptr;
-  TextBlock* block_ = nullptr;
+  // The region the node lives in; null for a pool node.
+  TreeRegion* region_ = nullptr;
   int32_t refCount_ = 0;
   // Packed beside the child count: a node takes a 112-byte pool block, not 128.
   uint32_t childCount_ : 31 = 0;
   uint32_t cdata_ : 1 = 0;
+  // Bytes that follow the node in its region.
+  uint32_t extraBytes_ = 0;
+  // Holds something of its own (always for a pool node); counted in tree_->looseNodes.
+  mutable uint8_t loose_ = 1;
 };
 
 // Creating nodes. A null parent makes a new root.
@@ -215,14 +260,5 @@ TreeNode* newRootNode(const char* tag);
 TreeNode* newRootNodeWithBytes(const char* tag, const DataBuffer& bytes);
 TreeNode* newChildNode(TreeNode* parent, const char* tag);
 TreeNode* newChildNodeWithBytes(TreeNode* parent, const char* tag, const DataBuffer& bytes);
-
-// The text a parse read, shared by the nodes whose texts point into it.
-struct TextBlock {
-  size_t users;
-  size_t size;
-  char* data() { return reinterpret_cast<char*>(this + 1); }
-  static TextBlock* create(const char* bytes, size_t n);
-  static void release(TextBlock* block) noexcept;
-};
 
 } // namespace tessaryxml

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "platform/forms/tests/test_form.h"
@@ -71,6 +72,58 @@ TEST(Drawing, FilledBoxesIncludeBothCorners) {
   EXPECT_EQ(s.pixel(11, 3), 0xFFFFFFu);
   EXPECT_EQ(s.pixel(12, 3), rgbOf(0x102030));
   EXPECT_FLOAT_EQ(f.strip.CurrentX(), 11);
+}
+
+TEST(Drawing, BoxesCoverTheSamePixelsWhicheverCornerComesFirst) {
+  struct Case { Pt from, to; BoxStyle box; };
+  const Case cases[] = {
+      {{20, 12}, {10, 3}, BF}, // bottom right to top left
+      {{20, 3}, {10, 12}, BF}, // top right to bottom left
+      {{10, 12}, {20, 3}, BF}, // bottom left to top right
+      {{20, 12}, {10, 3}, B},
+      {{30, 5}, {30, 5}, BF},  // a single pixel
+      {{30, 9}, {30, 5}, BF},  // one pixel wide, reversed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.from.x << "," << c.from.y << " - " << c.to.x << ","
+                                    << c.to.y);
+    Strip forward, reversed;
+    forward.strip.setAutoRedraw(true);
+    reversed.strip.setAutoRedraw(true);
+    const Pt topLeft(std::min(c.from.x, c.to.x), std::min(c.from.y, c.to.y));
+    const Pt bottomRight(std::max(c.from.x, c.to.x), std::max(c.from.y, c.to.y));
+    forward.strip.Line(topLeft, bottomRight, 0xFFFFFF, c.box);
+    reversed.strip.Line(c.from, c.to, 0xFFFFFF, c.box);
+    EXPECT_EQ(grab(reversed.strip), grab(forward.strip));
+    EXPECT_EQ(grab(reversed.strip).pixel(int(bottomRight.x), int(bottomRight.y)), 0xFFFFFFu);
+    EXPECT_EQ(grab(reversed.strip).pixel(int(topLeft.x), int(topLeft.y)), 0xFFFFFFu);
+  }
+}
+
+TEST(Drawing, PositionsRoundToThePixelWithHalvesToEven) {
+  struct Case {
+    float x, y;
+    int px, py;
+  };
+  const Case cases[] = {{2.5f, 1.5f, 2, 2},   {3.5f, 0.5f, 4, 0},   {-0.5f, 4.4f, 0, 4},
+                        {6.49f, 6.51f, 6, 7}, {9.0f, 10.5f, 9, 10}, {63.5f, 19.5f, 64, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
+    Strip f;
+    f.strip.setAutoRedraw(true);
+    f.strip.PSet({c.x, c.y}, 0x00FF00);
+    const Snapshot s = grab(f.strip);
+    int set = 0;
+    for (int y = 0; y < s.height; ++y)
+      for (int x = 0; x < s.width; ++x)
+        if (s.pixel(x, y) == 0x00FF00u) {
+          ++set;
+          EXPECT_EQ(x, c.px);
+          EXPECT_EQ(y, c.py);
+        }
+    // The last case lands just outside the 64 x 20 box.
+    EXPECT_EQ(set, c.px < 64 && c.py < 20 ? 1 : 0);
+  }
 }
 
 TEST(Drawing, PointReadsWhatIsShownAndClsClearsByAutoRedraw) {

@@ -149,6 +149,62 @@ TEST(Transfers, StretchBltSamplesTheNearestPixel) {
   DeleteObject(b);
 }
 
+TEST(Transfers, CopiesBetweenTrueColourBitmapsTakeOnlyPixelsInsideBoth) {
+  // Source: a bottom-up 32-bit DIB section of 5 x 4 whose bytes are written
+  // directly, the fourth byte left 0 as programs leave it.
+  BITMAPINFO info{};
+  info.bmiHeader.biWidth = 5;
+  info.bmiHeader.biHeight = 4;
+  info.bmiHeader.biBitCount = 32;
+  void* p = nullptr;
+  HDC src = CreateCompatibleDC(nullptr), dest = CreateCompatibleDC(nullptr);
+  HBITMAP dib = CreateDIBSection(src, &info, DIB_RGB_COLORS, &p, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  auto* bits = static_cast<uint8_t*>(p);
+  auto sourceColour = [](int x, int y) { return RGB(10 + x, 20 + y, 30 + x * y); };
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) {
+      uint8_t* px = bits + (3 - y) * 20 + x * 4; // row 0 is stored last
+      const COLORREF c = sourceColour(x, y);
+      px[0] = (c >> 16) & 255, px[1] = (c >> 8) & 255, px[2] = c & 255, px[3] = 0;
+    }
+  HBITMAP target = CreateCompatibleBitmap(dest, 6, 6);
+  HGDIOBJ oldSrc = SelectObject(src, dib), oldDest = SelectObject(dest, target);
+  struct Case {
+    int x, y, w, h, sx, sy;
+  };
+  const Case cases[] = {
+      {0, 0, 5, 4, 0, 0},   // the whole source
+      {2, 3, 5, 4, 0, 0},   // running off the destination's right and bottom
+      {0, 0, 6, 6, -2, -1}, // starting left of and above the source
+      {1, 1, 4, 4, 3, 2},   // running off the source's right and bottom
+      {-3, -2, 6, 6, 0, 0}, // starting left of and above the destination
+      {0, 0, 3, 3, 7, 0},   // nothing of the source
+  };
+  const COLORREF marker = RGB(1, 2, 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h << " from "
+                                    << c.sx << "," << c.sy);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 6; ++x)
+        SetPixel(dest, x, y, marker);
+    ASSERT_TRUE(BitBlt(dest, c.x, c.y, c.w, c.h, src, c.sx, c.sy, SRCCOPY));
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 6; ++x) {
+        const int fx = c.sx + (x - c.x), fy = c.sy + (y - c.y);
+        const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h && fx >= 0 &&
+                            fx < 5 && fy >= 0 && fy < 4;
+        EXPECT_EQ(GetPixel(dest, x, y), inside ? sourceColour(fx, fy) : marker) << x << "," << y;
+      }
+  }
+  SelectObject(src, oldSrc);
+  SelectObject(dest, oldDest);
+  DeleteObject(dib);
+  DeleteObject(target);
+  DeleteDC(src);
+  DeleteDC(dest);
+}
+
 TEST(Transfers, GetDIBitsGivesBottomUp32BitRows) {
   PaletteDib d(3, 2);
   d.bits[4] = 77; // top row (row 1 of the bits), first pixel

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -139,6 +140,39 @@ TEST(AttributeSet, ManyAttributesKeepTheirValues) {
   other.swap(set);
   EXPECT_EQ(set.count(), 0);
   EXPECT_EQ(other.count(), 5000);
+}
+
+// A block built in memory the set does not own: changed in place, moved out before it
+// grows or changes hands, never freed (the sanitizer reports a free of this memory).
+TEST(AttributeSet, EmbeddedBlockStaysWithItsOwner) {
+  alignas(8) char memory[128];
+  const char names[] = "ab";
+  const char values[] = "122333";
+  const AttributeSet::Piece pieces[] = {
+      {names, 1, values, 1}, {names + 1, 1, values + 1, 2}, {names, 1, values + 3, 3}};
+  ASSERT_LE(AttributeSet::blockSize(3, 9), sizeof memory);
+  AttributeSet set;
+  set.assignEmbedded(memory, pieces, 3, 9);
+  EXPECT_EQ(serialized(set), " a=\"1\" b=\"22\" a=\"333\"");
+  set.remove("a");
+  EXPECT_EQ(serialized(set), " b=\"22\"");
+  AttributeSet other;
+  other.add("c", "4");
+  set.swap(other);
+  EXPECT_EQ(serialized(set), " c=\"4\"");
+  // What moved out no longer depends on the memory.
+  std::memset(memory, 'x', sizeof memory);
+  EXPECT_EQ(serialized(other), " b=\"22\"");
+
+  AttributeSet growing;
+  growing.assignEmbedded(memory, pieces, 1, 2);
+  growing.add("d", "5");
+  std::memset(memory, 'y', sizeof memory);
+  EXPECT_EQ(serialized(growing), " a=\"1\" d=\"5\"");
+  AttributeSet cleared;
+  cleared.assignEmbedded(memory, pieces, 2, 4);
+  cleared.clear();
+  EXPECT_EQ(cleared.count(), 0);
 }
 
 } // namespace

@@ -1,0 +1,423 @@
+// A container's pixels: the persistent image and the screen layer above it.
+//
+// What a form or picture box shows is its persistent image (back colour,
+// picture, and everything drawn while AutoRedraw was on) with the screen
+// layer above it. Drawing with AutoRedraw off goes to the layer: opaque pixels
+// in one image, inversions in another, so that an inverted marker stays the
+// inverse of whatever lies below even when the image under it changes.
+// Refresh, Cls (AutoRedraw off) and a new picture clear the layer; Qt's own
+// repaints draw both and erase nothing.
+//
+// Drawing is cheap and repaints are not, so the work is kept to what changed:
+// while a layer is up, the two are composed into `shown` only where something
+// was drawn since the last repaint; a cleared layer keeps its buffers and
+// wipes only the part it used; and the areas drawn on are gathered into one
+// repaint request per container, handed to Qt when control returns to the
+// event loop, instead of one request per line or box.
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/forms/control.h"
+#include "platform/forms/internal.h"
+#include "platform/gdi/raster.h"
+
+namespace forms::detail {
+
+using gdi::detail::Bitmap;
+
+namespace {
+
+class PersistentTarget : public gdi::detail::Target {
+public:
+  explicit PersistentTarget(ContainerImpl& c) : c_(c) {}
+  int width() const override { return c_.persistent->width(); }
+  int height() const override { return c_.persistent->height(); }
+  uint32_t get(int x, int y) const override { return c_.persistent->pixel(x, y); }
+  void set(int x, int y, uint32_t rgb) override { c_.persistent->setPixel(x, y, rgb); }
+  Bitmap* direct() override { return c_.persistent.get(); }
+  void changed(const QRect& area) override { c_.changed(area); }
+
+private:
+  ContainerImpl& c_;
+};
+
+class LayerTarget : public gdi::detail::Target {
+public:
+  explicit LayerTarget(ContainerImpl& c) : c_(c) {}
+  int width() const override { return c_.opaque.width(); }
+  int height() const override { return c_.opaque.height(); }
+  uint32_t get(int x, int y) const override { return c_.composite(x, y); }
+  void set(int x, int y, uint32_t rgb) override {
+    c_.opaqueRow(y)[x] = 0xFF000000u | rgb;
+    c_.invertsRow(y)[x] = 0xFF000000u;
+  }
+  void mix(int x, int y, uint32_t p, int rop2) override {
+    QRgb& o = c_.opaqueRow(y)[x];
+    QRgb& inv = c_.invertsRow(y)[x];
+    // Mixes that only flip bits of what lies below stay flips.
+    uint32_t flip = 0;
+    if (rop2 == gdi::R2_NOT)
+      flip = 0xFFFFFF;
+    else if (rop2 == gdi::R2_XORPEN)
+      flip = p & 0xFFFFFF;
+    else if (rop2 == gdi::R2_NOP)
+      return;
+    else if (rop2 == gdi::R2_COPYPEN)
+      return set(x, y, p & 0xFFFFFF);
+    if ((rop2 == gdi::R2_NOT || rop2 == gdi::R2_XORPEN) && qAlpha(o) == 0) {
+      inv = 0xFF000000u | ((inv ^ flip) & 0xFFFFFF);
+      return;
+    }
+    set(x, y, gdi::detail::mixPen(rop2, p, get(x, y)));
+  }
+  void changed(const QRect& area) override { c_.layerChanged(area); }
+
+private:
+  ContainerImpl& c_;
+};
+
+int64_t areaOf(const QRect& r) {
+  return r.isEmpty() ? 0 : int64_t{r.width()} * r.height();
+}
+
+// The smallest rectangle holding both; inline, as it runs for every line and
+// box drawn.
+QRect unite(const QRect& a, const QRect& b) {
+  if (a.isEmpty()) return b;
+  if (b.isEmpty()) return a;
+  return QRect(QPoint(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
+               QPoint(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
+}
+
+// Whether two rectangles overlap or share an edge.
+bool touch(const QRect& a, const QRect& b) {
+  return a.left() <= b.right() + 1 && b.left() <= a.right() + 1 && a.top() <= b.bottom() + 1 &&
+         b.top() <= a.bottom() + 1;
+}
+
+// Containers with repaint requests not yet handed to Qt, and the application
+// whose event queue carries the call that hands them over (none when no call
+// is on its way, or when that application has gone with the call).
+struct RepaintQueue {
+  std::vector<ContainerImpl*> waiting;
+  QPointer<QObject> postedTo;
+};
+
+RepaintQueue& repaintQueue() {
+  static RepaintQueue queue;
+  return queue;
+}
+
+} // namespace
+
+void flushRepaints() {
+  RepaintQueue& q = repaintQueue();
+  q.postedTo = nullptr;
+  const std::vector<ContainerImpl*> waiting = std::move(q.waiting);
+  q.waiting.clear();
+  for (ContainerImpl* c : waiting)
+    c->flushRepaint();
+}
+
+ContainerImpl::~ContainerImpl() {
+  auto& waiting = repaintQueue().waiting;
+  waiting.erase(std::remove(waiting.begin(), waiting.end(), this), waiting.end());
+  if (dc) gdi::detail::releaseCanvasDC(dc);
+}
+
+void ContainerImpl::ensurePersistent() {
+  // The client area in whole pixels (what clientPixelWidth and Height give).
+  const QWidget* client = widget.data();
+  const int w = std::max(1, client ? client->width() : 0);
+  const int h = std::max(1, client ? client->height() : 0);
+  if (persistent && persistent->width() == w && persistent->height() == h) return;
+  auto fresh = std::make_shared<Bitmap>(w, h, 32, false);
+  fresh->fill(displayRgb(owner->BackColor()));
+  if (persistent) {
+    // A resized image keeps what was drawn on it.
+    const size_t bytes = static_cast<size_t>(std::min(w, persistent->width())) * 4;
+    for (int y = 0; y < std::min(h, persistent->height()); ++y)
+      std::memcpy(fresh->row(y), persistent->row(y), bytes);
+  } else if (!owner->GetPicture().empty()) {
+    QImage view = fresh->view();
+    QPainter p(&view);
+    p.drawImage(0, 0, owner->GetPicture().bitmap()->toImage());
+  }
+  persistent = std::move(fresh);
+  persistentView = persistent->view();
+  shown = QImage();
+  shownStale = QRect(0, 0, w, h);
+  if (hasLayer) {
+    QImage o(w, h, QImage::Format_ARGB32), i(w, h, QImage::Format_RGB32);
+    o.fill(0);
+    i.fill(0xFF000000u);
+    QPainter po(&o);
+    po.setCompositionMode(QPainter::CompositionMode_Source);
+    po.drawImage(0, 0, opaque);
+    po.end();
+    QPainter pi(&i);
+    pi.drawImage(0, 0, inverts);
+    pi.end();
+    opaque = o;
+    inverts = i;
+    layerAllocated();
+  } else {
+    opaque = QImage();
+    inverts = QImage();
+    opaqueBits = invertsBits = nullptr;
+  }
+}
+
+void ContainerImpl::layerAllocated() {
+  // Neither image is shared, so taking their bits copies nothing; the pointers
+  // stay good until the images are replaced, which calls this again.
+  opaqueBits = opaque.bits();
+  invertsBits = inverts.bits();
+  layerStride = opaque.bytesPerLine();
+}
+
+void ContainerImpl::resetPersistent() {
+  ensurePersistent();
+  persistent->fill(displayRgb(owner->BackColor()));
+  if (!owner->GetPicture().empty()) {
+    QImage view = persistent->view();
+    QPainter p(&view);
+    p.drawImage(0, 0, owner->GetPicture().bitmap()->toImage());
+  }
+  changed(QRect(0, 0, persistent->width(), persistent->height()));
+}
+
+void ContainerImpl::clearLayer() {
+  if (!hasLayer) return;
+  hasLayer = false;
+  // Only where the layer was drawn does the window change; its buffers stay
+  // for the next drawing and are wiped there.
+  changed(layerUsed);
+}
+
+void ContainerImpl::ensureLayer() {
+  ensurePersistent();
+  if (hasLayer) return;
+  const QSize size(persistent->width(), persistent->height());
+  if (opaque.size() != size) {
+    opaque = QImage(size, QImage::Format_ARGB32);
+    opaque.fill(0);
+    inverts = QImage(size, QImage::Format_RGB32);
+    inverts.fill(0xFF000000u);
+    layerAllocated();
+  } else {
+    const QRect used = layerUsed & QRect(QPoint(0, 0), size);
+    for (int y = used.top(); y <= used.bottom(); ++y) {
+      QRgb* o = opaqueRow(y) + used.left();
+      QRgb* inv = invertsRow(y) + used.left();
+      std::fill(o, o + used.width(), 0u);
+      std::fill(inv, inv + used.width(), 0xFF000000u);
+    }
+  }
+  layerUsed = QRect();
+  hasLayer = true;
+}
+
+uint32_t ContainerImpl::composite(int x, int y) const {
+  uint32_t v = persistent->pixel(x, y);
+  if (!hasLayer) return v;
+  const QRgb o = opaqueRow(y)[x];
+  if (qAlpha(o)) v = o & 0xFFFFFF;
+  return v ^ (invertsRow(y)[x] & 0xFFFFFF);
+}
+
+const QImage& ContainerImpl::displayImage() {
+  ensurePersistent();
+  if (!hasLayer) return persistentView;
+  const QRect all(QPoint(0, 0), persistentView.size());
+  if (shown.size() != all.size()) {
+    shown = QImage(all.size(), QImage::Format_RGB32);
+    shownStale = all;
+  }
+  const QRect r = shownStale & all;
+  shownStale = QRect();
+  // Outside the part the layer was drawn on, the image shows as it is.
+  const QRect drawn = layerUsed & r;
+  uchar* const shownBits = shown.bits();
+  const qsizetype shownStride = shown.bytesPerLine();
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    const QRgb* p = reinterpret_cast<const QRgb*>(persistent->row(y));
+    QRgb* out = reinterpret_cast<QRgb*>(shownBits + y * shownStride);
+    auto copy = [&](int from, int to) {
+      for (int x = from; x <= to; ++x)
+        out[x] = 0xFF000000u | p[x];
+    };
+    if (drawn.isEmpty() || y < drawn.top() || y > drawn.bottom()) {
+      copy(r.left(), r.right());
+      continue;
+    }
+    copy(r.left(), drawn.left() - 1);
+    const QRgb* o = opaqueRow(y);
+    const QRgb* inv = invertsRow(y);
+    for (int x = drawn.left(); x <= drawn.right(); ++x) {
+      // Without branches, so that the compiler runs it on whole vectors.
+      const uint32_t mask = 0u - static_cast<uint32_t>((o[x] >> 24) != 0);
+      const uint32_t v = (o[x] & mask) | (p[x] & ~mask);
+      out[x] = 0xFF000000u | ((v ^ inv[x]) & 0xFFFFFF);
+    }
+    copy(drawn.right() + 1, r.right());
+  }
+  return shown;
+}
+
+void ContainerImpl::paint(QPainter& painter, const QRegion& area) {
+  if (area.isEmpty()) return;
+  const QImage& image = displayImage();
+  // Inside a clip of many rectangles Qt draws an image as one span per row and
+  // rectangle, and hands 96 spans or more to its worker threads, whose wake-ups
+  // cost far more than the copying. So the image goes in bands of fewer spans;
+  // the clip itself stays, since changing it costs more still.
+  constexpr int kMaxSpans = 95;
+  const QRect bounds = area.boundingRect();
+  if (area.rectCount() == 1) { // a clip of one rectangle: a plain copy
+    painter.drawImage(bounds.topLeft(), image, bounds);
+    return;
+  }
+  auto draw = [&](int top, int bottom) {
+    const QRect band(bounds.left(), top, bounds.width(), bottom - top + 1);
+    painter.drawImage(band.topLeft(), image, band);
+  };
+  int chunkTop = bounds.top(), spans = 0;
+  const auto rects = area.begin();
+  const qsizetype count = area.rectCount();
+  for (qsizetype i = 0; i < count;) {
+    // Rectangles of one band share their top and bottom.
+    const int top = rects[i].top(), bottom = rects[i].bottom();
+    qsizetype k = 0;
+    while (i + k < count && rects[i + k].top() == top)
+      ++k;
+    i += k;
+    const int perRow = static_cast<int>(std::min<qsizetype>(k, kMaxSpans));
+    for (int y = top; y <= bottom;) {
+      const int rows = std::min(bottom - y + 1, std::max(1, (kMaxSpans - spans) / perRow));
+      if (spans + rows * perRow > kMaxSpans) {
+        draw(chunkTop, y - 1);
+        chunkTop = y;
+        spans = 0;
+        continue;
+      }
+      spans += rows * perRow;
+      y += rows;
+    }
+  }
+  draw(chunkTop, bounds.bottom());
+}
+
+void ContainerImpl::changed(const QRect& area) {
+  shownStale = unite(shownStale, area);
+  requestRepaint(area);
+}
+
+void ContainerImpl::layerChanged(const QRect& area) {
+  layerUsed = unite(layerUsed, area);
+  changed(area);
+}
+
+void ContainerImpl::requestRepaint(const QRect& area) {
+  if (area.isEmpty() || !widget) return;
+  if (pendingArea.isEmpty()) {
+    pendingArea = area;
+    RepaintQueue& q = repaintQueue();
+    q.waiting.push_back(this);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+      flushRepaints();
+    } else if (!q.postedTo) {
+      q.postedTo = app;
+      QMetaObject::invokeMethod(
+          app, [] { flushRepaints(); }, Qt::QueuedConnection);
+    }
+    return;
+  }
+  const QRect merged = unite(pendingArea, area);
+  if (!touch(pendingArea, area) && areaOf(merged) > 2 * (areaOf(pendingArea) + areaOf(area))) {
+    // Far apart: repainting everything between them would cost more than a
+    // second request.
+    repaintNow(pendingArea);
+    pendingArea = area;
+    return;
+  }
+  pendingArea = merged;
+}
+
+void ContainerImpl::flushRepaint() {
+  const QRect area = pendingArea;
+  pendingArea = QRect();
+  repaintNow(area);
+}
+
+void ContainerImpl::repaintNow(const QRect& area) {
+  QWidget* w = widget.data();
+  if (!w || area.isEmpty() || !w->isVisible()) return;
+  QWidget* parent = w->parentWidget();
+  if (parent && !w->mask().isEmpty()) {
+    // A box with a region is repainted through its container: Qt then works
+    // with rectangles, where the region's many would make each of its own
+    // region sums slow.
+    parent->update(area.intersected(w->rect()).translated(w->pos()));
+    return;
+  }
+  w->update(area);
+}
+
+void updatePaintsOpaque(QWidget* w) {
+  // A box with a region lets its container show through, and is left out of
+  // what Qt counts as covered for the same reason as above.
+  if (dynamic_cast<Container*>(controlOfWidget(w)))
+    w->setAttribute(Qt::WA_OpaquePaintEvent, w->mask().isEmpty());
+}
+
+gdi::detail::Target& ContainerImpl::drawTarget() {
+  ensurePersistent();
+  if (owner->AutoRedraw()) {
+    if (!persistentTarget) persistentTarget = std::make_unique<PersistentTarget>(*this);
+    return *persistentTarget;
+  }
+  ensureLayer();
+  if (!layerTarget) layerTarget = std::make_unique<LayerTarget>(*this);
+  return *layerTarget;
+}
+
+Bitmap* ContainerImpl::persistentBitmap() {
+  ensurePersistent();
+  return persistent.get();
+}
+
+uint32_t ContainerImpl::penColor() const {
+  return displayRgb(owner->ForeColor());
+}
+int ContainerImpl::penWidth() const {
+  return owner->DrawWidth();
+}
+int ContainerImpl::drawMode() const {
+  return owner->DrawMode();
+}
+
+void ContainerImpl::printInto(gdi::detail::Target& target, bool children) {
+  QImage canvas = displayImage().copy();
+  if (children) {
+    QPainter p(&canvas);
+    owner->renderChildrenForPrint(p);
+  }
+  const int w = std::min(target.width(), canvas.width());
+  const int h = std::min(target.height(), canvas.height());
+  for (int y = 0; y < h; ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+    for (int x = 0; x < w; ++x)
+      target.set(x, y, line[x] & 0xFFFFFF);
+  }
+  target.changed(QRect(0, 0, w, h));
+}
+
+} // namespace forms::detail

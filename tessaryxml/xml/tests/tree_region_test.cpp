@@ -1,0 +1,229 @@
+// Trees read from text live in their parse's region: nodes move between trees, subtrees
+// outlive their old trees, and every tag use, region and pool block comes back in the end.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tessaryxml/xml/node_pool.h"
+#include "tessaryxml/xml/tag_table.h"
+#include "tessaryxml/xml/tests/document_test_support.h"
+#include "tessaryxml/xml/tree_region.h"
+
+namespace tessaryxml {
+namespace {
+
+using testing::parse;
+using testing::str;
+using testing::Tree;
+using testing::write;
+
+// What must be back where it was once every tree of a test is gone.
+struct Baseline {
+  int64_t regions = TreeRegion::liveRegions();
+  int64_t blocks = NodePool::liveBlocks();
+  void expectRestored(const std::vector<std::string>& tags) const {
+    EXPECT_EQ(TreeRegion::liveRegions(), regions);
+    EXPECT_EQ(NodePool::liveBlocks(), blocks);
+    for (const std::string& tag : tags)
+      EXPECT_EQ(TagTable::userCount(tag), 0u) << tag;
+  }
+};
+
+std::string attr(const TreeNode* node, const char* name) {
+  StringBuffer out;
+  node->attributeValueOf(name, out);
+  return out.getString();
+}
+
+// More distinct tags than the reader caches, repeated, so that cached tags are pushed out
+// and come back while their counts must stay exact.
+std::string manyTags() {
+  std::string s = "<rg-many>";
+  for (int round = 0; round < 3; ++round)
+    for (int i = 0; i < 150; ++i)
+      s += "<rg-t" + std::to_string(i) + " a=\"" + std::to_string(i) + "\"/>";
+  return s + "</rg-many>";
+}
+
+TEST(TreeRegion, ParsedTreesGiveBackTagsRegionsAndBlocks) {
+  std::vector<std::string> many = {"rg-many"};
+  for (int i = 0; i < 150; ++i)
+    many.push_back("rg-t" + std::to_string(i));
+  struct Case {
+    std::string text;
+    std::vector<std::string> tags;
+  };
+  const Case cases[] = {
+      {"<rg-r a=\"1\"><rg-c>x &amp; y</rg-c><rg-c/><![CDATA[z]]></rg-r>", {"rg-r", "rg-c"}},
+      // Last root wins: the first tree is dropped while the region lives on.
+      {"<rg-first><rg-c/></rg-first><rg-second><rg-c>t</rg-c></rg-second>",
+       {"rg-first", "rg-second", "rg-c"}},
+      // An unfinished second root next to a finished one, and unclosed elements.
+      {"<rg-done/><rg-open><rg-c>", {"rg-done", "rg-open", "rg-c"}},
+      {"<?xml version=\"1.0\"?><!DOCTYPE d><rg-open><rg-c a='1'>text", {"rg-open", "rg-c"}},
+      {manyTags(), many},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    const Baseline before;
+    {
+      Tree root = parse(c.text);
+      ASSERT_NE(root, nullptr);
+      EXPECT_FALSE(write(root.get()).empty());
+    }
+    before.expectRestored(c.tags);
+  }
+}
+
+TEST(TreeRegion, CountsEachNodesUseOfItsTag) {
+  const Baseline before;
+  {
+    Tree root = parse(manyTags());
+    // Three rounds of each tag, one use per node, whatever the reader's cache did.
+    EXPECT_EQ(TagTable::userCount("rg-t0"), 3u);
+    EXPECT_EQ(TagTable::userCount("rg-t149"), 3u);
+    EXPECT_EQ(TagTable::userCount("rg-many"), 1u);
+    root->firstChild()->setTag("rg-renamed");
+    EXPECT_EQ(TagTable::userCount("rg-t0"), 2u);
+    EXPECT_EQ(TagTable::userCount("rg-renamed"), 1u);
+  }
+  before.expectRestored({"rg-t0", "rg-t149", "rg-many", "rg-renamed"});
+}
+
+TEST(TreeRegion, ASmallDocumentTakesLittleMemory) {
+  // Many small documents may be kept at once: none may hold a whole page for a few nodes.
+  Tree small = parse("<rg-r><rg-a x=\"1\">t</rg-a><rg-b/></rg-r>");
+  ASSERT_NE(small->region(), nullptr);
+  EXPECT_LE(small->region()->pageBytes(), 1024u);
+  EXPECT_EQ(small->firstChild()->region(), small->region());
+  // A large one fills whole pages.
+  std::string text = "<rg-r>";
+  for (int i = 0; i < 5000; ++i)
+    text += "<rg-a x=\"" + std::to_string(i) + "\">t</rg-a>";
+  Tree large = parse(text + "</rg-r>");
+  EXPECT_GE(large->region()->pageBytes(), 5000 * sizeof(TreeNode));
+  EXPECT_EQ(large->lastChild()->region(), large->region());
+}
+
+TEST(TreeRegion, DetachedSubtreeOutlivesItsParsedTree) {
+  const Baseline before;
+  TreeNode* root =
+      parse("<rg-old><rg-a x=\"1\">text &lt; here<rg-b y='2'>deep</rg-b></rg-a><rg-z/></rg-old>")
+          .release();
+  TreeNode* a = root->firstChild();
+  // Nobody stands on the old tree: detaching deletes it.
+  a->detach();
+  Tree detached(a);
+  EXPECT_EQ(TagTable::userCount("rg-old"), 0u);
+  EXPECT_EQ(TagTable::userCount("rg-z"), 0u);
+  // The region stays for the subtree: its texts, attributes and tags are intact.
+  EXPECT_EQ(TreeRegion::liveRegions(), before.regions + 1);
+  EXPECT_EQ(str(a->tagView()), "rg-a");
+  EXPECT_EQ(str(a->content()), "text < here");
+  EXPECT_EQ(attr(a, "x"), "1");
+  EXPECT_EQ(attr(a->firstChild(), "y"), "2");
+  EXPECT_EQ(write(a), "<rg-a x=\"1\">text &lt; here<rg-b y=\"2\">deep</rg-b>\n</rg-a>\n");
+  detached.reset();
+  before.expectRestored({"rg-old", "rg-a", "rg-b", "rg-z"});
+}
+
+TEST(TreeRegion, NodesMovedIntoAnotherTreeKeepTheirRegion) {
+  const Baseline before;
+  Tree host(newRootNode("rg-host"));
+  {
+    Tree parsed = parse("<rg-doc><rg-item k=\"v\">moved</rg-item><rg-rest/></rg-doc>");
+    parsed->addRef(); // keeps the old tree while its child leaves
+    TreeNode* item = parsed->firstChild();
+    item->detach();
+    ASSERT_TRUE(host->attachChild(item));
+    parsed->release();
+  }
+  // The parsed document is gone; the moved node still reads from its region.
+  EXPECT_EQ(TagTable::userCount("rg-doc"), 0u);
+  EXPECT_EQ(write(host.get()), "<rg-host><rg-item k=\"v\">moved</rg-item>\n</rg-host>\n");
+  host.reset();
+  before.expectRestored({"rg-host", "rg-doc", "rg-item", "rg-rest"});
+}
+
+TEST(TreeRegion, ATreeLetsGoOfARegionItNoLongerUses) {
+  // A long-lived tree takes parsed nodes in and gives them back: the regions must not pile
+  // up in it.
+  Tree host(newRootNode("rg-host"));
+  host->addRef();
+  const int64_t regions = TreeRegion::liveRegions();
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    TreeNode* doc =
+        parse("<rg-doc><rg-item>" + std::to_string(i) + "</rg-item></rg-doc>").release();
+    ASSERT_TRUE(host->attachChild(doc));
+    EXPECT_EQ(TreeRegion::liveRegions(), regions + 1);
+    doc->detach();
+    doc->deleteTree();
+    EXPECT_EQ(TreeRegion::liveRegions(), regions);
+  }
+  host->release();
+}
+
+TEST(TreeRegion, SwappedContentLeavesItsRegion) {
+  const Baseline before;
+  Tree first = parse("<rg-one><rg-p a=\"1\">first text</rg-p></rg-one>");
+  {
+    Tree second = parse("<rg-two><rg-q b=\"2\">second text</rg-q></rg-two>");
+    first->firstChild()->swapContent(second->firstChild());
+  }
+  // What came from the second document's region outlives it.
+  TreeNode* p = first->firstChild();
+  EXPECT_EQ(str(p->tagView()), "rg-q");
+  EXPECT_EQ(str(p->content()), "second text");
+  EXPECT_EQ(attr(p, "b"), "2");
+  EXPECT_EQ(attr(p, "a"), "");
+  EXPECT_EQ(TagTable::userCount("rg-p"), 0u);
+  EXPECT_EQ(TagTable::userCount("rg-q"), 1u);
+  first.reset();
+  before.expectRestored({"rg-one", "rg-two", "rg-p", "rg-q"});
+}
+
+TEST(TreeRegion, ChildrenSwappedAcrossParsedTreesFollowTheirNewTrees) {
+  const Baseline before;
+  Tree first = parse("<rg-one><rg-x><rg-k1>one</rg-k1></rg-x></rg-one>");
+  Tree second = parse("<rg-two><rg-y><rg-k2>two</rg-k2><rg-k3/></rg-y></rg-two>");
+  ASSERT_TRUE(first->firstChild()->swapWithChildren(second->firstChild()));
+  second.reset();
+  EXPECT_EQ(write(first.get()),
+            "<rg-one><rg-y><rg-k2>two</rg-k2>\n<rg-k3></rg-k3>\n</rg-y>\n</rg-one>\n");
+  first.reset();
+  before.expectRestored({"rg-one", "rg-two", "rg-x", "rg-y", "rg-k1", "rg-k2", "rg-k3"});
+}
+
+TEST(TreeRegion, ChangedParsedNodesGiveBackWhatTheyTook) {
+  const Baseline before;
+  {
+    Tree root = parse("<rg-r><rg-a x=\"1\">t</rg-a><rg-b/></rg-r>");
+    TreeNode* a = root->firstChild();
+    a->addAttribute("added", std::string(300, 'v').c_str()); // outgrows the embedded block
+    a->appendContent(std::string(200, 'c'));
+    EXPECT_EQ(attr(a, "x"), "1");
+    EXPECT_EQ(attr(a, "added").size(), 300u);
+    newChildNode(root->childAt(1), "rg-new");
+    EXPECT_EQ(a->nextSibling(), root->childAt(1));
+  }
+  before.expectRestored({"rg-r", "rg-a", "rg-b", "rg-new"});
+}
+
+#if defined(TX_POOL_ASAN)
+TEST(TreeRegion, FreedNodesArePoisonedWhileTheirRegionLives) {
+  Tree root = parse("<rg-r><rg-a>t</rg-a><rg-b/></rg-r>");
+  root->addRef();
+  TreeNode* a = root->firstChild();
+  a->detach();
+  a->deleteTree(); // the region lives on for the rest of the document
+  EXPECT_TRUE(__asan_address_is_poisoned(a));
+  EXPECT_EQ(str(root->firstChild()->tagView()), "rg-b");
+  root->release();
+}
+#endif
+
+} // namespace
+} // namespace tessaryxml

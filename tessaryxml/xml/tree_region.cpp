@@ -1,0 +1,115 @@
+#include "tessaryxml/xml/tree_region.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "tessaryxml/xml/tag_table.h"
+
+namespace tessaryxml {
+namespace {
+
+// Pages are the pool's 64 KiB slabs, so emptied ones are reused by the next parse or the
+// pool; a node larger than a page gets memory of its own. A small text's first page is
+// sized to the text instead, so that many small documents kept at once stay small.
+constexpr size_t kPageBytes = NodePool::kPageSize;
+constexpr size_t kSmallestFirstPage = 512;
+// Nodes take a few times the bytes of the text they were read from.
+constexpr size_t kNodeBytesPerTextByte = 4;
+
+int64_t gLiveRegions = 0;
+
+} // namespace
+
+struct TreeRegion::Page {
+  Page* next;
+  size_t size; // bytes after the header
+  bool pooled; // a pool page rather than memory of its own
+  char* bytes() { return reinterpret_cast<char*>(this + 1); }
+};
+
+TreeRegion* TreeRegion::create(const char* bytes, size_t count) {
+  if (count > SIZE_MAX - sizeof(TreeRegion) - kTextPadding) throw std::bad_alloc();
+  void* memory = std::malloc(sizeof(TreeRegion) + count + kTextPadding);
+  if (!memory) throw std::bad_alloc();
+  auto* region = new (memory) TreeRegion;
+  region->size_ = count;
+  if (count) std::memcpy(region->text(), bytes, count);
+  std::memset(region->text() + count, 0, kTextPadding);
+  ++gLiveRegions;
+  return region;
+}
+
+void TreeRegion::destroy(TreeRegion* region) noexcept {
+  // Nodes that are freed with the region give back their tags here.
+  if (region->tagsExact_)
+    for (size_t i = 0; i < region->tagCount_; ++i)
+      TagTable::releaseUses(region->tags_[i].name, region->tags_[i].nodes);
+  std::free(region->tags_);
+  for (Page* page = region->pages_; page;) {
+    Page* next = page->next;
+    if (page->pooled) {
+      NodePool::givePage(page);
+    } else {
+      TX_UNPOISON(page->bytes(), page->size);
+      std::free(page);
+    }
+    page = next;
+  }
+  --gLiveRegions;
+  region->~TreeRegion();
+  std::free(region);
+}
+
+void* TreeRegion::allocateSlow(size_t bytes) {
+  constexpr size_t kPoolPageBytes = kPageBytes - sizeof(Page);
+  size_t size = kPoolPageBytes;
+  if (!pages_ && size_ < kPoolPageBytes / kNodeBytesPerTextByte)
+    size = std::max(size_ * kNodeBytesPerTextByte, kSmallestFirstPage);
+  // A node that does not fit a page gets one of its own; the current page stays open.
+  const bool own = bytes > size;
+  if (own) size = bytes;
+  Page* page;
+  if (size == kPoolPageBytes) {
+    page = static_cast<Page*>(NodePool::takePage());
+  } else {
+    if (size > SIZE_MAX - sizeof(Page)) throw std::bad_alloc();
+    page = static_cast<Page*>(std::malloc(sizeof(Page) + size));
+    if (!page) throw std::bad_alloc();
+  }
+  page->next = pages_;
+  page->size = size;
+  page->pooled = size == kPoolPageBytes;
+  pages_ = page;
+  TX_POISON(page->bytes(), size);
+  if (own) {
+    TX_UNPOISON(page->bytes(), bytes);
+    return page->bytes();
+  }
+  bump_ = page->bytes();
+  limit_ = bump_ + size;
+  return allocate(bytes);
+}
+
+size_t TreeRegion::pageBytes() const {
+  size_t total = 0;
+  for (const Page* page = pages_; page; page = page->next)
+    total += page->size;
+  return total;
+}
+
+void TreeRegion::reserveTags(size_t more) {
+  if (tagCapacity_ - tagCount_ >= more) return;
+  const size_t capacity = std::max(tagCapacity_ * 2, tagCount_ + more);
+  auto* tags = static_cast<TagCount*>(std::realloc(tags_, capacity * sizeof(TagCount)));
+  if (!tags) throw std::bad_alloc();
+  tags_ = tags;
+  tagCapacity_ = capacity;
+}
+
+int64_t TreeRegion::liveRegions() {
+  return gLiveRegions;
+}
+
+} // namespace tessaryxml

@@ -1,0 +1,96 @@
+#pragma once
+
+// The memory of one parse: the text the reader read (contents stay in it), the nodes the
+// reader made (carved in order from pages, never freed one by one) and how many of them
+// carry each tag. The reader holds the region while it runs, and every tree with nodes in it
+// holds it once (TreeInfo counts its nodes per region), so nodes may move between trees and
+// a detached subtree keeps its region alive after its old tree is gone. A tree whose nodes
+// hold nothing of their own, in regions that no one else holds, is freed by freeing those
+// regions, without visiting its nodes: the tag counts give back the nodes' uses of their
+// tags. Once a node of the region gives back its tag by itself, the counts are no longer
+// exact and the region's trees are freed node by node.
+//
+// Pages are poisoned for AddressSanitizer until carved, and the nodes of a tree freed while
+// their region lives on are poisoned again.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tessaryxml/xml/node_pool.h"
+
+namespace tessaryxml {
+
+struct TagName;
+
+class TreeRegion {
+public:
+  // Wide loads in the reader may look this far past the text's end; the padding is zero.
+  static constexpr size_t kTextPadding = 64;
+
+  // A region holding a copy of the bytes, with no users yet.
+  static TreeRegion* create(const char* bytes, size_t count);
+  static void addUser(TreeRegion* region) { ++region->users_; }
+  static void release(TreeRegion* region) noexcept {
+    if (region && --region->users_ == 0) destroy(region);
+  }
+  size_t users() const { return users_; }
+
+  // The text, followed by kTextPadding zero bytes.
+  char* text() { return reinterpret_cast<char*>(this + 1); }
+  size_t size() const { return size_; }
+
+  // bytes, rounded up to 8; lives as long as the region. Throws std::bad_alloc.
+  void* allocate(size_t bytes) {
+    bytes = (bytes + 7) & ~size_t{7};
+    if (bytes <= static_cast<size_t>(limit_ - bump_)) {
+      void* block = bump_;
+      bump_ += bytes;
+      // Nodes are written in order into memory that is cold: asking for it ahead keeps the
+      // reader from waiting on every new cache line.
+      __builtin_prefetch(bump_ + 2048, 1);
+      TX_UNPOISON(block, bytes);
+      return block;
+    }
+    return allocateSlow(bytes);
+  }
+
+  // Room for that many more tag counts. Throws std::bad_alloc.
+  void reserveTags(size_t more);
+  // nodes more nodes of the region carry a use each of the tag; room for the count must have
+  // been reserved.
+  void countTag(TagName* name, size_t nodes) noexcept {
+    if (tagCount_ < tagCapacity_) tags_[tagCount_++] = TagCount{name, nodes};
+  }
+  // A node of the region gave back or exchanged its tag by itself.
+  void forgetTagCounts() { tagsExact_ = false; }
+  bool tagCountsExact() const { return tagsExact_; }
+
+  // Bytes of the pages holding the region's nodes.
+  size_t pageBytes() const;
+
+  // Regions currently alive in the module.
+  static int64_t liveRegions();
+
+private:
+  struct Page;
+
+  TreeRegion() = default;
+  static void destroy(TreeRegion* region) noexcept;
+  void* allocateSlow(size_t bytes);
+
+  size_t users_ = 0;
+  size_t size_ = 0;
+  char* bump_ = nullptr;
+  char* limit_ = nullptr;
+  Page* pages_ = nullptr;
+  struct TagCount {
+    TagName* name;
+    size_t nodes;
+  };
+  TagCount* tags_ = nullptr;
+  size_t tagCount_ = 0;
+  size_t tagCapacity_ = 0;
+  bool tagsExact_ = true;
+};
+
+} // namespace tessaryxml
