@@ -87,9 +87,7 @@ RoomColorListPage::RoomColorListPage(Container& form)
   Picture109.Move(0, 0, kPictureWidth, kPictureHeight);
   Label20.Move(5, 7, 279, 20);
   Label20.setCaption("Huewright Generated Color List");
-  // The pinned sans-serif runs wider than the design's font: a little
-  // smaller, so the title and the block texts fit their labels.
-  Label20.setFontSize(10.5f);
+  Label20.setFontSize(12);
   Label20.setFontBold(true);
   Label20.setAlignment(vbCenter);
   Label20.setForeColor(vbWindowText);
@@ -123,10 +121,7 @@ RoomColorListPage::RoomColorListPage(Container& form)
     l.setUseMnemonic(false);
     if (b.caption) l.setCaption(b.caption);
     if (!b.caption && b.number != 41) l.setAlignment(vbRightJustify);
-    if (b.number == 41)
-      l.setFontBold(true);
-    else
-      l.setFontSize(7.5f);
+    if (b.number == 41) l.setFontBold(true);
   }
 }
 
