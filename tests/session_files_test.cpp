@@ -4,29 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "huewright/colour/color_text.h"
 #include "huewright/shell/sessions.h"
-#include "huewright/shell/tests/program_fixture.h"
-#include "platform/com/activation.h"
-#include "platform/registry/tests/temp_store.h"
+#include "tests/component_fixture.h"
 
 namespace huewright::testing {
 namespace {
 
 using namespace forms;
 using namespace forms::testing;
-
-std::string fileText(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Shows the options dialog and presses and releases one of its session
 // buttons (Picture1 load, Picture2 save) inside it.
@@ -40,29 +26,8 @@ void pressInOptions(Form1& f, ControlArray<PictureBox> Form3::*button) {
   optionsWindow()->Show(vbModal, &f);
 }
 
-class Sessions : public ProgramTest {
+class Sessions : public ComponentTest {
 protected:
-  registry::testing::TempStore store;
-
-  void SetUp() override {
-    ProgramTest::SetUp();
-    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-    FILE* out = popen((std::string(REGSVR_PATH) + " " + TESSARYXML_PATH + " 2>&1").c_str(), "r");
-    ASSERT_NE(out, nullptr);
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, out)) {
-    }
-    ASSERT_EQ(pclose(out), 0);
-    std::filesystem::create_directories(root / "program" / "Sessions");
-  }
-  void TearDown() override {
-    ProgramTest::TearDown();
-    CoUninitialize();
-  }
-  std::string sessionPath(const char* name) {
-    return (root / "program" / "Sessions" / name).string();
-  }
-
   // Every value a session keeps, one per line, as the window shows it.
   static std::string describeState(Form1& f) {
     std::ostringstream out;

@@ -74,4 +74,16 @@ FormRef<Form4>& outputChoiceWindow() {
   return ref;
 }
 
+void showOutputChoice(Form& owner, bool offerDocument, float printTop, float pictureTop) {
+  rtfChosen = printChosen = imageChosen = false;
+  Form4& choice = *outputChoiceWindow();
+  choice.Picture2(0).setVisible(offerDocument);
+  choice.Picture2(1).setVisible(false);
+  for (int16_t i : {0, 1}) {
+    choice.Picture3(i).setTop(printTop);
+    choice.Picture4(i).setTop(pictureTop);
+  }
+  choice.Show(vbModal, &owner);
+}
+
 } // namespace huewright

@@ -31,4 +31,9 @@ private:
 
 forms::FormRef<Form4>& outputChoiceWindow();
 
+// An opener's steps: the three flags cleared, the document button offered or
+// hidden, the print and picture buttons at their tops, the dialog shown
+// modally over owner.
+void showOutputChoice(forms::Form& owner, bool offerDocument, float printTop, float pictureTop);
+
 } // namespace huewright

@@ -63,16 +63,8 @@ void Form1::Image15_MouseDown(int16_t, int16_t, int16_t, float, float) {
 }
 
 void Form1::Image15_MouseUp(int16_t, int16_t, int16_t, float, float) {
-  rtfChosen = printChosen = imageChosen = false;
   printCancelled = false;
-  Form4& choice = *outputChoiceWindow();
-  choice.Picture2(0).setVisible(true);
-  choice.Picture2(1).setVisible(false);
-  for (int16_t i : {0, 1}) {
-    choice.Picture3(i).setTop(98);
-    choice.Picture4(i).setTop(132);
-  }
-  choice.Show(vbModal, this);
+  showOutputChoice(*this, true, 98, 132);
   if (rtfChosen) {
     outputDocument();
   } else if (printChosen) {
@@ -141,21 +133,9 @@ void Form1::outputPrintout() {
 void Form1::outputPicture() {
   ExportListPage& page = exportPage;
   try {
-    CD1.FileName.clear();
-    CD1.FilterIndex = 1;
-    CD1.InitDir = sys::AppPath();
-    CD1.Filter = kImageSaveFilter;
-    CD1.ShowSave();
-    Refresh();
-    if (CD1.FileName.empty()) return;
-    const int16_t format = CD1.FilterIndex;
-    CD1.FileName = withImageExtension(CD1.FileName, format);
-    const std::string path = CD1.FileName;
-    // The old picture is replaced only once the new one is written.
-    if (sys::fileExists(path) &&
-        MsgBox("Image already exists, overwrite it?", vbOKCancel | vbInformation | vbDefaultButton2,
-               "Warning") == vbCancel)
-      return;
+    std::string path;
+    int16_t format = 0;
+    if (!choosePictureFile(CD1, *this, path, format)) return;
     if (picturePageHeight(exportCount) > kLargestPictureHeight) {
       reportNotWritten("The picture", path, "the list is too long for one picture");
       return;

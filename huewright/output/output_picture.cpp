@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "huewright/output/free_image.h"
+#include "platform/forms/runtime.h"
 #include "platform/system/files.h"
 
 namespace huewright {
@@ -89,6 +90,25 @@ bool saveCapturedPicture(const gdi::Picture& picture, int16_t filterIndex,
   if (dib24) freeimage::FreeImage_Unload(dib24);
   freeimage::FreeImage_DeInitialise();
   return saved || failed(why);
+}
+
+bool choosePictureFile(forms::CommonDialog& dialog, forms::Form& owner, std::string& path,
+                       int16_t& filterIndex) {
+  dialog.FileName.clear();
+  dialog.FilterIndex = 1;
+  dialog.InitDir = sys::AppPath();
+  dialog.Filter = kImageSaveFilter;
+  dialog.ShowSave();
+  owner.Refresh();
+  if (dialog.FileName.empty()) return false;
+  filterIndex = dialog.FilterIndex;
+  dialog.FileName = withImageExtension(dialog.FileName, filterIndex);
+  path = dialog.FileName;
+  // The old picture is replaced only once the new one is written.
+  return !sys::fileExists(path) ||
+         forms::MsgBox("Image already exists, overwrite it?",
+                       forms::vbOKCancel | forms::vbInformation | forms::vbDefaultButton2,
+                       "Warning") != forms::vbCancel;
 }
 
 } // namespace huewright

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/forms/common_dialog.h"
+#include "platform/forms/form.h"
 #include "platform/gdi/picture.h"
 
 namespace huewright {
@@ -30,6 +32,14 @@ inline constexpr int kDecoratorImageFlags = 100;
 // (letter case counts), a three-letter extension after a dot replaced, any
 // other name given a dot and the extension.
 std::string withImageExtension(const std::string& fileName, int16_t filterIndex);
+
+// The save dialog of a picture: the formats' filter from the first, the
+// program folder; the chosen name with its format's extension (withImageExtension)
+// and the format's filter index, or false when the dialog was cancelled or
+// the user would not replace an existing picture ("Image already exists,
+// overwrite it?"). The owner repaints once the dialog is gone.
+bool choosePictureFile(forms::CommonDialog& dialog, forms::Form& owner, std::string& path,
+                       int16_t& filterIndex);
 
 // Starts FreeImage, converts the picture to 24 bits and saves it in the
 // format of filterIndex, then frees the bitmaps and shuts the library down.

@@ -220,22 +220,7 @@ Form1::Form1() {
   // Web preview page.
   designWebPage(dragCursor);
 
-  // Decorator page (its behaviour comes with the decorator).
-  Picture86.Move(0, 0, 424, 234);
-  Picture86.setPicture(skinPicture("Form1/Picture86"));
-  for (int16_t i = 0; i <= 15; ++i) {
-    Picture3000(i).setVisible(false);
-    Picture3000(i).setBackColor(0xFFFFFF);
-    Picture3000(i).setDragMode(vbAutomatic);
-    Picture3000(i).setDragIcon(dragCursor);
-  }
-  for (auto* b : {&Image53, &Image54, &Image55, &Image56, &Image57})
-    designImageButton(*b, "Form1");
-  Picture91.Move(0, 0, 424, 234);
-  Picture91.setBackColor(0x333333);
-  Picture91.setVisible(false);
-  designImageButton(Image43, "Form1");
-  designImageButton(Image44, "Form1");
+  designDecoratorPage(); // main_window_decorator.cpp
 
   // Current colour, read-outs and the export list.
   Picture1.Move(248, 390, 96, 35);
@@ -451,6 +436,7 @@ void Form1::wireEvents() {
   wireExportListEvents();
   wireOutputEvents();
   wireWebPageEvents();
+  wireDecoratorEvents();
 }
 
 // The places of the skin (the load handler's layout steps); none depends on
@@ -608,6 +594,7 @@ void Form1::layOutSkin() {
     Image44(i).Move(55, 44);
   for (int16_t i : Image43.indexes())
     Image43(i).Move(229, 44);
+  layOutDecoratorPage();
 }
 
 PictureBox& Form1::strip(int index) {

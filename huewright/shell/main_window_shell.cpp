@@ -7,6 +7,7 @@
 
 #include "huewright/colour/color_text.h"
 #include "huewright/colour/mixer_state.h"
+#include "huewright/decorator/rooms.h"
 #include "huewright/shell/help.h"
 #include "huewright/output/printer_select_window.h"
 #include "huewright/shell/main_window.h"
@@ -120,6 +121,7 @@ void Form1::restoreSettings() {
     Picture33(i).setBackColor(readSettingInt32(kSettings, indexedKey("Picture33(", i), 0x4C4C4C));
 
   decoratorRoom = readSettingInt16(kSettings, "dec_whichroom", 3);
+  if (!isRoom(decoratorRoom)) decoratorRoom = 3; // a stored room that is none of the eight
   Picture91.setVisible(false);
   facetCounts = {5, 8, 5, 6, 12, 3, 8, 7, 5, 8, 0, 0, 0, 0, 0, 0};
   facetColors.fill(-1);
@@ -128,6 +130,7 @@ void Form1::restoreSettings() {
         readSettingInt32(kColors, indexedKey("dec_colors(", i), -1);
   colorizeBrightnessOffset = 75;
   colorizeBrightnessFactor = 1.35;
+  showDecoratorScene();
 
   for (int16_t k = 0; k <= 2; ++k)
     Picture47(k).setBackColor(
@@ -224,6 +227,7 @@ void Form1::clickTab(int16_t mode) {
 void Form1::Form_Unload(int16_t&) {
   confirmSavePalette();
   saveSettings();
+  clearUpFacetImages();
   Picture7.setVisible(false);
   Picture8.setVisible(false);
   Picture16.setVisible(false);
@@ -417,7 +421,11 @@ void Form1::Form_KeyDown(int16_t& KeyCode, int16_t Shift) {
     if (T > end) scrollTo(std::max(end, T - 5));
     break;
   case vbKeyZ:
-    if (Shift == vbCtrlMask && !decoratorUndoActive) popUndo();
+    if (Shift != vbCtrlMask) break;
+    if (decoratorUndoActive)
+      popFacetUndo();
+    else
+      popUndo();
     break;
   case vbKeyDelete:
     removeExportEntry();

@@ -10,106 +10,33 @@
 
 #include "huewright/shell/sessions.h"
 
-#include <filesystem>
-#include <unistd.h>
-
 #include "huewright/colour/color_text.h"
 #include "huewright/colour/mixer_state.h"
+#include "huewright/decorator/scheme_file.h"
 #include "huewright/shell/main_window.h"
 #include "huewright/shell/options_window.h"
 #include "huewright/shell/session_names.h"
 #include "huewright/shell/settings_model.h"
 #include "huewright/shell/shell_state.h"
-#include "platform/charset/utf.h"
-#include "platform/com/activation.h"
-#include "platform/com/bstr.h"
-#include "platform/com/com_ptr.h"
-#include "platform/com/error_info.h"
+#include "huewright/shell/xml_client.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/files.h"
 #include "platform/vbrt/text.h"
-#include "tessaryxml/com/interfaces.h"
 
 namespace huewright {
 
-using com::Bstr;
 using com::ComPtr;
 using tessaryxml::ITessaryXml;
 using namespace forms;
 
 namespace {
 
-namespace fs = std::filesystem;
-
-Bstr bstr(const std::string& utf8) {
-  std::u16string out(charset::maxUtf16BytesForUtf8(utf8.size()) / 2, u'\0');
-  out.resize(charset::utf8ToUtf16le(utf8.data(), utf8.size(), reinterpret_cast<char*>(out.data())) /
-             2);
-  return Bstr(out);
-}
-
-std::string utf8(const Bstr& text) {
-  const std::u16string_view v = text.view();
-  std::string out(charset::maxUtf8BytesForUtf16(v.size() * 2), '\0');
-  out.resize(
-      charset::utf16leToUtf8(reinterpret_cast<const char*>(v.data()), v.size() * 2, out.data()));
-  return out;
-}
-
-// The thread's error description, when the runtime left one.
-std::string errorDescription() {
-  IErrorInfo* info = nullptr;
-  if (GetErrorInfo(0, &info) != S_OK || !info) return std::string();
-  Bstr text;
-  info->GetDescription(text.out());
-  info->Release();
-  return utf8(text);
-}
-
-ComPtr<ITessaryXml> createXmlObject(std::string& reason) {
-  ComPtr<ITessaryXml> xml;
-  const HRESULT hr = CoCreateInstance(tessaryxml::CLSID_TessaryXml, nullptr, CLSCTX_INPROC_SERVER,
-                                      tessaryxml::IID_ITessaryXml, xml.putVoid());
-  if (SUCCEEDED(hr) && xml) return xml;
-  reason = errorDescription();
-  if (reason.empty()) reason = "error &H" + vbrt::Hex(static_cast<int32_t>(hr));
-  return nullptr;
-}
+using namespace xml;
 
 void reportMissingComponent(const std::string& reason) {
   MsgBox("Session files are written and read by the XML component, which could not be created (" +
              reason + "). Nothing was changed.",
          vbExclamation);
-}
-
-ComPtr<ITessaryXml> newChild(ITessaryXml* parent, const std::string& name,
-                             const std::string& content) {
-  ComPtr<ITessaryXml> child;
-  parent->NewChild(bstr(name).get(), bstr(content).get(), child.put());
-  return child;
-}
-
-void newValue(ITessaryXml* parent, const std::string& name, int32_t value) {
-  newChild(parent, name, vbrt::CStr(value));
-}
-
-ComPtr<ITessaryXml> findChild(ITessaryXml* parent, const std::string& name) {
-  ComPtr<ITessaryXml> child;
-  if (!parent) return child;
-  parent->FindChild(bstr(name).get(), child.put());
-  return child;
-}
-
-std::string contentOf(ITessaryXml* node) {
-  Bstr text;
-  node->get_Content(text.out());
-  return utf8(text);
-}
-
-std::string tagOf(ITessaryXml* node) {
-  Bstr text;
-  node->get_Tag(text.out());
-  return utf8(text);
 }
 
 // Palette colours and export entries are counted in 16 bits; children past
@@ -126,13 +53,6 @@ template <class Visit> void forEachChild(ITessaryXml* container, Visit visit) {
     visit(container);
     container->NextSibling2(&found);
   }
-}
-
-// The text of a child element, when there is one.
-std::optional<std::string> childText(ITessaryXml* parent, const std::string& name) {
-  ComPtr<ITessaryXml> child = findChild(parent, name);
-  if (!child) return std::nullopt;
-  return contentOf(child.get());
 }
 
 const std::pair<ControlArray<Label> Form1::*, const char*> kFrameLabels[6] = {
@@ -193,44 +113,17 @@ bool saveSession(const std::string& fileName, std::string& error) {
       newValue(list.get(), sessionElementName(exportNames[static_cast<size_t>(k)]),
                exportColors[static_cast<size_t>(k)]);
   }
-  {
-    // A room outside 1..8 is written as it is, with no facets.
-    ComPtr<ITessaryXml> decorate = newChild(r, "Decorate", "");
-    newValue(decorate.get(), "dec_whichroom", decoratorRoom);
-    for (int16_t k = 0; k < facetCountOfRoom(); ++k)
-      newValue(decorate.get(), "dec_colors" + std::to_string(k),
-               facetColors[static_cast<size_t>(k)]);
-  }
+  // A room outside 1..8 is written as it is, with no facets.
+  writeDecorateElement(r, decoratorRoom, facetColors);
 
-  // Written beside the old file and renamed over it only when whole: a link
-  // is followed, the old file's permissions kept.
-  std::error_code ec;
-  fs::path target = sys::resolvePath(fileName);
-  if (fs::is_symlink(target, ec)) target = fs::canonical(target, ec);
-  const fs::path temp = target.parent_path() / ("." + target.filename().string() + ".saving-" +
-                                                std::to_string(::getpid()));
-  const HRESULT hr = root->SaveXml(bstr(temp.string()).get());
-  if (FAILED(hr) || !fs::is_regular_file(temp, ec) || fs::file_size(temp, ec) == 0) {
-    fs::remove(temp, ec);
-    error = "the XML component could not write " + temp.string();
-    return false;
-  }
-  if (fs::exists(target, ec)) fs::permissions(temp, fs::status(target, ec).permissions(), ec);
-  fs::rename(temp, target, ec);
-  if (ec) {
-    error = ec.message();
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
+  // Written beside the old file and renamed over it only when whole.
+  return saveReplacing(r, fileName, error);
 }
 
 bool loadSession(const std::string& fileName, Form3* dialog, std::string& error) {
   ComPtr<ITessaryXml> root = createXmlObject(error);
   if (!root) return false;
-  LONG ok = 0;
-  root->LoadXmlFile(bstr(sys::resolvePath(fileName)).get(), &ok);
-  if (!ok || tagOf(root.get()) != "Settings") {
+  if (!loadFile(root.get(), fileName) || tagOf(root.get()) != "Settings") {
     error = "it is not a session file";
     return false;
   }
@@ -275,18 +168,15 @@ bool loadSession(const std::string& fileName, Form3* dialog, std::string& error)
   if (auto layout = childText(r, "framemode")) frameLayout = textToInt16(*layout, frameLayout);
   f.clickLayoutButton(frameLayout);
 
-  // The decorator: a session without a Decorate element leaves it as it is.
-  if (ComPtr<ITessaryXml> decorate = findChild(r, "Decorate")) {
-    decoratorRoom = -1;
-    if (auto room = childText(decorate.get(), "dec_whichroom"))
-      decoratorRoom = textToInt16(*room, -1);
+  // The decorator: a session without a Decorate element leaves it as it is;
+  // one that names no room keeps the colours and shows no room.
+  if (auto decorate = readDecorateElement(r)) {
+    decoratorRoom = decorate->room;
     if (decoratorRoom != -1) {
-      facetColors.fill(-1);
-      for (int16_t k = 0; k < facetCountOfRoom(); ++k)
-        if (auto c = childText(decorate.get(), "dec_colors" + std::to_string(k)))
-          facetColors[static_cast<size_t>(k)] = textToInt32(*c, -1);
+      facetColors = decorate->colours;
       f.Picture91.setVisible(false);
     }
+    f.showDecoratorScene();
   }
 
   // The export list (a session without an Exportlist element keeps it).

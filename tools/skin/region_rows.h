@@ -35,6 +35,32 @@ inline std::vector<Rect> bandedRects(int top, int bottom, const std::function<Sp
   return rects;
 }
 
+// The same for outlines with any number of spans in a row (left to right,
+// not touching): rows with equal spans form one band of rectangles.
+inline std::vector<Rect> bandedRectsOfSpans(int top, int bottom,
+                                            const std::function<std::vector<Span>(int)>& row) {
+  std::vector<Rect> rects;
+  std::vector<Span> band;
+  int bandTop = top;
+  auto close = [&](int y) {
+    for (const Span& s : band)
+      rects.push_back({s.left, bandTop, s.right, y});
+  };
+  for (int y = top; y < bottom; ++y) {
+    std::vector<Span> spans = row(y);
+    const bool same = spans.size() == band.size() &&
+                      std::equal(spans.begin(), spans.end(), band.begin(), [](Span a, Span b) {
+                        return a.left == b.left && a.right == b.right;
+                      });
+    if (same) continue;
+    close(y);
+    band = std::move(spans);
+    bandTop = y;
+  }
+  close(bottom);
+  return rects;
+}
+
 inline Rect boundOf(const std::vector<Rect>& rects) {
   if (rects.empty()) return {0, 0, 0, 0};
   Rect b = rects.front();

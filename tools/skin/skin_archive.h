@@ -10,6 +10,7 @@
 // huewright/resources/skin_pictures.h.
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,13 @@ inline std::string writeArchive(const std::vector<std::pair<std::string, std::st
     out += bytes;
   }
   return out;
+}
+
+// Writes a generated file whole; false when it could not be written.
+inline bool writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
 }
 
 } // namespace skin

@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "huewright/decorator/rooms.h"
+#include "tools/scenes/scene_drawing.h"
 #include "tools/skin/region_rows.h"
 #include "tools/skin/skin_archive.h"
 
@@ -824,6 +826,156 @@ void addPair(Archive& a, const std::string& control, int w, int h, const QString
   a.add(control + "(1)", button(w, h, caption, State::Pressed, fontPx));
 }
 
+// ------------------------------------------------------------ decorator
+
+const char* const kRoomTitles[8] = {"Kitchen",  "Sun room",    "Galley kitchen", "Hallway",
+                                    "Cottage", "Porch house", "Brick house",    "Bungalow"};
+
+QImage decoratorPage() {
+  QImage img = pagePanel(424, 234, "DECORATOR");
+  QPainter p(&img);
+  inset(p, QRectF(6, 2, 302, 228), 3, kEdgeDark); // the room picture's well
+  text(p, QRectF(318, 86, 100, 14), "Drop to list", kTextDim, font(9, true));
+  return img;
+}
+
+// The facet menu's drop target: a little list with a colour drop over it.
+QImage facetTarget() {
+  QImage img = canvas(25, 21, kPanel);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  plate(p, QRectF(0, 0, 25, 21), 3, QColor(0x5a, 0x5a, 0x5a), QColor(0x45, 0x45, 0x45));
+  p.setPen(QPen(kText, 1.4));
+  for (int i = 0; i < 3; ++i)
+    p.drawLine(QPointF(5, 6.5 + 4 * i), QPointF(14, 6.5 + 4 * i));
+  p.setPen(Qt::NoPen);
+  p.setBrush(kAccent);
+  QPainterPath drop(QPointF(19, 4));
+  drop.cubicTo(QPointF(22.5, 9), QPointF(22.5, 14), QPointF(19, 14.5));
+  drop.cubicTo(QPointF(15.5, 14), QPointF(15.5, 9), QPointF(19, 4));
+  p.drawPath(drop);
+  return img;
+}
+
+QImage menuItem(bool lit) {
+  QImage img = canvas(101, 17, kPanelDeep);
+  QPainter p(&img);
+  if (lit) {
+    QLinearGradient g(0, 0, 0, 17);
+    g.setColorAt(0, QColor(0x6a, 0x58, 0x30));
+    g.setColorAt(1, QColor(0x50, 0x42, 0x24));
+    p.fillRect(QRectF(0, 0, 101, 17), g);
+    p.fillRect(QRectF(0, 0, 3, 17), kAccent);
+  } else {
+    QLinearGradient g(0, 0, 0, 17);
+    g.setColorAt(0, QColor(0x3c, 0x3c, 0x3c));
+    g.setColorAt(1, QColor(0x30, 0x30, 0x30));
+    p.fillRect(QRectF(0, 0, 101, 17), g);
+  }
+  p.setPen(kEdgeDark);
+  p.drawLine(QPointF(0, 16.5), QPointF(101, 16.5));
+  return img;
+}
+
+// A scene shrunk into a card with its title; lit, it takes the accent.
+QImage sceneCard(const QImage& scene, int w, int h, const QString& title, bool lit) {
+  QImage img = canvas(w, h, kPanel);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  const QRectF frame(1, 1, w - 2, h - 2);
+  p.setPen(Qt::NoPen);
+  p.setBrush(lit ? kAccent : kEdgeDark);
+  p.drawRoundedRect(frame, 4, 4);
+  const QRectF picture = frame.adjusted(3, 3, -3, -19);
+  p.drawImage(picture, scene.scaled(picture.size().toSize(), Qt::IgnoreAspectRatio,
+                                    Qt::SmoothTransformation));
+  if (!lit) p.fillRect(picture, QColor(0, 0, 0, 40));
+  QLinearGradient g(0, frame.bottom() - 18, 0, frame.bottom());
+  g.setColorAt(0, lit ? QColor(0x4a, 0x40, 0x2a) : QColor(0x3a, 0x3a, 0x3a));
+  g.setColorAt(1, lit ? QColor(0x3a, 0x32, 0x20) : QColor(0x2c, 0x2c, 0x2c));
+  p.fillRect(QRectF(frame.left() + 3, frame.bottom() - 17, frame.width() - 6, 14), g);
+  text(p, QRectF(frame.left(), frame.bottom() - 18, frame.width(), 16), title,
+       lit ? kAccent : kText, font(10, true));
+  return img;
+}
+
+QImage chooserBackground() {
+  QImage img = pagePanel(424, 234, QString());
+  QPainter p(&img);
+  text(p, QRectF(16, 205, 290, 17), "Choose a room", kTextDim, font(11, true),
+       Qt::AlignLeft | Qt::AlignVCenter);
+  return img;
+}
+
+// The colour-list page's fixed pictures: a white panel with a soft shadow
+// along its right and bottom edges, and the disclaimer in black on white.
+QImage shadowFrame() {
+  QImage img(248, 187, QImage::Format_ARGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  for (int k = 0; k < 9; ++k) {
+    const int alpha = 70 - k * 8;
+    p.fillRect(QRectF(239 + k, 9 + k * 0.3, 1, 178 - k), QColor(0, 0, 0, alpha));
+    p.fillRect(QRectF(9 + k * 0.3, 178 + k, 239 - k, 1), QColor(0, 0, 0, alpha));
+  }
+  p.setPen(QColor(0xb0, 0xb0, 0xb0));
+  p.drawRect(QRectF(0.5, 0.5, 238, 177));
+  return img;
+}
+
+QImage disclaimer() {
+  QImage img(231, 113, QImage::Format_ARGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  const char* paragraphs[3] = {
+      "Monitors and printers differ, and their hardware has limits: the colours on the screen "
+      "or on this page may not show the finished colours accurately.",
+      "The picture and the colour values on this page are a guide only, not absolutely correct.",
+      "Obtain paint samples of the actual products for the listed colours before you choose "
+      "and apply paint."};
+  double top = 2;
+  for (const char* paragraph : paragraphs) {
+    QRectF bound;
+    text(p, QRectF(2, top, 227, 60), paragraph, Qt::black, font(9),
+         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
+    p.setFont(font(9));
+    bound = p.boundingRect(QRectF(2, top, 227, 60), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                           paragraph);
+    top = bound.bottom() + 5;
+  }
+  return img;
+}
+
+void drawDecorator(Archive& a) {
+  a.add("Form1/Image2", shadowFrame());
+  a.add("Form1/Image3", disclaimer());
+  a.add("Form1/Picture86", decoratorPage());
+  addPair(a, "Form1/Image53", 77, 23, "Rooms", 10);
+  addPair(a, "Form1/Image54", 76, 21, "Undo", 10);
+  addPair(a, "Form1/Image55", 77, 23, "Load scheme", 9);
+  addPair(a, "Form1/Image56", 77, 23, "Save scheme", 9);
+  addPair(a, "Form1/Image57", 77, 23, "Colour list", 9);
+  a.add("Form1/Picture107", facetTarget());
+  a.add("Form1/Picture105", menuItem(false));
+  a.add("Form1/Picture106", menuItem(true));
+  a.add("Form1/Picture91", chooserBackground());
+  addPair(a, "Form1/Picture96", 72, 17, "Close", 9);
+  QImage scenesDrawn[8];
+  for (int room = 1; room <= 8; ++room) {
+    const huewright::RoomInfo& info = huewright::roomInfo(room);
+    scenesDrawn[room - 1] = scenes::drawScene(room, info.facetWidth, info.facetHeight).colour;
+    const std::string name = "Form1/Image" + std::to_string(44 + room);
+    a.add(name + "(0)", sceneCard(scenesDrawn[room - 1], 144, 108, kRoomTitles[room - 1], false));
+    a.add(name + "(1)", sceneCard(scenesDrawn[room - 1], 144, 108, kRoomTitles[room - 1], true));
+  }
+  a.add("Form1/Image44(0)", sceneCard(scenesDrawn[0], 144, 106, "Interiors", false));
+  a.add("Form1/Image44(1)", sceneCard(scenesDrawn[0], 144, 106, "Interiors", true));
+  a.add("Form1/Image43(0)", sceneCard(scenesDrawn[4], 144, 108, "Exteriors", false));
+  a.add("Form1/Image43(1)", sceneCard(scenesDrawn[4], 144, 108, "Exteriors", true));
+}
+
 void drawMainWindow(Archive& a) {
   a.add("Form1/Background", mainBackground());
   a.add("Form1/DragIcon", dragIcon());
@@ -882,7 +1034,6 @@ void drawMainWindow(Archive& a) {
   a.add("Form1/Picture16", palettePage());
   a.add("Form1/Picture78", trash());
   a.add("Form1/Picture37", pagePanel(424, 234, QString())); // the preview fills it
-  a.add("Form1/Picture86", pagePanel(424, 234, "DECORATOR"));
   // Paint wells: panel, clear button and toggle.
   a.add("Form1/Picture27", wellsPanel());
   addPair(a, "Form1/Picture34", 32, 16, "Clear", 9);
@@ -931,13 +1082,6 @@ void drawMainWindow(Archive& a) {
   addPair(a, "Form1/Image27", 100, 20, "Load palette", 9);
   addPair(a, "Form1/Image28", 100, 20, "Save palette as", 9);
   addPair(a, "Form1/Image29", 16, 16, "\u25be", 10);
-  addPair(a, "Form1/Image53", 90, 20, "Rooms", 9);
-  addPair(a, "Form1/Image54", 90, 20, "Undo", 9);
-  addPair(a, "Form1/Image55", 90, 20, "Load scheme", 9);
-  addPair(a, "Form1/Image56", 90, 20, "Save scheme", 9);
-  addPair(a, "Form1/Image57", 90, 20, "Colour list", 9);
-  addPair(a, "Form1/Image43", 140, 22, "Exteriors", 10);
-  addPair(a, "Form1/Image44", 140, 22, "Interiors", 10);
   drawWebDesigner(a);
 }
 
@@ -1139,12 +1283,6 @@ QImage icon() {
   return img;
 }
 
-bool writeFile(const QString& path, const std::string& bytes) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  return f.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-         static_cast<qint64>(bytes.size());
-}
 
 } // namespace
 
@@ -1163,6 +1301,7 @@ int main(int argc, char** argv) {
     QDir().mkpath(archive.pngFolder);
   }
   drawMainWindow(archive);
+  drawDecorator(archive);
   drawOtherWindows(archive);
   drawOutputWindows(archive);
   drawPrintPreview(archive);
@@ -1188,7 +1327,7 @@ int main(int argc, char** argv) {
                    b.file, bound.left, bound.top, bound.right, bound.bottom);
       return 1;
     }
-    if (!writeFile(out + "/" + b.file, regions::regionData(rects))) {
+    if (!skin::writeFile((out + "/" + b.file).toStdString(), regions::regionData(rects))) {
       std::fprintf(stderr, "cannot write %s\n", b.file);
       return 1;
     }
@@ -1197,7 +1336,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write huewright.png\n");
     return 1;
   }
-  if (!writeFile(out + "/skin.dat", skin::writeArchive(archive.entries))) {
+  if (!skin::writeFile((out + "/skin.dat").toStdString(), skin::writeArchive(archive.entries))) {
     std::fprintf(stderr, "cannot write skin.dat\n");
     return 1;
   }

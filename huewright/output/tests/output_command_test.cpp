@@ -13,6 +13,7 @@
 #include "huewright/output/output_choice_window.h"
 #include "huewright/output/print_preview_window.h"
 #include "huewright/output/printer_select_window.h"
+#include "huewright/output/tests/printing_steps.h"
 #include "huewright/shell/tests/program_fixture.h"
 #include "platform/print/printer.h"
 #include "platform/print/testing/pdf_reader.h"
@@ -155,21 +156,11 @@ class OutputPrintout : public OutputCommand {
 protected:
   void SetUp() override {
     OutputCommand::SetUp();
-    PrivateScheduler& s = PrivateScheduler::shared();
-    ASSERT_EQ(s.error(), "");
-    s.reset();
-    ASSERT_TRUE(s.addQueue("Office", true));
-    print::SetPrinter(print::Printer());
+    useOfficeQueue();
   }
   // Output through the printer dialog, left with OK or Cancel.
   void print(Form1& f, bool ok) {
-    output(f, [ok](Form4& d) {
-      onNextModal([ok](Form& dialog) {
-        auto& p = static_cast<frmPrinterSelect&>(dialog);
-        click(ok ? p.Picture1(0) : p.Picture2(0), 5, 5);
-      });
-      click(d.Picture3(0), 5, 5);
-    });
+    output(f, [ok](Form4& d) { choosePrinting(d, ok); });
   }
 };
 

@@ -65,6 +65,16 @@ protected:
     return f;
   }
 
+  // Started with that room stored, on the decorator's tab.
+  Form1& startInRoom(int16_t room) {
+    sys::SaveSetting("huewright", "Settings", "dec_whichroom", std::to_string(room));
+    sys::reloadSettings();
+    Form1& f = start();
+    f.clickTab(4);
+    forms::testing::processEvents();
+    return f;
+  }
+
   std::string settingsText() {
     std::ifstream in(sys::settingsFilePath("huewright"));
     return std::string((std::istreambuf_iterator<char>(in)), {});

@@ -1,0 +1,137 @@
+// One recolour of a facet as the decorator does it on every drop, menu choice
+// and undo: the working copy's colour table taken back from the source
+// (CopyPalette), recoloured (Colorize) and the picture drawn onto the facet's
+// 32-bit drawing (PaintPicture). The peers make the same picture with Qt: an
+// indexed QImage given the recoloured table and drawn with QPainter, and the
+// naive way, every pixel's colour converted on its own.
+
+#include <QColor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstdio>
+
+#include "bench/bench_timer.h"
+#include "huewright/decorator/colorize.h"
+#include "huewright/decorator/dib_section_256.h"
+#include "huewright/shell/shell_state.h"
+
+namespace {
+
+using namespace huewright;
+
+constexpr int kW = 298, kH = 224, kRecolours = 200, kRuns = 5;
+
+// A facet picture: shading across and down, 256 grey-brown shades.
+QImage facetImage() {
+  QImage img(kW, kH, QImage::Format_Indexed8);
+  QList<QRgb> table;
+  for (int i = 0; i < 256; ++i)
+    table.push_back(qRgb(i, i * 9 / 10, i * 7 / 10));
+  img.setColorTable(table);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      img.scanLine(y)[x] = static_cast<uchar>((x * 255 / kW + y * 255 / kH) / 2);
+  return img;
+}
+
+int32_t colourOf(int i) {
+  return static_cast<int32_t>((i * 2654435761u) & 0xFFFFFF);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  const QImage source = facetImage();
+  const ColorConverter cc;
+
+  // Ours: the two bitmaps of a facet and a 32-bit target as the facet box.
+  cDIBSection256 original, recolored;
+  gdi::BITMAPINFO info{};
+  info.bmiHeader.biWidth = kW;
+  info.bmiHeader.biHeight = kH;
+  info.bmiHeader.biBitCount = 8;
+  for (int i = 0; i < 256; ++i) {
+    const QRgb c = source.color(i);
+    info.bmiColors[i] = gdi::RGBQUAD{uint8_t(qBlue(c)), uint8_t(qGreen(c)), uint8_t(qRed(c)), 0};
+  }
+  void* bits = nullptr;
+  gdi::HBITMAP handle =
+      gdi::CreateDIBSection(nullptr, &info, gdi::DIB_RGB_COLORS, &bits, nullptr, 0);
+  for (int y = 0; y < kH; ++y)
+    std::copy_n(source.constScanLine(kH - 1 - y), kW,
+                static_cast<uint8_t*>(bits) + y * ((kW + 3) & ~3));
+  const gdi::Picture picture = gdi::PictureFromHandle(handle);
+  original.CreateFromPicture(picture);
+  recolored.Create(kW, kH);
+  recolored.LoadPictureBlt(original.hdc());
+  gdi::BITMAPINFO targetInfo{};
+  targetInfo.bmiHeader.biWidth = kW;
+  targetInfo.bmiHeader.biHeight = kH;
+  targetInfo.bmiHeader.biBitCount = 32; // as a picture box's persistent image
+  gdi::HDC targetDC = gdi::CreateCompatibleDC(nullptr);
+  gdi::HBITMAP target =
+      gdi::CreateDIBSection(targetDC, &targetInfo, gdi::DIB_RGB_COLORS, nullptr, nullptr, 0);
+  gdi::SelectObject(targetDC, target);
+  colorizeBrightnessFactor = 1.35;
+
+  const double ours = bench::bestSeconds(kRuns, [&] {
+    for (int n = 0; n < kRecolours; ++n) {
+      const HSBLong hsb = cc.RGBToHSB(colourOf(n));
+      recolored.CopyPalette(original);
+      recolored.Colorize(static_cast<int16_t>(cc.Hue(hsb)),
+                         static_cast<int16_t>(cc.Saturation(hsb)),
+                         static_cast<int16_t>(cc.Brightness(hsb) - 75));
+      recolored.PaintPicture(targetDC);
+    }
+  });
+
+  QImage qtTarget(kW, kH, QImage::Format_RGB32);
+  const double qtTable = bench::bestSeconds(kRuns, [&] {
+    QImage working = source;
+    for (int n = 0; n < kRecolours; ++n) {
+      const HSBLong hsb = cc.RGBToHSB(colourOf(n));
+      const int16_t k = colorizeShift(static_cast<int16_t>(cc.Brightness(hsb) - 75), 1.35);
+      QList<QRgb> table = source.colorTable();
+      for (QRgb& c : table) {
+        const gdi::RGBQUAD q = colorizeEntry(
+            cc, gdi::RGBQUAD{uint8_t(qBlue(c)), uint8_t(qGreen(c)), uint8_t(qRed(c)), 0},
+            static_cast<int16_t>(cc.Hue(hsb)), static_cast<int16_t>(cc.Saturation(hsb)), k);
+        c = qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
+      }
+      working.setColorTable(table);
+      QPainter p(&qtTarget);
+      p.drawImage(0, 0, working);
+    }
+  });
+
+  const double qtPixels =
+      bench::bestSeconds(kRuns,
+                         [&] {
+                           for (int n = 0; n < kRecolours / 10; ++n) {
+                             const QColor colour = QColor::fromRgb(static_cast<QRgb>(colourOf(n)));
+                             for (int y = 0; y < kH; ++y) {
+                               const uchar* in = source.constScanLine(y);
+                               QRgb* out = reinterpret_cast<QRgb*>(qtTarget.scanLine(y));
+                               for (int x = 0; x < kW; ++x) {
+                                 const QColor shade = QColor::fromRgb(source.color(in[x]));
+                                 out[x] = QColor::fromHsv(colour.hue() < 0 ? 0 : colour.hue(),
+                                                          colour.saturation(), shade.value())
+                                              .rgb();
+                               }
+                             }
+                           }
+                         }) *
+      10;
+
+  const double perOurs = ours / kRecolours * 1e6;
+  std::printf("recolour of a %dx%d facet: ours %.1f us\n", kW, kH, perOurs);
+  std::printf("  peer Qt indexed image, same table: %.1f us, ratio ours/peer %.2f\n",
+              qtTable / kRecolours * 1e6, ours / qtTable);
+  std::printf("  peer Qt per pixel: %.1f us, ratio ours/peer %.3f\n", qtPixels / kRecolours * 1e6,
+              ours / qtPixels);
+  bench::keep(qtTarget);
+  return 0;
+}

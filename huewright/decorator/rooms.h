@@ -1,0 +1,84 @@
+#pragma once
+// The eight scenes of the decorator: four interiors and four exteriors, their
+// facets in index order, the sizes of their pictures and where their
+// pictures and facet outlines are kept among the program's resources. The
+// scene generator (tools/scenes) draws from the same table.
+
+#include <array>
+#include <cstdint>
+
+namespace huewright {
+
+constexpr int kRoomCount = 8;
+constexpr int kMostFacets = 16;
+
+struct RoomInfo {
+  const char* kind; // "interior" or "exterior"
+  int16_t facets;
+  std::array<const char*, 12> names;
+  int roomWidth, roomHeight;   // the room picture
+  int facetWidth, facetHeight; // every facet picture: two pixels more each way
+};
+
+inline constexpr std::array<RoomInfo, kRoomCount> kRooms{{
+    {"interior",
+     8,
+     {"Right Cupboards", "Floor", "Wall", "Ceiling", "Left Cupboards", "Countertops",
+      "Lower Cupboards", "Cupboard Glass"},
+     296,
+     222,
+     298,
+     224},
+    {"interior", 5, {"Cushions", "Carpet", "Floor", "Wicker", "Wall"}, 296, 222, 298, 224},
+    {"interior",
+     6,
+     {"Top Cupboards", "Bottom Cupboards", "Side Cupboards", "Tile", "Countertop", "Wall"},
+     296,
+     222,
+     298,
+     224},
+    {"interior",
+     12,
+     {"Ceiling", "Right Wall", "Facing Wall", "Far Wall", "Facing Door Trim", "Ceiling Trim",
+      "Baseboard", "Far Baseboard", "Window Trim", "Left Door Trim", "Left Wall", "Floor"},
+     298,
+     224,
+     300,
+     226},
+    {"exterior", 3, {"Shingles", "Siding", "Frame"}, 296, 222, 298, 224},
+    {"exterior",
+     8,
+     {"Windows", "Wall", "Porch Wall", "Roof", "Soffit", "Fascia", "Trim", "Shutters"},
+     298,
+     224,
+     300,
+     226},
+    {"exterior",
+     7,
+     {"Siding", "Tiles", "Fascia", "Roof", "Soffit", "Trim", "Brick"},
+     296,
+     222,
+     298,
+     224},
+    {"exterior", 5, {"Windows", "Walls", "Trim", "Fascia", "Roof"}, 296, 222, 298, 224},
+}};
+
+// Rooms are 1..8; any other number is no room and never an index.
+constexpr bool isRoom(int room) {
+  return room >= 1 && room <= kRoomCount;
+}
+constexpr const RoomInfo& roomInfo(int room) {
+  return kRooms[static_cast<size_t>(room - 1)];
+}
+
+// The facet outlines: region data, RT_RCDATA ids room x 100 + facet + 1.
+constexpr int facetRegionId(int room, int facet) {
+  return room * 100 + facet + 1;
+}
+// The pictures of one scene: an archive of "room" and "facet0".."facetN-1"
+// (the skin archive's format), RT_RCDATA ids 911..918.
+constexpr int sceneResourceId(int room) {
+  return 910 + room;
+}
+
+} // namespace huewright

@@ -1,0 +1,117 @@
+#include "huewright/shell/xml_client.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "platform/charset/utf.h"
+#include "platform/com/activation.h"
+#include "platform/com/error_info.h"
+#include "platform/system/files.h"
+#include "platform/vbrt/text.h"
+
+namespace huewright::xml {
+
+namespace fs = std::filesystem;
+
+Bstr bstr(const std::string& utf8) {
+  std::u16string out(charset::maxUtf16BytesForUtf8(utf8.size()) / 2, u'\0');
+  out.resize(charset::utf8ToUtf16le(utf8.data(), utf8.size(), reinterpret_cast<char*>(out.data())) /
+             2);
+  return Bstr(out);
+}
+
+std::string utf8(const Bstr& text) {
+  const std::u16string_view v = text.view();
+  std::string out(charset::maxUtf8BytesForUtf16(v.size() * 2), '\0');
+  out.resize(
+      charset::utf16leToUtf8(reinterpret_cast<const char*>(v.data()), v.size() * 2, out.data()));
+  return out;
+}
+
+namespace {
+// The thread's error description, when the runtime left one.
+std::string errorDescription() {
+  IErrorInfo* info = nullptr;
+  if (GetErrorInfo(0, &info) != S_OK || !info) return std::string();
+  Bstr text;
+  info->GetDescription(text.out());
+  info->Release();
+  return utf8(text);
+}
+} // namespace
+
+ComPtr<ITessaryXml> createXmlObject(std::string& reason) {
+  ComPtr<ITessaryXml> xml;
+  const HRESULT hr = CoCreateInstance(tessaryxml::CLSID_TessaryXml, nullptr, CLSCTX_INPROC_SERVER,
+                                      tessaryxml::IID_ITessaryXml, xml.putVoid());
+  if (SUCCEEDED(hr) && xml) return xml;
+  reason = errorDescription();
+  if (reason.empty()) reason = "error &H" + vbrt::Hex(static_cast<int32_t>(hr));
+  return nullptr;
+}
+
+ComPtr<ITessaryXml> newChild(ITessaryXml* parent, const std::string& name,
+                             const std::string& content) {
+  ComPtr<ITessaryXml> child;
+  parent->NewChild(bstr(name).get(), bstr(content).get(), child.put());
+  return child;
+}
+
+void newValue(ITessaryXml* parent, const std::string& name, int32_t value) {
+  newChild(parent, name, vbrt::CStr(value));
+}
+
+ComPtr<ITessaryXml> findChild(ITessaryXml* parent, const std::string& name) {
+  ComPtr<ITessaryXml> child;
+  if (!parent) return child;
+  parent->FindChild(bstr(name).get(), child.put());
+  return child;
+}
+
+std::string contentOf(ITessaryXml* node) {
+  Bstr text;
+  node->get_Content(text.out());
+  return utf8(text);
+}
+
+std::string tagOf(ITessaryXml* node) {
+  Bstr text;
+  node->get_Tag(text.out());
+  return utf8(text);
+}
+
+std::optional<std::string> childText(ITessaryXml* parent, const std::string& name) {
+  ComPtr<ITessaryXml> child = findChild(parent, name);
+  if (!child) return std::nullopt;
+  return contentOf(child.get());
+}
+
+bool loadFile(ITessaryXml* root, const std::string& fileName) {
+  LONG ok = 0;
+  const HRESULT hr = root->LoadXmlFile(bstr(sys::resolvePath(fileName)).get(), &ok);
+  return SUCCEEDED(hr) && ok;
+}
+
+bool saveReplacing(ITessaryXml* root, const std::string& fileName, std::string& error) {
+  std::error_code ec;
+  fs::path target = sys::resolvePath(fileName);
+  if (fs::is_symlink(target, ec)) target = fs::canonical(target, ec);
+  const fs::path temp = target.parent_path() / ("." + target.filename().string() + ".saving-" +
+                                                std::to_string(::getpid()));
+  const HRESULT hr = root->SaveXml(bstr(temp.string()).get());
+  if (FAILED(hr) || !fs::is_regular_file(temp, ec) || fs::file_size(temp, ec) == 0) {
+    fs::remove(temp, ec);
+    error = "the XML component could not write " + temp.string();
+    return false;
+  }
+  if (fs::exists(target, ec)) fs::permissions(temp, fs::status(target, ec).permissions(), ec);
+  fs::rename(temp, target, ec);
+  if (ec) {
+    error = ec.message();
+    fs::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
+
+} // namespace huewright::xml

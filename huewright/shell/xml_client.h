@@ -1,0 +1,45 @@
+#pragma once
+// The program's side of the XML component: the XML object created by its
+// class identifier, called through its vtable, with UTF-8 text on our side
+// and COM strings on its. Session files and decorator scheme files are
+// written and read through here.
+
+#include <optional>
+#include <string>
+
+#include "platform/com/bstr.h"
+#include "platform/com/com_ptr.h"
+#include "tessaryxml/com/interfaces.h"
+
+namespace huewright::xml {
+
+using com::Bstr;
+using com::ComPtr;
+using tessaryxml::ITessaryXml;
+
+Bstr bstr(const std::string& utf8);
+std::string utf8(const Bstr& text);
+
+// A new XML object; null with the reason when the component cannot be created.
+ComPtr<ITessaryXml> createXmlObject(std::string& reason);
+
+ComPtr<ITessaryXml> newChild(ITessaryXml* parent, const std::string& name,
+                             const std::string& content);
+void newValue(ITessaryXml* parent, const std::string& name, int32_t value);
+// The first child of that name; null when there is none (or no parent).
+ComPtr<ITessaryXml> findChild(ITessaryXml* parent, const std::string& name);
+std::string contentOf(ITessaryXml* node);
+std::string tagOf(ITessaryXml* node);
+// The text of a child element, when there is one.
+std::optional<std::string> childText(ITessaryXml* parent, const std::string& name);
+
+// Reads a file into the object; false when it cannot be read as XML.
+bool loadFile(ITessaryXml* root, const std::string& fileName);
+
+// Writes the document to a temporary file beside fileName and renames it
+// over the old one only when it was written whole; a link is followed and
+// the old file's permissions kept. False with the reason otherwise, the old
+// file untouched.
+bool saveReplacing(ITessaryXml* root, const std::string& fileName, std::string& error);
+
+} // namespace huewright::xml
