@@ -120,8 +120,9 @@ void Form1::restoreSettings() {
   for (int16_t i = 0; i <= 9; ++i)
     Picture33(i).setBackColor(readSettingInt32(kSettings, indexedKey("Picture33(", i), 0x4C4C4C));
 
+  // A stored number that is none of the eight rooms stands for no room, as in session
+  // files: the page shows no scene and the number is never used as an index.
   decoratorRoom = readSettingInt16(kSettings, "dec_whichroom", 3);
-  if (!isRoom(decoratorRoom)) decoratorRoom = 3; // a stored room that is none of the eight
   Picture91.setVisible(false);
   facetCounts = {5, 8, 5, 6, 12, 3, 8, 7, 5, 8, 0, 0, 0, 0, 0, 0};
   facetColors.fill(-1);

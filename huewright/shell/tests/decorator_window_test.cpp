@@ -96,15 +96,22 @@ TEST_F(Decorator, StartUpBuildsTheStoredRoomWithItsColours) {
   EXPECT_LT(sat1, 60) << "siding keeps its own colour";
 }
 
-TEST_F(Decorator, AStoredRoomThatIsNoneOfTheEightStartsOnTheDefault) {
-  for (const char* stored : {"0", "9", "-1", "12", "kitchen"}) {
-    SCOPED_TRACE(stored);
-    writeSetting("Settings", "dec_whichroom", stored);
+TEST_F(Decorator, AStoredRoomThatIsNoneOfTheEightShowsNoScene) {
+  struct Case { const char* stored; int16_t room; int visibleFacets; };
+  const Case cases[] = {
+      {"0", 0, 0}, {"9", 9, 0}, {"-1", -1, 0}, {"12", 12, 0},
+      {"kitchen", 3, 6}, // not a number: the default room
+      {"70000", 3, 6},   // too large for the setting's type: the default room
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    writeSetting("Settings", "dec_whichroom", c.stored);
     sys::reloadSettings();
     Form1& f = start();
-    EXPECT_EQ(decoratorRoom, 3);
-    EXPECT_TRUE(f.Picture3000(5).Visible());
-    EXPECT_FALSE(f.Picture3000(6).Visible());
+    EXPECT_EQ(decoratorRoom, c.room);
+    int visible = 0;
+    for (int16_t i = 0; i <= 15; ++i) visible += f.Picture3000(i).Visible() ? 1 : 0;
+    EXPECT_EQ(visible, c.visibleFacets);
     unloadMainWindow();
     processEvents();
   }
