@@ -229,9 +229,12 @@ void Form1::Form_Unload(int16_t&) {
   confirmSavePalette();
   saveSettings();
   clearUpFacetImages();
+  unloadExportRows();
   Picture7.setVisible(false);
   Picture8.setVisible(false);
   Picture16.setVisible(false);
+  unloadSwatches();
+  for (int16_t i = 0; i <= 15; ++i) Picture20(i).setPicture(Picture());
   endProgram();
 }
 
