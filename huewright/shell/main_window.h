@@ -112,6 +112,8 @@ public:
   void copyExportListToPalette();
   void appendPaletteToExportList();
   std::string paletteFolder() const;
+  // The file of a palette entry (paletteFileName, a chooser caption).
+  std::string palettePath(const std::string& entry) const;
   // The grid, names and last index of a palette read from a file or session.
   void showPalette(const std::vector<RGBLong>& colours, std::vector<std::string> names);
   void showHarmonyBackground(bool shown);
@@ -333,6 +335,7 @@ public:
   std::optional<int16_t> clickedSwatch;
   int16_t markedSwatch = -1; // the swatch under swatchMark, -1 for none
   int16_t paletteChooserCount = 1;
+  bool paletteShown = false; // the grid shows a palette read, made or loaded from a session
 
   // The window's region objects: the window, the harmony panel, the swatches
   // and the seven round-button pairs.
@@ -475,6 +478,7 @@ private:
 
   // Palette (main_window_palette.cpp).
   void Timer2_Timer();
+  bool showPaletteFile(const std::string& entry);
   void Image29_Click();
   void Label14_Click(int16_t Index);
   void Image27_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);

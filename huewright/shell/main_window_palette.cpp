@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include "huewright/lists/colour_name_window.h"
 #include "huewright/lists/list_edits.h"
@@ -27,17 +25,9 @@ namespace huewright {
 using namespace forms;
 
 namespace {
-constexpr int32_t kCell = 16;   // the grid's pitch; a swatch is one pixel larger
+constexpr int32_t kCell = 16; // the grid's pitch; a swatch is one pixel larger
 constexpr int32_t kColumns = 16;
 const char* const kPaletteFilter = "Palette (*.pal)|*.pal";
-
-std::optional<std::string> readWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
 
 float cellLeft(int32_t i) {
   return static_cast<float>(kCell * (i % kColumns));
@@ -86,32 +76,58 @@ void Form1::LoadPalette(const std::string& Palette) {
   Timer2.setEnabled(true);
 }
 
-// A file that is not a palette changes nothing: it is read whole before the
-// grid is touched.
-void Form1::Timer2_Timer() {
-  Timer2.setEnabled(false);
-  const std::string folder = paletteFolder() + "/";
-  if (paletteToLoad.empty() || !sys::fileExists(folder + paletteToLoad)) {
-    if (!sys::fileExists(folder + "websafe.pal")) return;
-    paletteToLoad = "websafe.pal";
+// The file a palette entry names: a name alone lies in the palette folder.
+std::string Form1::palettePath(const std::string& entry) const {
+  return paletteFolder() + "/" + entry;
+}
+
+// Reads the palette file `entry` names into the grid. A file that cannot be
+// read, or is not a palette, changes nothing (it is read whole before the grid
+// is touched) and is reported; the answer is whether the grid now shows it.
+bool Form1::showPaletteFile(const std::string& entry) {
+  const std::string path = sys::resolvePath(palettePath(entry));
+  std::string bytes, reason;
+  if (!sys::readWholeFile(path, bytes, &reason)) {
+    MsgBox("The palette file " + path + " could not be read: " + reason, vbOKOnly);
+    return false;
   }
-  const std::string path = sys::resolvePath(folder + paletteToLoad);
-  std::optional<std::vector<RGBLong>> colours;
-  if (const auto bytes = readWholeFile(path)) colours = readPaletteText(*bytes);
+  const std::optional<std::vector<RGBLong>> colours = readPaletteText(bytes);
   if (!colours) {
     MsgBox("Not a valid JASC Pal file", vbOKOnly);
-    return;
+    return false;
   }
   paletteChanged = false;
-  Label15.setCaption(paletteToLoad);
+  Label15.setCaption(entry);
   std::vector<std::string> names(colours->size());
   const std::string nameFile = sys::resolvePath(paletteNameFile(path));
-  if (sys::fileExists(nameFile))
-    if (const auto bytes = readWholeFile(nameFile))
-      names = readColourNames(*bytes, colours->size());
+  if (sys::fileExists(nameFile) && sys::readWholeFile(nameFile, bytes))
+    names = readColourNames(bytes, colours->size());
   showPalette(*colours, std::move(names));
   if (clickedSwatch && *clickedSwatch > 0 && *clickedSwatch < paletteLastIndex)
     placeSwatchMark(*clickedSwatch);
+  return true;
+}
+
+// The palette becomes the file's only once the file was read as one: until
+// then the palette shown keeps its name, so no later save writes a file that
+// was refused. A missing file gives "websafe.pal" while paletteFileName goes
+// on naming the missing one (a later save makes it); a refused file at
+// start-up, with nothing shown yet, gives "websafe.pal" under its own name.
+void Form1::Timer2_Timer() {
+  Timer2.setEnabled(false);
+  const std::string requested = paletteToLoad;
+  if (!requested.empty() && sys::fileExists(palettePath(requested))) {
+    if (showPaletteFile(requested)) {
+      paletteFileName = requested;
+      return;
+    }
+    if (paletteShown) return;
+    paletteFileName.clear();
+    Label15.setCaption("");
+  }
+  paletteToLoad = "websafe.pal";
+  if (!sys::fileExists(palettePath(paletteToLoad))) return;
+  if (showPaletteFile(paletteToLoad) && paletteFileName.empty()) paletteFileName = paletteToLoad;
 }
 
 bool Form1::savePalette(const std::string& path) {
@@ -181,6 +197,7 @@ void Form1::unloadSwatches() {
 // The whole grid from a palette just read: swatch 0 keeps its place and
 // its mark; the others are new and unmarked.
 void Form1::showPalette(const std::vector<RGBLong>& colours, std::vector<std::string> names) {
+  paletteShown = true;
   unloadSwatches();
   paletteLastIndex = static_cast<int16_t>(static_cast<int32_t>(colours.size()) - 1);
   for (int16_t i = 0; i <= paletteLastIndex; ++i) {
@@ -403,12 +420,10 @@ void Form1::Image29_Click() {
   gl4.ZOrder(0);
 }
 
+// The palette takes the chosen name when the loader has read the file.
 void Form1::Label14_Click(int16_t Index) {
   closePaletteChooser();
-  const std::string name = Label14(Index).Caption();
-  Label15.setCaption(name);
-  LoadPalette(name);
-  paletteFileName = name;
+  LoadPalette(Label14(Index).Caption());
 }
 
 // --- Commands ---------------------------------------------------------------------
@@ -419,7 +434,7 @@ void Form1::confirmSavePalette() {
   paletteSaveYes = false;
   paletteSaveNo = false;
   paletteChangedWindow()->Show(vbModal, this);
-  if (!paletteSaveNo) savePalette(paletteFolder() + "/" + paletteFileName);
+  if (!paletteSaveNo) savePalette(palettePath(paletteFileName));
 }
 
 void Form1::Image27_MouseUp(int16_t, int16_t, int16_t, float, float) {
@@ -432,8 +447,7 @@ void Form1::Image27_MouseUp(int16_t, int16_t, int16_t, float, float) {
   CD1.FileName.clear();
   CD1.ShowOpen();
   if (CD1.FileName.empty() || !sys::fileExists(CD1.FileName)) return;
-  paletteFileName = CD1.FileTitle;
-  LoadPalette(paletteFileName);
+  LoadPalette(CD1.FileTitle);
 }
 
 std::optional<std::string> Form1::choosePaletteToWrite(const char* title) {
@@ -459,6 +473,7 @@ void Form1::Image26_MouseUp(int16_t, int16_t, int16_t, float, float) {
   if (!choosePaletteToWrite("Enter Name of New Palette")) return;
   paletteFileName = CD1.FileTitle;
   Label15.setCaption(paletteFileName);
+  paletteShown = true;
   unloadSwatches();
   Label1000(0).setVisible(false);
   paletteLastIndex = -1;

@@ -73,6 +73,42 @@ bool fileExists(const std::string& path) {
   return fs::is_regular_file(resolvePath(path), ec);
 }
 
+bool readWholeFile(const std::string& path, std::string& bytes, std::string* reason,
+                   int* errorCode) {
+  auto fail = [&](int code, const char* why = nullptr) {
+    if (reason) *reason = why ? why : std::strerror(code);
+    if (errorCode) *errorCode = code;
+    return false;
+  };
+  bytes.clear();
+  // Non-blocking, so a pipe without a writer cannot keep the caller waiting.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(errno);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int code = errno;
+    const bool folder = S_ISDIR(st.st_mode);
+    close(fd);
+    if (folder) return fail(EISDIR);
+    return st.st_mode ? fail(EINVAL, "it is not a regular file") : fail(code);
+  }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int code = errno;
+      close(fd);
+      bytes.clear();
+      return fail(code);
+    }
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return true;
+}
+
 bool matchesPattern(const std::string& name, const std::string& pattern) {
   // Wildcard match without regard to case; "*" spans any run, "?" one char.
   size_t n = 0, p = 0, star = std::string::npos, mark = 0;

@@ -21,6 +21,12 @@ std::string userDataFolder();
 std::string resolvePath(const std::string& path);
 bool fileExists(const std::string& path); // resolved as above
 
+// Reads a whole regular file into bytes. False when it cannot be: reason gets
+// the system's reason and errorCode its number (ENOENT for a missing file). A
+// folder, a pipe or a device is refused without waiting on it.
+bool readWholeFile(const std::string& path, std::string& bytes, std::string* reason = nullptr,
+                   int* errorCode = nullptr);
+
 // The names (no folder) of the files in folder matching pattern ("*.pal",
 // "?" and "*" wildcards, without regard to case), sorted.
 std::vector<std::string> listFiles(const std::string& folder, const std::string& pattern);

@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -93,8 +95,7 @@ protected:
   }
   // A picture to look at, under the build folder.
   static void savePicture(const Snapshot& s, const std::string& file) {
-    QImage(reinterpret_cast<const uchar*>(s.pixels.data()), s.width, s.height,
-           QImage::Format_RGB32)
+    QImage(reinterpret_cast<const uchar*>(s.pixels.data()), s.width, s.height, QImage::Format_RGB32)
         .save(QString::fromStdString(std::string(HW_SCREENSHOT_DIR) + "/" + file));
   }
   void exitThroughTheButton(Form1& f) {
@@ -175,10 +176,14 @@ TEST_F(ListsPages, FormatButtonsDeleteAndClearRewriteTheRows) {
     int16_t format;
     const char* first;
   };
-  const Case cases[] = {{1, "30, 100, 100"},       {2, "C:0 M:50 Y:100 K:0"},
-                        {3, "&H000080FF"},         {4, "0x000080FF"},
-                        {5, "java.awt.Color(255, 128, 0);"}, {6, "#FF8000"},
-                        {7, "33023"},              {0, "255, 128, 0"}};
+  const Case cases[] = {{1, "30, 100, 100"},
+                        {2, "C:0 M:50 Y:100 K:0"},
+                        {3, "&H000080FF"},
+                        {4, "0x000080FF"},
+                        {5, "java.awt.Color(255, 128, 0);"},
+                        {6, "#FF8000"},
+                        {7, "33023"},
+                        {0, "255, 128, 0"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
     press(f.Image17(c.format), vbLeftButton, 3, 3);
@@ -247,8 +252,11 @@ TEST_F(ListsPages, RowsAreRenamedThroughTheNameDialog) {
     Answer answer;
     const char* name;
   };
-  const Case cases[] = {{"Sky", Ok, "Sky"},      {"", Ok, "Sky"},        {"Sea", Cancel, "Sky"},
-                        {" Sea ", Enter, " Sea "}, {"Dusk", Ok, "Dusk"}};
+  const Case cases[] = {{"Sky", Ok, "Sky"},
+                        {"", Ok, "Sky"},
+                        {"Sea", Cancel, "Sky"},
+                        {" Sea ", Enter, " Sea "},
+                        {"Dusk", Ok, "Dusk"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     const std::string before = exportNames[1];
@@ -336,7 +344,8 @@ TEST_F(ListsPages, APaletteIsLoadedEditedAndSavedAs) {
   dialogs.choose(elsewhere.string());
   pressAndRelease(f.Image28);
   EXPECT_EQ(dialogs.shown().back().title, "Save Palette As");
-  EXPECT_EQ(readFile(elsewhere), "JASC-PAL\r\n0100\r\n3\r\n204 204 204\r\n255 128 0\r\n153 102 51\r\n");
+  EXPECT_EQ(readFile(elsewhere),
+            "JASC-PAL\r\n0100\r\n3\r\n204 204 204\r\n255 128 0\r\n153 102 51\r\n");
   EXPECT_EQ(readFile(root / "elsewhere" / "Mine.nam"), "Ash\r\nNoon\r\n2\r\n");
   EXPECT_EQ(paletteNames.back(), "2");
   EXPECT_EQ(paletteFileName, "Mine.pal");
@@ -425,6 +434,110 @@ TEST_F(ListsPages, AFileThatIsNotAPaletteChangesNothing) {
   EXPECT_EQ(paletteNames.size(), before.size());
   EXPECT_TRUE(paletteChanged);
   EXPECT_EQ(f.Label15.Caption(), "Warm.pal");
+}
+
+// A file the loader refuses never becomes the palette's name: the palette
+// still shown is what a later save writes, under its own name.
+TEST_F(ListsPages, ARefusedPaletteIsNeverWritten) {
+  enum class Pick { Chooser, LoadCommand };
+  enum class Fault { LfOnly, LowerCaseHeader, Unreadable };
+  struct Case {
+    Pick pick;
+    Fault fault;
+  };
+  const Case cases[] = {{Pick::Chooser, Fault::LfOnly},
+                        {Pick::Chooser, Fault::LowerCaseHeader},
+                        {Pick::Chooser, Fault::Unreadable},
+                        {Pick::LoadCommand, Fault::LfOnly},
+                        {Pick::LoadCommand, Fault::LowerCaseHeader},
+                        {Pick::LoadCommand, Fault::Unreadable}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "pick " << static_cast<int>(c.pick) << ", fault " << static_cast<int>(c.fault));
+    fs::remove_all(palettes());
+    writePalette("Warm.pal", kWarm, kWarmNames);
+    const std::string bad = c.fault == Fault::LfOnly ? "JASC-PAL\n0100\n1\n1 2 3\n"
+                            : c.fault == Fault::LowerCaseHeader
+                                ? "jasc-pal\r\n0100\r\n1\r\n1 2 3\r\n"
+                                : paletteFileText({0x030201});
+    writeFile(palettes() / "Bad.pal", bad);
+    // An ordinary user reaches the folder but may not read the file.
+    for (const fs::path& p : {root, root / "program", palettes()})
+      fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    if (c.fault == Fault::Unreadable) fs::permissions(palettes() / "Bad.pal", fs::perms::none);
+    sys::SaveSetting("huewright", "Settings", "PaletteName", "Warm.pal");
+    sys::reloadSettings();
+    Form1& f = startOnPalette();
+    ASSERT_EQ(grid(f), kWarm);
+
+    MessageBoxScript boxes;
+    FileDialogScript dialogs;
+    if (c.pick == Pick::Chooser) {
+      click(f.Image29(0), 3, 3);
+      ASSERT_EQ(f.Label14(0).Caption(), "Bad.pal");
+      click(f.Label14(0), 3, 3);
+    } else {
+      dialogs.choose((palettes() / "Bad.pal").string());
+      pressAndRelease(f.Image27);
+    }
+    {
+      AsOrdinaryUser user; // the loader reads the file on the timer's tick
+      clock.advance(50);
+    }
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    if (c.fault == Fault::Unreadable) {
+      EXPECT_EQ(boxes.shown()[0].prompt, "The palette file " + (palettes() / "Bad.pal").string() +
+                                             " could not be read: " + std::strerror(EACCES));
+    } else {
+      EXPECT_EQ(boxes.shown()[0].prompt, "Not a valid JASC Pal file");
+    }
+    EXPECT_EQ(paletteFileName, "Warm.pal");
+    EXPECT_EQ(f.Label15.Caption(), "Warm.pal");
+    EXPECT_EQ(grid(f), kWarm);
+
+    f.adoptColor(0x445566);
+    dragAndDrop(f.Picture1, f.Picture18, 100, 8);
+    ASSERT_TRUE(paletteChanged);
+    onNextModal([](Form& dialog) {
+      auto& d = static_cast<palchangedfrm&>(dialog);
+      press(d.Picture1(0), vbLeftButton, 5, 5);
+      release(d.Picture1(1), vbLeftButton, 5, 5);
+    });
+    exitThroughTheButton(f);
+    fs::permissions(palettes() / "Bad.pal", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(readFile(palettes() / "Bad.pal"), bad);
+    EXPECT_FALSE(fs::exists(palettes() / "Bad.nam"));
+    EXPECT_EQ(readFile(palettes() / "Warm.pal"),
+              paletteFileText({0x0080FF, 0x336699, 0xCCCCCC, 0x445566}));
+    unloadMainWindow();
+    processEvents();
+    resetShellState();
+    sys::reloadSettings();
+  }
+}
+
+// At start-up nothing is shown yet when the stored palette is refused: the
+// built-in palette stands in under its own name, so edits are refused too.
+TEST_F(ListsPages, APaletteRefusedAtStartUpIsNeverWritten) {
+  installBuiltIns();
+  const std::string bad = "JASC-PAL\n0100\n1\n1 2 3\n";
+  writeFile(palettes() / "Bad.pal", bad);
+  sys::SaveSetting("huewright", "Settings", "PaletteName", "Bad.pal");
+  sys::reloadSettings();
+  MessageBoxScript boxes;
+  Form1& f = startOnPalette();
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].prompt, "Not a valid JASC Pal file");
+  EXPECT_EQ(paletteLastIndex, 215);
+  EXPECT_EQ(paletteFileName, "websafe.pal");
+  EXPECT_EQ(f.Label15.Caption(), "websafe.pal");
+  f.adoptColor(0x445566);
+  dragAndDrop(f.Picture1, f.Picture18, 100, 8);
+  exitThroughTheButton(f);
+  EXPECT_EQ(readFile(palettes() / "Bad.pal"), bad);
+  EXPECT_FALSE(fs::exists(palettes() / "Bad.nam"));
+  EXPECT_EQ(sys::GetSetting("huewright", "Settings", "PaletteName"), "websafe.pal");
 }
 
 TEST_F(ListsPages, AMissingPaletteFallsBackToWebsafe) {
@@ -556,8 +669,11 @@ TEST_F(ListsPages, TheChooserAndTheGridFollowTheirLayoutRules) {
     bool bar;
     int32_t max;
   };
-  const Case cases[] = {{1, 16, false, 0},   {17, 32, false, 0},  {208, 208, false, 0},
-                        {209, 224, true, 15}, {256, 256, true, 47}};
+  const Case cases[] = {{1, 16, false, 0},
+                        {17, 32, false, 0},
+                        {208, 208, false, 0},
+                        {209, 224, true, 15},
+                        {256, 256, true, 47}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.colours);
     writePalette("Grid.pal", std::vector<RGBLong>(static_cast<size_t>(c.colours), 0x102030), {});
