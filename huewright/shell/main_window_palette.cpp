@@ -457,6 +457,9 @@ std::optional<std::string> Form1::choosePaletteToWrite(const char* title) {
   CD1.FileName.clear();
   CD1.ShowSave();
   if (CD1.FileName.empty()) return std::nullopt;
+  // A name typed without ".pal" gets it, or the chooser would never list it.
+  CD1.FileName = withPaletteExtension(CD1.FileName);
+  CD1.FileTitle = withPaletteExtension(CD1.FileTitle);
   if (isBuiltInPalette(CD1.FileTitle)) {
     MsgBox(CD1.FileTitle + " is read only...sorry", vbOKOnly);
     return std::nullopt;

@@ -540,6 +540,48 @@ TEST_F(ListsPages, APaletteRefusedAtStartUpIsNeverWritten) {
   EXPECT_EQ(sys::GetSetting("huewright", "Settings", "PaletteName"), "websafe.pal");
 }
 
+TEST_F(ListsPages, NewAndSaveAsKeepTheNameTheyWereGiven) {
+  writePalette("Warm.pal", kWarm, kWarmNames);
+  sys::SaveSetting("huewright", "Settings", "PaletteName", "Warm.pal");
+  {
+    Form1& f = startOnPalette();
+    FileDialogScript dialogs;
+    dialogs.choose((palettes() / "mine").string());
+    pressAndRelease(f.Image26);
+    EXPECT_EQ(paletteFileName, "mine.pal");
+    EXPECT_EQ(f.Label15.Caption(), "mine.pal");
+    f.adoptColor(0x010203);
+    dragAndDrop(f.Picture1, f.Picture18, 8, 8);
+    onNextModal([](Form& dialog) {
+      auto& d = static_cast<palchangedfrm&>(dialog);
+      press(d.Picture1(0), vbLeftButton, 5, 5);
+      release(d.Picture1(1), vbLeftButton, 5, 5);
+    });
+    exitThroughTheButton(f);
+  }
+  EXPECT_EQ(readFile(palettes() / "mine.pal"), paletteFileText({0x010203}));
+  EXPECT_EQ(readFile(palettes() / "mine.nam"), "0\r\n");
+  EXPECT_FALSE(fs::exists(palettes() / "mine"));
+  EXPECT_FALSE(fs::exists(palettes() / "mnam"));
+
+  // The next start lists it and reopens it; Save As names the same way.
+  unloadMainWindow();
+  processEvents();
+  resetShellState();
+  sys::reloadSettings();
+  Form1& f = startOnPalette();
+  EXPECT_EQ(f.Label14(0).Caption(), "mine.pal");
+  EXPECT_EQ(grid(f), std::vector<RGBLong>{0x010203});
+  FileDialogScript dialogs;
+  dialogs.choose((palettes() / "other").string());
+  pressAndRelease(f.Image28);
+  EXPECT_EQ(paletteFileName, "other.pal");
+  EXPECT_EQ(readFile(palettes() / "other.pal"), paletteFileText({0x010203}));
+  EXPECT_EQ(readFile(palettes() / "other.nam"), "0\r\n");
+  EXPECT_FALSE(fs::exists(palettes() / "other"));
+  EXPECT_FALSE(fs::exists(palettes() / "otnam"));
+}
+
 TEST_F(ListsPages, AMissingPaletteFallsBackToWebsafe) {
   installBuiltIns();
   writePalette("Warm.pal", kWarm, kWarmNames);
