@@ -126,6 +126,10 @@ std::string withPaletteExtension(const std::string& name) {
   return hasPaletteExtension(name) ? name : name + std::string(kPaletteExtension);
 }
 
+std::string paletteCaption(const std::string& palette) {
+  return palette.substr(palette.find_last_of('/') + 1);
+}
+
 bool isBuiltInPalette(const std::string& name) {
   return equalsNoCase(name, "VisiBone2.pal") || equalsNoCase(name, "Websafe.pal");
 }

@@ -45,6 +45,8 @@ std::string colourNameFileText(const std::vector<std::string>& names);
 std::string paletteNameFile(const std::string& palettePath);
 // A palette file name as New and Save As take it: ".pal" added when missing.
 std::string withPaletteExtension(const std::string& name);
+// What the palette's caption shows of a palette's name or path: its file name.
+std::string paletteCaption(const std::string& palette);
 
 // "VisiBone2.pal" and "Websafe.pal", in any case, are read-only.
 bool isBuiltInPalette(const std::string& name);

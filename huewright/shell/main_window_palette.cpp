@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "huewright/lists/colour_name_window.h"
 #include "huewright/lists/list_edits.h"
@@ -23,6 +24,7 @@
 namespace huewright {
 
 using namespace forms;
+namespace fs = std::filesystem;
 
 namespace {
 constexpr int32_t kCell = 16; // the grid's pitch; a swatch is one pixel larger
@@ -76,9 +78,20 @@ void Form1::LoadPalette(const std::string& Palette) {
   Timer2.setEnabled(true);
 }
 
-// The file a palette entry names: a name alone lies in the palette folder.
+// A palette is named by its file name when it lies in the palette folder (as
+// the settings and session files have always named it), by its full path
+// anywhere else.
 std::string Form1::palettePath(const std::string& entry) const {
+  if (entry.find('/') != std::string::npos) return entry;
   return paletteFolder() + "/" + entry;
+}
+
+std::string Form1::paletteEntry(const std::string& path) const {
+  std::error_code ec;
+  const fs::path file = fs::absolute(sys::resolvePath(path), ec).lexically_normal();
+  const fs::path folder = fs::weakly_canonical(sys::resolvePath(paletteFolder()), ec);
+  if (fs::weakly_canonical(file.parent_path(), ec) == folder) return file.filename().string();
+  return file.string();
 }
 
 // Reads the palette file `entry` names into the grid. A file that cannot be
@@ -97,7 +110,7 @@ bool Form1::showPaletteFile(const std::string& entry) {
     return false;
   }
   paletteChanged = false;
-  Label15.setCaption(entry);
+  Label15.setCaption(paletteCaption(entry));
   std::vector<std::string> names(colours->size());
   const std::string nameFile = sys::resolvePath(paletteNameFile(path));
   if (sys::fileExists(nameFile) && sys::readWholeFile(nameFile, bytes))
@@ -447,7 +460,7 @@ void Form1::Image27_MouseUp(int16_t, int16_t, int16_t, float, float) {
   CD1.FileName.clear();
   CD1.ShowOpen();
   if (CD1.FileName.empty() || !sys::fileExists(CD1.FileName)) return;
-  LoadPalette(CD1.FileTitle);
+  LoadPalette(paletteEntry(CD1.FileName));
 }
 
 std::optional<std::string> Form1::choosePaletteToWrite(const char* title) {
@@ -474,8 +487,8 @@ void Form1::Image26_MouseUp(int16_t, int16_t, int16_t, float, float) {
   confirmSavePalette();
   paletteChanged = false;
   if (!choosePaletteToWrite("Enter Name of New Palette")) return;
-  paletteFileName = CD1.FileTitle;
-  Label15.setCaption(paletteFileName);
+  paletteFileName = paletteEntry(CD1.FileName);
+  Label15.setCaption(paletteCaption(paletteFileName));
   paletteShown = true;
   unloadSwatches();
   Label1000(0).setVisible(false);
@@ -490,8 +503,8 @@ void Form1::Image28_MouseUp(int16_t, int16_t, int16_t, float, float) {
   showButton(Image28, 0);
   const std::optional<std::string> path = choosePaletteToWrite("Save Palette As");
   if (!path || !savePalette(*path)) return;
-  paletteFileName = CD1.FileTitle;
-  Label15.setCaption(paletteFileName);
+  paletteFileName = paletteEntry(*path);
+  Label15.setCaption(paletteCaption(paletteFileName));
   listPalettes();
   paletteChanged = false;
 }

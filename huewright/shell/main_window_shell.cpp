@@ -8,8 +8,9 @@
 #include "huewright/colour/color_text.h"
 #include "huewright/colour/mixer_state.h"
 #include "huewright/decorator/rooms.h"
-#include "huewright/shell/help.h"
+#include "huewright/lists/palette_file.h"
 #include "huewright/output/printer_select_window.h"
+#include "huewright/shell/help.h"
 #include "huewright/shell/main_window.h"
 #include "huewright/shell/options_window.h"
 #include "huewright/shell/program.h"
@@ -55,7 +56,7 @@ void Form1::Form_Load() {
   exportShowsNames = false;
   Picture16.setVisible(false);
   paletteFileName = readSetting(kSettings, "PaletteName", "visibone2.pal");
-  Label15.setCaption(paletteFileName);
+  Label15.setCaption(paletteCaption(paletteFileName));
   LoadPalette(paletteFileName);
   layOutSkin();
   rgbAxisLengths[0] = 101, rgbAxisLengths[1] = 85, rgbAxisLengths[2] = 85;
@@ -234,7 +235,8 @@ void Form1::Form_Unload(int16_t&) {
   Picture8.setVisible(false);
   Picture16.setVisible(false);
   unloadSwatches();
-  for (int16_t i = 0; i <= 15; ++i) Picture20(i).setPicture(Picture());
+  for (int16_t i = 0; i <= 15; ++i)
+    Picture20(i).setPicture(Picture());
   endProgram();
 }
 

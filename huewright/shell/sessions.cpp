@@ -13,6 +13,7 @@
 #include "huewright/colour/color_text.h"
 #include "huewright/colour/mixer_state.h"
 #include "huewright/decorator/scheme_file.h"
+#include "huewright/lists/palette_file.h"
 #include "huewright/shell/main_window.h"
 #include "huewright/shell/options_window.h"
 #include "huewright/shell/session_names.h"
@@ -138,7 +139,7 @@ bool loadSession(const std::string& fileName, Form3* dialog, std::string& error)
   // without a Palette element keeps the palette's colours).
   f.Picture16.setVisible(false);
   paletteFileName = childText(r, "palettename").value_or("visibone2.pal");
-  f.Label15.setCaption(paletteFileName);
+  f.Label15.setCaption(paletteCaption(paletteFileName));
   if (ComPtr<ITessaryXml> palette = findChild(r, "Palette")) {
     std::vector<RGBLong> colours;
     std::vector<std::string> names;

@@ -348,7 +348,7 @@ TEST_F(ListsPages, APaletteIsLoadedEditedAndSavedAs) {
             "JASC-PAL\r\n0100\r\n3\r\n204 204 204\r\n255 128 0\r\n153 102 51\r\n");
   EXPECT_EQ(readFile(root / "elsewhere" / "Mine.nam"), "Ash\r\nNoon\r\n2\r\n");
   EXPECT_EQ(paletteNames.back(), "2");
-  EXPECT_EQ(paletteFileName, "Mine.pal");
+  EXPECT_EQ(paletteFileName, elsewhere.string()); // later saves go back there
   EXPECT_EQ(f.Label15.Caption(), "Mine.pal");
   EXPECT_FALSE(paletteChanged);
 }
@@ -580,6 +580,54 @@ TEST_F(ListsPages, NewAndSaveAsKeepTheNameTheyWereGiven) {
   EXPECT_EQ(readFile(palettes() / "other.nam"), "0\r\n");
   EXPECT_FALSE(fs::exists(palettes() / "other"));
   EXPECT_FALSE(fs::exists(palettes() / "otnam"));
+}
+
+// A palette is remembered by its full path when it lies outside the palette
+// folder: Load opens it there, saves go back to it, the next start reopens it.
+TEST_F(ListsPages, APaletteOutsideThePaletteFolderStaysLoaded) {
+  installBuiltIns();
+  writePalette("Warm.pal", kWarm, kWarmNames);
+  sys::SaveSetting("huewright", "Settings", "PaletteName", "Warm.pal");
+  const fs::path home = root / "home" / "Mine.pal";
+  fs::create_directories(home.parent_path());
+  {
+    Form1& f = startOnPalette();
+    FileDialogScript dialogs;
+    dialogs.choose(home.string());
+    pressAndRelease(f.Image28);
+    ASSERT_EQ(readFile(home), paletteFileText(kWarm));
+    load(f, "Websafe.pal");
+    ASSERT_EQ(paletteLastIndex, 215);
+    dialogs.choose(home.string());
+    pressAndRelease(f.Image27);
+    clock.advance(50);
+    EXPECT_EQ(grid(f), kWarm);
+    EXPECT_EQ(paletteNames, (std::vector<std::string>{"Sun", "1", "Ash"}));
+    EXPECT_EQ(paletteFileName, home.string());
+    EXPECT_EQ(f.Label15.Caption(), "Mine.pal");
+    f.adoptColor(0x445566);
+    dragAndDrop(f.Picture1, f.Picture18, 100, 8);
+    onNextModal([](Form& dialog) {
+      auto& d = static_cast<palchangedfrm&>(dialog);
+      press(d.Picture1(0), vbLeftButton, 5, 5);
+      release(d.Picture1(1), vbLeftButton, 5, 5);
+    });
+    exitThroughTheButton(f);
+  }
+  const std::vector<RGBLong> saved = {0x0080FF, 0x336699, 0xCCCCCC, 0x445566};
+  EXPECT_EQ(readFile(home), paletteFileText(saved));
+  EXPECT_EQ(readFile(root / "home" / "Mine.nam"), "Sun\r\n1\r\nAsh\r\n3\r\n");
+  EXPECT_FALSE(fs::exists(palettes() / "Mine.pal"));
+  EXPECT_EQ(readFile(palettes() / "Warm.pal"), paletteFileText(kWarm));
+
+  unloadMainWindow();
+  processEvents();
+  resetShellState();
+  sys::reloadSettings();
+  Form1& f = startOnPalette();
+  EXPECT_EQ(paletteFileName, home.string());
+  EXPECT_EQ(f.Label15.Caption(), "Mine.pal");
+  EXPECT_EQ(grid(f), saved);
 }
 
 TEST_F(ListsPages, AMissingPaletteFallsBackToWebsafe) {
