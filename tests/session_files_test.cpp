@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "huewright/colour/color_text.h"
+#include "huewright/lists/palette_file.h"
 #include "huewright/shell/sessions.h"
 #include "tests/component_fixture.h"
 
@@ -57,11 +58,10 @@ protected:
     out << "\nlayout " << frameLayout;
     for (int16_t k = 0; k <= 2; ++k) // the preview as the layout shows it
       out << " [" << f.Picture47(k).Visible() << " " << f.Picture47(k).Left() << ","
-          << f.Picture47(k).Top() << " " << f.Picture47(k).Width() << "x"
-          << f.Picture47(k).Height() << "]";
-    out << "\nsliders " << sliderColorModel << " " << staticSliders
-        << " " << f.Picture24(0).Visible() << f.Picture24(1).Visible() << "\npage "
-        << activeMixMode;
+          << f.Picture47(k).Top() << " " << f.Picture47(k).Width() << "x" << f.Picture47(k).Height()
+          << "]";
+    out << "\nsliders " << sliderColorModel << " " << staticSliders << " "
+        << f.Picture24(0).Visible() << f.Picture24(1).Visible() << "\npage " << activeMixMode;
     for (PictureBox* page : {&f.Picture8, &f.Picture7, &f.Picture16, &f.Picture37, &f.Picture86})
       out << page->Visible();
     out << "\ncolour " << currentRGB << " " << f.Picture1.BackColor() << " "
@@ -365,6 +365,45 @@ TEST_F(Sessions, AFailedSaveKeepsTheOldFileAndSaysSo) {
   std::filesystem::remove_all(blocker);
   ASSERT_TRUE(saveSession(path, error)) << error;
   EXPECT_NE(fileText(path).find("<Settings>"), std::string::npos);
+}
+
+// Counts the elements a saved file holds under one tag.
+size_t countOf(const std::string& text, const std::string& tag) {
+  size_t n = 0;
+  for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1))
+    ++n;
+  return n;
+}
+
+TEST_F(Sessions, APaletteOfTheLargestSizeIsSavedAndLoaded) {
+  TestClock clock;
+  std::vector<RGBLong> colours(kMaxPaletteColours);
+  for (size_t i = 0; i < colours.size(); ++i)
+    colours[i] = static_cast<RGBLong>(i);
+  std::filesystem::create_directories(root / "program" / "Palettes");
+  std::ofstream(root / "program" / "Palettes" / "Full.pal", std::ios::binary)
+      << paletteFileText(colours);
+  sys::SaveSetting("huewright", "Settings", "PaletteName", "Full.pal");
+  Form1& f = start();
+  clock.advance(50);
+  ASSERT_EQ(paletteLastIndex, 32767);
+  std::string error;
+  const std::string path = sessionPath("full.dat");
+  ASSERT_TRUE(saveSession(path, error)) << error;
+  const std::string text = fileText(path);
+  EXPECT_EQ(countOf(text, "<nothing>"), kMaxPaletteColours); // the unnamed colours
+  EXPECT_NE(text.find("<nothing>32767</nothing>"), std::string::npos);
+
+  f.clickTab(2);
+  dragAndDrop(f.Label1000(0), f.Picture78, 5, 5);
+  ASSERT_EQ(paletteLastIndex, 32766);
+  MessageBoxScript boxes;
+  ASSERT_TRUE(loadSession(path, nullptr, error)) << error;
+  EXPECT_TRUE(boxes.shown().empty());
+  ASSERT_EQ(paletteLastIndex, 32767);
+  EXPECT_EQ(f.Label1000(0).BackColor(), 0);
+  EXPECT_EQ(f.Label1000(32767).BackColor(), 32767);
+  EXPECT_EQ(paletteNames.size(), kMaxPaletteColours);
 }
 
 TEST_F(Sessions, WithoutTheComponentTheButtonsSaySoAndChangeNothing) {

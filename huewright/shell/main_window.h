@@ -499,10 +499,10 @@ private:
   void outputDocument();
   void outputPrintout();
   void outputPicture();
-  void setSwatch(int16_t i, RGBLong colour);
+  void setSwatch(int32_t i, RGBLong colour);
   void unloadSwatches();
   std::vector<RGBLong> swatchColours() const;
-  void writeSwatches(const std::vector<RGBLong>& colours, int16_t first, int16_t last);
+  void writeSwatches(const std::vector<RGBLong>& colours, int32_t first, int32_t last);
   bool paletteFull() const;
   int16_t addSwatchAtEnd(Control& source);
   void fitPaletteGrid(int16_t n);

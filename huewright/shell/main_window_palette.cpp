@@ -184,20 +184,26 @@ void Form1::fitPaletteGrid(int16_t n) {
 
 // --- Swatches ---------------------------------------------------------------------
 
-void Form1::setSwatch(int16_t i, RGBLong colour) {
-  Label1000(i).setBackColor(colour);
-  Label1000(i).setForeColor(colour);
+// Swatch indexes reach 32767, the last of a full palette: every loop over
+// them counts in 32 bits, so that it can step past the last one.
+void Form1::setSwatch(int32_t i, RGBLong colour) {
+  Label& swatch = Label1000(static_cast<int16_t>(i));
+  swatch.setBackColor(colour);
+  swatch.setForeColor(colour);
 }
 
 std::vector<RGBLong> Form1::swatchColours() const {
   std::vector<RGBLong> colours;
-  for (int16_t i = 0; i <= paletteLastIndex; ++i)
-    colours.push_back(Label1000.exists(i) ? Label1000(i).BackColor() : 0);
+  colours.reserve(static_cast<size_t>(paletteLastIndex + 1));
+  for (int32_t i = 0; i <= paletteLastIndex; ++i) {
+    const auto k = static_cast<int16_t>(i);
+    colours.push_back(Label1000.exists(k) ? Label1000(k).BackColor() : 0);
+  }
   return colours;
 }
 
-void Form1::writeSwatches(const std::vector<RGBLong>& colours, int16_t first, int16_t last) {
-  for (int16_t i = first; i <= last; ++i)
+void Form1::writeSwatches(const std::vector<RGBLong>& colours, int32_t first, int32_t last) {
+  for (int32_t i = first; i <= last; ++i)
     setSwatch(i, colours[static_cast<size_t>(i)]);
 }
 
@@ -213,13 +219,14 @@ void Form1::showPalette(const std::vector<RGBLong>& colours, std::vector<std::st
   paletteShown = true;
   unloadSwatches();
   paletteLastIndex = static_cast<int16_t>(static_cast<int32_t>(colours.size()) - 1);
-  for (int16_t i = 0; i <= paletteLastIndex; ++i) {
-    if (i > 0) {
-      Label1000.Load(i);
-      Label1000(i).Move(cellLeft(i), cellTop(i));
+  for (int32_t i = 0; i <= paletteLastIndex; ++i) {
+    const auto k = static_cast<int16_t>(i);
+    if (k > 0) {
+      Label1000.Load(k);
+      Label1000(k).Move(cellLeft(k), cellTop(k));
     }
-    setSwatch(i, colours[static_cast<size_t>(i)]);
-    Label1000(i).setVisible(true);
+    setSwatch(k, colours[static_cast<size_t>(k)]);
+    Label1000(k).setVisible(true);
   }
   if (paletteLastIndex < 0) Label1000(0).setVisible(false);
   paletteNames = std::move(names);
@@ -521,7 +528,7 @@ void Form1::copyExportListToPalette() {
 void Form1::appendPaletteToExportList() {
   unloadExportRows();
   int16_t added = 0;
-  for (int16_t i = 0; i <= paletteLastIndex; ++i, ++added) {
+  for (int32_t i = 0; i <= paletteLastIndex; ++i, ++added) {
     if (exportCount >= kMaxExportEntries) {
       showButton(Image24, 0);
       MsgBox("Out of Memory...Could only add " + std::to_string(added) +
@@ -531,7 +538,7 @@ void Form1::appendPaletteToExportList() {
     }
     makeRoomForEntry(exportCount);
     const size_t k = static_cast<size_t>(exportCount);
-    exportColors[k] = Label1000(i).BackColor();
+    exportColors[k] = Label1000(static_cast<int16_t>(i)).BackColor();
     const size_t p = static_cast<size_t>(i);
     exportNames[k] = nameOrIndex(p < paletteNames.size() ? paletteNames[p] : std::string(), i);
     ++exportCount;

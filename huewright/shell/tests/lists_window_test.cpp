@@ -630,6 +630,48 @@ TEST_F(ListsPages, APaletteOutsideThePaletteFolderStaysLoaded) {
   EXPECT_EQ(grid(f), saved);
 }
 
+// The largest palette there is: 32768 colours, the last index 32767.
+TEST_F(ListsPages, APaletteOfTheLargestSizeIsEditedAndSaved) {
+  std::vector<RGBLong> colours(kMaxPaletteColours);
+  for (size_t i = 0; i < colours.size(); ++i)
+    colours[i] = static_cast<RGBLong>(i);
+  writePalette("Full.pal", colours, {});
+  sys::SaveSetting("huewright", "Settings", "PaletteName", "Full.pal");
+  MessageBoxScript boxes;
+  Form1& f = startOnPalette();
+  EXPECT_TRUE(boxes.shown().empty());
+  ASSERT_EQ(paletteLastIndex, 32767);
+  EXPECT_EQ(f.Label1000(32767).BackColor(), 32767);
+  EXPECT_EQ(f.Picture18.Height(), 32768);
+
+  f.moveSwatch(32767, 0); // the last colour moves first (its swatch is far below the view)
+  EXPECT_EQ(f.Label1000(0).BackColor(), 32767);
+  EXPECT_EQ(f.Label1000(32767).BackColor(), 32766);
+  f.adoptColor(0xABCDEF);
+  dragAndDrop(f.Picture1, f.Label1000(3), 5, 5); // a full palette takes no more
+  EXPECT_EQ(paletteLastIndex, 32767);
+  EXPECT_EQ(f.Label1000(3).BackColor(), 2);
+  dragAndDrop(f.Label1000(1), f.Picture78, 5, 5);
+  EXPECT_EQ(paletteLastIndex, 32766);
+  EXPECT_EQ(f.Label1000(1).BackColor(), 1);
+  f.adoptColor(0xABCDEF); // the press on swatch 1 made its colour current
+  dragAndDrop(f.Picture1, f.Label1000(2), 5, 5); // room again
+  ASSERT_EQ(paletteLastIndex, 32767);
+  EXPECT_EQ(f.Label1000(2).BackColor(), 0xABCDEF);
+  EXPECT_EQ(f.Label1000(32767).BackColor(), 32766);
+
+  FileDialogScript dialogs;
+  dialogs.choose((palettes() / "Copy.pal").string());
+  pressAndRelease(f.Image28);
+  const std::vector<std::string> lines = splitFileLines(readFile(palettes() / "Copy.pal"));
+  ASSERT_EQ(lines.size(), 3u + 32768u);
+  EXPECT_EQ(lines[2], "32768");
+  EXPECT_EQ(lines[3], "255 127 0");     // 32767
+  EXPECT_EQ(lines.back(), "254 127 0"); // 32766
+  EXPECT_EQ(splitFileLines(readFile(palettes() / "Copy.nam")).size(), 32768u);
+  EXPECT_TRUE(boxes.shown().empty());
+}
+
 TEST_F(ListsPages, AMissingPaletteFallsBackToWebsafe) {
   installBuiltIns();
   writePalette("Warm.pal", kWarm, kWarmNames);
