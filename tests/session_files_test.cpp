@@ -406,6 +406,28 @@ TEST_F(Sessions, APaletteOfTheLargestSizeIsSavedAndLoaded) {
   EXPECT_EQ(paletteNames.size(), kMaxPaletteColours);
 }
 
+// A session may hold more entries than the export list keeps (written by an
+// older program, or by hand): the list keeps the first 1927 and says so.
+TEST_F(Sessions, ExportEntriesBeyondTheLimitAreCounted) {
+  Form1& f = start();
+  std::string xml = "<?xml version=\"1.0\"?>\n<Settings>\n<Exportlist>\n";
+  for (int i = 0; i < 1930; ++i)
+    xml += "<c" + std::to_string(i) + ">" + std::to_string(i) + "</c" + std::to_string(i) + ">\n";
+  xml += "</Exportlist>\n</Settings>\n";
+  const std::string path = sessionPath("many.dat");
+  std::ofstream(path) << xml;
+  MessageBoxScript boxes;
+  std::string error;
+  ASSERT_TRUE(loadSession(path, nullptr, error)) << error;
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].prompt,
+            "The session holds 1930 colours; the export list keeps the first 1927.");
+  EXPECT_EQ(exportCount, kMaxExportEntries);
+  EXPECT_EQ(exportNames[1926], "c1926");
+  EXPECT_EQ(f.Label200(1926).BackColor(), 1926);
+  EXPECT_FALSE(f.Label200.exists(1927));
+}
+
 TEST_F(Sessions, WithoutTheComponentTheButtonsSaySoAndChangeNothing) {
   Form1& f = start();
   FILE* out = popen((std::string(REGSVR_PATH) + " -u " + TESSARYXML_PATH + " 2>&1").c_str(), "r");

@@ -152,6 +152,10 @@ public:
   void clickModelButton(int16_t model);
   // The redraw that ends start-up and session loading.
   void closingRedraw();
+  // What start-up found and must tell (a damaged store, entries it could not
+  // keep), shown once, after the window shows.
+  void showStartupNotices();
+  std::vector<std::string> startupNotices;
 
   // ---- Controls, back to front.
   // Harmony area.

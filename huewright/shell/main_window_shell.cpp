@@ -3,6 +3,7 @@
 // paint, focus and drag handlers, the tabs, help, the options and exit
 // buttons, the scroll bars and the keys.
 
+#include <algorithm>
 #include <cmath>
 
 #include "huewright/colour/color_text.h"
@@ -148,11 +149,16 @@ void Form1::restoreSettings() {
   frameLayout = readSettingInt16(kSettings, "framemode", 3);
   clickLayoutButton(frameLayout);
 
-  // The format comes back whether or not the list kept entries.
+  // The format comes back whether or not the list kept entries. The count is
+  // read in 32 bits, so that a store holding more than the list keeps says so
+  // instead of losing them all.
   exportFormat = readSettingInt16(kSettings, "exportType", 0);
-  exportCount = readSettingInt16(kSettings, "colexportsnum", 0);
-  if (exportCount < 0) exportCount = 0;
-  if (exportCount > kMaxExportEntries) exportCount = kMaxExportEntries;
+  const int32_t stored = std::max(readSettingInt32(kSettings, "colexportsnum", 0), 0);
+  exportCount = static_cast<int16_t>(std::min<int32_t>(stored, kMaxExportEntries));
+  if (stored > kMaxExportEntries)
+    startupNotices.push_back("The settings hold " + std::to_string(stored) +
+                             " colours; the export list keeps the first " +
+                             std::to_string(kMaxExportEntries) + ".");
   if (exportCount >= 1) {
     exportColors.resize(static_cast<size_t>(exportCount) + 1, 0);
     exportNames.resize(static_cast<size_t>(exportCount) + 1);
@@ -183,6 +189,13 @@ void Form1::restoreSettings() {
 
   activeMixMode = readSettingInt16(kSettings, "Mixmode", 1);
   clickTab(activeMixMode);
+}
+
+void Form1::showStartupNotices() {
+  const std::vector<std::string> notices = std::move(startupNotices);
+  startupNotices.clear();
+  for (const std::string& notice : notices)
+    MsgBox(notice, vbExclamation);
 }
 
 void Form1::closingRedraw() {

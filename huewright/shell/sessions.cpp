@@ -40,9 +40,6 @@ void reportMissingComponent(const std::string& reason) {
          vbExclamation);
 }
 
-// Export entries are counted in 16 bits; children past that many are not read.
-constexpr size_t kMostEntries = 32766;
-
 // The children of a container: visits the first `most` of them as the object
 // moves over them, and answers how many there are.
 template <class Visit> size_t forEachChild(ITessaryXml* container, size_t most, Visit visit) {
@@ -148,7 +145,7 @@ bool loadSession(const std::string& fileName, Form3* dialog, std::string& error)
   // The palette: its name and its colours come from the session (a session
   // without a Palette element keeps the palette's colours).
   f.Picture16.setVisible(false);
-  size_t paletteHeld = 0;
+  size_t paletteHeld = 0, exportHeld = 0;
   paletteFileName = childText(r, "palettename").value_or("visibone2.pal");
   f.Label15.setCaption(paletteCaption(paletteFileName));
   if (ComPtr<ITessaryXml> palette = findChild(r, "Palette")) {
@@ -202,7 +199,7 @@ bool loadSession(const std::string& fileName, Form3* dialog, std::string& error)
     exportColors.resize(1);
     exportNames.resize(1);
     int16_t count = 0;
-    forEachChild(list.get(), kMostEntries, [&](ITessaryXml* node) {
+    exportHeld = forEachChild(list.get(), kMaxExportEntries, [&](ITessaryXml* node) {
       const size_t k = static_cast<size_t>(count);
       exportColors[k] = textToInt32(contentOf(node), 0);
       exportNames[k] = colourNameOfElement(tagOf(node));
@@ -259,6 +256,7 @@ bool loadSession(const std::string& fileName, Form3* dialog, std::string& error)
   f.clickTab(activeMixMode);
   f.closingRedraw();
   reportKept(paletteHeld, "palette", kMaxPaletteColours);
+  reportKept(exportHeld, "export list", kMaxExportEntries);
   return true;
 }
 

@@ -368,6 +368,35 @@ TEST_F(Shell, StoredExportEntriesBecomeRows) {
   }
 }
 
+// The export list keeps 1927 entries; a store that holds more says how many
+// it kept once the window shows, and the next exit stores what was kept.
+TEST_F(Shell, StoredExportEntriesBeyondTheLimitAreCountedAtStart) {
+  const int stored = kMaxExportEntries + 3;
+  writeSetting("Settings", "colexportsnum", std::to_string(stored));
+  for (int i = 0; i < stored; ++i)
+    writeSetting("Colors", indexedKey("colexports(", i), std::to_string(i));
+  sys::reloadSettings();
+  TestClock clock;
+  {
+    MessageBoxScript boxes;
+    Form1& f = startThroughSplash(clock);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].prompt,
+              "The settings hold 1930 colours; the export list keeps the first 1927.");
+    EXPECT_EQ(exportCount, kMaxExportEntries);
+    EXPECT_EQ(exportColors[1926], 1926);
+    EXPECT_EQ(f.Label200(1926).BackColor(), 1926);
+    exitThroughTheButton(f);
+  }
+  EXPECT_EQ(sys::GetSetting("huewright", "Settings", "colexportsnum"), "1927");
+  resetShellState();
+  sys::reloadSettings();
+  MessageBoxScript boxes;
+  startThroughSplash(clock);
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_EQ(exportCount, kMaxExportEntries);
+}
+
 TEST_F(Shell, DeleteRemovesTheSelectedEntry) {
   struct Case {
     int16_t count, selected;
