@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/system/files.h"
 #include "platform/vbrt/conversions.h"
 #include "platform/vbrt/runtime_error.h"
 #include "platform/vbrt/text.h"
@@ -105,6 +106,14 @@ std::string colourNameFileText(const std::vector<std::string>& names) {
     text += name + "\r\n";
   }
   return text;
+}
+
+bool writePaletteFiles(const std::string& path, const std::vector<RGBLong>& colours,
+                       const std::vector<std::string>& names, std::string& error) {
+  const std::string palettePath = sys::resolvePath(path);
+  return sys::writeFileAtomically(palettePath, paletteFileText(colours), &error) &&
+         sys::writeFileAtomically(sys::resolvePath(paletteNameFile(palettePath)),
+                                  colourNameFileText(names), &error);
 }
 
 namespace {

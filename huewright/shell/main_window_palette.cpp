@@ -148,12 +148,8 @@ bool Form1::savePalette(const std::string& path) {
   paletteNames.resize(colours.size());
   for (size_t i = 0; i < paletteNames.size(); ++i)
     paletteNames[i] = nameOrIndex(paletteNames[i], static_cast<int>(i));
-  const std::string palettePath = sys::resolvePath(path);
   std::string error;
-  if (sys::writeFileAtomically(palettePath, paletteFileText(colours), &error) &&
-      sys::writeFileAtomically(sys::resolvePath(paletteNameFile(palettePath)),
-                               colourNameFileText(paletteNames), &error))
-    return true;
+  if (writePaletteFiles(path, colours, paletteNames, error)) return true;
   MsgBox("The palette could not be saved to " + path + ": " + error, vbOKOnly + vbExclamation);
   return false;
 }
