@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "huewright/colour/color_text.h"
 #include "huewright/lists/palette_file.h"
 #include "huewright/shell/sessions.h"
@@ -344,14 +347,11 @@ TEST_F(Sessions, AFailedSaveKeepsTheOldFileAndSaysSo) {
   Form1& f = start();
   const std::string path = sessionPath("s.dat");
   std::ofstream(path) << "old";
-  // The file the writer would write first is taken by a folder, so the
-  // component's write fails whoever runs the test.
-  const auto blocker =
-      root / "program" / "Sessions" / (".s.dat.saving-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(blocker / "inside");
+  // A file marked read-only for everyone is refused whoever runs the test.
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
   std::string error;
   EXPECT_FALSE(saveSession(path, error));
-  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(error, std::string(std::strerror(EACCES)) + "; Failed to open/create file for writing");
   EXPECT_EQ(fileText(path), "old");
 
   MessageBoxScript boxes;
@@ -362,7 +362,8 @@ TEST_F(Sessions, AFailedSaveKeepsTheOldFileAndSaysSo) {
   ASSERT_EQ(boxes.shown().size(), 2u); // the overwrite question, then the failure
   EXPECT_NE(boxes.shown()[1].prompt.find("could not be saved"), std::string::npos);
   EXPECT_EQ(fileText(path), "old");
-  std::filesystem::remove_all(blocker);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_write);
   ASSERT_TRUE(saveSession(path, error)) << error;
   EXPECT_NE(fileText(path).find("<Settings>"), std::string::npos);
 }

@@ -32,10 +32,11 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string* rea
 std::vector<std::string> listFiles(const std::string& folder, const std::string& pattern);
 bool matchesPattern(const std::string& name, const std::string& pattern);
 
-// Writes bytes to path through a temporary file in the same folder, flushed
-// and renamed over the old file only when all went well: the old file's
-// permissions are kept and a symbolic link's target is replaced. False (and
-// the old file untouched) on any failure; error gets the reason.
+// Writes bytes to path by the rule every user file is written by
+// (platform/atomic_file): a temporary file beside it, flushed and renamed over
+// it; a link's target written, the old file's owner and permissions kept, a
+// file the user may not write refused. False (and the old file untouched) on
+// any failure; error gets the system's reason.
 bool writeFileAtomically(const std::string& path, const std::string& bytes,
                          std::string* error = nullptr);
 
