@@ -189,6 +189,10 @@ void Form1::restoreSettings() {
 
   activeMixMode = readSettingInt16(kSettings, "Mixmode", 1);
   clickTab(activeMixMode);
+
+  // A store found damaged or unreadable is told first.
+  if (const std::string problem = sys::takeSettingsProblem(); !problem.empty())
+    startupNotices.insert(startupNotices.begin(), problem);
 }
 
 void Form1::showStartupNotices() {

@@ -3,7 +3,10 @@
 // the keys of the export list, help and the options dialog.
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "huewright/colour/color_text.h"
@@ -395,6 +398,54 @@ TEST_F(Shell, StoredExportEntriesBeyondTheLimitAreCountedAtStart) {
   startThroughSplash(clock);
   EXPECT_TRUE(boxes.shown().empty());
   EXPECT_EQ(exportCount, kMaxExportEntries);
+}
+
+// A damaged or unreadable store is told once the window shows: which file,
+// what was kept and where the damaged file is; an unreadable one is never
+// written over at exit.
+TEST_F(Shell, AStoreProblemIsToldOnceTheWindowShows) {
+  const std::string path = sys::settingsFilePath("huewright");
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  struct Case {
+    const char* name;
+    bool folder; // the store's file is a folder, not a file
+    std::string told;
+    int16_t mixMode;
+  };
+  const Case cases[] = {
+      {"damaged", false,
+       "The settings file " + path +
+           " was damaged: 1 line could not be read. The 2 settings that could be read were "
+           "kept, and the damaged file is kept as " +
+           path + ".damaged.",
+       0},
+      {"a folder", true,
+       "The settings file " + path + " could not be read: " + std::strerror(EISDIR) +
+           ". The settings start from their defaults, and that file is left as it is.",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(path);
+    if (c.folder)
+      std::filesystem::create_directories(path);
+    else
+      std::ofstream(path, std::ios::binary)
+          << "[Settings]\nMixmode=0\n\x01\x02junk\nslidermode=2\n";
+    sys::reloadSettings();
+    resetShellState();
+    TestClock clock;
+    MessageBoxScript boxes;
+    Form1& f = startThroughSplash(clock);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].prompt, c.told);
+    EXPECT_TRUE(f.Visible());
+    EXPECT_EQ(activeMixMode, c.mixMode);
+    exitThroughTheButton(f);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(std::filesystem::is_directory(path), c.folder);
+    processEvents();
+  }
 }
 
 TEST_F(Shell, DeleteRemovesTheSelectedEntry) {
