@@ -3,6 +3,18 @@
 // registry store and created by class identifier, as `make run` sets it up.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator counts what it holds for the program (its header
+// does not come with every compiler).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator counts what it holds for the program (its own
+// header does not come with every compiler).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -427,6 +439,46 @@ TEST_F(Sessions, ExportEntriesBeyondTheLimitAreCounted) {
   EXPECT_EQ(exportNames[1926], "c1926");
   EXPECT_EQ(f.Label200(1926).BackColor(), 1926);
   EXPECT_FALSE(f.Label200.exists(1927));
+}
+
+// What the process holds: its resident pages. Under the address sanitizer
+// those are mostly the sanitizer's own (its shadow, its quarantine of freed
+// blocks), so there the bytes its allocator holds for the program count.
+size_t heldMemory() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+#endif
+}
+
+// Loading a session builds the decorator's room afresh from large pictures;
+// what the room before it held is given back, so a hundred loads of two
+// sessions in turn hold no more than the first.
+TEST_F(Sessions, LoadingASessionGivesItsMemoryBack) {
+  start();
+  std::string error;
+  const std::string paths[2] = {sessionPath("hall.dat"), sessionPath("house.dat")};
+  const int16_t rooms[2] = {4, 7};
+  for (int k = 0; k < 2; ++k) {
+    decoratorRoom = rooms[k];
+    for (size_t i = 0; i < facetColors.size(); ++i)
+      facetColors[i] = static_cast<int32_t>(0x102030 * (i + 1)) & 0xFFFFFF;
+    ASSERT_TRUE(saveSession(paths[k], error)) << error;
+  }
+  ASSERT_TRUE(loadSession(paths[0], nullptr, error)) << error;
+  processEvents();
+  const size_t first = heldMemory();
+  for (int i = 1; i < 100; ++i) {
+    ASSERT_TRUE(loadSession(paths[i % 2], nullptr, error)) << error;
+    processEvents();
+  }
+  const size_t after = heldMemory();
+  EXPECT_LT(after, first + (size_t{1} << 20))
+      << "held after the first load: " << first << " bytes, after 100: " << after;
 }
 
 TEST_F(Sessions, WithoutTheComponentTheButtonsSaySoAndChangeNothing) {
