@@ -39,38 +39,35 @@ using registry::testing::TempStore;
 enum class Writer { Settings, Palette, Session, SaveXml, Registry };
 enum class Fault { ReadOnlyFile, OtherUsersFile, ReadOnlyFolder, FullDisk, DanglingLink, Umask077 };
 
-const char* nameOf(Writer w) {
-  switch (w) {
-  case Writer::Settings:
-    return "settings";
-  case Writer::Palette:
-    return "palette";
-  case Writer::Session:
-    return "session";
-  case Writer::SaveXml:
-    return "SaveXml";
-  case Writer::Registry:
-    return "registry";
-  }
-  return "";
-}
+// Each writer: its name, the file it writes, and how version v of that file
+// shows v ("%" stands for it).
+struct WriterCase {
+  Writer writer;
+  const char* name;
+  const char* fileName;
+  const char* mark;
+};
+const WriterCase kWriters[] = {
+    {Writer::Settings, "settings", "settings", "value=%"},
+    {Writer::Palette, "palette", "Warm.pal", "% 0 0"},
+    {Writer::Session, "session", "s.dat", "<v>%</v>"},
+    {Writer::SaveXml, "SaveXml", "doc.xml", "<v>%</v>"},
+    {Writer::Registry, "registry", "registry.txt", "\"value\"=\"%\""},
+};
 
-const char* nameOf(Fault f) {
-  switch (f) {
-  case Fault::ReadOnlyFile:
-    return "read-only file";
-  case Fault::OtherUsersFile:
-    return "file of another user";
-  case Fault::ReadOnlyFolder:
-    return "read-only folder";
-  case Fault::FullDisk:
-    return "full disk";
-  case Fault::DanglingLink:
-    return "dangling link";
-  case Fault::Umask077:
-    return "umask 077";
-  }
-  return "";
+struct FaultCase {
+  Fault fault;
+  const char* name;
+};
+const FaultCase kFaults[] = {
+    {Fault::ReadOnlyFile, "read-only file"},     {Fault::OtherUsersFile, "file of another user"},
+    {Fault::ReadOnlyFolder, "read-only folder"}, {Fault::FullDisk, "full disk"},
+    {Fault::DanglingLink, "dangling link"},      {Fault::Umask077, "umask 077"},
+};
+
+std::string markOf(const WriterCase& w, int v) {
+  std::string mark = w.mark;
+  return mark.replace(mark.find('%'), 1, std::to_string(v));
 }
 
 std::string readFile(const fs::path& p) {
@@ -80,42 +77,9 @@ std::string readFile(const fs::path& p) {
   return s.str();
 }
 
-// The writer's folder in `base` (the settings store keeps a folder of its
-// own) and the file it writes there.
+// The writer's folder in `base`: the settings store keeps a folder of its own.
 fs::path folderOf(Writer w, const fs::path& base) {
   return w == Writer::Settings ? base / "huewright" : base;
-}
-
-std::string fileNameOf(Writer w) {
-  switch (w) {
-  case Writer::Settings:
-    return "settings";
-  case Writer::Palette:
-    return "Warm.pal";
-  case Writer::Session:
-    return "s.dat";
-  case Writer::SaveXml:
-    return "doc.xml";
-  case Writer::Registry:
-    return "registry.txt";
-  }
-  return "";
-}
-
-// What version v of each writer's file holds, to find it again.
-std::string markOf(Writer w, int v) {
-  switch (w) {
-  case Writer::Settings:
-    return "value=" + std::to_string(v);
-  case Writer::Palette:
-    return std::to_string(v) + " 0 0";
-  case Writer::Session:
-  case Writer::SaveXml:
-    return "<v>" + std::to_string(v) + "</v>";
-  case Writer::Registry:
-    return "\"value\"=\"" + std::to_string(v) + "\"";
-  }
-  return "";
 }
 
 // Writes version v of the writer's file at target; "" when the writer says
@@ -219,12 +183,13 @@ protected:
   }
 
   // One row: the writer's file under the fault, in its own folder in base.
-  void checkRow(Writer w, Fault fault, const fs::path& base) {
+  void checkRow(const WriterCase& writer, Fault fault, const fs::path& base) {
+    const Writer w = writer.writer;
     const fs::path folder = folderOf(w, base);
     fs::create_directories(folder);
     giveToUser(base);
     giveToUser(folder);
-    const fs::path target = folder / fileNameOf(w);
+    const fs::path target = folder / writer.fileName;
     std::set<std::string> expected = {target.filename().string()};
     if (w == Writer::Palette) expected.insert(huewright::paletteNameFile(target.filename()));
     if (w == Writer::Registry) expected.insert(target.filename().string() + ".lock");
@@ -241,7 +206,7 @@ protected:
         }
       }
       EXPECT_EQ(writeAsUser(w, base, target, 2, fault == Fault::Umask077 ? 077 : 022), "");
-      EXPECT_NE(readFile(written).find(markOf(w, 2)), std::string::npos);
+      EXPECT_NE(readFile(written).find(markOf(writer, 2)), std::string::npos);
       struct stat st {};
       ASSERT_EQ(lstat(target.c_str(), &st), 0);
       if (fault == Fault::DanglingLink) {
@@ -258,7 +223,7 @@ protected:
       // The file as the writer made it, then the fault, then a second write.
       ASSERT_EQ(writeAsUser(w, base, target, 1, 022), "");
       const std::string before = readFile(target);
-      ASSERT_NE(before.find(markOf(w, 1)), std::string::npos);
+      ASSERT_NE(before.find(markOf(writer, 1)), std::string::npos);
       if (fault == Fault::ReadOnlyFile) {
         ASSERT_EQ(chmod(target.c_str(), 0444), 0);
       }
@@ -293,14 +258,11 @@ protected:
 };
 
 TEST_F(SafeWrites, EveryWriterObeysTheOneRule) {
-  const Writer writers[] = {Writer::Settings, Writer::Palette, Writer::Session, Writer::SaveXml,
-                            Writer::Registry};
-  const Fault faults[] = {Fault::ReadOnlyFile, Fault::OtherUsersFile, Fault::ReadOnlyFolder,
-                          Fault::FullDisk,     Fault::DanglingLink,   Fault::Umask077};
   int row = 0;
-  for (Fault fault : faults) {
-    for (Writer w : writers) {
-      SCOPED_TRACE(std::string(nameOf(w)) + ", " + nameOf(fault));
+  for (const FaultCase& f : kFaults) {
+    const Fault fault = f.fault;
+    for (const WriterCase& w : kWriters) {
+      SCOPED_TRACE(std::string(w.name) + ", " + f.name);
       const fs::path base = top / ("case" + std::to_string(row++));
       fs::create_directories(base);
       std::string why;

@@ -103,6 +103,15 @@ protected:
     release(f.Picture53(1), vbLeftButton, 13, 13);
     processEvents();
   }
+  // The exit, with Ok for the palette-changed prompt.
+  void exitSavingThePalette(Form1& f) {
+    onNextModal([](Form& dialog) {
+      auto& d = static_cast<palchangedfrm&>(dialog);
+      press(d.Picture1(0), vbLeftButton, 5, 5);
+      release(d.Picture1(1), vbLeftButton, 5, 5);
+    });
+    exitThroughTheButton(f);
+  }
 };
 
 const std::vector<RGBLong> kWarm = {0x0080FF, 0x336699, 0xCCCCCC};
@@ -499,12 +508,7 @@ TEST_F(ListsPages, ARefusedPaletteIsNeverWritten) {
     f.adoptColor(0x445566);
     dragAndDrop(f.Picture1, f.Picture18, 100, 8);
     ASSERT_TRUE(paletteChanged);
-    onNextModal([](Form& dialog) {
-      auto& d = static_cast<palchangedfrm&>(dialog);
-      press(d.Picture1(0), vbLeftButton, 5, 5);
-      release(d.Picture1(1), vbLeftButton, 5, 5);
-    });
-    exitThroughTheButton(f);
+    exitSavingThePalette(f);
     fs::permissions(palettes() / "Bad.pal", fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(readFile(palettes() / "Bad.pal"), bad);
     EXPECT_FALSE(fs::exists(palettes() / "Bad.nam"));
@@ -552,12 +556,7 @@ TEST_F(ListsPages, NewAndSaveAsKeepTheNameTheyWereGiven) {
     EXPECT_EQ(f.Label15.Caption(), "mine.pal");
     f.adoptColor(0x010203);
     dragAndDrop(f.Picture1, f.Picture18, 8, 8);
-    onNextModal([](Form& dialog) {
-      auto& d = static_cast<palchangedfrm&>(dialog);
-      press(d.Picture1(0), vbLeftButton, 5, 5);
-      release(d.Picture1(1), vbLeftButton, 5, 5);
-    });
-    exitThroughTheButton(f);
+    exitSavingThePalette(f);
   }
   EXPECT_EQ(readFile(palettes() / "mine.pal"), paletteFileText({0x010203}));
   EXPECT_EQ(readFile(palettes() / "mine.nam"), "0\r\n");
@@ -607,12 +606,7 @@ TEST_F(ListsPages, APaletteOutsideThePaletteFolderStaysLoaded) {
     EXPECT_EQ(f.Label15.Caption(), "Mine.pal");
     f.adoptColor(0x445566);
     dragAndDrop(f.Picture1, f.Picture18, 100, 8);
-    onNextModal([](Form& dialog) {
-      auto& d = static_cast<palchangedfrm&>(dialog);
-      press(d.Picture1(0), vbLeftButton, 5, 5);
-      release(d.Picture1(1), vbLeftButton, 5, 5);
-    });
-    exitThroughTheButton(f);
+    exitSavingThePalette(f);
   }
   const std::vector<RGBLong> saved = {0x0080FF, 0x336699, 0xCCCCCC, 0x445566};
   EXPECT_EQ(readFile(home), paletteFileText(saved));
@@ -654,7 +648,7 @@ TEST_F(ListsPages, APaletteOfTheLargestSizeIsEditedAndSaved) {
   dragAndDrop(f.Label1000(1), f.Picture78, 5, 5);
   EXPECT_EQ(paletteLastIndex, 32766);
   EXPECT_EQ(f.Label1000(1).BackColor(), 1);
-  f.adoptColor(0xABCDEF); // the press on swatch 1 made its colour current
+  f.adoptColor(0xABCDEF);                        // the press on swatch 1 made its colour current
   dragAndDrop(f.Picture1, f.Label1000(2), 5, 5); // room again
   ASSERT_EQ(paletteLastIndex, 32767);
   EXPECT_EQ(f.Label1000(2).BackColor(), 0xABCDEF);
