@@ -83,6 +83,7 @@ HRESULT CTessaryXml::SetBinaryContent(LONG zipFlag, LONG encryptFlag, BSTR passw
       case ZipOutcome::NoEntry:
         return f.fail("Failed to append data to Zip object");
       case ZipOutcome::Failed:
+      case ZipOutcome::TooLarge:
         return f.fail(kCompressFailed);
       case ZipOutcome::Done:
         break;
@@ -121,7 +122,9 @@ HRESULT CTessaryXml::GetBinaryContent(LONG unzipFlag, LONG decryptFlag, BSTR pas
       case ZipOutcome::NoEntry:
         return f.fail("Failed append compressed data");
       case ZipOutcome::Failed:
-        return f.fail("Failed to unzip data");
+        return f.fail(kUnzipFailed);
+      case ZipOutcome::TooLarge:
+        return f.fail(kUnzipFailed, {{"limit", inflateLimitText().c_str()}});
       case ZipOutcome::Done:
         break;
       }

@@ -16,6 +16,7 @@
 #include "tessaryxml/xml/tessary_object.h"
 #include "tessaryxml/zip/archive/zip_records.h"
 #include "tessaryxml/zip/links/subject_observer.h"
+#include "tessaryxml/zip/readymade/pipeline_help.h"
 
 namespace tessaryxml {
 
@@ -59,6 +60,10 @@ public:
   int32_t cachedCompressedLevel = 6;
   uint32_t centralHeaderOffset = 0;
   uint16_t textFlag = 0;
+  // The most bytes one inflate of the entry's data may give, and whether the last inflate
+  // failed because its output would have passed that.
+  uint64_t inflateLimit = kDefaultInflateLimit;
+  bool inflateLimitPassed = false;
 
 protected:
   StringBuffer name_;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tessaryxml/xml/logger.h"
 #include "tessaryxml/zip/archive/build_zip.h"
 #include "tessaryxml/zip/inflate/tests/deflate_writer.h"
 #include "tessaryxml/zip/settings/zip_settings.h"
@@ -48,6 +49,20 @@ struct TempFolder {
   ~TempFolder() { fs::remove_all(path); }
   fs::path path;
 };
+
+// Makes the folder the current one for its lifetime: entries extract below the current folder.
+struct CurrentFolder {
+  explicit CurrentFolder(const fs::path& folder) : previous(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ~CurrentFolder() { fs::current_path(previous); }
+  fs::path previous;
+};
+
+std::string fileText(const fs::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
 
 // The local entries, the central directory and the end record the system itself never
 // writes, so that standard readers can open the archive.
@@ -292,6 +307,49 @@ TEST(TS_DataEntry, ExtractToFileWritesThePlainBytes) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), text);
   zip.addPlainEntry("", u8("x"), 1, false);
   EXPECT_FALSE(zip.entryAt(1)->extractToFile(true, nullptr, nullptr));
+}
+
+// Data that is damaged or inflates past the entry's limit writes nothing: an old file of the
+// entry's name stays as it was, and the log says why.
+TEST(TS_DataEntry, FailedExtractionLeavesTheOldFile) {
+  TempFolder dir;
+  CurrentFolder in(dir.path);
+  const Bytes zeros = testing_deflate::zlibDeflateZeros(5000);
+  const Bytes cut(zeros.begin(), zeros.begin() + static_cast<long>(zeros.size() / 2));
+  struct Case {
+    const char* name;
+    Bytes packed;
+    uint64_t limit;
+    bool limitPassed;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"past the limit", zeros, 4999, true, "Inflated data is larger than the limit"},
+      {"damaged", cut, kDefaultInflateLimit, false, "Failed to write data to file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::ofstream old("out.bin", std::ios::binary);
+      old << "old";
+    }
+    TS_BuildZip zip;
+    TS_ZipEntry* entry = zip.addCompressedEntry("out.bin", c.packed.data(),
+                                                static_cast<int64_t>(c.packed.size()), false);
+    entry->inflateLimit = c.limit;
+    Logger log;
+    EXPECT_FALSE(entry->extractToFile(false, &log, nullptr));
+    EXPECT_EQ(entry->inflateLimitPassed, c.limitPassed);
+    EXPECT_EQ(fileText("out.bin"), "old");
+    StringBuffer text;
+    log.getTextLog(text);
+    EXPECT_NE(std::string(text.getString()).find(c.logged), std::string::npos) << text.getString();
+  }
+  // Within the limit the same data replaces the old file.
+  TS_BuildZip zip;
+  zip.addCompressedEntry("out.bin", zeros.data(), static_cast<int64_t>(zeros.size()), false);
+  ASSERT_TRUE(zip.entryAt(0)->extractToFile(false, nullptr, nullptr));
+  EXPECT_EQ(fileText("out.bin"), std::string(5000, '\0'));
 }
 
 } // namespace
