@@ -7,6 +7,7 @@
 #include "tessaryxml/xml/file_sys.h"
 #include "tessaryxml/xml/native_path.h"
 #include "tessaryxml/xml/safe_file.h"
+#include "tessaryxml/zip/archive/extraction_path.h"
 #include "tessaryxml/zip/deflate/deflate_processor.h"
 #include "tessaryxml/zip/entrypath/zip_pipeline.h"
 #include "tessaryxml/zip/pipeline/data_pipeline.h"
@@ -180,6 +181,13 @@ bool TS_DataEntry::extractToFile(bool stripDirectory, LogBase* log, ProgressMoni
     log->logData("filename", path.getString());
     if (withSize) log->logDataInt("data_size", static_cast<int32_t>(data.getSize()));
   };
+  // A hostile archive names files outside the folder it is extracted into: nothing is
+  // written for such a name.
+  if (!staysInsideFolder(path.getString(), ".")) {
+    logFailure("Entry name leads outside the extraction folder", false);
+    advance(progress);
+    return false;
+  }
   // The whole plain data first, then one safe write: data that is damaged or inflates past
   // the limit leaves an old file of that name as it was.
   DataBuffer inflated;

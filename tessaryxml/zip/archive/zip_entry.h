@@ -34,6 +34,9 @@ public:
   // Both append to the buffer.
   virtual bool getCompressedData(DataBuffer& out) = 0;
   virtual bool getUncompressedData(DataBuffer& out) = 0;
+  // Writes the plain bytes to the file the entry names below the current folder. A name
+  // that leads outside it (absolute, a drive, a ".." part, a link out) is refused with a
+  // message and nothing is written.
   virtual bool extractToFile(bool stripDirectory, LogBase* log, ProgressMonitor* progress) = 0;
   virtual void setData(const unsigned char* bytes, int64_t n, bool takeOwnership) = 0;
   virtual void appendData(const unsigned char* bytes, int64_t n) = 0;
