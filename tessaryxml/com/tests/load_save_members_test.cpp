@@ -82,6 +82,29 @@ TEST(LoadSaveMembers, LoadXmlVTakesBytesWithTheirDeclaredEncoding) {
   EXPECT_NE(takeError().description.find("Failed to parse XML data (5)"), std::string::npos);
 }
 
+// A string is its UTF-16 code units, with or without a declaration before the markup.
+TEST(LoadSaveMembers, LoadXmlVTakesAStringWithOrWithoutDeclaration) {
+  struct Case {
+    std::u16string text;
+    const char* tag;
+    const char* content;
+  };
+  const Case cases[] = {
+      {u"<r>x</r>", "r", "x"},
+      {u"\r\n <doc>gr\u00fcn \u20ac</doc>", "doc", "gr\xC3\xBCn \xE2\x82\xAC"},
+      {u"<?xml version=\"1.0\"?><r>x</r>", "r", "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(com::toUtf8(c.text));
+    ComPtr<ITessaryXml> xml = newXml();
+    LONG success = 0;
+    ASSERT_EQ(xml->LoadXmlV(com::Variant(c.text.c_str()).get(), &success), S_OK);
+    EXPECT_EQ(success, 1);
+    EXPECT_EQ(tagOf(xml.get()), c.tag);
+    EXPECT_EQ(contentOf(xml.get()), c.content);
+  }
+}
+
 TEST(LoadSaveMembers, MissingFileAnswersSuccessZeroWithoutErrorInfo) {
   TempDir dir;
   ComPtr<ITessaryXml> xml = newXml();
