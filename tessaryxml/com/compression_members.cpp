@@ -2,7 +2,8 @@
 // undo it. Each but CompressSubtree does nothing at all, and succeeds, on a node without
 // content. Undoing never replaces the content with a partial or wrong result: data that is
 // not Base64, not whole deflate data or not XML leaves the node as it was, and data that
-// does not decrypt under the password or inflates past the limit is an error.
+// inflates past the limit or whose decrypted padding is not intact is an error (almost every
+// wrong password, though not all: the format carries no integrity check).
 
 #include "tessaryxml/com/com_strings.h"
 #include "tessaryxml/com/content_transforms.h"

@@ -47,7 +47,9 @@ std::string inflateLimitText();
 // padded to 16-byte blocks. False when the encryption fails.
 bool aesEncrypt(const char* password, const DataBuffer& in, DataBuffer& out);
 // The reverse, also of data that begins with the encrypted-data header. False (out empty)
-// when the data does not decrypt under the password: wrong password or damaged data.
+// when the decrypted padding is not intact. That refuses almost every wrong password and
+// damaged data, but not all: the format carries no integrity check, so a wrong password
+// now and then decrypts to garbage with padding that looks right.
 bool aesDecrypt(const char* password, const DataBuffer& in, DataBuffer& out);
 
 } // namespace tessaryxml

@@ -111,7 +111,8 @@ HRESULT CTessaryXml::GetBinaryContent(LONG unzipFlag, LONG decryptFlag, BSTR pas
     DataBuffer bytes;
     if (!decodeBase64Content(*current_, bytes)) return f.fail("Failed to decode base64 data");
     if (decryptFlag != 0) {
-      // A wrong password or damaged data is an error, never garbage handed back as data.
+      // Padding that is not intact is an error. Almost every wrong password ends there, but
+      // the format has no integrity check: a rare one decrypts to garbage answered as data.
       DataBuffer plain;
       if (!aesDecrypt(key.getString(), bytes, plain)) return f.fail(kDecryptFailed);
       bytes.takeFrom(plain);
