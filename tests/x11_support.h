@@ -27,9 +27,10 @@
 
 namespace x11_support {
 
-// Polls until the condition holds or five seconds have passed.
-inline bool waitFor(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+// Polls until the condition holds or the time limit has passed.
+inline bool waitFor(const std::function<bool()>& condition,
+                    std::chrono::seconds limit = std::chrono::seconds(5)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     if (condition()) return true;
