@@ -28,6 +28,7 @@
 #include "platform/com/com_ptr.h"
 #include "platform/com/testing.h"
 #include "tessaryxml/com/interfaces.h"
+#include "tests/run_command.h"
 #include "tests/x11_support.h"
 
 extern char** environ;
@@ -35,6 +36,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using run_command::run;
 using x11_support::isProgramsIcon;
 using x11_support::shownWindows;
 using x11_support::waitFor;
@@ -44,18 +46,6 @@ using x11_support::X;
 
 const std::string kXmlClass = "CLSID\\{CE2E4226-494A-4DB2-9B45-7C8586CC01A3}";
 const std::string kSampleClass = "CLSID\\{6F1D2A3B-1111-4C5D-8E9F-0123456789AB}";
-
-int run(const std::string& command, std::string* output = nullptr) {
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  std::string all;
-  char buf[512];
-  while (size_t n = fread(buf, 1, sizeof buf, pipe))
-    all.append(buf, n);
-  const int status = pclose(pipe);
-  if (output) *output = all;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::string quoted(const fs::path& path) {
   return "'" + path.string() + "'";
