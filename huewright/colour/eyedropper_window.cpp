@@ -16,24 +16,17 @@ namespace huewright {
 using namespace forms;
 
 std::string noScreenPictureMessage(sys::ScreenPictureFailure failure) {
+  using Failure = sys::ScreenPictureFailure;
+  static const struct {
+    Failure failure;
+    const char* why;
+  } reasons[] = {{Failure::NoPortal, "it offers no screenshot portal"},
+                 {Failure::Refused, "the screenshot was refused"},
+                 {Failure::NoAnswer, "its screenshot portal did not answer in time"},
+                 {Failure::Unreadable, "the picture it made could not be read"}};
   const char* why = "its screenshot portal failed";
-  switch (failure) {
-  case sys::ScreenPictureFailure::NoPortal:
-    why = "it offers no screenshot portal";
-    break;
-  case sys::ScreenPictureFailure::Refused:
-    why = "the screenshot was refused";
-    break;
-  case sys::ScreenPictureFailure::NoAnswer:
-    why = "its screenshot portal did not answer in time";
-    break;
-  case sys::ScreenPictureFailure::Unreadable:
-    why = "the picture it made could not be read";
-    break;
-  case sys::ScreenPictureFailure::Failed:
-  case sys::ScreenPictureFailure::None:
-    break;
-  }
+  for (const auto& r : reasons)
+    if (r.failure == failure) why = r.why;
   return std::string("The desktop gave no picture of the screen: ") + why + ".";
 }
 
