@@ -17,6 +17,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QEventLoop>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPaintEvent>
@@ -73,7 +74,12 @@ Answer answerOf(uint response, const QVariantMap& results) {
   if (response != 0) return {ScreenPictureFailure::Failed, {}};
   const QUrl uri(results.value(QStringLiteral("uri")).toString());
   QImage picture;
-  if (uri.isLocalFile()) picture.load(uri.toLocalFile());
+  if (uri.isLocalFile()) {
+    picture.load(uri.toLocalFile());
+    // The file was made for this request alone; a desktop that keeps it in
+    // the user's pictures would otherwise gain one at every pick.
+    QFile::remove(uri.toLocalFile());
+  }
   if (picture.isNull()) return {ScreenPictureFailure::Unreadable, {}};
   return {ScreenPictureFailure::None, std::move(picture)};
 }

@@ -15,6 +15,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVirtualObject>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -218,6 +219,7 @@ TEST_F(StillScreenTest, ThePortalsPictureStandsInForTheScreenWhileItIsHeld) {
       EXPECT_EQ(screenPixel(10, 20), gdi::RGB(0x12, 0x34, 0x56));
       EXPECT_EQ(screenPixel(11, 20), gdi::RGB(0x80, 0x80, 0x80));
       EXPECT_EQ(stillWindows(), 1);
+      EXPECT_FALSE(QFile::exists(portal.pictureFile)); // made for this pick alone
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(stillWindows(), 0);
