@@ -27,7 +27,7 @@
 
 namespace x11_support {
 
-// Polls until the condition holds or the time limit has passed.
+// Polls until the condition holds or the time given (five seconds) has passed.
 inline bool waitFor(const std::function<bool()>& condition,
                     std::chrono::seconds limit = std::chrono::seconds(5)) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -49,6 +49,11 @@ struct X {
     const Window root = DefaultRootWindow(d);
     XSetWindowBackground(d, root, rgb);
     XClearWindow(d, root);
+    XSync(d, False);
+  }
+  // Moves the pointer to a screen position.
+  void moveTo(int x, int y) {
+    XTestFakeMotionEvent(d, -1, x, y, 0);
     XSync(d, False);
   }
   // Moves the pointer to a screen position and clicks the left button `times` times in
