@@ -1,7 +1,7 @@
 // The settings file: "[Section]" lines and "key=value" lines below them,
 // each ended by a line feed (a carriage return before it is allowed, as an
-// editor elsewhere may write it). Backslash, line breaks and "=" in keys are
-// escaped with a backslash, so any text round-trips. A line that is none of
+// editor elsewhere may write it). Backslash, line breaks, NUL bytes and "=" in
+// keys are escaped with a backslash, so any text round-trips. A line that is none of
 // these, holds a NUL byte or was cut off by the end of the file is damage:
 // it is skipped (a damaged section line takes its keys with it), everything
 // else is kept, and the file is kept aside as it was found.
@@ -77,6 +77,8 @@ std::string escape(const std::string& s, bool key) {
       out += "\\n";
     else if (c == '\r')
       out += "\\r";
+    else if (c == '\0') // a NUL byte in a line is the mark of damage
+      out += "\\0";
     else if (key && c == '=')
       out += "\\=";
     else if (key && c == '[' && out.empty())
@@ -104,6 +106,9 @@ bool unescape(const std::string& s, size_t from, size_t to, std::string& out) {
       break;
     case 'r':
       out += '\r';
+      break;
+    case '0':
+      out += '\0';
       break;
     case '=':
       out += '=';

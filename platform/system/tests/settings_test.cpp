@@ -31,7 +31,7 @@ TEST(Settings, KeysMatchWithoutRegardToCaseAndAreWrittenAsGiven) {
 TEST(Settings, AnyTextRoundTrips) {
   TempHome home;
   reloadSettings();
-  const std::string value = "a=b\\c\r\nline two [x]";
+  const std::string value = std::string("a=b\\c\r\nline two [x]\0 after a NUL", 32);
   ASSERT_TRUE(SaveSetting("huewright", "Colors", "expNames(0)", value));
   ASSERT_TRUE(SaveSetting("huewright", "Colors", "odd=key", "1"));
   reloadSettings();
