@@ -1,14 +1,40 @@
+// A conversion is a decoder (the source page to UTF-16LE) and an encoder (UTF-16LE to the
+// target page), each served by the library the code-page table names. Where one side is UTF-8
+// and the other is served by glibc or ICU, that library converts in one step instead, as it
+// does fastest; a strict one-step conversion that fails is tried again through UTF-16, so that
+// both paths answer the same. Decoders of the composing pages run without the one step, since
+// their output is composed to normalization form C.
+
 #include "platform/charset/converter.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
+#include <map>
+#include <mutex>
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_err.h>
+#include <unordered_map>
+#include <vector>
 
+#include "platform/charset/compose.h"
+#include "platform/charset/generated_tables.h"
 #include "platform/charset/utf.h"
 
 namespace charset {
 namespace {
 
 constexpr char kUtf16leName[] = "UTF-16LE";
+constexpr char kUtf8Name[] = "UTF-8";
+constexpr char kUtf16Replacement[] = "\xFD\xFF";
+constexpr char kUtf8Replacement[] = "\xEF\xBF\xBD";
+
+void appendUnit(std::string& out, char16_t unit) {
+  out.push_back(static_cast<char>(unit & 0xFF));
+  out.push_back(static_cast<char>(unit >> 8));
+}
 
 void appendSwapped(const char* in, size_t n, std::string& out) {
   const size_t old = out.size();
@@ -20,114 +46,449 @@ void appendSwapped(const char* in, size_t n, std::string& out) {
   }
 }
 
-class IconvHandle {
+} // namespace
+
+// One half of a conversion (or, for the one-step paths, the whole of it).
+class Converter::Side {
 public:
-  IconvHandle(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~IconvHandle() {
+  virtual ~Side() = default;
+  // Appends the conversion of n bytes; false (out as it was) when a strict side meets a
+  // character it cannot write.
+  virtual bool run(const char* in, size_t n, std::string& out) = 0;
+};
+
+namespace {
+
+class Utf16BESide : public Converter::Side {
+public:
+  bool run(const char* in, size_t n, std::string& out) override {
+    appendSwapped(in, n, out);
+    return true;
+  }
+};
+
+class Utf8Side : public Converter::Side {
+public:
+  explicit Utf8Side(bool decoding) : decoding_(decoding) {}
+  bool run(const char* in, size_t n, std::string& out) override {
+    if (decoding_)
+      appendUtf8AsUtf16le(in, n, out);
+    else
+      appendUtf16leAsUtf8(in, n & ~size_t{1}, out);
+    return true;
+  }
+
+private:
+  bool decoding_;
+};
+
+// glibc iconv. Lenient runs (decoders) write the replacement character for a byte they cannot
+// decode and go on with the next one; strict runs fail, restoring out. Stateful encodings are
+// reset before and flushed after every run.
+class IconvSide : public Converter::Side {
+public:
+  IconvSide(const char* to, const char* from, const char* replacement, bool inputIsUtf16)
+      : cd_(iconv_open(to, from)), replacement_(replacement), inputIsUtf16_(inputIsUtf16) {}
+  ~IconvSide() override {
     if (valid()) iconv_close(cd_);
   }
-  IconvHandle(const IconvHandle&) = delete;
-  IconvHandle& operator=(const IconvHandle&) = delete;
   bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  iconv_t get() const { return cd_; }
+
+  bool run(const char* in, size_t n, std::string& out) override {
+    if (inputIsUtf16_) n &= ~size_t{1};
+    const bool lenient = replacement_ != nullptr;
+    const size_t start = out.size();
+    size_t used = start;
+    out.resize(start + n * 2 + 16);
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr); // initial shift state
+
+    char* src = const_cast<char*>(in);
+    size_t srcLeft = n;
+    bool flushing = false;
+    for (;;) {
+      char* dst = out.data() + used;
+      size_t dstLeft = out.size() - used;
+      const size_t rc = flushing ? iconv(cd_, nullptr, nullptr, &dst, &dstLeft)
+                                 : iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+      const int error = errno;
+      used = static_cast<size_t>(dst - out.data());
+      if (rc != static_cast<size_t>(-1)) {
+        if (flushing) break;
+        flushing = true; // write what a stateful converter still holds
+        continue;
+      }
+      if (error == E2BIG) {
+        out.resize(out.size() * 2);
+        continue;
+      }
+      if (!lenient || flushing) {
+        out.resize(start);
+        return false;
+      }
+      const size_t length = std::char_traits<char>::length(replacement_);
+      if (out.size() - used < length) out.resize(out.size() * 2);
+      out.replace(used, length, replacement_, length);
+      used += length;
+      if (error == EILSEQ) {
+        ++src;
+        --srcLeft;
+      } else {
+        srcLeft = 0; // EINVAL: a sequence cut off by the end of the input
+      }
+    }
+    out.resize(used);
+    return true;
+  }
 
 private:
   iconv_t cd_;
+  const char* replacement_; // null: strict
+  bool inputIsUtf16_;
 };
 
-// Runs one whole conversion through iconv, appending to out. Lenient runs (decoders, whose
-// output is UTF-16LE) write U+FFFD for a byte they cannot decode and go on with the next one;
-// strict runs fail, restoring out.
-bool runIconv(iconv_t cd, const char* in, size_t n, std::string& out, bool lenient) {
-  const size_t start = out.size();
-  size_t used = start;
-  out.resize(start + n * 2 + 16);
-  iconv(cd, nullptr, nullptr, nullptr, nullptr); // initial shift state
+// Stops a conversion from Unicode at any character the page cannot hold. ICU's own stopping
+// callback skips default-ignorable characters silently, which would lose them unreported.
+void stopAtUnmappable(const void*, UConverterFromUnicodeArgs*, const UChar*, int32_t, UChar32,
+                      UConverterCallbackReason reason, UErrorCode* error) {
+  if (reason <= UCNV_IRREGULAR) *error = U_INVALID_CHAR_FOUND;
+}
 
-  char* src = const_cast<char*>(in);
-  size_t srcLeft = n;
-  bool flushing = false;
-  for (;;) {
-    char* dst = out.data() + used;
-    size_t dstLeft = out.size() - used;
-    const size_t rc = flushing ? iconv(cd, nullptr, nullptr, &dst, &dstLeft)
-                               : iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    const int error = errno;
-    used = static_cast<size_t>(dst - out.data());
-    if (rc != static_cast<size_t>(-1)) {
-      if (flushing) break;
-      flushing = true; // write what a stateful converter still holds
-      continue;
+// Stops a conversion to Unicode at any byte sequence it cannot read (the UTF-8 side of a
+// strict one-step conversion).
+void stopAtIllegal(const void*, UConverterToUnicodeArgs*, const char*, int32_t,
+                   UConverterCallbackReason reason, UErrorCode* error) {
+  if (reason <= UCNV_IRREGULAR) *error = U_ILLEGAL_CHAR_FOUND;
+}
+
+struct IcuCloser {
+  void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+using IcuConverter = std::unique_ptr<UConverter, IcuCloser>;
+
+// Opens an ICU converter: decoders substitute U+FFFD (ICU's default), encoders are strict.
+IcuConverter openIcu(const char* name, bool strictDecoding = false) {
+  UErrorCode error = U_ZERO_ERROR;
+  IcuConverter converter(ucnv_open(name, &error));
+  if (U_FAILURE(error)) return nullptr;
+  ucnv_setFromUCallBack(converter.get(), stopAtUnmappable, nullptr, nullptr, nullptr, &error);
+  if (strictDecoding)
+    ucnv_setToUCallBack(converter.get(), stopAtIllegal, nullptr, nullptr, nullptr, &error);
+  return U_SUCCESS(error) ? std::move(converter) : nullptr;
+}
+
+// ICU, between a page and UTF-16LE.
+class IcuSide : public Converter::Side {
+public:
+  IcuSide(IcuConverter converter, bool decoding)
+      : converter_(std::move(converter)), decoding_(decoding) {}
+
+  bool run(const char* in, size_t n, std::string& out) override {
+    UConverter* cnv = converter_.get();
+    ucnv_reset(cnv);
+    const size_t start = out.size();
+    if (decoding_) {
+      const char* src = in;
+      std::u16string units(n + 16, u'\0');
+      for (size_t used = 0;;) {
+        UChar* dst = reinterpret_cast<UChar*>(units.data()) + used;
+        UErrorCode error = U_ZERO_ERROR;
+        ucnv_toUnicode(cnv, &dst, reinterpret_cast<UChar*>(units.data()) + units.size(), &src,
+                       in + n, nullptr, true, &error);
+        used = static_cast<size_t>(dst - reinterpret_cast<UChar*>(units.data()));
+        if (error == U_BUFFER_OVERFLOW_ERROR) {
+          units.resize(units.size() * 2);
+          continue;
+        }
+        if (U_FAILURE(error)) return false;
+        out.append(reinterpret_cast<const char*>(units.data()), used * 2);
+        return true;
+      }
     }
-    if (error == E2BIG) {
-      out.resize(out.size() * 2);
-      continue;
-    }
-    if (!lenient || flushing) {
-      out.resize(start);
-      return false;
-    }
-    if (out.size() - used < 2) out.resize(out.size() * 2);
-    out[used++] = static_cast<char>(0xFD);
-    out[used++] = static_cast<char>(0xFF);
-    if (error == EILSEQ) {
-      ++src;
-      --srcLeft;
-    } else {
-      srcLeft = 0; // EINVAL: a sequence cut off by the end of the input
+    std::u16string units(n / 2, u'\0');
+    std::memcpy(units.data(), in, n & ~size_t{1});
+    const UChar* src = reinterpret_cast<const UChar*>(units.data());
+    const UChar* const end = src + units.size();
+    out.resize(start + units.size() * 2 + 16);
+    for (size_t used = start;;) {
+      char* dst = out.data() + used;
+      UErrorCode error = U_ZERO_ERROR;
+      ucnv_fromUnicode(cnv, &dst, out.data() + out.size(), &src, end, nullptr, true, &error);
+      used = static_cast<size_t>(dst - out.data());
+      if (error == U_BUFFER_OVERFLOW_ERROR) {
+        out.resize(out.size() * 2);
+        continue;
+      }
+      if (U_FAILURE(error)) {
+        out.resize(start);
+        return false;
+      }
+      out.resize(used);
+      return true;
     }
   }
-  out.resize(used);
-  return true;
+
+private:
+  IcuConverter converter_;
+  bool decoding_;
+};
+
+// ICU in one step between a page and UTF-8, pivoting through a buffer of its own.
+class IcuUtf8Side : public Converter::Side {
+public:
+  IcuUtf8Side(IcuConverter to, IcuConverter from) : to_(std::move(to)), from_(std::move(from)) {}
+
+  bool run(const char* in, size_t n, std::string& out) override {
+    const size_t start = out.size();
+    out.resize(start + n * 3 + 16);
+    UChar pivot[1024];
+    for (;;) {
+      char* dst = out.data() + start;
+      const char* src = in;
+      UChar* pivotSource = pivot;
+      UChar* pivotTarget = pivot;
+      UErrorCode error = U_ZERO_ERROR;
+      ucnv_convertEx(to_.get(), from_.get(), &dst, out.data() + out.size(), &src, in + n, pivot,
+                     &pivotSource, &pivotTarget, pivot + std::size(pivot), true, true, &error);
+      if (error == U_BUFFER_OVERFLOW_ERROR) {
+        out.resize(start + (out.size() - start) * 2);
+        continue;
+      }
+      if (U_FAILURE(error)) {
+        out.resize(start);
+        return false;
+      }
+      out.resize(static_cast<size_t>(dst - out.data()));
+      return true;
+    }
+  }
+
+private:
+  IcuConverter to_;
+  IcuConverter from_;
+};
+
+// A table of byte sequences and unit sequences, looked up both ways. Built once per page and
+// shared, read-only, by every converter of that page.
+class Lookup {
+public:
+  static constexpr int32_t kNone = -1;
+  static constexpr int32_t kLead = -2;
+
+  Lookup(std::vector<TableMapping> mappings, std::vector<char16_t> units)
+      : mappings_(std::move(mappings)), units_(std::move(units)) {
+    single_.fill(kNone);
+    unit_.assign(0x10000, kNone);
+    for (size_t i = 0; i < mappings_.size(); ++i) {
+      const TableMapping& m = mappings_[i];
+      const auto index = static_cast<int32_t>(i);
+      if (m.directions & kDecodes) {
+        if (m.byteCount == 1) {
+          if (single_[m.bytes] == kNone) single_[m.bytes] = index;
+        } else {
+          if (pairs_.empty()) pairs_.assign(0x10000, kNone);
+          if (single_[m.bytes >> 8] == kNone) single_[m.bytes >> 8] = kLead;
+          if (pairs_[m.bytes] == kNone) pairs_[m.bytes] = index;
+        }
+      }
+      if (m.directions & kEncodes) {
+        const char16_t first = units_[m.unitOffset];
+        if (m.unitCount == 1) {
+          if (unit_[first] == kNone) unit_[first] = index;
+        } else {
+          sequences_[first].push_back(index);
+        }
+      }
+    }
+    // The longest sequence that matches is taken.
+    for (auto& [first, candidates] : sequences_)
+      std::stable_sort(candidates.begin(), candidates.end(), [this](int32_t a, int32_t b) {
+        return mappings_[a].unitCount > mappings_[b].unitCount;
+      });
+  }
+
+  void decode(const unsigned char* in, size_t n, std::string& out) const {
+    out.reserve(out.size() + n * 2);
+    for (size_t i = 0; i < n;) {
+      int32_t index = single_[in[i]];
+      size_t taken = 1;
+      if (index == kLead) {
+        index = i + 1 < n ? pairs_[in[i] << 8 | in[i + 1]] : kNone;
+        if (index != kNone) taken = 2;
+      }
+      if (index < 0) {
+        appendUnit(out, 0xFFFD);
+      } else {
+        const TableMapping& m = mappings_[static_cast<size_t>(index)];
+        for (size_t u = 0; u < m.unitCount; ++u)
+          appendUnit(out, units_[m.unitOffset + u]);
+      }
+      i += taken;
+    }
+  }
+
+  bool encode(const char* in, size_t n, std::string& out) const {
+    std::vector<char16_t> units(n / 2);
+    std::memcpy(units.data(), in, units.size() * 2);
+    const size_t start = out.size();
+    for (size_t i = 0; i < units.size();) {
+      int32_t index = kNone;
+      const auto sequence = sequences_.find(units[i]);
+      if (sequence != sequences_.end()) {
+        for (const int32_t candidate : sequence->second) {
+          const TableMapping& m = mappings_[static_cast<size_t>(candidate)];
+          if (m.unitCount <= units.size() - i &&
+              std::equal(units.begin() + static_cast<long>(i),
+                         units.begin() + static_cast<long>(i + m.unitCount),
+                         units_.begin() + m.unitOffset)) {
+            index = candidate;
+            break;
+          }
+        }
+      }
+      if (index == kNone) index = unit_[units[i]];
+      if (index == kNone) {
+        out.resize(start);
+        return false;
+      }
+      const TableMapping& m = mappings_[static_cast<size_t>(index)];
+      if (m.byteCount == 2) out.push_back(static_cast<char>(m.bytes >> 8));
+      out.push_back(static_cast<char>(m.bytes & 0xFF));
+      i += m.unitCount;
+    }
+    return true;
+  }
+
+private:
+  std::vector<TableMapping> mappings_;
+  std::vector<char16_t> units_;
+  std::array<int32_t, 256> single_;
+  std::vector<int32_t> pairs_;
+  std::vector<int32_t> unit_;
+  std::unordered_map<char16_t, std::vector<int32_t>> sequences_;
+};
+
+// The generated table of a page, as a lookup.
+std::unique_ptr<Lookup> lookupFromTable(uint32_t codePage) {
+  for (size_t t = 0; t < kGeneratedTableCount; ++t) {
+    const GeneratedTable& table = kGeneratedTables[t];
+    if (table.codePage != codePage) continue;
+    std::vector<TableMapping> mappings(table.mappings, table.mappings + table.count);
+    size_t unitCount = 0;
+    for (const TableMapping& m : mappings)
+      unitCount = std::max<size_t>(unitCount, m.unitOffset + m.unitCount);
+    return std::make_unique<Lookup>(std::move(mappings),
+                                    std::vector<char16_t>(table.units, table.units + unitCount));
+  }
+  return nullptr;
+}
+
+// A single-byte page as the library reads it, byte by byte, with the page's own cells over it.
+std::unique_ptr<Lookup> lookupWithCells(const CodePageConverter& entry) {
+  const IcuConverter converter = openIcu(entry.name);
+  if (!converter) return nullptr;
+  std::vector<TableMapping> mappings;
+  std::vector<char16_t> units;
+  for (int byte = 0; byte < 256; ++byte) {
+    UChar unit[4];
+    UErrorCode error = U_ZERO_ERROR;
+    const char in = static_cast<char>(byte);
+    ucnv_reset(converter.get());
+    char16_t value =
+        ucnv_toUChars(converter.get(), unit, 4, &in, 1, &error) == 1 && unit[0] != 0xFFFD ? unit[0]
+                                                                                          : 0;
+    for (const ByteCell& cell : entry.cells)
+      if (cell.byte == byte) value = cell.unit;
+    if (U_FAILURE(error) || (value == 0 && byte != 0)) continue;
+    mappings.push_back({static_cast<uint16_t>(byte), 1, 1, static_cast<uint32_t>(units.size()),
+                        kDecodes | kEncodes});
+    units.push_back(value);
+  }
+  return std::make_unique<Lookup>(std::move(mappings), std::move(units));
+}
+
+// Lookups live for the whole run, one per page, made on first use.
+const Lookup* sharedLookup(const CodePageConverter& entry) {
+  static std::mutex mutex;
+  static std::map<uint32_t, std::unique_ptr<Lookup>> lookups;
+  const std::lock_guard<std::mutex> lock(mutex);
+  auto& lookup = lookups[entry.codePage];
+  if (!lookup)
+    lookup =
+        entry.library == Library::Table ? lookupFromTable(entry.codePage) : lookupWithCells(entry);
+  return lookup.get();
+}
+
+class TableSide : public Converter::Side {
+public:
+  TableSide(const Lookup& lookup, bool decoding) : lookup_(lookup), decoding_(decoding) {}
+  bool run(const char* in, size_t n, std::string& out) override {
+    if (decoding_) {
+      lookup_.decode(reinterpret_cast<const unsigned char*>(in), n, out);
+      return true;
+    }
+    return lookup_.encode(in, n, out);
+  }
+
+private:
+  const Lookup& lookup_;
+  bool decoding_;
+};
+
+// The side of a page towards UTF-16LE (decoding) or from it; null without a converter.
+std::unique_ptr<Converter::Side> makeSide(uint32_t codePage, bool decoding) {
+  const CodePageConverter* entry = converterFor(codePage);
+  if (!entry) return nullptr;
+  switch (entry->library) {
+  case Library::Own:
+    if (codePage == kUtf16BE) return std::make_unique<Utf16BESide>();
+    if (codePage == kUtf8) return std::make_unique<Utf8Side>(decoding);
+    return nullptr;
+  case Library::Iconv: {
+    auto side = std::make_unique<IconvSide>(decoding ? kUtf16leName : entry->name,
+                                            decoding ? entry->name : kUtf16leName,
+                                            decoding ? kUtf16Replacement : nullptr, !decoding);
+    return side->valid() ? std::move(side) : nullptr;
+  }
+  case Library::Icu:
+    if (!entry->cells.empty()) break;
+    if (IcuConverter converter = openIcu(entry->name))
+      return std::make_unique<IcuSide>(std::move(converter), decoding);
+    return nullptr;
+  case Library::Table:
+    break;
+  case Library::None:
+    return nullptr;
+  }
+  const Lookup* lookup = sharedLookup(*entry);
+  return lookup ? std::make_unique<TableSide>(*lookup, decoding) : nullptr;
+}
+
+// The one-step side between a page and UTF-8, where the page's library offers one.
+std::unique_ptr<Converter::Side> makeUtf8Side(uint32_t codePage, bool decoding) {
+  const CodePageConverter* entry = converterFor(codePage);
+  if (!entry || composesOnDecode(codePage)) return nullptr;
+  if (entry->library == Library::Iconv) {
+    auto side = std::make_unique<IconvSide>(decoding ? kUtf8Name : entry->name,
+                                            decoding ? entry->name : kUtf8Name,
+                                            decoding ? kUtf8Replacement : nullptr, false);
+    return side->valid() ? std::move(side) : nullptr;
+  }
+  if (entry->library == Library::Icu && entry->cells.empty()) {
+    IcuConverter page = openIcu(entry->name);
+    IcuConverter utf8 = openIcu(kUtf8Name, !decoding);
+    if (!page || !utf8) return nullptr;
+    return decoding ? std::make_unique<IcuUtf8Side>(std::move(utf8), std::move(page))
+                    : std::make_unique<IcuUtf8Side>(std::move(page), std::move(utf8));
+  }
+  return nullptr;
 }
 
 } // namespace
 
-// One half of a conversion: a code page to UTF-16LE (a decoder) or back (an encoder).
-class Converter::Side {
-public:
-  enum class Kind { Utf16BE, Utf8, Iconv };
-
-  static std::unique_ptr<Side> create(uint32_t codePage, bool decoding) {
-    if (codePage == kUtf16BE) return std::unique_ptr<Side>(new Side(Kind::Utf16BE, decoding));
-    if (codePage == kUtf8) return std::unique_ptr<Side>(new Side(Kind::Utf8, decoding));
-    const char* name = iconvName(codePage);
-    if (!name) return nullptr;
-    std::unique_ptr<Side> side(new Side(Kind::Iconv, decoding));
-    side->iconv_ = std::make_unique<IconvHandle>(decoding ? kUtf16leName : name,
-                                                 decoding ? name : kUtf16leName);
-    if (!side->iconv_->valid()) return nullptr;
-    return side;
-  }
-
-  bool run(const char* in, size_t n, std::string& out) {
-    switch (kind_) {
-    case Kind::Utf16BE:
-      appendSwapped(in, n, out);
-      return true;
-    case Kind::Utf8:
-      if (decoding_)
-        appendUtf8AsUtf16le(in, n, out);
-      else
-        appendUtf16leAsUtf8(in, n, out);
-      return true;
-    case Kind::Iconv:
-      return runIconv(iconv_->get(), in, decoding_ ? n : n & ~size_t{1}, out, decoding_);
-    }
-    return false;
-  }
-
-private:
-  Side(Kind kind, bool decoding) : kind_(kind), decoding_(decoding) {}
-
-  Kind kind_;
-  bool decoding_;
-  std::unique_ptr<IconvHandle> iconv_;
-};
-
 Converter::Converter(uint32_t from, uint32_t to, std::unique_ptr<Side> decoder,
-                     std::unique_ptr<Side> encoder)
-    : from_(from), to_(to), decoder_(std::move(decoder)), encoder_(std::move(encoder)) {}
+                     std::unique_ptr<Side> encoder, std::unique_ptr<Side> direct)
+    : from_(from), to_(to), compose_(composesOnDecode(from)), decoder_(std::move(decoder)),
+      encoder_(std::move(encoder)), direct_(std::move(direct)) {}
 
 Converter::~Converter() = default;
 
@@ -135,12 +496,15 @@ std::unique_ptr<Converter> Converter::create(uint32_t from, uint32_t to) {
   if (!hasConverter(from) || !hasConverter(to)) return nullptr;
   std::unique_ptr<Side> decoder;
   std::unique_ptr<Side> encoder;
+  std::unique_ptr<Side> direct;
   if (from != to) {
-    if (from != kUtf16LE && !(decoder = Side::create(from, true))) return nullptr;
-    if (to != kUtf16LE && !(encoder = Side::create(to, false))) return nullptr;
+    if (from != kUtf16LE && !(decoder = makeSide(from, true))) return nullptr;
+    if (to != kUtf16LE && !(encoder = makeSide(to, false))) return nullptr;
+    if (to == kUtf8) direct = makeUtf8Side(from, true);
+    if (from == kUtf8) direct = makeUtf8Side(to, false);
   }
   return std::unique_ptr<Converter>(
-      new Converter(from, to, std::move(decoder), std::move(encoder)));
+      new Converter(from, to, std::move(decoder), std::move(encoder), std::move(direct)));
 }
 
 bool Converter::convert(const char* in, size_t n, std::string& out) {
@@ -148,10 +512,18 @@ bool Converter::convert(const char* in, size_t n, std::string& out) {
     out.append(in, n);
     return true;
   }
-  if (!encoder_) return decoder_->run(in, n, out);
+  // A strict one-step conversion that fails may still succeed through UTF-16 (ill-formed
+  // UTF-8 read as U+FFFD by a page that holds it); the two-step path has the last word.
+  if (direct_ && direct_->run(in, n, out)) return true;
   if (!decoder_) return encoder_->run(in, n, out);
   std::string units;
-  return decoder_->run(in, n, units) && encoder_->run(units.data(), units.size(), out);
+  if (!decoder_->run(in, n, units)) return false;
+  if (compose_) composeUtf16le(units);
+  if (!encoder_) {
+    out += units;
+    return true;
+  }
+  return encoder_->run(units.data(), units.size(), out);
 }
 
 bool toUtf16(uint32_t codePage, const char* in, size_t n, std::string& out) {
