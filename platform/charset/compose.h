@@ -9,8 +9,8 @@
 namespace charset {
 
 // Rewrites the text from byte offset `from` on in normalization form C; the bytes before it
-// are left alone. Text already in that form is left as it is without a copy.
-void composeUtf16le(std::string& text, size_t from = 0);
-void composeUtf8(std::string& text, size_t from = 0);
+// are left alone. Text already in that form is left as it is, and the answer is false.
+bool composeUtf16le(std::string& text, size_t from = 0);
+bool composeUtf8(std::string& text, size_t from = 0);
 
 } // namespace charset
