@@ -17,6 +17,8 @@ constexpr char kGlibcAlone[] = "only glibc carries the page";
 constexpr char kIcuAlone[] = "glibc lacks the page; ICU carries it";
 constexpr char kGenerated[] =
     "neither glibc nor ICU carries the page: a table generated from Perl's Encode";
+constexpr char kGlibcSubstitutes[] =
+    "glibc's table writes 0x3F for every character it lacks and reports success; ICU's fails";
 constexpr char kComposing[] =
     "glibc writes what the page lacks as a base and combining marks; decoding composes to NFC";
 constexpr char kNoMapping[] =
@@ -134,7 +136,9 @@ constexpr CodePageConverter kConverters[] = {
     {20280, Library::Iconv, "IBM280", kGlibcAsIcu},
     {20284, Library::Iconv, "IBM284", kGlibcAsIcu},
     {20285, Library::Iconv, "IBM285", kGlibcAsIcu},
-    {20290, Library::Iconv, "IBM290", kGlibcAsIcu},
+    {20290, Library::Icu, "ibm-290_P100-1995",
+     "glibc's IBM290 reads the katakana as full-width letters and lacks the extended page's "
+     "lower case; ICU's table is IBM's"},
     {20297, Library::Iconv, "IBM297", kGlibcAsIcu},
     {20420, Library::Iconv, "IBM420", "glibc's table; ICU's reads 0x45 as a zero-width space"},
     {20423, Library::Iconv, "IBM423", kGlibcAlone},
@@ -174,12 +178,12 @@ constexpr CodePageConverter kConverters[] = {
     {50222, Library::Iconv, "ISO-2022-JP-2", kGlibcAlone},
     {50225, Library::Iconv, "ISO-2022-KR", kGlibcPublished},
     {50227, Library::Iconv, "ISO-2022-CN", kGlibcAlone},
-    {50930, Library::Iconv, "IBM930", kGlibcAsIcu},
+    {50930, Library::Icu, "ibm-930_P120-1999", kGlibcSubstitutes},
     {50931, Library::Icu, "ibm-931", "glibc lacks the page; ICU serves it with its 939 tables"},
-    {50933, Library::Iconv, "IBM933", kGlibcAsIcu},
-    {50935, Library::Iconv, "IBM935", kGlibcAsIcu},
-    {50937, Library::Iconv, "IBM937", kGlibcAsIcu},
-    {50939, Library::Iconv, "IBM939", kGlibcAsIcu},
+    {50933, Library::Icu, "ibm-933_P110-1995", kGlibcSubstitutes},
+    {50935, Library::Icu, "ibm-935_P110-1999", kGlibcSubstitutes},
+    {50937, Library::Icu, "ibm-937_P110-1999", kGlibcSubstitutes},
+    {50939, Library::Icu, "ibm-939_P120-1999", kGlibcSubstitutes},
     {51932, Library::Iconv, "EUC-JP", kGlibcPublished},
     {51936, Library::Iconv, "EUC-CN", kGlibcPublished},
     {51949, Library::Iconv, "EUC-KR", kGlibcPublished},

@@ -13,10 +13,13 @@ const icu::Normalizer2* nfc() {
   return U_SUCCESS(error) ? normalizer : nullptr;
 }
 
-} // namespace
+const icu::Normalizer2* nfd() {
+  UErrorCode error = U_ZERO_ERROR;
+  const icu::Normalizer2* normalizer = icu::Normalizer2::getNFDInstance(error);
+  return U_SUCCESS(error) ? normalizer : nullptr;
+}
 
-bool composeUtf16le(std::string& text, size_t from) {
-  const icu::Normalizer2* normalizer = nfc();
+bool normalizeUtf16le(const icu::Normalizer2* normalizer, std::string& text, size_t from) {
   if (!normalizer || from >= text.size()) return false;
   const size_t units = (text.size() - from) / 2;
   icu::UnicodeString source;
@@ -32,6 +35,16 @@ bool composeUtf16le(std::string& text, size_t from) {
   text.append(reinterpret_cast<const char*>(composed.getBuffer()),
               static_cast<size_t>(composed.length()) * 2);
   return true;
+}
+
+} // namespace
+
+bool composeUtf16le(std::string& text, size_t from) {
+  return normalizeUtf16le(nfc(), text, from);
+}
+
+bool decomposeUtf16le(std::string& text) {
+  return normalizeUtf16le(nfd(), text, 0);
 }
 
 bool composeUtf8(std::string& text, size_t from) {

@@ -12,5 +12,7 @@ namespace charset {
 // are left alone. Text already in that form is left as it is, and the answer is false.
 bool composeUtf16le(std::string& text, size_t from = 0);
 bool composeUtf8(std::string& text, size_t from = 0);
+// The same for normalization form D (canonical decomposition).
+bool decomposeUtf16le(std::string& text);
 
 } // namespace charset

@@ -129,11 +129,13 @@ public:
       if (out.size() - used < length) out.resize(out.size() * 2);
       out.replace(used, length, replacement_, length);
       used += length;
-      if (error == EILSEQ) {
+      if (error == EILSEQ && srcLeft > 0) {
         ++src;
         --srcLeft;
       } else {
-        srcLeft = 0; // EINVAL: a sequence cut off by the end of the input
+        // EINVAL: a sequence cut off by the end of the input; or a converter that rejects
+        // what it held back once the input is all taken.
+        srcLeft = 0;
       }
     }
     out.resize(used);
@@ -382,23 +384,39 @@ std::unique_ptr<Lookup> lookupFromTable(uint32_t codePage) {
   return nullptr;
 }
 
-// A single-byte page as the library reads it, byte by byte, with the page's own cells over it.
-std::unique_ptr<Lookup> lookupWithCells(const CodePageConverter& entry) {
-  const IcuConverter converter = openIcu(entry.name);
-  if (!converter) return nullptr;
+// A single-byte page as its library reads it, byte by byte from the initial state, with the
+// page's own cells over it. The composing pages are read so too: glibc's own reader composes
+// some letters and marks into characters they are not canonically equivalent to.
+std::unique_ptr<Lookup> lookupByBytes(const CodePageConverter& entry) {
+  IcuConverter icu;
+  std::unique_ptr<IconvSide> iconvReader;
+  if (entry.library == Library::Icu) {
+    if (!(icu = openIcu(entry.name))) return nullptr;
+  } else {
+    iconvReader = std::make_unique<IconvSide>(kUtf16leName, entry.name, nullptr, false);
+    if (!iconvReader->valid()) return nullptr;
+  }
   std::vector<TableMapping> mappings;
   std::vector<char16_t> units;
   for (int byte = 0; byte < 256; ++byte) {
-    UChar unit[4];
-    UErrorCode error = U_ZERO_ERROR;
     const char in = static_cast<char>(byte);
-    ucnv_reset(converter.get());
-    char16_t value =
-        ucnv_toUChars(converter.get(), unit, 4, &in, 1, &error) == 1 && unit[0] != 0xFFFD ? unit[0]
-                                                                                          : 0;
+    char16_t value = 0;
+    if (icu) {
+      UChar unit[4];
+      UErrorCode error = U_ZERO_ERROR;
+      ucnv_reset(icu.get());
+      if (ucnv_toUChars(icu.get(), unit, 4, &in, 1, &error) == 1 && U_SUCCESS(error) &&
+          unit[0] != 0xFFFD)
+        value = unit[0];
+    } else {
+      std::string unit;
+      if (iconvReader->run(&in, 1, unit) && unit.size() == 2)
+        value = static_cast<char16_t>(static_cast<unsigned char>(unit[0]) |
+                                      static_cast<unsigned char>(unit[1]) << 8);
+    }
     for (const ByteCell& cell : entry.cells)
       if (cell.byte == byte) value = cell.unit;
-    if (U_FAILURE(error) || (value == 0 && byte != 0)) continue;
+    if (value == 0 && byte != 0) continue;
     mappings.push_back({static_cast<uint16_t>(byte), 1, 1, static_cast<uint32_t>(units.size()),
                         kDecodes | kEncodes});
     units.push_back(value);
@@ -414,7 +432,7 @@ const Lookup* sharedLookup(const CodePageConverter& entry) {
   auto& lookup = lookups[entry.codePage];
   if (!lookup)
     lookup =
-        entry.library == Library::Table ? lookupFromTable(entry.codePage) : lookupWithCells(entry);
+        entry.library == Library::Table ? lookupFromTable(entry.codePage) : lookupByBytes(entry);
   return lookup.get();
 }
 
@@ -434,6 +452,65 @@ private:
   bool decoding_;
 };
 
+// The composing pages' encoder. glibc writes what the page lacks as a base and combining marks,
+// but a few characters with two marks of one class (O with tilde and acute, for one) in an
+// order that reads back as another character. So each character beyond ASCII is written on
+// its own and read back; when that gives another character, its full decomposition is
+// written instead, or the character fails. The answer is remembered for the next time.
+class ComposingEncoder : public Converter::Side {
+public:
+  ComposingEncoder(std::unique_ptr<Side> encoder, std::unique_ptr<Side> decoder)
+      : encoder_(std::move(encoder)), decoder_(std::move(decoder)) {}
+
+  bool run(const char* in, size_t n, std::string& out) override {
+    const size_t start = out.size();
+    for (size_t i = 0; i + 1 < n; i += 2) {
+      const auto unit = static_cast<char16_t>(static_cast<unsigned char>(in[i]) |
+                                              static_cast<unsigned char>(in[i + 1]) << 8);
+      if (unit < 0x80) {
+        out.push_back(static_cast<char>(unit));
+        continue;
+      }
+      std::string character(in + i, 2);
+      if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < n) {
+        character.append(in + i + 2, 2);
+        i += 2;
+      }
+      auto [it, added] = written_.try_emplace(character);
+      if (added) it->second = write(character);
+      if (it->second.empty()) {
+        out.resize(start);
+        return false;
+      }
+      out += it->second;
+    }
+    return true;
+  }
+
+private:
+  // The bytes of one character that read back as it; empty when it cannot be written.
+  std::string write(const std::string& character) {
+    std::string wanted = character;
+    composeUtf16le(wanted);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      std::string units = character;
+      if (attempt == 1 && !decomposeUtf16le(units)) break;
+      std::string bytes;
+      std::string back;
+      if (encoder_->run(units.data(), units.size(), bytes) &&
+          decoder_->run(bytes.data(), bytes.size(), back)) {
+        composeUtf16le(back);
+        if (back == wanted) return bytes;
+      }
+    }
+    return {};
+  }
+
+  std::unique_ptr<Side> encoder_;
+  std::unique_ptr<Side> decoder_;
+  std::unordered_map<std::string, std::string> written_;
+};
+
 // The side of a page towards UTF-16LE (decoding) or from it; null without a converter.
 std::unique_ptr<Converter::Side> makeSide(uint32_t codePage, bool decoding) {
   const CodePageConverter* entry = converterFor(codePage);
@@ -447,7 +524,13 @@ std::unique_ptr<Converter::Side> makeSide(uint32_t codePage, bool decoding) {
     auto side = std::make_unique<IconvSide>(decoding ? kUtf16leName : entry->name,
                                             decoding ? entry->name : kUtf16leName,
                                             decoding ? kUtf16Replacement : nullptr, !decoding);
-    return side->valid() ? std::move(side) : nullptr;
+    if (!side->valid()) return nullptr;
+    if (!composesOnDecode(codePage)) return side;
+    const Lookup* bytes = sharedLookup(*entry);
+    if (!bytes) return nullptr;
+    if (decoding) return std::make_unique<TableSide>(*bytes, true);
+    return std::make_unique<ComposingEncoder>(std::move(side),
+                                              std::make_unique<TableSide>(*bytes, true));
   }
   case Library::Icu:
     if (!entry->cells.empty()) break;

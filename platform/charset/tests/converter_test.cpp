@@ -192,6 +192,7 @@ TEST(Converter, ComposingPagesWriteDecomposedAndReadComposed) {
       {1258, u"\u1EBF", "\xEA\xEC"},       // e with circumflex and acute
       {1258, u"\u00C3", "A\xDE"},          // A with tilde: not in the page
       {1255, u"\u05E9\u05C1", "\xF9\xD1"}, // shin and shin dot stay apart in NFC
+      {1258, u"\u1E4C", "O\xDE\xEC"},      // O, tilde, acute: glibc alone writes the marks swapped
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.codePage << " " << c.bytes);
