@@ -21,12 +21,20 @@ constexpr char kGlibcSubstitutes[] =
     "glibc's table writes 0x3F for every character it lacks and reports success; ICU's fails";
 constexpr char kComposing[] =
     "glibc writes what the page lacks as a base and combining marks; decoding composes to NFC";
+constexpr char kFirstEdition[] =
+    "glibc's table is the published one; the characters of the first edition, which the "
+    "component's own table reads, are written too";
 constexpr char kNoMapping[] =
     "no library here and no Debian package holds the page's mapping: not converted";
 
 // Mac Cyrillic in its first form, as the component's own encoding table has it: glibc and ICU
 // both hold the later form (U+0490, U+0491 and the euro sign in these cells).
 constexpr ByteCell kMacCyrillicFirstForm[] = {{0xA2, 0x00A2}, {0xB6, 0x2202}, {0xFF, 0x00A4}};
+
+// The first editions of iso-8859-7 and iso-8859-8, which the component's own tables read: the
+// modifier-letter apostrophes and the overline are written to the bytes they are read from.
+constexpr ByteCell kGreekFirstEdition[] = {{0xA1, 0x02BD}, {0xA2, 0x02BC}};
+constexpr ByteCell kHebrewFirstEdition[] = {{0xAF, 0x203E}};
 
 constexpr CodePageConverter kConverters[] = {
     {37, Library::Iconv, "IBM037", kGlibcPublished},
@@ -163,13 +171,18 @@ constexpr CodePageConverter kConverters[] = {
     {28594, Library::Iconv, "ISO-8859-4", kGlibcPublished},
     {28595, Library::Iconv, "ISO-8859-5", kGlibcPublished},
     {28596, Library::Iconv, "ISO-8859-6", kGlibcPublished},
-    {28597, Library::Iconv, "ISO-8859-7", kGlibcPublished},
-    {28598, Library::Iconv, "ISO-8859-8", kGlibcPublished},
+    {28597, Library::Iconv, "ISO-8859-7", kFirstEdition, {}, kGreekFirstEdition},
+    {28598, Library::Iconv, "ISO-8859-8", kFirstEdition, {}, kHebrewFirstEdition},
     {28599, Library::Iconv, "ISO-8859-9", kGlibcPublished},
     {28603, Library::Iconv, "ISO-8859-13", kGlibcPublished},
     {28605, Library::Iconv, "ISO-8859-15", kGlibcPublished},
     {29001, Library::None, "x-europa", kNoMapping},
-    {38598, Library::Iconv, "ISO-8859-8", "iso-8859-8 in logical order: the same bytes"},
+    {38598,
+     Library::Iconv,
+     "ISO-8859-8",
+     "iso-8859-8 in logical order: the same bytes",
+     {},
+     kHebrewFirstEdition},
     {50000, Library::None, "x-user-defined",
      "a page whose characters the user defines: it holds none of its own, not converted"},
     {50220, Library::Iconv, "ISO-2022-JP", kGlibcPublished},
@@ -201,7 +214,9 @@ constexpr CodePageConverter kConverters[] = {
     {57009, Library::Icu, "ISCII,version=8", kIcuAlone},
     {57010, Library::Icu, "ISCII,version=3", kIcuAlone},
     {57011, Library::Icu, "ISCII,version=2", kIcuAlone},
-    {65000, Library::Iconv, "UTF-7", kGlibcPublished},
+    {65000, Library::Icu, "UTF-7",
+     "glibc writes even the markup's <, = and > in base64, where no reader finds a declaration; "
+     "ICU writes them as themselves"},
     {65001, Library::Own, "UTF-8", kOwnCodec},
 };
 

@@ -31,7 +31,11 @@ struct CodePageConverter {
   Library library;
   const char* name; // the library's name for the page (or the table's reference)
   const char* reason;
+  // Bytes whose character replaces the library's, both ways.
   std::span<const ByteCell> cells = {};
+  // Characters the page also writes, as the bytes the component's own tables read them from;
+  // what the library reads those bytes as is kept.
+  std::span<const ByteCell> alsoWrites = {};
 };
 
 // Every code page the component recognises, in ascending order.

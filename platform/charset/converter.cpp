@@ -14,6 +14,7 @@
 #include <iconv.h>
 #include <map>
 #include <mutex>
+#include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 #include <unordered_map>
@@ -421,6 +422,10 @@ std::unique_ptr<Lookup> lookupByBytes(const CodePageConverter& entry) {
                         kDecodes | kEncodes});
     units.push_back(value);
   }
+  for (const ByteCell& cell : entry.alsoWrites) {
+    mappings.push_back({cell.byte, 1, 1, static_cast<uint32_t>(units.size()), kEncodes});
+    units.push_back(cell.unit);
+  }
   return std::make_unique<Lookup>(std::move(mappings), std::move(units));
 }
 
@@ -454,9 +459,12 @@ private:
 
 // The composing pages' encoder. glibc writes what the page lacks as a base and combining marks,
 // but a few characters with two marks of one class (O with tilde and acute, for one) in an
-// order that reads back as another character. So each character beyond ASCII is written on
-// its own and read back; when that gives another character, its full decomposition is
-// written instead, or the character fails. The answer is remembered for the next time.
+// order that reads back as another character, and it writes a sequence one character at a
+// time, so a letter and marks that the page holds only in another grouping (A with dot below
+// and diaeresis: A with diaeresis, then the dot below) fail. So each combining sequence beyond
+// ASCII is written whole and read back; when that gives other text, its full decomposition,
+// then each regrouping of its marks, is tried in turn, or the sequence fails. Answers are
+// remembered for the next time.
 class ComposingEncoder : public Converter::Side {
 public:
   ComposingEncoder(std::unique_ptr<Side> encoder, std::unique_ptr<Side> decoder)
@@ -464,37 +472,50 @@ public:
 
   bool run(const char* in, size_t n, std::string& out) override {
     const size_t start = out.size();
-    for (size_t i = 0; i + 1 < n; i += 2) {
-      const auto unit = static_cast<char16_t>(static_cast<unsigned char>(in[i]) |
-                                              static_cast<unsigned char>(in[i + 1]) << 8);
-      if (unit < 0x80) {
-        out.push_back(static_cast<char>(unit));
+    const size_t units = n / 2;
+    const auto unitAt = [in](size_t i) {
+      return static_cast<char16_t>(static_cast<unsigned char>(in[2 * i]) |
+                                   static_cast<unsigned char>(in[2 * i + 1]) << 8);
+    };
+    for (size_t i = 0; i < units;) {
+      if (unitAt(i) < 0x80 && (i + 1 == units || !isMark(unitAt(i + 1)))) {
+        out.push_back(static_cast<char>(unitAt(i++)));
         continue;
       }
-      std::string character(in + i, 2);
-      if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < n) {
-        character.append(in + i + 2, 2);
-        i += 2;
-      }
-      auto [it, added] = written_.try_emplace(character);
-      if (added) it->second = write(character);
+      // A base (or a stray mark) and the marks after it.
+      size_t end = i + 1;
+      if (unitAt(i) >= 0xD800 && unitAt(i) < 0xDC00 && end < units) ++end;
+      while (end < units && isMark(unitAt(end)))
+        ++end;
+      auto [it, added] = written_.try_emplace(std::string(in + 2 * i, 2 * (end - i)));
+      if (added) it->second = write(it->first);
       if (it->second.empty()) {
         out.resize(start);
         return false;
       }
       out += it->second;
+      i = end;
     }
     return true;
   }
 
 private:
-  // The bytes of one character that read back as it; empty when it cannot be written.
-  std::string write(const std::string& character) {
-    std::string wanted = character;
+  static bool isMark(char16_t unit) { return u_getCombiningClass(unit) != 0; }
+
+  // The bytes of one sequence that read back as it; empty when it cannot be written.
+  std::string write(const std::string& sequence) {
+    std::string wanted = sequence;
     composeUtf16le(wanted);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      std::string units = character;
-      if (attempt == 1 && !decomposeUtf16le(units)) break;
+    std::string decomposed = sequence;
+    decomposeUtf16le(decomposed);
+    std::vector<std::string> candidates = {sequence, decomposed};
+    // Each mark taken out of the decomposition and written after the rest, composed.
+    for (size_t mark = 2; mark + 1 < decomposed.size(); mark += 2) {
+      std::string rest = decomposed.substr(0, mark) + decomposed.substr(mark + 2);
+      composeUtf16le(rest);
+      candidates.push_back(rest + decomposed.substr(mark, 2));
+    }
+    for (const std::string& units : candidates) {
       std::string bytes;
       std::string back;
       if (encoder_->run(units.data(), units.size(), bytes) &&
@@ -525,8 +546,9 @@ std::unique_ptr<Converter::Side> makeSide(uint32_t codePage, bool decoding) {
                                             decoding ? entry->name : kUtf16leName,
                                             decoding ? kUtf16Replacement : nullptr, !decoding);
     if (!side->valid()) return nullptr;
-    if (!composesOnDecode(codePage)) return side;
+    if (!composesOnDecode(codePage) && entry->alsoWrites.empty()) return side;
     const Lookup* bytes = sharedLookup(*entry);
+    if (bytes && !entry->alsoWrites.empty()) return std::make_unique<TableSide>(*bytes, decoding);
     if (!bytes) return nullptr;
     if (decoding) return std::make_unique<TableSide>(*bytes, true);
     return std::make_unique<ComposingEncoder>(std::move(side),
@@ -549,7 +571,7 @@ std::unique_ptr<Converter::Side> makeSide(uint32_t codePage, bool decoding) {
 // The one-step side between a page and UTF-8, where the page's library offers one.
 std::unique_ptr<Converter::Side> makeUtf8Side(uint32_t codePage, bool decoding) {
   const CodePageConverter* entry = converterFor(codePage);
-  if (!entry || composesOnDecode(codePage)) return nullptr;
+  if (!entry || composesOnDecode(codePage) || !entry->alsoWrites.empty()) return nullptr;
   if (entry->library == Library::Iconv) {
     auto side = std::make_unique<IconvSide>(decoding ? kUtf8Name : entry->name,
                                             decoding ? entry->name : kUtf8Name,

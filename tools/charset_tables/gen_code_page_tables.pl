@@ -7,7 +7,13 @@
 # Arabic, which is read from the dump of Python's codec that the component's own decoding
 # table is made from, so that both directions of the page agree.
 #
-# Apple's tables leave the C0 controls and DEL implicit; they are added as themselves.
+# Apple's tables leave the C0 controls and DEL implicit, and Perl's Mac Hebrew reads the ASCII
+# punctuation only in its right-to-left copies: every ASCII byte the reference does not read is
+# read and written as itself, so that markup stays ASCII. Every
+# sequence the table reads is written back to the bytes it was read from (the lowest, when
+# several read the same), so that whatever the component reads from such a page it can save.
+# Mac Arabic takes the component's own three cells (the percent sign, comma and asterisk of
+# the left-to-right set), as its decoding table does.
 #
 #   gen_code_page_tables.pl MAC_ARABIC_TXT OUT.cpp
 
@@ -96,11 +102,9 @@ sub from_dump {
         my ($byte, $unit) = $line =~ /^0x([0-9A-F]{2}) 0x([0-9A-F]{4})$/ or die "bad line in $path: $line";
         $decode{chr hex $byte} = [hex $unit];
     }
-    # The lowest byte answers for a character that two bytes share.
-    for my $bytes (sort keys %decode) {
-        my $key = sprintf '%04X', $decode{$bytes}[0];
-        $encode{$key} = $bytes unless exists $encode{$key};
-    }
+    $decode{chr 0xA5} = [0x0025];
+    $decode{chr 0xAC} = [0x002C];
+    $decode{chr 0xC0} = [0x066D];
     return (\%decode, \%encode);
 }
 
@@ -122,11 +126,14 @@ for my $page (@pages) {
     my ($codePage, $source) = @$page;
     my ($decode, $encode) =
         $source =~ /\.txt$/ ? from_dump($macArabicPath) : from_encode($source);
-    for my $control (0 .. 0x1F, 0x7F) {
-        next if exists $decode->{chr $control};
-        $decode->{chr $control} = [$control];
-        $encode->{sprintf '%04X', $control} = chr $control
-            unless exists $encode->{sprintf '%04X', $control};
+    for my $ascii (0 .. 0x7F) {
+        next if exists $decode->{chr $ascii};
+        $decode->{chr $ascii} = [$ascii];
+        $encode->{sprintf '%04X', $ascii} = chr $ascii;
+    }
+    for my $bytes (sort { length $a <=> length $b || $a cmp $b } keys %$decode) {
+        my $key = join ',', map { sprintf '%04X', $_ } @{$decode->{$bytes}};
+        $encode->{$key} = $bytes unless exists $encode->{$key};
     }
     # One list of mappings: each says whether it decodes, encodes or both.
     my %mappings; # "bytes in hexadecimal|units" => flags
