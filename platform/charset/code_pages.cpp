@@ -36,6 +36,15 @@ constexpr ByteCell kMacCyrillicFirstForm[] = {{0xA2, 0x00A2}, {0xB6, 0x2202}, {0
 constexpr ByteCell kGreekFirstEdition[] = {{0xA1, 0x02BD}, {0xA2, 0x02BC}};
 constexpr ByteCell kHebrewFirstEdition[] = {{0xAF, 0x203E}};
 
+// IBM00924 is IBM-1047's layout with iso-8859-15's characters where that edition replaced
+// iso-8859-1's: the euro sign, S, s, Z and z with caron, the OE ligatures and Y with diaeresis.
+constexpr ByteCell kLatin9OverIbm1047[] = {
+    {0x9F, 0x20AC}, {0x6A, 0x0160}, {0xBB, 0x0161}, {0xBE, 0x017D},
+    {0x9D, 0x017E}, {0xB7, 0x0152}, {0xB8, 0x0153}, {0xB9, 0x0178},
+};
+// The shifts of IBM-933 are the plain controls SO and SI in its single-byte half alone.
+constexpr ByteCell kSingleByteShifts[] = {{0x0E, 0x000E}, {0x0F, 0x000F}};
+
 constexpr CodePageConverter kConverters[] = {
     {37, Library::Iconv, "IBM037", kGlibcPublished},
     {437, Library::Iconv, "IBM437", kGlibcKeepsControls},
@@ -152,13 +161,19 @@ constexpr CodePageConverter kConverters[] = {
     {20423, Library::Iconv, "IBM423", kGlibcAlone},
     {20424, Library::Iconv, "IBM424",
      "glibc's table differs from the published one in two cells, ICU's in two others"},
-    {20833, Library::None, "x-ebcdic-koreanextended", kNoMapping},
+    {20833, Library::Icu, "ibm-933_P110-1995",
+     "neither library carries the page alone; it is the single-byte half of ICU's IBM-933, "
+     "read byte by byte",
+     kSingleByteShifts},
     {20838, Library::Icu, "ibm-838_P100-1995", kIcuAlone},
     {20866, Library::Iconv, "KOI8-R", kGlibcPublished},
     {20871, Library::Iconv, "IBM871", kGlibcAsIcu},
     {20880, Library::Iconv, "IBM880", kGlibcAlone},
     {20905, Library::Iconv, "IBM905", kGlibcAlone},
-    {20924, Library::None, "ibm00924", kNoMapping},
+    {20924, Library::Icu, "ibm-1047_P100-1995",
+     "neither library carries the page; it is ICU's IBM-1047 with the characters of "
+     "iso-8859-15 in the eight cells where that edition differs from iso-8859-1",
+     kLatin9OverIbm1047},
     {20936, Library::Iconv, "GB2312", "GB 2312 in its EUC form, as glibc's GB2312"},
     {20949, Library::Iconv, "EUC-KR", "Korean Wansung in its EUC form, as glibc's EUC-KR"},
     {21025, Library::Iconv, "IBM1025", kGlibcAsIcu},

@@ -302,6 +302,32 @@ public:
         }
       }
     }
+    // A page of single bytes, each one BMP character, gets its UTF-8 forms ready.
+    singleBytes_ = pairs_.empty() && sequences_.empty();
+    for (size_t byte = 0; byte < 256 && singleBytes_; ++byte) {
+      const int32_t index = single_[byte];
+      const char16_t unit =
+          index >= 0 ? units_[mappings_[static_cast<size_t>(index)].unitOffset] : char16_t{0xFFFD};
+      if (index >= 0 && (mappings_[static_cast<size_t>(index)].unitCount != 1 ||
+                         (unit >= 0xD800 && unit < 0xE000)))
+        singleBytes_ = false;
+      std::string bytes;
+      appendUtf16leAsUtf8(reinterpret_cast<const char*>(&unit), 2, bytes);
+      utf8_[byte].length = static_cast<uint8_t>(bytes.size());
+      std::memcpy(utf8_[byte].bytes, bytes.data(), bytes.size());
+    }
+    if (singleBytes_) {
+      byteOf_.assign(0x10000, -1);
+      for (uint32_t unit = 0; unit < 0x10000; ++unit)
+        if (unit_[unit] >= 0)
+          byteOf_[unit] = static_cast<int16_t>(mappings_[static_cast<size_t>(unit_[unit])].bytes);
+    }
+    for (uint32_t ascii = 0; ascii < 0x80; ++ascii) {
+      const int32_t index = unit_[ascii];
+      if (index < 0 || mappings_[static_cast<size_t>(index)].bytes != ascii || single_[ascii] < 0 ||
+          units_[mappings_[static_cast<size_t>(single_[ascii])].unitOffset] != ascii)
+        asciiIsItself_ = false;
+    }
     // The longest sequence that matches is taken.
     for (auto& [first, candidates] : sequences_)
       std::stable_sort(candidates.begin(), candidates.end(), [this](int32_t a, int32_t b) {
@@ -329,13 +355,71 @@ public:
     }
   }
 
+  // True for a page of single bytes, each one character of the BMP: such a page converts to
+  // and from UTF-8 in one step.
+  bool singleBytes() const { return singleBytes_; }
+
+  void decodeToUtf8(const unsigned char* in, size_t n, std::string& out) const {
+    const size_t start = out.size();
+    out.resize(start + n * 3);
+    char* dst = out.data() + start;
+    for (size_t i = 0; i < n;) {
+      // Runs of ASCII, the common case, go eight bytes at a time.
+      uint64_t word;
+      if (n - i >= 8 && (std::memcpy(&word, in + i, 8), !(word & 0x8080808080808080ull))) {
+        std::memcpy(dst, in + i, 8);
+        dst += 8;
+        i += 8;
+        continue;
+      }
+      const Utf8Cell& cell = utf8_[in[i++]];
+      std::memcpy(dst, cell.bytes, 3);
+      dst += cell.length;
+    }
+    out.resize(static_cast<size_t>(dst - out.data()));
+  }
+
+  bool encodeFromUtf8(const unsigned char* in, size_t n, std::string& out) const {
+    const size_t start = out.size();
+    out.resize(start + n);
+    char* dst = out.data() + start;
+    const unsigned char* const end = in + n;
+    while (in < end) {
+      uint64_t word;
+      if (end - in >= 8 && (std::memcpy(&word, in, 8), !(word & 0x8080808080808080ull)) &&
+          asciiIsItself_) {
+        std::memcpy(dst, in, 8);
+        dst += 8;
+        in += 8;
+        continue;
+      }
+      uint32_t cp = *in;
+      if (cp < 0x80) {
+        ++in;
+      } else if ((cp & 0xE0) == 0xC0 && cp >= 0xC2 && end - in >= 2 && (in[1] & 0xC0) == 0x80) {
+        cp = (cp & 0x1F) << 6 | (in[1] & 0x3F); // the two-byte letters of most scripts
+        in += 2;
+      } else {
+        in += decodeUtf8Sequence(in, end, cp);
+      }
+      const int16_t byte = cp < 0x10000 ? byteOf_[cp] : int16_t{-1};
+      if (byte < 0) {
+        out.resize(start);
+        return false;
+      }
+      *dst++ = static_cast<char>(byte);
+    }
+    out.resize(static_cast<size_t>(dst - out.data()));
+    return true;
+  }
+
   bool encode(const char* in, size_t n, std::string& out) const {
     std::vector<char16_t> units(n / 2);
     std::memcpy(units.data(), in, units.size() * 2);
     const size_t start = out.size();
     for (size_t i = 0; i < units.size();) {
       int32_t index = kNone;
-      const auto sequence = sequences_.find(units[i]);
+      const auto sequence = sequences_.empty() ? sequences_.end() : sequences_.find(units[i]);
       if (sequence != sequences_.end()) {
         for (const int32_t candidate : sequence->second) {
           const TableMapping& m = mappings_[static_cast<size_t>(candidate)];
@@ -368,6 +452,14 @@ private:
   std::vector<int32_t> pairs_;
   std::vector<int32_t> unit_;
   std::unordered_map<char16_t, std::vector<int32_t>> sequences_;
+  struct Utf8Cell {
+    uint8_t length = 0;
+    char bytes[3] = {};
+  };
+  std::array<Utf8Cell, 256> utf8_{};
+  std::vector<int16_t> byteOf_; // a page of single bytes: the byte of each unit, -1 for none
+  bool singleBytes_ = false;
+  bool asciiIsItself_ = true;
 };
 
 // The generated table of a page, as a lookup.
@@ -450,6 +542,24 @@ public:
       return true;
     }
     return lookup_.encode(in, n, out);
+  }
+
+private:
+  const Lookup& lookup_;
+  bool decoding_;
+};
+
+// A page of single bytes converted straight to and from UTF-8.
+class TableUtf8Side : public Converter::Side {
+public:
+  TableUtf8Side(const Lookup& lookup, bool decoding) : lookup_(lookup), decoding_(decoding) {}
+  bool run(const char* in, size_t n, std::string& out) override {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(in);
+    if (decoding_) {
+      lookup_.decodeToUtf8(bytes, n, out);
+      return true;
+    }
+    return lookup_.encodeFromUtf8(bytes, n, out);
   }
 
 private:
@@ -578,7 +688,12 @@ std::unique_ptr<Converter::Side> makeUtf8Side(uint32_t codePage, bool decoding) 
                                             decoding ? kUtf8Replacement : nullptr, false);
     return side->valid() ? std::move(side) : nullptr;
   }
-  if (entry->library == Library::Icu && entry->cells.empty()) {
+  if (entry->library == Library::Table || !entry->cells.empty()) {
+    const Lookup* lookup = sharedLookup(*entry);
+    if (!lookup || !lookup->singleBytes()) return nullptr;
+    return std::make_unique<TableUtf8Side>(*lookup, decoding);
+  }
+  if (entry->library == Library::Icu) {
     IcuConverter page = openIcu(entry->name);
     IcuConverter utf8 = openIcu(kUtf8Name, !decoding);
     if (!page || !utf8) return nullptr;

@@ -123,6 +123,7 @@ const Reference kReferences[] = {
     {20838, Source::Icu, "ibm-838_P100-1995"},
     {20866, Source::Python, "koi8_r"},
     {20871, Source::Icu, "ibm-871_P100-1995"},
+    {20924, Source::Icu, "ibm-1047_P100-1995"},
     {20936, Source::Python, "gb2312"},
     {20949, Source::Icu, "EUC-KR"},
     {21025, Source::Icu, "ibm-1025_P100-1995"},
@@ -169,8 +170,8 @@ const Reference kReferences[] = {
 // Converted, but carried by one library alone, with no other table here to hold them against
 // (ICU's EUC-TW follows a later CNS 11643 mapping that differs from glibc's in thousands of
 // cells): the round trip through the component checks them.
-const uint32_t kWithoutReference[] = {709,   10017, 20105, 20106, 20107, 20108, 20261, 20269,
-                                      20290, 20423, 20880, 20905, 50221, 50222, 50227, 51950};
+const uint32_t kWithoutReference[] = {709,   10017, 20105, 20106, 20107, 20108, 20261, 20269, 20290,
+                                      20423, 20833, 20880, 20905, 50221, 50222, 50227, 51950};
 
 // Characters that a stateful page writes but reads back otherwise: its own shift controls
 // written raw, and what its reader turns into another character.
