@@ -207,6 +207,7 @@ public:
         return true;
       }
     }
+    if (n < 2) return true; // no whole unit: nothing to write
     std::u16string units(n / 2, u'\0');
     std::memcpy(units.data(), in, n & ~size_t{1});
     const UChar* src = reinterpret_cast<const UChar*>(units.data());
@@ -414,6 +415,7 @@ public:
   }
 
   bool encode(const char* in, size_t n, std::string& out) const {
+    if (n < 2) return true; // no whole unit: nothing to write
     std::vector<char16_t> units(n / 2);
     std::memcpy(units.data(), in, units.size() * 2);
     const size_t start = out.size();
