@@ -386,18 +386,19 @@ public:
     char* dst = out.data() + start;
     const unsigned char* const end = in + n;
     while (in < end) {
-      uint64_t word;
-      if (end - in >= 8 && (std::memcpy(&word, in, 8), !(word & 0x8080808080808080ull)) &&
-          asciiIsItself_) {
-        std::memcpy(dst, in, 8);
-        dst += 8;
-        in += 8;
-        continue;
-      }
       uint32_t cp = *in;
       if (cp < 0x80) {
+        // Runs of ASCII go eight bytes at a time where the page writes ASCII as itself.
+        uint64_t word;
+        if (asciiIsItself_ && end - in >= 8 &&
+            (std::memcpy(&word, in, 8), !(word & 0x8080808080808080ull))) {
+          std::memcpy(dst, in, 8);
+          dst += 8;
+          in += 8;
+          continue;
+        }
         ++in;
-      } else if ((cp & 0xE0) == 0xC0 && cp >= 0xC2 && end - in >= 2 && (in[1] & 0xC0) == 0x80) {
+      } else if (cp >= 0xC2 && cp < 0xE0 && end - in >= 2 && (in[1] & 0xC0) == 0x80) {
         cp = (cp & 0x1F) << 6 | (in[1] & 0x3F); // the two-byte letters of most scripts
         in += 2;
       } else {
