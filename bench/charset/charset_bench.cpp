@@ -182,21 +182,25 @@ std::string_view viaIcu(const char* to, const char* from, const std::string& in)
   return std::string_view(out.data(), static_cast<size_t>(dst - out.data()));
 }
 
-// Running text of a page: its ASCII letters and digits, blanks and line ends, and its upper
-// half in proportion (Cyrillic prose is most of it; Japanese prose mixes kana and kanji).
-std::string makeText(const char* iconvName, const std::u16string& letters) {
+// Running prose of the letters, in UTF-8.
+std::string utf8OfText(const std::u16string& letters) {
   std::string text;
-  unsigned seed = 4321;
+  unsigned seed = 2468;
   while (text.size() < kSize) {
     seed = seed * 1103515245 + 12345;
-    const char16_t unit = letters[(seed >> 16) % letters.size()];
-    text += utf8Of(unit);
+    text += utf8Of(letters[(seed >> 16) % letters.size()]);
     if ((seed >> 8) % 7 == 0) text += (seed >> 4) % 11 == 0 ? "\r\n" : " ";
   }
-  return std::string(viaIconv(iconvName, "UTF-8", text));
+  return text;
 }
 
-// The three converters on one job, each checked against the others' output.
+// Running prose of the letters, in the page glibc names.
+std::string makeText(const char* iconvName, const std::u16string& letters) {
+  return std::string(viaIconv(iconvName, "UTF-8", utf8OfText(letters)));
+}
+
+// Our layer, iconv (when glibc carries the page) and ICU on one job, each checked against the
+// others' output.
 bool compareThree(const char* name, const char* library,
                   const std::function<std::string_view()>& ours,
                   const std::function<std::string_view()>& iconvDirect,
@@ -205,12 +209,14 @@ bool compareThree(const char* name, const char* library,
   std::string b;
   std::string c;
   const double oursMs = best(ours, a);
-  const double iconvMs = best(iconvDirect, b);
+  const double iconvMs = iconvDirect ? best(iconvDirect, b) : 0;
   const double icuMs = best(icuDirect, c);
   const double called = std::string(library) == "ICU" ? icuMs : iconvMs;
-  const bool same = a == b && a == c;
-  std::printf("%-28s ours %8.2f ms   iconv %8.2f ms   ICU %8.2f ms   ours / %s %5.2f   %s\n", name,
-              oursMs, iconvMs, icuMs, library, oursMs / called,
+  const bool same = (!iconvDirect || a == b) && a == c;
+  char iconvText[32] = "       -   ";
+  if (iconvDirect) std::snprintf(iconvText, sizeof iconvText, "%8.2f ms", iconvMs);
+  std::printf("%-28s ours %8.2f ms   iconv %s   ICU %8.2f ms   ours / %s %5.2f   %s\n", name,
+              oursMs, iconvText, icuMs, library, oursMs / called,
               same ? "same output" : "OUTPUT DIFFERS");
   return same;
 }
@@ -250,6 +256,22 @@ int main() {
       [&] { return viaLayer(charset::kUtf8, 10007, macCyrillicUtf8); },
       [&] { return viaIconv("MAC-CYRILLIC", "UTF-8", macCyrillicUtf8); },
       [&] { return viaIcu("macos-7_3-10.2", "UTF-8", macCyrillicUtf8); });
+
+  // x-mac-cyrillic's first-form cells make it a byte map built once from ICU's table; Mac
+  // Greek, which glibc lacks, is converted by ICU itself on every call, through our layer.
+  std::u16string greek = u"abcdefghijklmnopqrstuvwxyz0123456789.,";
+  for (char16_t unit = 0x0391; unit <= 0x03C9; ++unit)
+    if (unit != 0x03A2) greek += std::u16string(3, unit);
+  const std::string macGreekUtf8 =
+      std::string(viaIcu("UTF-8", "macos-6_2-10.4",
+                         std::string(viaIcu("macos-6_2-10.4", "UTF-8", utf8OfText(greek)))));
+  const std::string macGreek(viaIcu("macos-6_2-10.4", "UTF-8", macGreekUtf8));
+  ok &= compareThree(
+      "x-mac-greek -> UTF-8", "ICU", [&] { return viaLayer(10006, charset::kUtf8, macGreek); },
+      nullptr, [&] { return viaIcu("UTF-8", "macos-6_2-10.4", macGreek); });
+  ok &= compareThree(
+      "UTF-8 -> x-mac-greek", "ICU", [&] { return viaLayer(charset::kUtf8, 10006, macGreekUtf8); },
+      nullptr, [&] { return viaIcu("macos-6_2-10.4", "UTF-8", macGreekUtf8); });
 
   // Japanese: hiragana, katakana, level-1 kanji and ASCII, straight as Shift-JIS bytes.
   std::vector<std::string> japanese;

@@ -242,26 +242,30 @@ public:
   IcuUtf8Side(IcuConverter to, IcuConverter from) : to_(std::move(to)), from_(std::move(from)) {}
 
   bool run(const char* in, size_t n, std::string& out) override {
+    // Room for the common case; on overflow the conversion goes on in a larger buffer, where
+    // it stopped (ICU keeps its place in the input and the pivot).
     const size_t start = out.size();
-    out.resize(start + n * 3 + 16);
+    size_t used = start;
+    out.resize(start + n + n / 2 + 16);
     UChar pivot[1024];
-    for (;;) {
-      char* dst = out.data() + start;
-      const char* src = in;
-      UChar* pivotSource = pivot;
-      UChar* pivotTarget = pivot;
+    UChar* pivotSource = pivot;
+    UChar* pivotTarget = pivot;
+    const char* src = in;
+    for (bool reset = true;; reset = false) {
+      char* dst = out.data() + used;
       UErrorCode error = U_ZERO_ERROR;
       ucnv_convertEx(to_.get(), from_.get(), &dst, out.data() + out.size(), &src, in + n, pivot,
-                     &pivotSource, &pivotTarget, pivot + std::size(pivot), true, true, &error);
+                     &pivotSource, &pivotTarget, pivot + std::size(pivot), reset, true, &error);
+      used = static_cast<size_t>(dst - out.data());
       if (error == U_BUFFER_OVERFLOW_ERROR) {
-        out.resize(start + (out.size() - start) * 2);
+        out.resize(out.size() + (out.size() - start) + 16);
         continue;
       }
       if (U_FAILURE(error)) {
         out.resize(start);
         return false;
       }
-      out.resize(static_cast<size_t>(dst - out.data()));
+      out.resize(used);
       return true;
     }
   }

@@ -181,6 +181,28 @@ TEST(Converter, PagesGlibcGotWrongConvertByTheirPublishedTables) {
   EXPECT_FALSE(macCyrillic->convert(ghe.data(), ghe.size(), out));
 }
 
+TEST(Converter, OneStepPathsGrowTheirOutputWhereItStopped) {
+  // Every byte a two- or three-byte character in UTF-8: more than any first guess of room.
+  struct Case {
+    uint32_t codePage;
+    std::string unit; // one character of the page, repeated
+  };
+  const Case cases[] = {{10006, "\xC1"}, {932, "\x82\xA0"}, {10007, "\x80"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    std::string in;
+    while (in.size() < 5000)
+      in += c.unit;
+    bool ok = false;
+    const std::string direct = convert(c.codePage, 65001, in, &ok);
+    EXPECT_TRUE(ok);
+    const std::string viaUnits = convert(1200, 65001, convert(c.codePage, 1200, in));
+    EXPECT_EQ(direct, viaUnits);
+    EXPECT_GE(direct.size(), in.size() * 3 / 2);
+    EXPECT_EQ(convert(65001, c.codePage, direct), in);
+  }
+}
+
 TEST(Converter, ComposingPagesWriteDecomposedAndReadComposed) {
   struct Case {
     uint32_t codePage;
