@@ -141,7 +141,7 @@ void Form6::shapeZoomButton(PictureBox& button, std::unique_ptr<cDIBSectionRegio
     shaped = false;
   }
   try {
-    if (!shaped) shaped = region->LoadFromFile(sys::AppPath() + "/roundbut.rgn");
+    if (!shaped) shaped = region->LoadFromFile(sys::joinPath(sys::AppPath(), "roundbut.rgn"));
   } catch (const std::exception&) {
     // Neither gave a shape: the button stays rectangular.
   }
