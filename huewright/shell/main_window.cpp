@@ -541,8 +541,8 @@ void Form1::layOutSkin() {
 
   // Mixer area: strips, value panels, captions and arrows.
   Picture19.Move(398, 23, 256, 20);
-  Picture21.Move(398, 63, 256, 20);
-  Picture22.Move(398, 103, 256, 20);
+  Picture21.Move(399, 63, 256, 20);
+  Picture22.Move(399, 103, 256, 20);
   Picture6.setLeft(398);
   Picture6.setWidth(256);
   Picture6.setHeight(14);

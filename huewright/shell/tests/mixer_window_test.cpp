@@ -4,8 +4,8 @@
 
 #include "huewright/colour/cmyk_rule.h"
 #include "huewright/shell/tests/program_fixture.h"
-#include "platform/system/desktop.h"
 #include "platform/gdi/text_font.h"
+#include "platform/system/desktop.h"
 
 #include <QFontMetrics>
 
@@ -145,6 +145,51 @@ TEST_F(Mixer, ValueBoxesApplyWhenTheyLoseTheFocus) {
   f.Text1(0).setText("400");
   focus(f.Text1(1));
   EXPECT_EQ(f.Text1(0).Text(), "359"); // cut to 360, stored as 359
+}
+
+TEST_F(Mixer, HsbBoxesLeftUnchangedKeepTheColour) {
+  Form1& f = start();
+  f.clickModelButton(2);
+  const ColorConverter cc;
+  const int32_t rgb = cc.HSBToRGB(cc.HSBToLong(200, 50, 100));
+  f.adoptColor(rgb);
+  const int32_t hsb = currentHSB;
+  const std::string shown[3] = {f.Text1(0).Text(), f.Text1(1).Text(), f.Text1(2).Text()};
+  for (int16_t i : {0, 1, 2, 0}) // tabbing through without typing
+    focus(f.Text1(i));
+  focus(f.Text2(0)); // and away from the row
+  EXPECT_EQ(currentRGB, rgb);
+  EXPECT_EQ(currentHSB, hsb);
+  for (int16_t i = 0; i <= 2; ++i)
+    EXPECT_EQ(f.Text1(i).Text(), shown[i]) << i;
+  // A box whose text changed still applies.
+  focus(f.Text1(1));
+  f.Text1(1).setText("20");
+  focus(f.Text1(2));
+  EXPECT_EQ(cc.Saturation(currentHSB), 20);
+}
+
+TEST_F(Mixer, StripsStandWhereEachModelPutsThem) {
+  struct Case {
+    std::vector<int16_t> models; // clicked in this order
+    float left19, left21, left22;
+  };
+  const Case cases[] = {
+      {{1}, 398, 399, 399},
+      {{2}, 398, 399, 399},
+      {{3}, 398, 398, 398},
+      {{3, 1}, 398, 398, 398}, // the RGB and HSB buttons leave the lefts as they are
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.models.size() * 10 + c.models.back());
+    Form1& g = start();
+    for (int16_t m : c.models)
+      g.clickModelButton(m);
+    EXPECT_EQ(g.Picture19.Left(), c.left19);
+    EXPECT_EQ(g.Picture21.Left(), c.left21);
+    EXPECT_EQ(g.Picture22.Left(), c.left22);
+    unloadMainWindow();
+  }
 }
 
 TEST_F(Mixer, CmykBoxesUseTheRiseRuleAndSkipUnchangedTexts) {
@@ -353,7 +398,7 @@ TEST_F(Mixer, DropTargetsEndTheDragsTheirRuleNames) {
   struct Case {
     const char* name;
     Control* target;
-    float x, y; // a point of the target that no other control covers
+    float x, y;           // a point of the target that no other control covers
     const int32_t* taken; // where the dropped colour lands
     bool endsExport, endsPalette;
   };
@@ -501,9 +546,9 @@ TEST_F(Mixer, HueGridKeysHoldEveryValueWithinItsBounds) {
     int32_t from, to;
   };
   const Case cases[] = {
-      {vbKeyUp, &Form2::gridBrightness, 100, 100},  {vbKeyDown, &Form2::gridBrightness, 0, 0},
-      {vbKeyDown, &Form2::gridBrightness, 60, 59},  {vbKeyRight, &Form2::gridSaturation, 100, 100},
-      {vbKeyLeft, &Form2::gridSaturation, 0, 0},    {vbKeyPageUp, &Form2::gridStartHue, 359, 0},
+      {vbKeyUp, &Form2::gridBrightness, 100, 100},   {vbKeyDown, &Form2::gridBrightness, 0, 0},
+      {vbKeyDown, &Form2::gridBrightness, 60, 59},   {vbKeyRight, &Form2::gridSaturation, 100, 100},
+      {vbKeyLeft, &Form2::gridSaturation, 0, 0},     {vbKeyPageUp, &Form2::gridStartHue, 359, 0},
       {vbKeyPageDown, &Form2::gridStartHue, 0, 359}, {vbKeyPageUp, &Form2::gridStartHue, 10, 11},
   };
   for (const Case& c : cases) {
@@ -524,7 +569,7 @@ TEST_F(Mixer, HueGridKeysHoldEveryValueWithinItsBounds) {
   EXPECT_EQ(g.gridSize, 1);
   EXPECT_EQ(g.gridCellCount, 1);
   EXPECT_EQ(g.Picture1(0).Width(), g.ScaleWidth()); // one cell over the whole screen
-  EXPECT_TRUE(g.Label1(0).Visible()); // a rebuild shows them, the flag stays
+  EXPECT_TRUE(g.Label1(0).Visible());               // a rebuild shows them, the flag stays
   EXPECT_FALSE(g.gridCaptionsShown);
   keyDown(g, vbKeyF2);
   keyDown(g, vbKeyF2);
@@ -595,7 +640,7 @@ TEST_F(Mixer, PictureButtonsShowTheirPressedAndReleasedPictures) {
     EXPECT_EQ(shownOf(b), c.released);
     if (c.beside) EXPECT_EQ(shownOf(*c.beside), Shown{0});
   }
-  EXPECT_FALSE(f.Visible()); // the eyedropper hides the main window
+  EXPECT_FALSE(f.Visible());                               // the eyedropper hides the main window
   press(eyedropperWindow()->Picture5, vbLeftButton, 3, 3); // its close box
   EXPECT_EQ(shownOf(f.Image9), Shown{0});
   keyDown(*hueGridWindow(), vbKeyEscape);
@@ -678,8 +723,8 @@ TEST_F(Mixer, EveryReadOutFitsItsLabelOnOneLine) {
     f.adoptColor(colour);
     for (int16_t i = 0; i <= 4; ++i) {
       Label& label = f.Label3(i);
-      const QFont font = gdi::detail::runtimeFont(label.FontName(), label.FontSize(), label.FontBold(),
-                                                  label.FontItalic(), false);
+      const QFont font = gdi::detail::runtimeFont(label.FontName(), label.FontSize(),
+                                                  label.FontBold(), label.FontItalic(), false);
       EXPECT_LE(QFontMetrics(font).horizontalAdvance(QString::fromStdString(label.Caption())),
                 label.pixelWidth())
           << label.Caption();
