@@ -93,10 +93,10 @@ Form6::Form6() {
   Image1.MouseMove = [this](int16_t, int16_t, float, float) {
     if (!panActive) return;
     sys::GetCursorPos(&panCursor);
-    Image1.setVisible(false);
+    // Moved in one step, not hidden and shown around it: a control hidden
+    // while the button is held loses the pointer, and with it the release.
     Image1.Move(panStartLeft - static_cast<float>(panStartCursor.x - panCursor.x),
                 panStartTop - static_cast<float>(panStartCursor.y - panCursor.y));
-    Image1.setVisible(true);
   };
   Image1.MouseUp = [this](int16_t, int16_t, float, float) { panActive = false; };
   gl1.ValueChanged = [this] { scrolled(gl1, true); };

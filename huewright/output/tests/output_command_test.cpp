@@ -15,9 +15,11 @@
 #include "huewright/output/printer_select_window.h"
 #include "huewright/output/tests/printing_steps.h"
 #include "huewright/shell/tests/program_fixture.h"
+#include "platform/forms/internal.h"
 #include "platform/print/printer.h"
 #include "platform/print/testing/pdf_reader.h"
 #include "platform/print/testing/private_scheduler.h"
+#include "platform/system/desktop.h"
 
 namespace huewright::testing {
 namespace {
@@ -301,6 +303,47 @@ TEST_F(PrintPreview, PagesAreFittedZoomedPagedAndPrinted) {
                                    static_cast<uint32_t>(((entryColourOf(52) & 255) << 16) |
                                                          (entryColourOf(52) & 0xFF00) |
                                                          ((entryColourOf(52) >> 16) & 255))));
+}
+
+// The page follows the pointer pixel for pixel while the button is held, and
+// stays where it was left once the button is up.
+TEST_F(PrintPreview, ThePageFollowsTheCursorUntilTheRelease) {
+  Form1& f = startWith(3);
+  // The pointer moved to (x, y) of the preview window, as a user moves it.
+  auto pointTo = [](Form6& p, float x, float y) {
+    const QPoint global = p.impl().window->mapToGlobal(QPoint(int(x), int(y)));
+    sys::SetCursorPos(global.x(), global.y());
+    move(p, x, y);
+  };
+  const std::pair<float, float> steps[] = {{10, 7}, {30, 27}, {-25, 40}}; // from the press
+  std::vector<std::pair<float, float>> moved, expected;
+  std::pair<float, float> afterRelease, afterLooseMove;
+  bool panningAfterRelease = true;
+  preview(f, [&](Form6& p) {
+    const float left = p.Image1.Left(), top = p.Image1.Top();
+    const float x = std::floor(9 + left + 50), y = std::floor(30 + top + 50);
+    pointTo(p, x, y);
+    press(p, vbLeftButton, x, y);
+    for (const auto& [dx, dy] : steps) {
+      pointTo(p, x + dx, y + dy);
+      moved.push_back({p.Image1.Left(), p.Image1.Top()});
+      expected.push_back({left + dx, top + dy});
+    }
+    release(p, vbLeftButton, x + steps[2].first, y + steps[2].second);
+    afterRelease = {p.Image1.Left(), p.Image1.Top()};
+    panningAfterRelease = p.panActive;
+    pointTo(p, x + 60, y + 60); // no button held
+    afterLooseMove = {p.Image1.Left(), p.Image1.Top()};
+    keyTap(p, vbKeyEscape);
+  });
+  ASSERT_EQ(moved.size(), 3u);
+  for (size_t i = 0; i < moved.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(moved[i], expected[i]);
+  }
+  EXPECT_EQ(afterRelease, expected.back());
+  EXPECT_FALSE(panningAfterRelease);
+  EXPECT_EQ(afterLooseMove, expected.back());
 }
 
 TEST_F(PrintPreview, EmptyListOpensAnEmptyView) {
