@@ -193,6 +193,28 @@ TEST_F(OutputPrintout, PagesAreJobsOfFiftyTwoRows) {
   EXPECT_FALSE(f.exportPage.Label17.exists(1));
 }
 
+// A queue whose own default paper is A4: the dialog offers A4 and, with no
+// other choice made, the list prints on A4.
+TEST_F(OutputPrintout, TheQueuesOwnPaperIsPreselectedAndPrintedOn) {
+  PrivateScheduler& s = PrivateScheduler::shared();
+  s.reset();
+  ASSERT_TRUE(s.addQueue("Atelier", true, {}, {}, {"PageSize=A4"}));
+  print::SetPrinter(print::Printer());
+  Form1& f = startWith(3);
+  std::string paper;
+  output(f, [&paper](Form4& d) {
+    choosePrinting(d, true,
+                   [&paper](frmPrinterSelect& p) { paper = p.cboPrinterSelect(1).Text(); });
+  });
+  EXPECT_EQ(paper, "A4");
+  const auto documents = s.waitForJobDocuments(1);
+  ASSERT_EQ(documents.size(), 1u);
+  const print::testing::PdfInfo info = print::testing::readPdfInfo(documents[0]);
+  EXPECT_EQ(info.pages, 1);
+  EXPECT_NEAR(info.width, 595, 0.5);
+  EXPECT_NEAR(info.height, 842, 0.5);
+}
+
 TEST_F(OutputPrintout, CancelOrAnEmptyListPrintsNothing) {
   Form1& f = startWith(2);
   print(f, false);
