@@ -56,6 +56,12 @@ Form6::Form6() {
   Picture1.Move(0, 0, 12, 11);
   Picture1.setPicture(skinPicture("Form6/Picture1"));
   Text1.setText("1");
+  noPrinterLabel.setBackStyle(vbTransparent);
+  noPrinterLabel.setForeColor(0x404040);
+  noPrinterLabel.setAlignment(vbCenter);
+  noPrinterLabel.setWordWrap(true);
+  noPrinterLabel.setCaption(kNoPrinterText);
+  noPrinterLabel.setVisible(false);
 
   Picture1.MouseDown = [this](int16_t, int16_t, float, float) { Unload(); };
   for (auto* b : {&Picture2, &Picture3, &Picture4, &Picture5})
@@ -127,7 +133,10 @@ void Form6::Form_Load() {
   shapeZoomButton(Picture5(0), zoomOutRegions[0]);
   shapeZoomButton(Picture5(1), zoomOutRegions[1]);
   surface.placeTitle(kPrintedPage, exportHeaderText);
-  if (exportCount <= 0) return;
+  // A page has the printer's size: without a printer there is none to show.
+  noPrinterLabel.Move(20, 200, 323, 40);
+  noPrinterLabel.setVisible(print::Printers().Count() == 0);
+  if (exportCount <= 0 || noPrinterLabel.Visible()) return;
   makePages();
   if (!Picture9.empty()) firstView();
 }

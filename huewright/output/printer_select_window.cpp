@@ -149,6 +149,7 @@ void frmPrinterSelect::Form_Load() {
   FillPaperAndBinLists();
   showPrinterDetails();
   cboPrinterSelect_Click(0);
+  if (printers.ListCount() == 0) lblPrinterSelect(5).setCaption(kNoPrinterText);
 }
 
 bool frmPrinterSelect::FillPaperAndBinLists() {

@@ -368,11 +368,44 @@ TEST_F(PrintPreview, ThePageFollowsTheCursorUntilTheRelease) {
   EXPECT_EQ(afterLooseMove, expected.back());
 }
 
+// With no printer installed the dialog and the preview say so, and OK
+// prints nothing.
+TEST_F(PrintPreview, WithoutPrintersTheDialogAndThePreviewSaySo) {
+  PrivateScheduler& s = PrivateScheduler::shared();
+  s.reset();
+  print::SetPrinter(print::Printer());
+  Form1& f = startWith(3);
+  std::string status;
+  bool saysSo = false, noPage = false;
+  output(f, [&](Form4& d) {
+    onNextModal([&](Form& dialog) {
+      auto& p = static_cast<frmPrinterSelect&>(dialog);
+      status = p.lblPrinterSelect(5).Caption();
+      onNextModal([&](Form& shown) {
+        auto& v = static_cast<Form6&>(shown);
+        saysSo = v.noPrinterLabel.Visible() && v.noPrinterLabel.Caption() == kNoPrinterText;
+        noPage = v.Picture9.empty();
+        keyTap(v, vbKeyEscape);
+      });
+      press(p.Picture6(0), vbLeftButton, 5, 5);
+      release(p.Picture6(1), vbLeftButton, 5, 5);
+      click(p.Picture1(0), 5, 5);
+    });
+    click(d.Picture3(0), 5, 5);
+  });
+  EXPECT_EQ(status, kNoPrinterText);
+  EXPECT_TRUE(saysSo);
+  EXPECT_TRUE(noPage);
+  EXPECT_FALSE(printCancelled);
+  EXPECT_TRUE(s.waitForJobDocuments(0).empty());
+}
+
 TEST_F(PrintPreview, EmptyListOpensAnEmptyView) {
   Form1& f = startWith(0);
   bool empty = false;
   preview(f, [&empty](Form6& p) {
     empty = p.Picture9.empty() && p.Text1.Text() == "1";
+    empty = empty && !p.noPrinterLabel.Visible(); // a printer is there
     press(p.Picture8(0), vbLeftButton, 3, 3);
     click(p.Picture3(0), 10, 10);
     press(p.Picture1, vbLeftButton, 3, 3);

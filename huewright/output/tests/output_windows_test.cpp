@@ -186,13 +186,16 @@ TEST(PrinterDialogWithoutPrinters, ListsStayEmptyAndNothingIsSelected) {
   print::SetPrinter(print::Printer());
   printSelector = std::make_unique<clsPrintSelect>();
   int16_t count = -1;
-  ft::onNextModal([&count](Form& f) {
+  std::string status;
+  ft::onNextModal([&count, &status](Form& f) {
     auto& d = static_cast<frmPrinterSelect&>(f);
     count = d.cboPrinterSelect(0).ListCount() + d.cboPrinterSelect(1).ListCount();
+    status = d.lblPrinterSelect(5).Caption();
     ft::click(d.Picture1(0), 5, 5);
   });
   forms::detail::guarded([] { printSelector->PrinterSelect(); });
   EXPECT_EQ(count, 0);
+  EXPECT_EQ(status, kNoPrinterText);
   EXPECT_TRUE(printSelector->PrinterSelected().isNothing());
   printerSelectWindow().reset();
   printSelector.reset();
