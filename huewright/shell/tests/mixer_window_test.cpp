@@ -3,11 +3,14 @@
 // the views.
 
 #include "huewright/colour/cmyk_rule.h"
+#include "huewright/resources/skin_pictures.h"
 #include "huewright/shell/tests/program_fixture.h"
+#include "platform/gdi/bitmap.h"
 #include "platform/gdi/text_font.h"
 #include "platform/system/desktop.h"
 
 #include <QFontMetrics>
+#include <QImage>
 
 namespace huewright::testing {
 namespace {
@@ -676,6 +679,34 @@ using namespace forms;
 using namespace forms::testing;
 
 class Views : public ProgramTest {};
+
+// The mixer page as shown: the cube and the wheel lie on the page's own
+// background, and the cube's three axes are lettered where the page shows them.
+TEST_F(Views, TheCubeAndTheWheelSitOnThePagesBackground) {
+  Form1& f = start();
+  const Snapshot page = grab(f.Picture7);
+  const gdi::Picture panelPicture = skinPicture("Form1/Picture7");
+  ASSERT_FALSE(panelPicture.empty());
+  const QImage panel = panelPicture.bitmap()->toImage();
+  // Page points inside the cube's or the wheel's picture, outside the cube
+  // and the wheel themselves.
+  const std::pair<int, int> points[] = {{2, 35}, {170, 215}, {175, 20}, {390, 230}, {385, 25}};
+  for (const auto& [x, y] : points) {
+    SCOPED_TRACE(::testing::Message() << x << "," << y);
+    EXPECT_EQ(page.pixel(x, y), panel.pixel(x, y) & 0xFFFFFFu);
+  }
+  // Lettering is light on the dark page.
+  auto lettered = [&page](int left, int top, int right, int bottom) {
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x) {
+        const uint32_t p = page.pixel(x, y);
+        if (((p >> 16) & 255) > 0x90 && ((p >> 8) & 255) > 0x90 && (p & 255) > 0x90) return true;
+      }
+    return false;
+  };
+  EXPECT_TRUE(lettered(0, 176, 24, 200)) << "G";
+  EXPECT_TRUE(lettered(90, 29, 110, 45)) << "R";
+}
 
 TEST_F(Views, TheBarShowsTheBandsWithOneInvertedMarkerAndTheCubeItsBox) {
   Form1& f = start();
