@@ -68,12 +68,7 @@ eyedropper1::eyedropper1() {
     }
   };
   Picture5.MouseDown = [this](int16_t, int16_t, float, float) {
-    if (mainWindowLoaded()) {
-      Form1& main = mainWindow();
-      main.Image9(0).setVisible(true);
-      main.Image9(1).setVisible(false);
-      main.Image9(2).setVisible(false);
-    }
+    restoreOpenerButton();
     Unload();
   };
 }
@@ -163,14 +158,23 @@ void eyedropper1::acceptSample(bool) {
     // The whole chain, the read-outs included, however Escape arrived.
     main.refreshColorViews();
     main.Refresh();
-    main.Image9(0).setVisible(true);
-    main.Image9(1).setVisible(false);
-    main.Image9(2).setVisible(false);
   }
+  restoreOpenerButton();
   Unload();
 }
 
+// However the window closes, the main window's eyedropper button shows its
+// normal picture again.
+void eyedropper1::restoreOpenerButton() {
+  if (!mainWindowLoaded()) return;
+  Form1& main = mainWindow();
+  main.Image9(0).setVisible(true);
+  main.Image9(1).setVisible(false);
+  main.Image9(2).setVisible(false);
+}
+
 void eyedropper1::Form_DblClick() {
+  restoreOpenerButton();
   Unload();
 }
 

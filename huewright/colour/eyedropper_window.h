@@ -46,6 +46,7 @@ public:
 private:
   void zoom(int16_t KeyCode);
   void acceptSample(bool throughHook);
+  void restoreOpenerButton();
   ColorConverter eyedropperConverter;
   bool accepted_ = false;
   bool closed_ = false;

@@ -483,8 +483,10 @@ void Form1::Image10_MouseUp(int16_t, int16_t, int16_t, float, float) {
   Image10(1).setVisible(false);
   Image10(2).setVisible(true);
   Image10(0).setVisible(true);
-  Image8(0).setVisible(true);
-  Image6(0).setVisible(true);
+  // The tab of the page shown keeps its selected picture: its normal one
+  // would cover it.
+  if (activeMixMode != 0) Image8(0).setVisible(true);
+  if (activeMixMode != 2) Image6(0).setVisible(true);
   hueGridWindow()->Show();
 }
 

@@ -516,7 +516,7 @@ TEST_F(Mixer, EyedropperClosesWithoutTakingTheSample) {
     bool byCloseBox;
     bool buttonBackToNormal;
   };
-  const Case cases[] = {{"close box", true, true}, {"double-click", false, false}};
+  const Case cases[] = {{"close box", true, true}, {"double-click", false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     clickButton(f.Image9);
@@ -534,6 +534,30 @@ TEST_F(Mixer, EyedropperClosesWithoutTakingTheSample) {
     EXPECT_EQ(f.Image9(0).Visible(), c.buttonBackToNormal);
     EXPECT_EQ(f.Image9(2).Visible(), !c.buttonBackToNormal);
   }
+}
+
+// The hue grid opened over the picker or the palette page: that page's tab
+// keeps its selected picture, uncovered by its normal one.
+TEST_F(Mixer, TheShownPagesTabStaysSelectedUnderTheHueGrid) {
+  Form1& f = start();
+  struct Case {
+    int16_t page;
+    ControlArray<ImageControl>* tab;
+  };
+  const Case cases[] = {{0, &f.Image8}, {2, &f.Image6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    f.clickTab(c.page);
+    clickButton(f.Image10);
+    ASSERT_TRUE(hueGridWindow().isLoaded());
+    EXPECT_FALSE((*c.tab)(0).Visible());
+    EXPECT_TRUE((*c.tab)(2).Visible());
+    hueGridWindow().reset();
+  }
+  f.clickTab(1); // on the mixer page both come back to normal
+  clickButton(f.Image10);
+  EXPECT_TRUE(f.Image8(0).Visible());
+  EXPECT_TRUE(f.Image6(0).Visible());
 }
 
 // Form2's keys, each at its bound: the grid is redrawn or rebuilt there.
