@@ -565,7 +565,9 @@ QImage mixerPage() {
   inset(p, QRectF(395, 26, 26, 206), 2, kEdgeDark);
   text(p, QRectF(386, 4, 44, 16), "BRT", kTextDim, font(9, true));
   text(p, QRectF(4, 4, 120, 16), "RGB CUBE", kTextDim, font(9, true), Qt::AlignLeft);
-  text(p, QRectF(190, 228, 190, 14), "HUE / SATURATION", kTextDim, font(9, true));
+  // Above the wheel, as the other two views are captioned: below it the
+  // wheel's rim would touch the caption.
+  text(p, QRectF(190, 4, 190, 16), "HUE / SATURATION", kTextDim, font(9, true));
   return img;
 }
 
