@@ -672,8 +672,10 @@ void windowMoveTo(QPoint global) {
     if (global == m.startGlobal || QGuiApplication::mouseButtons() == Qt::NoButton) return;
     m.started = true;
     // A window manager that moves windows itself does it best; elsewhere (no
-    // window manager, offscreen) the runtime follows the pointer itself.
+    // window manager, offscreen, a window it does not manage) the runtime
+    // follows the pointer itself.
     if (QGuiApplication::platformName() == "xcb" && m.window->windowHandle() &&
+        !m.window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint) &&
         m.window->windowHandle()->startSystemMove()) {
       m = MoveState{};
       return;

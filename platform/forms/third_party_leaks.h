@@ -11,6 +11,6 @@ inline constexpr const char* kThirdPartyLeaks =
     "leak:libfontconfig.so\nleak:libfreetype.so\nleak:libQt6Core.so\n"
     "leak:libQt6Gui.so\nleak:libQt6Widgets.so\nleak:libQt6XcbQpa.so\n"
     "leak:libqxcb.so\nleak:libqoffscreen.so\nleak:libX11.so\nleak:libxcb.so\n"
-    "leak:libdbus-1.so\nleak:libglib-2.0.so\n";
+    "leak:libdbus-1.so\nleak:libglib-2.0.so\nleak:libQt6DBus.so\n";
 
 } // namespace forms
