@@ -154,7 +154,10 @@ TEST_F(Mixer, HsbBoxesLeftUnchangedKeepTheColour) {
   Form1& f = start();
   f.clickModelButton(2);
   const ColorConverter cc;
-  const int32_t rgb = cc.HSBToRGB(cc.HSBToLong(200, 50, 100));
+  // A colour that its whole-number HSB does not give back: applying the
+  // boxes would change it.
+  const int32_t rgb = cc.RGBToLong(10, 123, 200);
+  ASSERT_NE(cc.HSBToRGB(cc.RGBToHSB(rgb)), rgb);
   f.adoptColor(rgb);
   const int32_t hsb = currentHSB;
   const std::string shown[3] = {f.Text1(0).Text(), f.Text1(1).Text(), f.Text1(2).Text()};
