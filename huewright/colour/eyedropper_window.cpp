@@ -207,6 +207,7 @@ void eyedropper1::openerButtonToNormal() {
 }
 
 void eyedropper1::Form_DblClick() {
+  openerButtonToNormal();
   Unload();
 }
 

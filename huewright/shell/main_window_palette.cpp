@@ -68,7 +68,7 @@ void Form1::wirePaletteEvents() {
 }
 
 std::string Form1::paletteFolder() const {
-  return sys::AppPath() + "/Palettes";
+  return sys::joinPath(sys::AppPath(), "Palettes");
 }
 
 // --- Files ------------------------------------------------------------------------
@@ -83,7 +83,7 @@ void Form1::LoadPalette(const std::string& Palette) {
 // anywhere else.
 std::string Form1::palettePath(const std::string& entry) const {
   if (entry.find('/') != std::string::npos) return entry;
-  return paletteFolder() + "/" + entry;
+  return sys::joinPath(paletteFolder(), entry);
 }
 
 std::string Form1::paletteEntry(const std::string& path) const {

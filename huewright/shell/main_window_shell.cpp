@@ -38,7 +38,7 @@ void Form1::Form_Load() {
   printSelector = std::make_unique<clsPrintSelect>();
   webPageFolder = sys::AppPath();
   webPageBaseName = "Mypage";
-  helpFileName = sys::AppPath() + "/HuewrightHelp.chm";
+  helpFileName = sys::joinPath(sys::AppPath(), "HuewrightHelp.chm");
   redMarkerGrabbed = greenMarkerGrabbed = blueMarkerGrabbed = barGrabbed = wheelGrabbed = false;
   paletteDragActive = false;
   decoratorUndoActive = false;
@@ -83,7 +83,7 @@ void Form1::shapeWindow(cDIBSectionRegion& region, gdi::HWND hwnd, int16_t id, c
     return;
   }
   try {
-    if (region.LoadFromFile(sys::AppPath() + "/" + file)) region.setApplied(hwnd, true);
+    if (region.LoadFromFile(sys::joinPath(sys::AppPath(), file))) region.setApplied(hwnd, true);
   } catch (const std::exception&) {
     // Neither gave a region: the window stays rectangular.
   }
@@ -149,10 +149,9 @@ void Form1::restoreSettings() {
   frameLayout = readSettingInt16(kSettings, "framemode", 3);
   clickLayoutButton(frameLayout);
 
-  // The format comes back whether or not the list kept entries. The count is
-  // read in 32 bits, so that a store holding more than the list keeps says so
-  // instead of losing them all.
-  exportFormat = readSettingInt16(kSettings, "exportType", 0);
+  // The format is read only with the entries it formats: an empty list
+  // starts in format 0. The count is read in 32 bits, so that a store holding
+  // more than the list keeps says so instead of losing them all.
   const int32_t stored = std::max(readSettingInt32(kSettings, "colexportsnum", 0), 0);
   exportCount = static_cast<int16_t>(std::min<int32_t>(stored, kMaxExportEntries));
   if (stored > kMaxExportEntries)
@@ -160,6 +159,7 @@ void Form1::restoreSettings() {
                              " colours; the export list keeps the first " +
                              std::to_string(kMaxExportEntries) + ".");
   if (exportCount >= 1) {
+    exportFormat = readSettingInt16(kSettings, "exportType", 0);
     exportColors.resize(static_cast<size_t>(exportCount) + 1, 0);
     exportNames.resize(static_cast<size_t>(exportCount) + 1);
     for (int16_t i = 0; i < exportCount; ++i) {
@@ -431,12 +431,17 @@ void Form1::Form_KeyDown(int16_t& KeyCode, int16_t Shift) {
     gl2.setValue(static_cast<int32_t>(std::lround(std::fabs(top))));
   };
   switch (KeyCode) {
-  case vbKeyPageUp:
-    scrollTo(std::min(0.0f, T + V));
+  case vbKeyPageUp: {
+    // A page step that lands within one page of an end snaps to that end.
+    float top = V + T < 0 ? T + V : T;
+    scrollTo(V + top >= 0 ? 0.0f : top);
     break;
-  case vbKeyPageDown:
-    scrollTo(std::max(end, T - V));
+  }
+  case vbKeyPageDown: {
+    float top = T - V > end ? T - V : T;
+    scrollTo(top - V <= end ? end : top);
     break;
+  }
   case vbKeyUp:
     if (T < 0) scrollTo(std::min(0.0f, T + 5));
     break;

@@ -187,12 +187,12 @@ Capture& capture() {
 // release raises MouseUp without a Click. Qt delivers that press before its own
 // double-click event, so the bridge recognises the second press itself.
 struct ClickMemory {
-  QPointer<QWidget> widget;  // where the last click ended; null when none counts
+  QPointer<QWidget> widget; // where the last click ended; null when none counts
   ulong time = 0;
   QPoint global;
   Qt::MouseButton button = Qt::NoButton;
-  ulong doubleAt = 0;      // the press that was taken as a double click
-  bool quietRelease = false;  // the next release raises no Click
+  ulong doubleAt = 0;        // the press that was taken as a double click
+  bool quietRelease = false; // the next release raises no Click
 };
 ClickMemory& clicks() {
   static ClickMemory m;
@@ -203,7 +203,8 @@ bool isSecondPress(QWidget* w, const QMouseEvent* e) {
   const ClickMemory& m = clicks();
   if (!m.widget || m.widget != w || m.button != e->button()) return false;
   const QPoint d = e->globalPosition().toPoint() - m.global;
-  return e->timestamp() - m.time <= ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval()) &&
+  return e->timestamp() - m.time <=
+             ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval()) &&
          d.manhattanLength() <= QGuiApplication::styleHints()->startDragDistance();
 }
 
@@ -221,6 +222,29 @@ void raiseDoubleClick(Control* c, Form* f, const QMouseEvent* e) {
     guarded([&] { f->Form_DblClick(); });
 }
 
+// The moves and releases the filter below handed over. Qt still routes each
+// after the filter; should it find a receiver by then (a handler showed a
+// modal window, and the pressed picture swapped back meanwhile), the event is
+// not raised a second time. Modal windows nest, so several can be pending.
+struct Delivered {
+  QEvent::Type type = QEvent::None;
+  ulong time = 0;
+  QPointF global;
+};
+std::vector<Delivered>& delivered() {
+  static std::vector<Delivered> d;
+  return d;
+}
+bool alreadyDelivered(const QMouseEvent* e) {
+  auto& d = delivered();
+  for (auto it = d.begin(); it != d.end(); ++it)
+    if (it->type == e->type() && it->time == e->timestamp() && it->global == e->globalPosition()) {
+      d.erase(it);
+      return true;
+    }
+  return false;
+}
+
 // Qt drops the moves and the release when the pressed widget was hidden;
 // this filter on the application hands them to the captured control.
 class CaptureFilter : public QObject {
@@ -235,12 +259,14 @@ public:
     if (e->type() == QEvent::MouseMove && me->buttons() == Qt::NoButton) return false;
     QMouseEvent local(e->type(), k.widget->mapFromGlobal(me->globalPosition()), me->scenePosition(),
                       me->globalPosition(), me->button(), me->buttons(), me->modifiers());
+    auto& handed = delivered();
+    if (handed.size() >= 16) handed.erase(handed.begin());
+    handed.push_back(Delivered{e->type(), me->timestamp(), me->globalPosition()});
     if (e->type() == QEvent::MouseMove)
       EventBridge::mouseMove(k.widget, k.control, nullptr, &local);
     else
       EventBridge::mouseRelease(k.widget, k.control, nullptr, &local);
-    // Qt still sees the event for its own bookkeeping; it has no receiver
-    // for it any more.
+    // Qt still sees the event for its own bookkeeping.
     return false;
   }
 };
@@ -285,6 +311,7 @@ void EventBridge::mousePress(QWidget* w, Control* c, Form* f, QMouseEvent* e) {
 }
 
 void EventBridge::mouseMove(QWidget*, Control* c, Form* f, QMouseEvent* e) {
+  if (e->spontaneous() && alreadyDelivered(e)) return;
   if (windowMoving()) {
     windowMoveTo(e->globalPosition().toPoint());
     return;
@@ -303,6 +330,7 @@ void EventBridge::mouseMove(QWidget*, Control* c, Form* f, QMouseEvent* e) {
 }
 
 void EventBridge::mouseRelease(QWidget*, Control* c, Form* f, QMouseEvent* e) {
+  if (e->spontaneous() && alreadyDelivered(e)) return;
   if (windowMoving()) {
     endWindowMove();
     return;
@@ -330,8 +358,7 @@ void EventBridge::mouseRelease(QWidget*, Control* c, Form* f, QMouseEvent* e) {
   } else if (f) {
     guarded([&] { f->Form_MouseUp(button, shift, formX(f, p.x()), formY(f, p.y())); });
     if (!quiet && f->impl().window && f->impl().window->rect().contains(p.toPoint())) {
-      m = ClickMemory{f->impl().window, e->timestamp(), e->globalPosition().toPoint(),
-                      e->button()};
+      m = ClickMemory{f->impl().window, e->timestamp(), e->globalPosition().toPoint(), e->button()};
       guarded([&] { f->Form_Click(); });
     }
   }
@@ -619,6 +646,7 @@ struct MoveState {
   QPointer<QWidget> window;
   QPoint startGlobal;
   QPoint startPos;
+  bool started = false; // false until the pointer moves with the button held
 };
 MoveState& moving() {
   static MoveState m;
@@ -626,15 +654,11 @@ MoveState& moving() {
 }
 } // namespace
 
+// The move is asked for on the press but starts only once the pointer moves
+// with the button held: a window manager handed a move on a quick click
+// would keep the window on the pointer until the next click.
 void beginWindowMove(QWidget* window) {
-  // A window manager that moves windows itself does it best; elsewhere (no
-  // window manager, offscreen, a window it does not manage) the runtime
-  // follows the pointer itself.
-  if (QGuiApplication::platformName() == "xcb" && window->windowHandle() &&
-      !window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint) &&
-      QGuiApplication::mouseButtons() != Qt::NoButton && window->windowHandle()->startSystemMove())
-    return;
-  moving() = MoveState{window, lastPress(), window->pos()};
+  moving() = MoveState{window, lastPress(), window->pos(), false};
 }
 
 bool windowMoving() {
@@ -643,7 +667,21 @@ bool windowMoving() {
 
 void windowMoveTo(QPoint global) {
   MoveState& m = moving();
-  if (m.window) m.window->move(m.startPos + (global - m.startGlobal));
+  if (!m.window) return;
+  if (!m.started) {
+    if (global == m.startGlobal || QGuiApplication::mouseButtons() == Qt::NoButton) return;
+    m.started = true;
+    // A window manager that moves windows itself does it best; elsewhere (no
+    // window manager, offscreen, a window it does not manage) the runtime
+    // follows the pointer itself.
+    if (QGuiApplication::platformName() == "xcb" && m.window->windowHandle() &&
+        !m.window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint) &&
+        m.window->windowHandle()->startSystemMove()) {
+      m = MoveState{};
+      return;
+    }
+  }
+  m.window->move(m.startPos + (global - m.startGlobal));
 }
 
 void endWindowMove() {

@@ -18,17 +18,13 @@
 #include <thread>
 
 #include "platform/forms/runtime.h"
+#include "platform/forms/third_party_leaks.h"
 
 // Last: its macros (None, Bool) clash with everything else.
 #include <X11/Xlib.h>
 
-// Leaks inside third-party libraries (fontconfig's caches, Qt's plugin
-// loader, the X libraries) are not ours to fix; none of ours is suppressed.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libfreetype.so\nleak:libQt6Core.so\n"
-         "leak:libQt6Gui.so\nleak:libQt6Widgets.so\nleak:libQt6XcbQpa.so\n"
-         "leak:libqxcb.so\nleak:libqoffscreen.so\nleak:libX11.so\nleak:libxcb.so\n"
-         "leak:libdbus-1.so\nleak:libglib-2.0.so\nleak:libQt6DBus.so\n";
+  return forms::kThirdPartyLeaks;
 }
 
 namespace {

@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QImage>
+#include <algorithm>
 #include <cstring>
+#include <set>
 
+#include "platform/gdi/bitmap.h"
 #include "platform/gdi/region_data.h"
 #include "platform/system/resources.h"
 #include "tools/skin/skin_archive.h"
@@ -69,6 +73,57 @@ TEST(Skin, EveryPictureOfTheWindowsIsThereAtItsSize) {
   EXPECT_TRUE(skinPicture("Form1/NoSuchPicture").empty());
   for (const std::string& name : skinPictureNames())
     EXPECT_FALSE(skinPicture(name).empty()) << name;
+}
+
+QImage imageOf(const std::string& name) {
+  const gdi::Picture p = skinPicture(name);
+  return p.empty() ? QImage() : p.bitmap()->toImage();
+}
+
+// The separate glyphs of a caption: runs of columns that hold lettering.
+int glyphRuns(const QImage& img) {
+  int runs = 0;
+  bool inRun = false;
+  for (int x = 0; x < img.width(); ++x) {
+    bool ink = false;
+    for (int y = 3; y < img.height() - 3; ++y) {
+      const QColor c = img.pixelColor(x, y);
+      ink = ink || std::max({c.red(), c.green(), c.blue()}) > 150;
+    }
+    runs += ink && !inRun;
+    inRun = ink;
+  }
+  return runs;
+}
+
+TEST(Skin, FormatButtonsReadTheirFormat) {
+  // "&H" shows one ampersand: two glyphs, in both looks.
+  for (const char* name : {"Form1/Image17(3)", "Form1/Image18(3)"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(glyphRuns(imageOf(name)), 2);
+  }
+  EXPECT_EQ(glyphRuns(imageOf("Form1/Image17(4)")), 2); // "0x"
+}
+
+// The cube's left and right edges are straight columns: every row of the
+// cube's sides starts and ends in the same column.
+TEST(Skin, TheCubesSidesHaveNoStep) {
+  const QImage cube = imageOf("Form1/Picture2");
+  ASSERT_EQ(cube.width(), 190);
+  std::set<int> lefts, rights;
+  for (int y = 50; y <= 145; ++y) {
+    int first = -1, last = -1;
+    for (int x = 0; x < cube.width(); ++x) {
+      const QColor c = cube.pixelColor(x, y);
+      if (std::max({c.red(), c.green(), c.blue()}) < 0x70) continue; // the panel
+      if (first < 0) first = x;
+      last = x;
+    }
+    lefts.insert(first);
+    rights.insert(last);
+  }
+  EXPECT_EQ(lefts.size(), 1u) << *lefts.begin() << ".." << *lefts.rbegin();
+  EXPECT_EQ(rights.size(), 1u) << *rights.begin() << ".." << *rights.rbegin();
 }
 
 TEST(Skin, RegionDataHasTheWindowsBounds) {

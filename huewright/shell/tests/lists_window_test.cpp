@@ -220,18 +220,20 @@ TEST_F(ListsPages, FormatButtonsDeleteAndClearRewriteTheRows) {
   EXPECT_TRUE(f.Label200(0).Visible());
 }
 
-TEST_F(ListsPages, AFormatChosenOnAnEmptyListIsRestoredAtTheNextStart) {
+// The format is stored at exit, but read back only with entries to format.
+TEST_F(ListsPages, AFormatChosenOnAnEmptyListStartsAgainInFormatZero) {
   Form1& f = start();
   press(f.Image17(6), vbLeftButton, 3, 3);
   release(f.Image18(6), vbLeftButton, 3, 3);
   exitThroughTheButton(f);
+  EXPECT_EQ(sys::GetSetting("huewright", "Settings", "ExportType", ""), "6");
   resetShellState();
-  exportFormat = fmtRGB;
+  exportFormat = fmtRGB; // the program's start value
   sys::reloadSettings();
   Form1& again = start();
-  EXPECT_EQ(exportFormat, fmtHTML);
+  EXPECT_EQ(exportFormat, fmtRGB);
   append(again, {0xFF0000});
-  EXPECT_EQ(again.Label12(0).Caption(), "#0000FF");
+  EXPECT_EQ(again.Label12(0).Caption(), "0, 0, 255");
 }
 
 TEST_F(ListsPages, CopyPutsTheListOnTheClipboardAsATable) {
@@ -248,7 +250,7 @@ TEST_F(ListsPages, CopyPutsTheListOnTheClipboardAsATable) {
   EXPECT_EQ(sys::Clipboard::GetText(),
             "// Sun" + std::string(10, ' ') + "COLORREF color0 = 0x000080FF; \r\n// 1" +
                 std::string(12, ' ') + "COLORREF color1 = 0x00FFFFFF; \r\n");
-  EXPECT_TRUE(sys::Clipboard::hasBitmap());
+  EXPECT_FALSE(sys::Clipboard::hasBitmap()) << "no empty picture beside the text";
 }
 
 TEST_F(ListsPages, RowsAreRenamedThroughTheNameDialog) {
