@@ -12,6 +12,7 @@
 #include <array>
 #include <cstring>
 
+#include "tessaryxml/zip/aes/aes_instructions.h"
 #include "tessaryxml/zip/cipher/block_modes.h"
 
 namespace tessaryxml::aes {
@@ -146,7 +147,26 @@ inline void cipherWords(const KeySchedule& ks, crypt::Words16 (&blocks)[N]) {
           rk[j];
 }
 
+Build& chosen() {
+  static Build b = instructions::available() ? Build::Instructions : Build::Tables;
+  return b;
+}
+
+bool useInstructions() {
+  return chosen() == Build::Instructions;
+}
+
 } // namespace
+
+bool chooseBuild(Build b) {
+  if (b == Build::Instructions && !instructions::available()) return false;
+  chosen() = b;
+  return true;
+}
+
+Build build() {
+  return chosen();
+}
 
 bool expandEncryptKey(const unsigned char* key, int keyBytes, KeySchedule& out) {
   if (keyBytes != 16 && keyBytes != 24 && keyBytes != 32) return false;
@@ -191,20 +211,24 @@ bool expandDecryptKey(const unsigned char* key, int keyBytes, KeySchedule& out) 
 }
 
 void encryptEcb(const KeySchedule& ks, const unsigned char* in, unsigned char* out, size_t blocks) {
+  if (useInstructions()) return instructions::encryptEcb(ks, in, out, blocks);
   crypt::runEcb([&ks](auto& lanes) { cipherWords<false>(ks, lanes); }, in, out, blocks);
 }
 
 void decryptEcb(const KeySchedule& ks, const unsigned char* in, unsigned char* out, size_t blocks) {
+  if (useInstructions()) return instructions::decryptEcb(ks, in, out, blocks);
   crypt::runEcb([&ks](auto& lanes) { cipherWords<true>(ks, lanes); }, in, out, blocks);
 }
 
 void encryptCbc(const KeySchedule& ks, const unsigned char iv[16], const unsigned char* in,
                 unsigned char* out, size_t blocks) {
+  if (useInstructions()) return instructions::encryptCbc(ks, iv, in, out, blocks);
   crypt::runCbcEncrypt([&ks](auto& lanes) { cipherWords<false>(ks, lanes); }, iv, in, out, blocks);
 }
 
 void decryptCbc(const KeySchedule& ks, const unsigned char iv[16], const unsigned char* in,
                 unsigned char* out, size_t blocks) {
+  if (useInstructions()) return instructions::decryptCbc(ks, iv, in, out, blocks);
   crypt::runCbcDecrypt([&ks](auto& lanes) { cipherWords<true>(ks, lanes); }, iv, in, out, blocks);
 }
 
