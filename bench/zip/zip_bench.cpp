@@ -105,13 +105,20 @@ double mbps(size_t bytes, double seconds) {
   return bytes / seconds / 1e6;
 }
 
+std::string sizeLabel(size_t bytes) {
+  return bytes >= (1u << 20) ? std::to_string(bytes >> 20) + "mb"
+                             : std::to_string(bytes >> 10) + "kb";
+}
+
+// Our speed and the peer's, and the ratio line for the summary.
 void report(const char* what, size_t bytes, double ours, const char* peer, double theirs) {
   if (!options.peers) {
     std::printf("%-34s ours %8.1f MB/s\n", what, mbps(bytes, ours));
     return;
   }
-  std::printf("%-34s ours %8.1f MB/s   %-10s %8.1f MB/s   ratio %.2f\n", what, mbps(bytes, ours),
-              peer, mbps(bytes, theirs), theirs / ours);
+  std::printf("%-34s ours %8.1f MB/s   %-10s %8.1f MB/s\n", what, mbps(bytes, ours), peer,
+              mbps(bytes, theirs));
+  bench::printRatio(what, peer, mbps(bytes, ours), mbps(bytes, theirs));
 }
 
 // Times a peer only when peers are wanted.
@@ -156,7 +163,7 @@ void benchInflate(const char* name, const Bytes& plain) {
     bench::keep(n);
   });
   libdeflate_free_decompressor(d);
-  const std::string label = std::string("inflate ") + name;
+  const std::string label = std::string("inflate-") + name;
   report(label.c_str(), plain.size(), ours, "zlib", zlib);
   if (options.peers) report(label.c_str(), plain.size(), ours, "libdeflate", ld);
 }
@@ -174,25 +181,54 @@ void benchDeflate(const char* name, const Bytes& plain) {
     const Bytes out = zlibDeflate(plain, 6);
     bench::keep(out.size());
   });
-  const std::string label = std::string("deflate level 6 ") + name;
+  const std::string label = std::string("deflate-level6-") + name;
   report(label.c_str(), plain.size(), ours, "zlib", zlib);
 }
 
+// At every size from 4 KB to 64 MB, against zlib's and libdeflate's, interleaved: the
+// same bytes run many times over at the small sizes, so each round takes a similar time.
 void benchCrc(const Bytes& data) {
-  const auto zlib = peerSeconds(
-      options.runs, [&] { bench::keep(crc32(0, data.data(), static_cast<uInt>(data.size()))); });
-  const auto ours = bench::bestSeconds(options.runs, [&] {
-    ZipCRC crc;
-    crc.begin();
-    crc.update(data.data(), data.size());
-    bench::keep(crc.result());
-  });
-  report("crc-32", data.size(), ours, "zlib", zlib);
-  // The path every processor has, which the folding path replaces where it can.
-  const auto tables = bench::bestSeconds(options.runs, [&] {
-    bench::keep(ZipCRC::updateByTables(0xFFFFFFFFu, data.data(), data.size()));
-  });
-  report("crc-32 by tables", data.size(), tables, "zlib", zlib);
+  for (const size_t size : {size_t(4) << 10, size_t(64) << 10, size_t(1) << 20, data.size()}) {
+    const size_t repeats = data.size() / size;
+    uint32_t ours = 0, zlibCrc = 0, ldCrc = 0, tables = 0;
+    const auto run = [&](auto once) {
+      return [&, once] {
+        for (size_t i = 0; i < repeats; ++i)
+          once();
+      };
+    };
+    const std::vector<double> best = bench::bestInterleaved(
+        options.runs, {run([&] {
+                         ZipCRC crc;
+                         crc.begin();
+                         crc.update(data.data(), size);
+                         ours = crc.result();
+                         bench::keep(ours);
+                       }),
+                       run([&] {
+                         zlibCrc = crc32(0, data.data(), static_cast<uInt>(size));
+                         bench::keep(zlibCrc);
+                       }),
+                       run([&] {
+                         ldCrc = libdeflate_crc32(0, data.data(), size);
+                         bench::keep(ldCrc);
+                       }),
+                       run([&] {
+                         // The path every processor has, which the folding path replaces
+                         // where it can.
+                         tables = ~ZipCRC::updateByTables(0xFFFFFFFFu, data.data(), size);
+                         bench::keep(tables);
+                       })});
+    if (ours != zlibCrc || ours != ldCrc || ours != tables) {
+      std::printf("crc-32 of %zu bytes: ours and the peers differ\n", size);
+      std::exit(1);
+    }
+    const size_t bytes = repeats * size;
+    const std::string label = "crc-32-" + sizeLabel(size);
+    report(label.c_str(), bytes, best[0], "zlib", best[1]);
+    report(label.c_str(), bytes, best[0], "libdeflate", best[2]);
+    report((label + "-by-tables").c_str(), bytes, best[3], "zlib", best[1]);
+  }
 }
 
 } // namespace
@@ -232,6 +268,10 @@ int main(int argc, char** argv) {
     benchDeflate("text", text);
     benchDeflate("binary", binary);
   }
-  if (crcWanted) benchCrc(text);
+  if (crcWanted) {
+    Bytes all = text;
+    all.insert(all.end(), binary.begin(), binary.end());
+    benchCrc(all);
+  }
   return 0;
 }
