@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -126,46 +127,57 @@ template <class Fn> double peerSeconds(int runs, Fn fn) {
   return options.peers ? bench::bestSeconds(runs, fn) : 1.0;
 }
 
+// Each side decodes into a buffer made before the timed runs: ours through a sink that
+// copies each piece there, the peers straight into it. Our inflater is made once and
+// started anew for each run (setSink), as the peers' decoders are made once.
 void benchInflate(const char* name, const Bytes& plain) {
   const Bytes packed = zlibDeflate(plain, 6);
-  // The sink's buffer is made and touched once, as the peers' output buffer is; the output
-  // is checked after the timed runs.
   FlatSink sink(plain.size());
+  InflateState2 inflater;
   bool ended = false;
-  const auto ours = bench::bestSeconds(options.runs, [&] {
-    sink.used = 0;
-    auto inflater = std::make_unique<InflateState2>();
-    inflater->setSink(&sink);
-    int64_t consumed = 0;
-    inflater->inflateChunk(packed.data(), static_cast<int64_t>(packed.size()), true, consumed);
-    ended = inflater->streamEnded();
-    bench::keep(sink.used);
-  });
-  if (!ended || sink.used != plain.size() ||
-      std::memcmp(sink.out.data(), plain.data(), plain.size()) != 0)
-    std::printf("our inflater gave wrong output\n");
-  Bytes out(plain.size());
-  const auto zlib = peerSeconds(options.runs, [&] {
-    z_stream s{};
-    inflateInit2(&s, -15);
-    s.next_in = const_cast<unsigned char*>(packed.data());
-    s.avail_in = static_cast<uInt>(packed.size());
-    s.next_out = out.data();
-    s.avail_out = static_cast<uInt>(out.size());
-    inflate(&s, Z_FINISH);
-    inflateEnd(&s);
-    bench::keep(out[0]);
-  });
+  Bytes zlibOut(plain.size()), ldOut(plain.size());
+  size_t ldSize = 0;
   libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-  const auto ld = peerSeconds(options.runs, [&] {
-    size_t n = 0;
-    libdeflate_deflate_decompress(d, packed.data(), packed.size(), out.data(), out.size(), &n);
-    bench::keep(n);
-  });
+  std::vector<std::function<void()>> sides = {[&] {
+    sink.used = 0;
+    inflater.setSink(&sink);
+    int64_t consumed = 0;
+    inflater.inflateChunk(packed.data(), static_cast<int64_t>(packed.size()), true, consumed);
+    ended = inflater.streamEnded();
+    bench::keep(sink.used);
+  }};
+  if (options.peers) {
+    sides.push_back([&] {
+      z_stream s{};
+      inflateInit2(&s, -15);
+      s.next_in = const_cast<unsigned char*>(packed.data());
+      s.avail_in = static_cast<uInt>(packed.size());
+      s.next_out = zlibOut.data();
+      s.avail_out = static_cast<uInt>(zlibOut.size());
+      inflate(&s, Z_FINISH);
+      inflateEnd(&s);
+      bench::keep(zlibOut[0]);
+    });
+    sides.push_back([&] {
+      libdeflate_deflate_decompress(d, packed.data(), packed.size(), ldOut.data(), ldOut.size(),
+                                    &ldSize);
+      bench::keep(ldSize);
+    });
+  }
+  const std::vector<double> best = bench::bestInterleaved(options.runs, sides);
   libdeflate_free_decompressor(d);
+  if (!ended || sink.used != plain.size() ||
+      std::memcmp(sink.out.data(), plain.data(), plain.size()) != 0) {
+    std::printf("our inflater gave wrong output\n");
+    std::exit(1);
+  }
+  if (options.peers && (zlibOut != plain || ldSize != plain.size() || ldOut != plain)) {
+    std::printf("a peer inflater gave wrong output\n");
+    std::exit(1);
+  }
   const std::string label = std::string("inflate-") + name;
-  report(label.c_str(), plain.size(), ours, "zlib", zlib);
-  if (options.peers) report(label.c_str(), plain.size(), ours, "libdeflate", ld);
+  report(label.c_str(), plain.size(), best[0], "zlib", options.peers ? best[1] : 1);
+  if (options.peers) report(label.c_str(), plain.size(), best[0], "libdeflate", best[2]);
 }
 
 void benchDeflate(const char* name, const Bytes& plain) {
