@@ -147,19 +147,37 @@ inline void cipherWords(const KeySchedule& ks, crypt::Words16 (&blocks)[N]) {
           rk[j];
 }
 
+bool supported(Build b) {
+  switch (b) {
+  case Build::Tables:
+    return true;
+  case Build::Instructions:
+    return instructions::available();
+  case Build::WideInstructions:
+    return instructions::wideAvailable();
+  }
+  return false;
+}
+
 Build& chosen() {
-  static Build b = instructions::available() ? Build::Instructions : Build::Tables;
+  static Build b = supported(Build::WideInstructions) ? Build::WideInstructions
+                   : supported(Build::Instructions)   ? Build::Instructions
+                                                      : Build::Tables;
   return b;
 }
 
 bool useInstructions() {
-  return chosen() == Build::Instructions;
+  return chosen() != Build::Tables;
+}
+
+bool useWide() {
+  return chosen() == Build::WideInstructions;
 }
 
 } // namespace
 
 bool chooseBuild(Build b) {
-  if (b == Build::Instructions && !instructions::available()) return false;
+  if (!supported(b)) return false;
   chosen() = b;
   return true;
 }
@@ -211,11 +229,13 @@ bool expandDecryptKey(const unsigned char* key, int keyBytes, KeySchedule& out) 
 }
 
 void encryptEcb(const KeySchedule& ks, const unsigned char* in, unsigned char* out, size_t blocks) {
+  if (useWide()) return instructions::encryptEcbWide(ks, in, out, blocks);
   if (useInstructions()) return instructions::encryptEcb(ks, in, out, blocks);
   crypt::runEcb([&ks](auto& lanes) { cipherWords<false>(ks, lanes); }, in, out, blocks);
 }
 
 void decryptEcb(const KeySchedule& ks, const unsigned char* in, unsigned char* out, size_t blocks) {
+  if (useWide()) return instructions::decryptEcbWide(ks, in, out, blocks);
   if (useInstructions()) return instructions::decryptEcb(ks, in, out, blocks);
   crypt::runEcb([&ks](auto& lanes) { cipherWords<true>(ks, lanes); }, in, out, blocks);
 }
@@ -228,6 +248,7 @@ void encryptCbc(const KeySchedule& ks, const unsigned char iv[16], const unsigne
 
 void decryptCbc(const KeySchedule& ks, const unsigned char iv[16], const unsigned char* in,
                 unsigned char* out, size_t blocks) {
+  if (useWide()) return instructions::decryptCbcWide(ks, iv, in, out, blocks);
   if (useInstructions()) return instructions::decryptCbc(ks, iv, in, out, blocks);
   crypt::runCbcDecrypt([&ks](auto& lanes) { cipherWords<true>(ks, lanes); }, iv, in, out, blocks);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // Runs a test body under each build of the AES block code the processor has: the table code
-// always, the AES instructions where they exist. The build chosen before comes back after.
+// always, the AES instructions and their 256-bit vector form where they exist. The build
+// chosen before comes back after.
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,12 @@ namespace tessaryxml::testing {
 
 template <class Body> void forEachAesBuild(Body body) {
   const aes::Build before = aes::build();
-  for (const aes::Build b : {aes::Build::Tables, aes::Build::Instructions}) {
-    if (!aes::chooseBuild(b)) continue; // a processor without the AES instructions
-    SCOPED_TRACE(b == aes::Build::Tables ? "table code" : "AES instructions");
+  for (const aes::Build b :
+       {aes::Build::Tables, aes::Build::Instructions, aes::Build::WideInstructions}) {
+    if (!aes::chooseBuild(b)) continue; // a processor without these instructions
+    SCOPED_TRACE(b == aes::Build::Tables         ? "table code"
+                 : b == aes::Build::Instructions ? "AES instructions"
+                                                 : "vector AES instructions");
     body(b);
   }
   aes::chooseBuild(before);

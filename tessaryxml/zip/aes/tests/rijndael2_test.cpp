@@ -64,9 +64,10 @@ TEST(Rijndael2, EncryptBufferMatchesOpensslInEveryKeyLengthAndMode) {
   }
 }
 
-// The instruction code keeps eight blocks in flight and the table code four: runs of every
-// length up to past three rounds of eight, in place and not, must agree with each other and
-// with openssl, so that no lane, remainder or chain hand-over is wrong.
+// The table code keeps four blocks in flight, the AES instructions eight and their 256-bit
+// form sixteen: runs of every length up to past one group of sixteen, in place and not, must
+// agree with openssl under every build, so that no lane, remainder or chain hand-over is
+// wrong.
 TEST(Rijndael2, EveryRunLengthAgreesUnderBothBuilds) {
   TempDir dir;
   const std::string key = randomBytes(32, 7);
