@@ -109,6 +109,7 @@ inline uint32_t subWord(uint32_t w) {
 }
 
 // N blocks at once: their rounds are independent, so the processor overlaps their lookups.
+// The loops over blocks and columns are unrolled, so that the state stays in registers.
 // Column j of a round takes row r from column j + r encrypting (ShiftRows) and from j - r
 // decrypting (InvShiftRows); the tables hold the rest of the round.
 template <bool kDecrypt, size_t N>
@@ -124,22 +125,29 @@ inline void cipherWords(const KeySchedule& ks, crypt::Words16 (&blocks)[N]) {
 
   const uint32_t* rk = ks.words;
   uint32_t s[N][4];
+#pragma GCC unroll 8
   for (size_t l = 0; l < N; ++l)
+#pragma GCC unroll 8
     for (int i = 0; i < 4; ++i)
       s[l][i] = blocks[l].w[i] ^ rk[i];
   for (int r = 1; r < ks.rounds; ++r) {
     rk += 4;
+#pragma GCC unroll 8
     for (size_t l = 0; l < N; ++l) {
       uint32_t t[4];
+#pragma GCC unroll 8
       for (int j = 0; j < 4; ++j)
         t[j] = T0[b0(s[l][j])] ^ T1[b1(s[l][from(j, 1)])] ^ T2[b2(s[l][from(j, 2)])] ^
                T3[b3(s[l][from(j, 3)])] ^ rk[j];
+#pragma GCC unroll 8
       for (int j = 0; j < 4; ++j)
         s[l][j] = t[j];
     }
   }
   rk += 4;
+#pragma GCC unroll 8
   for (size_t l = 0; l < N; ++l)
+#pragma GCC unroll 8
     for (int j = 0; j < 4; ++j)
       blocks[l].w[j] =
           (uint32_t(S[b0(s[l][j])]) | uint32_t(S[b1(s[l][from(j, 1)])]) << 8 |

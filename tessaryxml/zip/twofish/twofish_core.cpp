@@ -159,6 +159,7 @@ inline uint32_t g1(const KeySchedule& ks, uint32_t x) {
 
 // N blocks at once, each round issued for every block before the next: the rounds of one
 // block wait on their table lookups, those of different blocks do not wait on each other.
+// The loops are unrolled, so that the blocks' words stay in registers.
 // Encrypting, the round keys go into t1's terms first: t1's input word skipped the rotation
 // that t0's took, so t1 is ready a step earlier and the key's addition costs t0 nothing.
 template <size_t N>
@@ -166,6 +167,7 @@ inline __attribute__((always_inline)) void encryptLanes(const KeySchedule& ks,
                                                         crypt::Words16 (&b)[N]) {
   const uint32_t* k = ks.subkeys;
   uint32_t x0[N], x1[N], x2[N], x3[N];
+#pragma GCC unroll 8
   for (size_t l = 0; l < N; ++l) {
     x0[l] = b[l].w[0] ^ k[0];
     x1[l] = b[l].w[1] ^ k[1];
@@ -174,12 +176,14 @@ inline __attribute__((always_inline)) void encryptLanes(const KeySchedule& ks,
   }
 #pragma GCC unroll 8
   for (int r = 0; r < 16; r += 2) {
+#pragma GCC unroll 8
     for (size_t l = 0; l < N; ++l) {
       const uint32_t t0 = g0(ks, x0[l]), t1 = g1(ks, x1[l]);
       const uint32_t u = pairDone(t1 + k[8 + 2 * r]), v = pairDone(2 * t1 + k[9 + 2 * r]);
       x2[l] = rotr32(x2[l] ^ (t0 + u), 1);
       x3[l] = rotl32(x3[l], 1) ^ (t0 + v);
     }
+#pragma GCC unroll 8
     for (size_t l = 0; l < N; ++l) {
       const uint32_t t0 = g0(ks, x2[l]), t1 = g1(ks, x3[l]);
       const uint32_t u = pairDone(t1 + k[10 + 2 * r]), v = pairDone(2 * t1 + k[11 + 2 * r]);
@@ -187,6 +191,7 @@ inline __attribute__((always_inline)) void encryptLanes(const KeySchedule& ks,
       x1[l] = rotl32(x1[l], 1) ^ (t0 + v);
     }
   }
+#pragma GCC unroll 8
   for (size_t l = 0; l < N; ++l) {
     b[l].w[0] = x2[l] ^ k[4];
     b[l].w[1] = x3[l] ^ k[5];
@@ -200,6 +205,7 @@ inline __attribute__((always_inline)) void decryptLanes(const KeySchedule& ks,
                                                         crypt::Words16 (&b)[N]) {
   const uint32_t* k = ks.subkeys;
   uint32_t x0[N], x1[N], x2[N], x3[N];
+#pragma GCC unroll 8
   for (size_t l = 0; l < N; ++l) {
     x2[l] = b[l].w[0] ^ k[4];
     x3[l] = b[l].w[1] ^ k[5];
@@ -208,17 +214,20 @@ inline __attribute__((always_inline)) void decryptLanes(const KeySchedule& ks,
   }
 #pragma GCC unroll 8
   for (int r = 14; r >= 0; r -= 2) {
+#pragma GCC unroll 8
     for (size_t l = 0; l < N; ++l) {
       const uint32_t t0 = g0(ks, x2[l]), t1 = g1(ks, x3[l]);
       x0[l] = rotl32(x0[l], 1) ^ (t0 + t1 + k[10 + 2 * r]);
       x1[l] = rotr32(x1[l] ^ (t0 + 2 * t1 + k[11 + 2 * r]), 1);
     }
+#pragma GCC unroll 8
     for (size_t l = 0; l < N; ++l) {
       const uint32_t t0 = g0(ks, x0[l]), t1 = g1(ks, x1[l]);
       x2[l] = rotl32(x2[l], 1) ^ (t0 + t1 + k[8 + 2 * r]);
       x3[l] = rotr32(x3[l] ^ (t0 + 2 * t1 + k[9 + 2 * r]), 1);
     }
   }
+#pragma GCC unroll 8
   for (size_t l = 0; l < N; ++l) {
     b[l].w[0] = x0[l] ^ k[0];
     b[l].w[1] = x1[l] ^ k[1];
