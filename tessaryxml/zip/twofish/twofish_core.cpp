@@ -179,14 +179,14 @@ inline __attribute__((always_inline)) void encryptLanes(const KeySchedule& ks,
 #pragma GCC unroll 8
     for (size_t l = 0; l < N; ++l) {
       const uint32_t t0 = g0(ks, x0[l]), t1 = g1(ks, x1[l]);
-      const uint32_t u = pairDone(t1 + k[8 + 2 * r]), v = pairDone(2 * t1 + k[9 + 2 * r]);
+      const uint32_t u = t1 + k[8 + 2 * r], v = 2 * t1 + k[9 + 2 * r];
       x2[l] = rotr32(x2[l] ^ (t0 + u), 1);
       x3[l] = rotl32(x3[l], 1) ^ (t0 + v);
     }
 #pragma GCC unroll 8
     for (size_t l = 0; l < N; ++l) {
       const uint32_t t0 = g0(ks, x2[l]), t1 = g1(ks, x3[l]);
-      const uint32_t u = pairDone(t1 + k[10 + 2 * r]), v = pairDone(2 * t1 + k[11 + 2 * r]);
+      const uint32_t u = t1 + k[10 + 2 * r], v = 2 * t1 + k[11 + 2 * r];
       x0[l] = rotr32(x0[l] ^ (t0 + u), 1);
       x1[l] = rotl32(x1[l], 1) ^ (t0 + v);
     }
