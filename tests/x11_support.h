@@ -16,9 +16,10 @@
 
 namespace x11_support {
 
-// Polls until the condition holds or five seconds have passed.
-inline bool waitFor(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+// Polls until the condition holds or the time given (five seconds) has passed.
+inline bool waitFor(const std::function<bool()>& condition,
+                    std::chrono::seconds limit = std::chrono::seconds(5)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     if (condition()) return true;
@@ -37,6 +38,11 @@ struct X {
     const Window root = DefaultRootWindow(d);
     XSetWindowBackground(d, root, rgb);
     XClearWindow(d, root);
+    XSync(d, False);
+  }
+  // Moves the pointer to a screen position.
+  void moveTo(int x, int y) {
+    XTestFakeMotionEvent(d, -1, x, y, 0);
     XSync(d, False);
   }
   // Moves the pointer to a screen position and clicks the left button `times` times in

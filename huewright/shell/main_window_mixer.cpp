@@ -493,7 +493,8 @@ void Form1::Image9_MouseDown(int16_t, int16_t, int16_t, float, float) {
 void Form1::Image9_MouseUp(int16_t, int16_t, int16_t, float, float) {
   showButton(Image9, 2);
   eyedropperWindow()->Show();
-  Hide();
+  // Without a picture of a Wayland desktop's screen it closed again at once.
+  if (eyedropperWindow().isLoaded()) Hide();
 }
 
 } // namespace huewright

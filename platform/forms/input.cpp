@@ -628,8 +628,10 @@ MoveState& moving() {
 
 void beginWindowMove(QWidget* window) {
   // A window manager that moves windows itself does it best; elsewhere (no
-  // window manager, offscreen) the runtime follows the pointer itself.
+  // window manager, offscreen, a window it does not manage) the runtime
+  // follows the pointer itself.
   if (QGuiApplication::platformName() == "xcb" && window->windowHandle() &&
+      !window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint) &&
       QGuiApplication::mouseButtons() != Qt::NoButton && window->windowHandle()->startSystemMove())
     return;
   moving() = MoveState{window, lastPress(), window->pos()};

@@ -9,6 +9,8 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QUrl>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/gdi/bitmap.h"
 #include "platform/system/files.h"
@@ -111,6 +113,12 @@ int screenWidthPixels() {
 int screenHeightPixels() {
   QScreen* s = QGuiApplication::primaryScreen();
   return s ? s->geometry().height() : 0;
+}
+
+bool waylandSession() {
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  const char* type = std::getenv("XDG_SESSION_TYPE");
+  return (display && *display) || (type && std::strcmp(type, "wayland") == 0);
 }
 
 namespace testing {

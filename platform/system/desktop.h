@@ -40,6 +40,10 @@ gdi::BOOL SetCursorPos(int x, int y);
 // The screen's size in pixels.
 int screenWidthPixels();
 int screenHeightPixels();
+// A Wayland session (WAYLAND_DISPLAY set or XDG_SESSION_TYPE=wayland): the
+// program runs through XWayland there and sees only X11 programs' pixels
+// and keys.
+bool waylandSession();
 
 namespace testing {
 // While it lives, nothing is opened: the pages and addresses are recorded.

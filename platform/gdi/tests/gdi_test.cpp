@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/gdi/bitmap.h"
 #include "platform/gdi/picture.h"
 
 namespace gdi {
@@ -147,6 +148,36 @@ TEST(Transfers, StretchBltSamplesTheNearestPixel) {
   DeleteDC(dest);
   DeleteObject(a);
   DeleteObject(b);
+}
+
+// A still picture of the screen stands in for the screen: pixels and blocks
+// read from the screen's context come from it, by desktop coordinates, and
+// the screen is read live again once it is taken away.
+TEST(Screen, ReadsComeFromTheStillPictureWhileOneIsSet) {
+  QImage still(40, 30, QImage::Format_RGB32);
+  still.fill(QColor(0x12, 0x34, 0x56));
+  still.setPixel(5, 7, qRgb(0xAB, 0xCD, 0xEF));
+  detail::setScreenPicture(still, QPoint(100, 200));
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetPixel(screen, 105, 207), RGB(0xAB, 0xCD, 0xEF));
+  EXPECT_EQ(GetPixel(screen, 100, 200), RGB(0x12, 0x34, 0x56));
+  EXPECT_EQ(GetPixel(screen, 139, 229), RGB(0x12, 0x34, 0x56));
+  EXPECT_EQ(GetPixel(screen, 140, 229), CLR_INVALID); // beside the picture: off the screen
+  EXPECT_EQ(GetPixel(screen, 99, 200), CLR_INVALID);
+  // A block reaching past the picture's corner: black beyond it, doubled in size.
+  HDC dest = CreateCompatibleDC(nullptr);
+  HBITMAP view = CreateCompatibleBitmap(dest, 8, 8);
+  SelectObject(dest, view);
+  ASSERT_TRUE(StretchBlt(dest, 0, 0, 8, 8, screen, 138, 228, 4, 4, SRCCOPY));
+  EXPECT_EQ(GetPixel(dest, 0, 0), RGB(0x12, 0x34, 0x56));
+  EXPECT_EQ(GetPixel(dest, 3, 3), RGB(0x12, 0x34, 0x56));
+  EXPECT_EQ(GetPixel(dest, 4, 0), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(dest, 0, 4), RGB(0, 0, 0));
+  detail::setScreenPicture(QImage(), QPoint());
+  EXPECT_NE(GetPixel(screen, 105, 207), RGB(0xAB, 0xCD, 0xEF));
+  ReleaseDC(GetDesktopWindow(), screen);
+  DeleteDC(dest);
+  DeleteObject(view);
 }
 
 // The same cases from a 32-bit source and from an 8-bit one, whose pixels reach the 32-bit
