@@ -19,6 +19,8 @@
 
 #include <immintrin.h>
 
+#include "tessaryxml/zip/cpu_features.h"
+
 #define HW_AES_TARGET __attribute__((target("aes,sse2")))
 #define HW_AES_INLINE inline __attribute__((always_inline, target("aes,sse2")))
 #define HW_VAES_TARGET __attribute__((target("vaes,avx2,aes")))
@@ -270,7 +272,7 @@ bool available() {
 
 bool wideAvailable() {
   __builtin_cpu_init();
-  return available() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vaes");
+  return available() && __builtin_cpu_supports("avx2") && cpu::has(cpu::Leaf7Ecx::VectorAes);
 }
 
 void encryptEcb(const KeySchedule& ks, const unsigned char* in, unsigned char* out, size_t blocks) {

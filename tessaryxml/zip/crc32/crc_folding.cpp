@@ -16,6 +16,8 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
+
+#include "tessaryxml/zip/cpu_features.h"
 #define HW_CRC_FOLDING 1
 #endif
 
@@ -156,7 +158,7 @@ bool ZipCRC::wideFoldingAvailable() {
 #ifdef HW_CRC_FOLDING
   __builtin_cpu_init();
   return foldingAvailable() && __builtin_cpu_supports("avx2") &&
-         __builtin_cpu_supports("vpclmulqdq");
+         cpu::has(cpu::Leaf7Ecx::VectorCarrylessMultiply);
 #else
   return false;
 #endif
