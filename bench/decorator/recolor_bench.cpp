@@ -78,6 +78,8 @@ int main(int argc, char** argv) {
 
   QImage qtTarget(kW, kH, QImage::Format_RGB32);
   QImage working = source;
+  const QList<QRgb> sourceTable = source.colorTable();
+  QList<QRgb> table = sourceTable;
   const std::vector<double> best = bench::bestInterleaved(
       kRuns,
       {[&] {
@@ -91,18 +93,20 @@ int main(int argc, char** argv) {
          }
        },
        [&] {
+         // The peer at its best: the source table and the working table made once, one
+         // painter open on the target for the whole round.
+         QPainter p(&qtTarget);
          for (int n = 0; n < kRecolours; ++n) {
            const HSBLong hsb = cc.RGBToHSB(colourOf(n));
            const int16_t k = colorizeShift(static_cast<int16_t>(cc.Brightness(hsb) - 75), 1.35);
-           QList<QRgb> table = source.colorTable();
-           for (QRgb& c : table) {
+           for (qsizetype i = 0; i < sourceTable.size(); ++i) {
+             const QRgb c = sourceTable[i];
              const gdi::RGBQUAD q = colorizeEntry(
                  cc, gdi::RGBQUAD{uint8_t(qBlue(c)), uint8_t(qGreen(c)), uint8_t(qRed(c)), 0},
                  static_cast<int16_t>(cc.Hue(hsb)), static_cast<int16_t>(cc.Saturation(hsb)), k);
-             c = qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
+             table[i] = qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
            }
            working.setColorTable(table);
-           QPainter p(&qtTarget);
            p.drawImage(0, 0, working);
          }
        }});
