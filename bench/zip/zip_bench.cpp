@@ -1,11 +1,12 @@
 // Inflating the same raw deflate data (text and binary, 64 MB in all) with our inflater,
 // zlib and libdeflate; deflating through our pipeline and through zlib directly; CRC-32 by
-// ours and zlib's. Prints MB/s and our speed as a ratio of each peer's.
+// ours, zlib's and libdeflate's from 4 KB to 64 MB. Every side runs in interleaved rounds
+// and its output is checked. Prints MB/s and ratio lines, ours ÷ peer throughput.
 //
 //   bench_zip [--runs N] [--only ours] [inflate] [deflate] [crc]
 //
 // Names pick the groups to run (all by default); --runs sets how many timed runs each side
-// gets (best counts); --only ours skips the peers, so that an instruction count under
+// gets (rounds; best counts); --only ours skips the peers, so that an instruction count under
 // callgrind sees our code alone.
 #include <libdeflate.h>
 #include <zlib.h>
@@ -180,21 +181,30 @@ void benchInflate(const char* name, const Bytes& plain) {
   if (options.peers) report(label.c_str(), plain.size(), best[0], "libdeflate", best[2]);
 }
 
+// Ours through the pipeline (which also takes the data's CRC-32, as every zip entry needs)
+// against zlib called directly with the same settings; both make their output buffer in the
+// timed run, and both outputs must be the same bytes.
 void benchDeflate(const char* name, const Bytes& plain) {
   const int runs = std::min(options.runs, 3);
-  const auto ours = bench::bestSeconds(runs, [&] {
+  DataBuffer ours;
+  Bytes theirs;
+  std::vector<std::function<void()>> sides = {[&] {
     PipelineHelp help;
     DataBuffer out;
     DeflateOutcome outcome;
     help.deflateMemoryToBuffer(plain.data(), plain.size(), out, outcome);
     bench::keep(outcome.crc);
-  });
-  const auto zlib = peerSeconds(runs, [&] {
-    const Bytes out = zlibDeflate(plain, 6);
-    bench::keep(out.size());
-  });
+    ours.takeFrom(out);
+  }};
+  if (options.peers) sides.push_back([&] { theirs = zlibDeflate(plain, 6); });
+  const std::vector<double> best = bench::bestInterleaved(runs, sides);
+  if (options.peers && (ours.getSize() != theirs.size() ||
+                        std::memcmp(ours.data(), theirs.data(), theirs.size()) != 0)) {
+    std::printf("deflate %s: ours and zlib's output differ\n", name);
+    std::exit(1);
+  }
   const std::string label = std::string("deflate-level6-") + name;
-  report(label.c_str(), plain.size(), ours, "zlib", zlib);
+  report(label.c_str(), plain.size(), best[0], "zlib", options.peers ? best[1] : 1);
 }
 
 // At every size from 4 KB to 64 MB, against zlib's and libdeflate's, interleaved: the
