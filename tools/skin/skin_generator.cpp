@@ -3,11 +3,12 @@
 // the mixer's views, and the region data that shapes the main window and its
 // hexagonal and round controls.
 //
-//   skin_generator <out-folder> [<png-folder>]
+//   skin_generator <out-folder> [<png-folder>] [--icon-sizes=16,32,...]
 //
 // writes <out-folder>/skin.dat (the archive of named pictures, see
-// skin_archive.h) and the five region files; with a second folder every
-// picture is also written there as a PNG to look at.
+// skin_archive.h), the five region files and the program's icon at each size
+// given (huewright-<size>.png); with a second folder every picture is also
+// written there as a PNG to look at.
 //
 // One look throughout: a dark graphite body on &H404040, recessed panels,
 // buttons lettered in light grey that turn amber when selected. Pictures are
@@ -1253,12 +1254,15 @@ void drawPrintPreview(Archive& a) {
   a.add("Form6/Picture8(1)", pageArrow(false));
 }
 
-// The program's icon: the harmony hexagons on a dark round tile.
-QImage icon() {
-  QImage img(256, 256, QImage::Format_ARGB32);
+// The program's icon: the harmony hexagons on a dark round tile, laid out on
+// 256 units and drawn at each size asked for, so small icons are not blurred
+// copies of the large one.
+QImage icon(int size) {
+  QImage img(size, size, QImage::Format_ARGB32);
   img.fill(Qt::transparent);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / 256.0, size / 256.0);
   p.setPen(QPen(kEdgeDark, 6));
   QLinearGradient g(0, 0, 0, 256);
   g.setColorAt(0, QColor(0x52, 0x52, 0x52));
@@ -1283,21 +1287,45 @@ QImage icon() {
   return img;
 }
 
+// "16,32,48" as sizes; empty on anything else.
+std::vector<int> iconSizes(const QString& list) {
+  std::vector<int> sizes;
+  for (const QString& item : list.split(',')) {
+    bool ok = false;
+    const int size = item.toInt(&ok);
+    if (!ok || size < 1 || size > 1024) return {};
+    sizes.push_back(size);
+  }
+  return sizes;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: skin_generator <out-folder> [<png-folder>]\n");
+  QStringList folders;
+  std::vector<int> sizes;
+  bool usable = true;
+  for (int i = 1; i < argc; ++i) {
+    const QString arg = QString::fromLocal8Bit(argv[i]);
+    if (arg.startsWith("--icon-sizes=")) {
+      sizes = iconSizes(arg.mid(13));
+      usable = usable && !sizes.empty();
+    } else {
+      folders << arg;
+    }
+  }
+  if (!usable || folders.size() < 1 || folders.size() > 2) {
+    std::fprintf(stderr,
+                 "usage: skin_generator <out-folder> [<png-folder>] [--icon-sizes=16,32,...]\n");
     return 1;
   }
-  const QString out = QString::fromLocal8Bit(argv[1]);
+  const QString out = folders[0];
   QDir().mkpath(out);
   Archive archive;
-  if (argc > 2) {
-    archive.pngFolder = QString::fromLocal8Bit(argv[2]);
+  if (folders.size() > 1) {
+    archive.pngFolder = folders[1];
     QDir().mkpath(archive.pngFolder);
   }
   drawMainWindow(archive);
@@ -1332,9 +1360,12 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (!icon().save(out + "/huewright.png", "PNG")) {
-    std::fprintf(stderr, "cannot write huewright.png\n");
-    return 1;
+  for (int size : sizes) {
+    const QString name = QString("huewright-%1.png").arg(size);
+    if (!icon(size).save(out + "/" + name, "PNG")) {
+      std::fprintf(stderr, "cannot write %s\n", name.toLocal8Bit().constData());
+      return 1;
+    }
   }
   if (!skin::writeFile((out + "/skin.dat").toStdString(), skin::writeArchive(archive.entries))) {
     std::fprintf(stderr, "cannot write skin.dat\n");

@@ -1,12 +1,13 @@
 // The skin compiled into the program: its archive reads back whole, damaged
 // archives are refused without reading out of bounds, every picture the
-// windows ask for is there at its size, and the region data has the bounds
-// the windows are laid out for.
+// windows ask for is there at its size, the region data has the bounds the
+// windows are laid out for, and the windows' icon is drawn at each size.
 
 #include "huewright/resources/skin_pictures.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <cstring>
 
 #include "platform/gdi/region_data.h"
@@ -89,6 +90,27 @@ TEST(Skin, RegionDataHasTheWindowsBounds) {
               (gdi::RegionRect{c.bound.left, c.bound.top, c.bound.right, c.bound.bottom}));
     EXPECT_GT(parsed.block->rects.size(), 10u);
   }
+}
+
+// Each size is drawn, not left blank: the round tile's corner is clear, its
+// middle hexagon opaque and coloured, its rim opaque.
+TEST(Skin, TheWindowsIconIsDrawnAtEachOfItsSizes) {
+  const int sizes[] = {16, 24, 32, 48, 64, 128};
+  for (int k = 0; k < static_cast<int>(std::size(sizes)); ++k) {
+    const int size = sizes[k];
+    SCOPED_TRACE(size);
+    ASSERT_TRUE(sys::hasResource(k + 1, sys::RT_ICON));
+    const std::vector<uint8_t> png = sys::LoadResData(k + 1, sys::RT_ICON);
+    const QImage icon = QImage::fromData(png.data(), static_cast<int>(png.size()), "PNG")
+                            .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(icon.size(), QSize(size, size));
+    EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);
+    const QColor middle = icon.pixelColor(size / 2, size / 2);
+    EXPECT_EQ(middle.alpha(), 255);
+    EXPECT_GT(middle.hsvSaturation(), 60);
+    EXPECT_EQ(qAlpha(icon.pixel(size / 2, size * 8 / 256 + 1)), 255);
+  }
+  EXPECT_FALSE(sys::hasResource(static_cast<int>(std::size(sizes)) + 1, sys::RT_ICON));
 }
 
 } // namespace
