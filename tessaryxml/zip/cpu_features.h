@@ -13,11 +13,14 @@ namespace tessaryxml::cpu {
 
 enum class Leaf7Ecx : unsigned { VectorAes = 9, VectorCarrylessMultiply = 10 };
 
+// Asked once: cpuid is slow, a trip to the hypervisor in a virtual machine.
 inline bool has(Leaf7Ecx feature) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  unsigned a = 0, b = 0, c = 0, d = 0;
-  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
-  return ((c >> static_cast<unsigned>(feature)) & 1) != 0;
+  static const unsigned ecx = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) ? c : 0u;
+  }();
+  return ((ecx >> static_cast<unsigned>(feature)) & 1) != 0;
 #else
   (void)feature;
   return false;
