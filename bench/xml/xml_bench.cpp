@@ -10,7 +10,10 @@
 // space taken as one blank), and so is what our writer wrote, read back by pugixml.
 //
 // Inputs: the MIME database and the Vulkan registry that Debian ships, and documents made
-// here: records (100 MB), deep nesting, long texts and many attributes. Usage:
+// here: records (100 MB), deep nesting, long texts, many attributes, and processing
+// instructions: 200,000 closed ones, and 200,000 openers of instructions that never close,
+// which only a reader that never searches twice for the same missing end reads in linear
+// time (the peers refuse that text). Usage:
 //   bench_xml [--quick] [file ...]
 
 #include <cerrno>
@@ -167,6 +170,14 @@ std::string manyAttributes(size_t bytes) {
     s += "/>";
   }
   return s + "</items>";
+}
+
+// 200,000 instructions in one element, closed or only opened.
+std::string instructions(bool closed) {
+  std::string s = "<r>";
+  for (int i = 0; i < 200000; ++i)
+    s += closed ? "<?a b?>" : "<?a ";
+  return closed ? s + "</r>" : s;
 }
 
 // One parser: parse (building its tree), write the tree to memory, free it.
@@ -397,6 +408,8 @@ std::vector<Input> makeInputs(bool quick, const std::vector<std::string>& files)
     inputs.push_back({"deep-nesting", deep(big / 4)});
     inputs.push_back({"long-text", longText(big / 4)});
     inputs.push_back({"many-attributes", manyAttributes(big / 4)});
+    inputs.push_back({"instructions", instructions(true)});
+    inputs.push_back({"unclosed-instructions", instructions(false)});
   }
   return inputs;
 }
