@@ -252,7 +252,8 @@ void digestPugi(const pugi::xml_node& n, Digest& d) {
 Digest digestOfPugiText(const char* text, size_t size) {
   pugi::xml_document doc;
   Digest d;
-  if (doc.load_buffer(text, size)) digestPugi(doc.document_element(), d);
+  if (doc.load_buffer(text, size, pugi::parse_default | pugi::parse_pi))
+    digestPugi(doc.document_element(), d);
   return d;
 }
 
@@ -270,27 +271,29 @@ std::vector<Library> libraries() {
                     return out.size();
                   },
                   [](void* d) { static_cast<TreeNode*>(d)->deleteTree(); }});
-  libs.push_back({"pugixml",
-                  [](const std::string& t) -> void* {
-                    auto* doc = new pugi::xml_document;
-                    if (!doc->load_buffer(t.data(), t.size())) {
-                      delete doc;
-                      return nullptr;
-                    }
-                    return doc;
-                  },
-                  [](void* d) {
-                    // Into one growing string, as ours writes into one growing buffer.
-                    struct Out : pugi::xml_writer {
-                      std::string text;
-                      void write(const void* data, size_t size) override {
-                        text.append(static_cast<const char*>(data), size);
-                      }
-                    } out;
-                    static_cast<pugi::xml_document*>(d)->save(out, "", pugi::format_raw);
-                    return out.text.size();
-                  },
-                  [](void* d) { delete static_cast<pugi::xml_document*>(d); }});
+  libs.push_back(
+      {"pugixml",
+       [](const std::string& t) -> void* {
+         // Processing instructions kept, as our reader keeps them.
+         auto* doc = new pugi::xml_document;
+         if (!doc->load_buffer(t.data(), t.size(), pugi::parse_default | pugi::parse_pi)) {
+           delete doc;
+           return nullptr;
+         }
+         return doc;
+       },
+       [](void* d) {
+         // Into one growing string, as ours writes into one growing buffer.
+         struct Out : pugi::xml_writer {
+           std::string text;
+           void write(const void* data, size_t size) override {
+             text.append(static_cast<const char*>(data), size);
+           }
+         } out;
+         static_cast<pugi::xml_document*>(d)->save(out, "", pugi::format_raw);
+         return out.text.size();
+       },
+       [](void* d) { delete static_cast<pugi::xml_document*>(d); }});
   struct Rapid {
     std::vector<char> buffer;
     rapidxml::xml_document<> doc;
