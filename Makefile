@@ -63,12 +63,13 @@ install: deps
 uninstall:
 	@cmake --build $(BUILD)/release --target uninstall
 
-# Benchmarks: optimised build with the peers of scripts/bench-packages; each prints ratios.
+# Benchmarks: optimised build with the peers of scripts/bench-packages; each prints its
+# figures, and a summary of every ratio against a peer closes the run.
 bench:
 	@scripts/install-deps --bench
 	@cmake -S . -B $(BUILD)/release $(GEN) -DCMAKE_BUILD_TYPE=Release -DHW_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BUILD)/release -j $(JOBS)
-	@set -e; for b in $(BUILD)/release/bench/bench_*; do echo "== $${b##*/}"; $$b; done
+	@scripts/run-bench $(BUILD)/release/bench
 
 clean:
 	rm -rf $(BUILD)

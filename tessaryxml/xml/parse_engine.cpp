@@ -463,17 +463,24 @@ XmlReader::Step XmlReader::bang(char*& p) {
 
 void XmlReader::processingInstruction(char*& p) {
   // The whole instruction, through its "?>", goes to the prolog; without one nothing does.
+  // "?>" holds no letter, so finding it needs no case folding; the bytes go straight from
+  // the text to the prolog.
   if (instructionEndMissing_) return;
-  engine_.pos_ = p;
-  StringBuffer instruction;
-  if (!engine_.copyThrough("?>", instruction)) {
+  char* close = scanFor(p, '?', '?');
+  while (*close == '?' && close[1] != '>')
+    close = scanFor(close + 1, '?', '?');
+  if (*close == 0) close = nullptr;
+  engine_.countSearch(p, close ? close + 2 : nullptr);
+  if (!close) {
     instructionEndMissing_ = true;
     return;
   }
+  close += 2;
+  // The '<' before p may already be the 0 that ended a text piece before the instruction.
   prolog_.appendChar('<');
-  prolog_.appendBuffer(instruction);
+  prolog_.appendBytes(p, static_cast<int32_t>(close - p));
   prolog_.appendChar('\n');
-  p = engine_.pos_;
+  p = close;
 }
 
 void XmlReader::declaration(char*& p) {
@@ -651,7 +658,9 @@ TreeNode* XmlReader::run() {
     } else if (kind == '!') {
       if (bang(p) == Step::Stop) break;
     } else if (kind == '?') {
-      if (strncasecmp(p + 1, "xml", 3) == 0 && (classOf(p[4]) & kBlank))
+      // "xml" in any case: setting bit 5 lowers exactly the letters X, M and L to x, m, l.
+      if ((p[1] | 0x20) == 'x' && (p[2] | 0x20) == 'm' && (p[3] | 0x20) == 'l' &&
+          (classOf(p[4]) & kBlank))
         declaration(p);
       else
         processingInstruction(p);

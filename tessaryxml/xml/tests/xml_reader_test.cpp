@@ -99,8 +99,13 @@ TEST(XmlReader, DeclarationsAndProlog) {
       {"<?xml?><r/>", "<?xml?>\n\n<r></r>\n"},
       {"<?pi data?>\n<r/>", "<?pi data?>\n\n<r></r>\n"},
       {"<!DOCTYPE r [<!ENTITY e \"v\">]><r/>", "<!DOCTYPE r [<!ENTITY e \"v\">]>\n\n<r></r>\n"},
-      // Instructions inside elements go to the prolog too.
+      // Instructions inside elements go to the prolog too, after text as well.
       {"<r><?inner x?>t</r>", "<?inner x?>\n\n<r>t</r>\n"},
+      {"<r>t<?inner x?>u</r>", "<?inner x?>\n\n<r>t u</r>\n"},
+      // The shortest instruction ends at its own question mark.
+      {"<?><r/>", "<?>\n\n<r></r>\n"},
+      // "xml" is known in any case.
+      {"<?XmL version='1.0'?><r/>", "<?xml version=\"1.0\" ?>\n<r></r>\n"},
       // An unquoted value ends at white space instead of swallowing the document.
       {"<?xml version=1.0 encoding=utf-8?><r/>",
        "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<r></r>\n"},
