@@ -1,6 +1,7 @@
 #include "platform/system/files.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,12 +31,28 @@ std::string AppPath() {
   return ec ? std::string(".") : exe.parent_path().string();
 }
 
+std::string xdgFolder(const char* variable, const char* fallback) {
+  if (const char* value = std::getenv(variable); value && value[0] == '/') return value;
+  std::string home;
+  if (const char* h = std::getenv("HOME"); h && h[0] == '/') {
+    home = h;
+  } else if (const passwd* user = getpwuid(getuid()); user && user->pw_dir) {
+    home = user->pw_dir; // a session started without HOME
+  } else {
+    home = "/";
+  }
+  return joinPath(home, fallback);
+}
+
 std::string userDataFolder() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  std::string base = data && *data ? data
-                                   : std::string(std::getenv("HOME") ? std::getenv("HOME") : ".") +
-                                         "/.local/share";
-  return base + "/huewright";
+  return joinPath(xdgFolder("XDG_DATA_HOME", ".local/share"), "huewright");
+}
+
+std::string makeUserFolder(const std::string& name) {
+  const std::string folder = joinPath(userDataFolder(), name);
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  return folder;
 }
 
 namespace {
@@ -155,11 +172,13 @@ std::vector<std::string> listFiles(const std::string& folder, const std::string&
     const std::string name = entry.path().filename().string();
     if (matchesPattern(name, pattern)) names.push_back(name);
   }
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    const std::string la = lower(a), lb = lower(b);
-    return la != lb ? la < lb : a < b;
-  });
+  std::sort(names.begin(), names.end(), fileNameOrder);
   return names;
+}
+
+bool fileNameOrder(const std::string& a, const std::string& b) {
+  const std::string la = lower(a), lb = lower(b);
+  return la != lb ? la < lb : a < b;
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {

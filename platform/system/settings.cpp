@@ -260,11 +260,7 @@ Section* findSection(Store& s, const std::string& name) {
 } // namespace
 
 std::string settingsFilePath(const std::string& appName) {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const std::string base =
-      config && *config ? std::string(config)
-                        : std::string(std::getenv("HOME") ? std::getenv("HOME") : ".") + "/.config";
-  return base + "/" + appName + "/settings";
+  return joinPath(joinPath(xdgFolder("XDG_CONFIG_HOME", ".config"), appName), "settings");
 }
 
 std::string GetSetting(const std::string& appName, const std::string& section,
