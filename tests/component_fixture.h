@@ -1,7 +1,7 @@
 #pragma once
 // A fresh program with the XML component registered by the regsvr tool into
 // a temporary registry store and created by class identifier, as `make run`
-// sets it up; the program folder has its "Sessions" folder.
+// sets it up; the user's data folder has its "Sessions" folder.
 
 #include <cstdio>
 #include <filesystem>
@@ -34,15 +34,13 @@ protected:
     while (fgets(buffer, sizeof buffer, out)) {
     }
     ASSERT_EQ(pclose(out), 0);
-    std::filesystem::create_directories(root / "program" / "Sessions");
+    std::filesystem::create_directories(userSessions());
   }
   void TearDown() override {
     ProgramTest::TearDown();
     CoUninitialize();
   }
-  std::string sessionPath(const char* name) {
-    return (root / "program" / "Sessions" / name).string();
-  }
+  std::string sessionPath(const char* name) { return (userSessions() / name).string(); }
 };
 
 } // namespace huewright::testing

@@ -82,7 +82,7 @@ TEST_F(Schemes, SavingWritesTheRoomAndOneColourPerFacet) {
     EXPECT_TRUE(shown.save);
     EXPECT_EQ(shown.title, "Save Interior or Exterior");
     EXPECT_EQ(shown.filter, "Dcr (*.dcr)|*.dcr");
-    EXPECT_EQ(shown.initDir, (root / "program" / "Sessions").string());
+    EXPECT_EQ(shown.initDir, userSessions().string());
     const std::string text = fileText(path);
     size_t at = 0;
     for (const std::string& tag : c.expected) {

@@ -273,9 +273,20 @@ TEST_F(Sessions, TheDialogAsksBeforeOverwriting) {
   EXPECT_FALSE(files.shown()[1].save);
   EXPECT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(currentRGB, 0x0000FF);
-  // Both dialogs open in the Sessions folder itself.
+  // Both dialogs open in the user's Sessions folder, never the program's.
   for (const ShownFileDialog& shown : files.shown())
-    EXPECT_EQ(shown.initDir, (root / "program" / "Sessions").string());
+    EXPECT_EQ(shown.initDir, userSessions().string());
+
+  // A session chosen elsewhere: the next session dialog opens there.
+  const std::filesystem::path elsewhere = root / "elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  files.choose((elsewhere / "away.dat").string());
+  pressInOptions(f, &Form3::Picture2);
+  ASSERT_TRUE(std::filesystem::exists(elsewhere / "away.dat"));
+  pressInOptions(f, &Form3::Picture1);
+  ASSERT_EQ(files.shown().size(), 4u);
+  EXPECT_EQ(files.shown()[2].initDir, userSessions().string());
+  EXPECT_EQ(files.shown()[3].initDir, elsewhere.string());
 }
 
 // Loaded through the dialog, which applies the header and depth as it closes:

@@ -111,11 +111,6 @@ public:
   void deleteSwatch();
   void copyExportListToPalette();
   void appendPaletteToExportList();
-  std::string paletteFolder() const;
-  // The file of a palette entry (paletteFileName, a chooser caption), and the
-  // entry that names a file.
-  std::string palettePath(const std::string& entry) const;
-  std::string paletteEntry(const std::string& path) const;
   // The grid, names and last index of a palette read from a file or session.
   void showPalette(const std::vector<RGBLong>& colours, std::vector<std::string> names);
   void showHarmonyBackground(bool shown);

@@ -1,5 +1,5 @@
 // The palette page: the one-shot loader on Timer2 and the writer of the
-// palette's two files, the chooser of the palette folder's files and the
+// palette's two files, the chooser of the palette folders' files and the
 // Load, New and Save As commands, the grid of swatches (pick, mark, rename,
 // move, insert, append, delete by dragging to the trash) and the two
 // buttons that copy colours between the palette and the export list.
@@ -10,12 +10,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 #include "huewright/lists/colour_name_window.h"
 #include "huewright/lists/list_edits.h"
 #include "huewright/lists/palette_changed_window.h"
 #include "huewright/lists/palette_file.h"
+#include "huewright/lists/palette_folders.h"
+#include "huewright/shell/dialog_folders.h"
 #include "huewright/shell/main_window.h"
 #include "huewright/shell/shell_state.h"
 #include "platform/forms/runtime.h"
@@ -24,7 +25,6 @@
 namespace huewright {
 
 using namespace forms;
-namespace fs = std::filesystem;
 
 namespace {
 constexpr int32_t kCell = 16; // the grid's pitch; a swatch is one pixel larger
@@ -67,10 +67,6 @@ void Form1::wirePaletteEvents() {
   Image24.MouseUp = on(&Form1::Image24_MouseUp);
 }
 
-std::string Form1::paletteFolder() const {
-  return sys::joinPath(sys::AppPath(), "Palettes");
-}
-
 // --- Files ------------------------------------------------------------------------
 
 void Form1::LoadPalette(const std::string& Palette) {
@@ -78,27 +74,11 @@ void Form1::LoadPalette(const std::string& Palette) {
   Timer2.setEnabled(true);
 }
 
-// A palette is named by its file name when it lies in the palette folder (as
-// the settings and session files have always named it), by its full path
-// anywhere else.
-std::string Form1::palettePath(const std::string& entry) const {
-  if (entry.find('/') != std::string::npos) return entry;
-  return sys::joinPath(paletteFolder(), entry);
-}
-
-std::string Form1::paletteEntry(const std::string& path) const {
-  std::error_code ec;
-  const fs::path file = fs::absolute(sys::resolvePath(path), ec).lexically_normal();
-  const fs::path folder = fs::weakly_canonical(sys::resolvePath(paletteFolder()), ec);
-  if (fs::weakly_canonical(file.parent_path(), ec) == folder) return file.filename().string();
-  return file.string();
-}
-
 // Reads the palette file `entry` names into the grid. A file that cannot be
 // read, or is not a palette, changes nothing (it is read whole before the grid
 // is touched) and is reported; the answer is whether the grid now shows it.
 bool Form1::showPaletteFile(const std::string& entry) {
-  const std::string path = sys::resolvePath(palettePath(entry));
+  const std::string path = sys::resolvePath(paletteFolders().path(entry));
   std::string bytes, reason;
   if (!sys::readWholeFile(path, bytes, &reason)) {
     MsgBox("The palette file " + path + " could not be read: " + reason, vbOKOnly);
@@ -129,7 +109,8 @@ bool Form1::showPaletteFile(const std::string& entry) {
 void Form1::Timer2_Timer() {
   Timer2.setEnabled(false);
   const std::string requested = paletteToLoad;
-  if (!requested.empty() && sys::fileExists(palettePath(requested))) {
+  const PaletteFolders folders = paletteFolders();
+  if (!requested.empty() && sys::fileExists(folders.path(requested))) {
     if (showPaletteFile(requested)) {
       paletteFileName = requested;
       return;
@@ -139,7 +120,7 @@ void Form1::Timer2_Timer() {
     Label15.setCaption("");
   }
   paletteToLoad = "websafe.pal";
-  if (!sys::fileExists(palettePath(paletteToLoad))) return;
+  if (!sys::fileExists(folders.path(paletteToLoad))) return;
   if (showPaletteFile(paletteToLoad) && paletteFileName.empty()) paletteFileName = paletteToLoad;
 }
 
@@ -408,7 +389,7 @@ void Form1::listPalettes() {
   for (int16_t i : Label14.indexes())
     if (i > 0) Label14.Unload(i);
   paletteChooserCount = 0;
-  const std::vector<std::string> files = sys::listFiles(paletteFolder(), "*.pal");
+  const std::vector<std::string> files = paletteFolders().list();
   Label14(0).setCaption(files.empty() ? std::string() : files[0]);
   paletteChooserCount = 1;
   for (size_t f = 1; f < files.size() && f <= static_cast<size_t>(INT16_MAX); ++f) {
@@ -450,7 +431,7 @@ void Form1::confirmSavePalette() {
   paletteSaveYes = false;
   paletteSaveNo = false;
   paletteChangedWindow()->Show(vbModal, this);
-  if (!paletteSaveNo) savePalette(palettePath(paletteFileName));
+  if (!paletteSaveNo) savePalette(paletteFolders().pathToWrite(paletteFileName));
 }
 
 void Form1::Image27_MouseUp(int16_t, int16_t, int16_t, float, float) {
@@ -459,19 +440,21 @@ void Form1::Image27_MouseUp(int16_t, int16_t, int16_t, float, float) {
   paletteChanged = false;
   CD1.DialogTitle = "Load Palette";
   CD1.Filter = kPaletteFilter;
-  CD1.InitDir = paletteFolder();
+  CD1.InitDir = dialogFolder(FileKind::Palettes);
   CD1.FileName.clear();
   CD1.ShowOpen();
+  rememberDialogChoice(FileKind::Palettes, CD1.FileName);
   if (CD1.FileName.empty() || !sys::fileExists(CD1.FileName)) return;
-  LoadPalette(paletteEntry(CD1.FileName));
+  LoadPalette(paletteFolders().entry(CD1.FileName));
 }
 
 std::optional<std::string> Form1::choosePaletteToWrite(const char* title) {
   CD1.DialogTitle = title;
-  CD1.InitDir = paletteFolder();
+  CD1.InitDir = dialogFolder(FileKind::Palettes);
   CD1.Filter = kPaletteFilter;
   CD1.FileName.clear();
   CD1.ShowSave();
+  rememberDialogChoice(FileKind::Palettes, CD1.FileName);
   if (CD1.FileName.empty()) return std::nullopt;
   // A name typed without ".pal" gets it, or the chooser would never list it.
   CD1.FileName = withPaletteExtension(CD1.FileName);
@@ -490,7 +473,7 @@ void Form1::Image26_MouseUp(int16_t, int16_t, int16_t, float, float) {
   confirmSavePalette();
   paletteChanged = false;
   if (!choosePaletteToWrite("Enter Name of New Palette")) return;
-  paletteFileName = paletteEntry(CD1.FileName);
+  paletteFileName = paletteFolders().entry(CD1.FileName);
   Label15.setCaption(paletteCaption(paletteFileName));
   paletteShown = true;
   unloadSwatches();
@@ -506,7 +489,7 @@ void Form1::Image28_MouseUp(int16_t, int16_t, int16_t, float, float) {
   showButton(Image28, 0);
   const std::optional<std::string> path = choosePaletteToWrite("Save Palette As");
   if (!path || !savePalette(*path)) return;
-  paletteFileName = paletteEntry(*path);
+  paletteFileName = paletteFolders().entry(*path);
   Label15.setCaption(paletteCaption(paletteFileName));
   listPalettes();
   paletteChanged = false;

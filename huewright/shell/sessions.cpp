@@ -14,6 +14,7 @@
 #include "huewright/colour/mixer_state.h"
 #include "huewright/decorator/scheme_file.h"
 #include "huewright/lists/palette_file.h"
+#include "huewright/shell/dialog_folders.h"
 #include "huewright/shell/main_window.h"
 #include "huewright/shell/options_window.h"
 #include "huewright/shell/session_names.h"
@@ -267,10 +268,11 @@ void chooseSessionToSave(Form3& dialog) {
   std::string reason;
   if (!xmlComponentAvailable(reason)) return reportMissingComponent(reason);
   dialog.cd1.FileName.clear();
-  dialog.cd1.InitDir = sys::joinPath(sys::AppPath(), "Sessions");
+  dialog.cd1.InitDir = dialogFolder(FileKind::Sessions);
   dialog.cd1.Filter = "Dat (*.dat)|*.dat";
   dialog.cd1.ShowSave();
   const std::string file = dialog.cd1.FileName;
+  rememberDialogChoice(FileKind::Sessions, file);
   if (file.empty()) return;
   if (sys::fileExists(file) &&
       MsgBox("Overwrite Existing file?", vbOKCancel, AppTitle()) == vbCancel)
@@ -285,9 +287,10 @@ void chooseSessionToLoad(Form3& dialog) {
   std::string reason;
   if (!xmlComponentAvailable(reason)) return reportMissingComponent(reason);
   dialog.cd1.FileName.clear();
-  dialog.cd1.InitDir = sys::joinPath(sys::AppPath(), "Sessions");
+  dialog.cd1.InitDir = dialogFolder(FileKind::Sessions);
   dialog.cd1.Filter = "Dat (*.dat)|*.dat";
   dialog.cd1.ShowOpen();
+  rememberDialogChoice(FileKind::Sessions, dialog.cd1.FileName);
   if (dialog.cd1.FileName.empty()) return;
   dialog.sessionFileName = dialog.cd1.FileName;
   std::string error;

@@ -30,7 +30,9 @@ class ListsPages : public ProgramTest {
 protected:
   TestClock clock;
 
-  fs::path palettes() { return root / "program" / "Palettes"; }
+  // The user's palettes, and the install's, where the built-in ones lie.
+  fs::path palettes() { return userPalettes(); }
+  fs::path builtIns() { return root / "program" / "Palettes"; }
 
   static void writeFile(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
@@ -46,9 +48,9 @@ protected:
     writeFile(palettes() / paletteNameFile(name), colourNameFileText(names));
   }
   void installBuiltIns() {
-    fs::create_directories(palettes());
+    fs::create_directories(builtIns());
     for (const char* f : {"Websafe.pal", "Websafe.nam", "VisiBone2.pal", "VisiBone2.nam"})
-      fs::copy_file(fs::path(HW_BUILT_PALETTES) / f, palettes() / f);
+      fs::copy_file(fs::path(HW_BUILT_PALETTES) / f, builtIns() / f);
   }
   // The main window with the palette page shown, its first palette read.
   Form1& startOnPalette() {
@@ -381,8 +383,8 @@ TEST_F(ListsPages, ASaveThatFailsIsReportedAndKeepsThePaletteChanged) {
 
 TEST_F(ListsPages, BuiltInPalettesRefuseEveryEdit) {
   installBuiltIns();
-  const std::string visibone = readFile(palettes() / "VisiBone2.pal");
-  const std::string names = readFile(palettes() / "VisiBone2.nam");
+  const std::string visibone = readFile(builtIns() / "VisiBone2.pal");
+  const std::string names = readFile(builtIns() / "VisiBone2.nam");
   Form1& f = startOnPalette(); // the default palette, "visibone2.pal"
   ASSERT_EQ(paletteLastIndex, 215);
   EXPECT_TRUE(f.glvScroll.Visible());
@@ -417,8 +419,9 @@ TEST_F(ListsPages, BuiltInPalettesRefuseEveryEdit) {
   exitThroughTheButton(f);
   EXPECT_EQ(boxes.shown().size(), 2u);
   EXPECT_FALSE(paletteChangedWindow().isLoaded());
-  EXPECT_EQ(readFile(palettes() / "VisiBone2.pal"), visibone);
-  EXPECT_EQ(readFile(palettes() / "VisiBone2.nam"), names);
+  EXPECT_EQ(readFile(builtIns() / "VisiBone2.pal"), visibone);
+  EXPECT_EQ(readFile(builtIns() / "VisiBone2.nam"), names);
+  EXPECT_FALSE(fs::exists(palettes() / "VisiBone2.pal"));
 }
 
 TEST_F(ListsPages, AFileThatIsNotAPaletteChangesNothing) {
@@ -473,7 +476,7 @@ TEST_F(ListsPages, ARefusedPaletteIsNeverWritten) {
                                 : paletteFileText({0x030201});
     writeFile(palettes() / "Bad.pal", bad);
     // An ordinary user reaches the folder but may not read the file.
-    for (const fs::path& p : {root, root / "program", palettes()})
+    for (const fs::path& p : {root, root / "data", userData(), palettes()})
       fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                              fs::perms::others_read | fs::perms::others_exec);
     if (c.fault == Fault::Unreadable) fs::permissions(palettes() / "Bad.pal", fs::perms::none);

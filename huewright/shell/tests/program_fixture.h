@@ -1,7 +1,8 @@
 #pragma once
-// A fresh program for each test: private settings store and program folder,
-// module state at its start values, the end of the program caught instead
-// of ending the test's runtime, and every window gone afterwards.
+// A fresh program for each test: private settings store, data folder
+// ($XDG_DATA_HOME) and program folder, module state at its start values, the
+// end of the program caught instead of ending the test's runtime, and every
+// window gone afterwards.
 
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -62,6 +63,7 @@ protected:
     std::filesystem::create_directories(root / "config");
     std::filesystem::create_directories(root / "program");
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     setenv("HUEWRIGHT_HOME", (root / "program").c_str(), 1);
     sys::reloadSettings();
     resetMixerState();
@@ -98,6 +100,11 @@ protected:
     forms::testing::processEvents();
     return f;
   }
+
+  // The user's own folders under the private data folder.
+  std::filesystem::path userData() const { return root / "data" / "huewright"; }
+  std::filesystem::path userPalettes() const { return userData() / "Palettes"; }
+  std::filesystem::path userSessions() const { return userData() / "Sessions"; }
 
   std::string settingsText() {
     std::ifstream in(sys::settingsFilePath("huewright"));
