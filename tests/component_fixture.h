@@ -21,6 +21,18 @@ inline std::string fileText(const std::filesystem::path& p) {
   return s.str();
 }
 
+// Shows the options dialog and presses and releases one of its session
+// buttons (Picture1 load, Picture2 save) inside it.
+inline void pressInOptions(Form1& f, forms::ControlArray<forms::PictureBox> Form3::*button) {
+  forms::testing::onNextModal([button](forms::Form& d) {
+    auto& dialog = static_cast<Form3&>(d);
+    forms::testing::press((dialog.*button)(0), forms::vbLeftButton, 5, 5);
+    forms::testing::release((dialog.*button)(1), forms::vbLeftButton, 5, 5);
+    d.Unload();
+  });
+  optionsWindow()->Show(forms::vbModal, &f);
+}
+
 class ComponentTest : public ProgramTest {
 protected:
   registry::testing::TempStore store;

@@ -23,10 +23,6 @@ using namespace forms::testing;
 
 class Schemes : public ComponentTest {
 protected:
-  static void pressButton(ControlArray<ImageControl>& button) {
-    press(button(0), vbLeftButton, 5, 5);
-    release(button(1), vbLeftButton, 5, 5);
-  }
   // The load button's handler, as a press on it runs it (the open chooser
   // covers the button itself).
   static void loadThroughTheButton(Form1& f) { f.Image55_MouseDown(0, vbLeftButton, 0, 5, 5); }
@@ -75,7 +71,7 @@ TEST_F(Schemes, SavingWritesTheRoomAndOneColourPerFacet) {
     std::copy(c.colours.begin(), c.colours.end(), facetColors.begin());
     const std::string path = sessionPath(c.room == 5 ? "cottage.dcr" : "hall.dcr");
     files.choose(path);
-    pressButton(f.Image56);
+    pressAndRelease(f.Image56);
     EXPECT_TRUE(f.Image56(0).Visible());
     EXPECT_FALSE(f.Image56(1).Visible());
     const ShownFileDialog& shown = files.shown().back();
@@ -105,21 +101,21 @@ TEST_F(Schemes, OverwritingAsksFirstAndCancelKeepsTheFile) {
   FileDialogScript files;
   files.choose(path);
   boxes.answer(vbCancel);
-  pressButton(f.Image56);
+  pressAndRelease(f.Image56);
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].prompt, "Overwrite Existing file?");
   EXPECT_EQ(boxes.shown()[0].buttons, vbOKCancel);
   EXPECT_EQ(fileText(path), "old");
   files.choose(path);
   boxes.answer(vbOK);
-  pressButton(f.Image56);
+  pressAndRelease(f.Image56);
   EXPECT_NE(fileText(path).find("<dec_whichroom>2<"), std::string::npos);
   // A new name is written without a question; a cancelled dialog writes nothing.
   files.choose(sessionPath("new.dcr"));
-  pressButton(f.Image56);
+  pressAndRelease(f.Image56);
   EXPECT_EQ(boxes.shown().size(), 2u);
   files.cancel();
-  pressButton(f.Image56);
+  pressAndRelease(f.Image56);
   EXPECT_EQ(boxes.shown().size(), 2u);
 }
 
@@ -133,7 +129,7 @@ TEST_F(Schemes, AFailedSaveKeepsTheOldFileAndSaysSo) {
   FileDialogScript files;
   files.choose(path);
   boxes.answer(vbOK);
-  pressButton(f.Image56);
+  pressAndRelease(f.Image56);
   ASSERT_EQ(boxes.shown().size(), 2u);
   EXPECT_EQ(boxes.shown()[1].prompt.rfind("The scheme could not be saved: ", 0), 0u);
   EXPECT_NE(boxes.shown()[1].prompt.find("Any earlier file is kept."), std::string::npos);

@@ -30,18 +30,6 @@ namespace {
 using namespace forms;
 using namespace forms::testing;
 
-// Shows the options dialog and presses and releases one of its session
-// buttons (Picture1 load, Picture2 save) inside it.
-void pressInOptions(Form1& f, ControlArray<PictureBox> Form3::*button) {
-  onNextModal([button](Form& d) {
-    auto& dialog = static_cast<Form3&>(d);
-    press((dialog.*button)(0), vbLeftButton, 5, 5);
-    release((dialog.*button)(1), vbLeftButton, 5, 5);
-    d.Unload();
-  });
-  optionsWindow()->Show(vbModal, &f);
-}
-
 class Sessions : public ComponentTest {
 protected:
   // Every value a session keeps, one per line, as the window shows it.

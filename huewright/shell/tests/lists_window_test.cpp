@@ -83,10 +83,6 @@ protected:
       f.appendExportEntry(f.Picture1);
     }
   }
-  static void pressAndRelease(ControlArray<ImageControl>& button) {
-    press(button(0), vbLeftButton, 3, 3);
-    release(button(1), vbLeftButton, 3, 3);
-  }
   // The next name dialog is answered with `name` and Enter.
   static void answerNameDialog(const std::string& name) {
     onNextModal([name](Form& dialog) {
@@ -99,20 +95,6 @@ protected:
   static void savePicture(const Snapshot& s, const std::string& file) {
     QImage(reinterpret_cast<const uchar*>(s.pixels.data()), s.width, s.height, QImage::Format_RGB32)
         .save(QString::fromStdString(std::string(HW_SCREENSHOT_DIR) + "/" + file));
-  }
-  void exitThroughTheButton(Form1& f) {
-    press(f.Picture53(0), vbLeftButton, 13, 13);
-    release(f.Picture53(1), vbLeftButton, 13, 13);
-    processEvents();
-  }
-  // The exit, with Ok for the palette-changed prompt.
-  void exitSavingThePalette(Form1& f) {
-    onNextModal([](Form& dialog) {
-      auto& d = static_cast<palchangedfrm&>(dialog);
-      press(d.Picture1(0), vbLeftButton, 5, 5);
-      release(d.Picture1(1), vbLeftButton, 5, 5);
-    });
-    exitThroughTheButton(f);
   }
 };
 
@@ -584,6 +566,75 @@ TEST_F(ListsPages, NewAndSaveAsKeepTheNameTheyWereGiven) {
   EXPECT_EQ(readFile(palettes() / "other.nam"), "0\r\n");
   EXPECT_FALSE(fs::exists(palettes() / "other"));
   EXPECT_FALSE(fs::exists(palettes() / "otnam"));
+}
+
+// A palette an earlier version kept beside the program, and stored by its
+// file name, is found there on the first start; saved, it becomes the user's
+// own, which the chooser then lists in its place. The install keeps its file.
+TEST_F(ListsPages, APaletteKeptBesideTheProgramIsFoundAndSavedAsTheUsersOwn) {
+  installBuiltIns();
+  writeFile(builtIns() / "Old.pal", paletteFileText(kWarm));
+  writeFile(builtIns() / "Old.nam", colourNameFileText(kWarmNames));
+  writePalette("Mine.pal", {0x010101}, {"One"});
+  sys::SaveSetting("huewright", "Settings", "PaletteName", "Old.pal");
+  const auto chooser = [](Form1& f) {
+    std::vector<std::string> captions;
+    for (int16_t k = 0; k < f.paletteChooserCount; ++k)
+      captions.push_back(f.Label14(k).Caption());
+    return captions;
+  };
+  const std::vector<std::string> listed = {"Mine.pal", "Old.pal", "VisiBone2.pal", "Websafe.pal"};
+  {
+    Form1& f = startOnPalette();
+    EXPECT_EQ(chooser(f), listed);
+    EXPECT_EQ(grid(f), kWarm);
+    EXPECT_EQ(paletteNames, kWarmNames);
+    EXPECT_EQ(f.Label15.Caption(), "Old.pal");
+    f.adoptColor(0x445566);
+    dragAndDrop(f.Picture1, f.Picture18, 100, 8);
+    exitSavingThePalette(f);
+  }
+  const std::vector<RGBLong> saved = {0x0080FF, 0x336699, 0xCCCCCC, 0x445566};
+  EXPECT_EQ(readFile(palettes() / "Old.pal"), paletteFileText(saved));
+  EXPECT_EQ(readFile(palettes() / "Old.nam"), "Sun\r\n1\r\nAsh\r\n3\r\n");
+  EXPECT_EQ(readFile(builtIns() / "Old.pal"), paletteFileText(kWarm));
+  EXPECT_EQ(sys::GetSetting("huewright", "Settings", "PaletteName"), "Old.pal");
+
+  unloadMainWindow();
+  processEvents();
+  resetShellState();
+  sys::reloadSettings();
+  Form1& f = startOnPalette();
+  EXPECT_EQ(chooser(f), listed);
+  EXPECT_EQ(grid(f), saved);
+  // The built-in palettes are the install's, whatever the user's folder holds.
+  writeFile(palettes() / "websafe.pal", paletteFileText({0x0000FF}));
+  load(f, "websafe.pal");
+  EXPECT_EQ(paletteFileName, "websafe.pal");
+  EXPECT_EQ(paletteLastIndex, 215);
+}
+
+// Each palette dialog opens in the user's palette folder first, then where
+// the last one chose a file; a cancelled dialog moves it nowhere.
+TEST_F(ListsPages, PaletteDialogsOpenInTheUsersFolderThenWhereTheLastOneWas) {
+  installBuiltIns();
+  Form1& f = startOnPalette();
+  FileDialogScript dialogs;
+  dialogs.choose((builtIns() / "websafe.pal").string());
+  pressAndRelease(f.Image27);
+  clock.advance(50);
+  EXPECT_EQ(paletteFileName, "Websafe.pal"); // named as the built-in one, so read-only
+  EXPECT_EQ(paletteLastIndex, 215);
+  dialogs.cancel();
+  pressAndRelease(f.Image28);
+  dialogs.cancel();
+  pressAndRelease(f.Image26);
+  ASSERT_EQ(dialogs.shown().size(), 3u);
+  EXPECT_EQ(dialogs.shown()[0].initDir, palettes().string());
+  EXPECT_TRUE(fs::is_directory(palettes()));
+  EXPECT_EQ(dialogs.shown()[1].initDir, builtIns().string());
+  EXPECT_EQ(dialogs.shown()[2].initDir, builtIns().string());
+  EXPECT_EQ(paletteFileName, "Websafe.pal");
 }
 
 // A palette is remembered by its full path when it lies outside the palette

@@ -17,6 +17,7 @@
 #include "huewright/colour/eyedropper_window.h"
 #include "huewright/colour/hue_grid_window.h"
 #include "huewright/colour/mixer_state.h"
+#include "huewright/lists/palette_changed_window.h"
 #include "huewright/shell/main_window.h"
 #include "huewright/shell/options_window.h"
 #include "huewright/shell/program.h"
@@ -99,6 +100,27 @@ protected:
     f.clickTab(4);
     forms::testing::processEvents();
     return f;
+  }
+
+  // A two-picture button pressed and released, as the user clicks it.
+  static void pressAndRelease(forms::ControlArray<ImageControl>& button) {
+    forms::testing::press(button(0), forms::vbLeftButton, 3, 3);
+    forms::testing::release(button(1), forms::vbLeftButton, 3, 3);
+  }
+  void exitThroughTheButton(Form1& f) {
+    ASSERT_TRUE(f.Picture53(0).Visible());
+    forms::testing::press(f.Picture53(0), forms::vbLeftButton, 13, 13);
+    forms::testing::release(f.Picture53(1), forms::vbLeftButton, 13, 13);
+    forms::testing::processEvents();
+  }
+  // The exit, with Ok for the palette-changed prompt.
+  void exitSavingThePalette(Form1& f) {
+    forms::testing::onNextModal([](forms::Form& dialog) {
+      auto& d = static_cast<palchangedfrm&>(dialog);
+      forms::testing::press(d.Picture1(0), forms::vbLeftButton, 5, 5);
+      forms::testing::release(d.Picture1(1), forms::vbLeftButton, 5, 5);
+    });
+    exitThroughTheButton(f);
   }
 
   // The user's own folders under the private data folder.

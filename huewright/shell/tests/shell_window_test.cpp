@@ -69,13 +69,6 @@ protected:
     EXPECT_FALSE(splashWindow().isLoaded());
     return mainWindow();
   }
-
-  void exitThroughTheButton(Form1& f) {
-    ASSERT_TRUE(f.Picture53(0).Visible());
-    press(f.Picture53(0), vbLeftButton, 13, 13);
-    release(f.Picture53(1), vbLeftButton, 13, 13);
-    processEvents();
-  }
 };
 
 TEST_F(Shell, FirstStartShowsTheMixerAndExitStoresTheDefaults) {
