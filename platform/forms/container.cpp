@@ -311,8 +311,7 @@ HDC Container::hDC() {
 }
 
 void Container::paintBackground(QPainter& painter) {
-  const QImage& image = cimpl_->displayImage();
-  cimpl_->paint(painter, QRegion(image.rect()));
+  cimpl_->paint(painter, QRegion(cimpl_->clientRect()));
 }
 
 void Container::addChild(Control* control) {
@@ -337,7 +336,7 @@ void Container::renderChildrenForPrint(QPainter& painter) {
 }
 
 void Container::clientResized() {
-  cimpl_->ensurePersistent();
+  cimpl_->clientResized();
   if (QWidget* w = containerWidget()) w->update();
 }
 

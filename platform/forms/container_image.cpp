@@ -8,6 +8,12 @@
 // Refresh, Cls (AutoRedraw off) and a new picture clear the layer; Qt's own
 // repaints draw both and erase nothing.
 //
+// A box whose image was never drawn on keeps no pixels of its own: it paints
+// its back colour and picture straight onto the window, and makes its image
+// only when something draws on it or reads it. The palette grid and the
+// export list's content box are tens of thousands of pixels tall and never
+// drawn on.
+//
 // Drawing is cheap and repaints are not, so the work is kept to what changed:
 // while a layer is up, the two are composed into `shown` only where something
 // was drawn since the last repaint; a cleared layer keeps its buffers and
@@ -131,11 +137,21 @@ ContainerImpl::~ContainerImpl() {
   if (dc) gdi::detail::releaseCanvasDC(dc);
 }
 
-void ContainerImpl::ensurePersistent() {
+QRect ContainerImpl::clientRect() const {
   // The client area in whole pixels (what clientPixelWidth and Height give).
   const QWidget* client = widget.data();
-  const int w = std::max(1, client ? client->width() : 0);
-  const int h = std::max(1, client ? client->height() : 0);
+  return QRect(0, 0, std::max(1, client ? client->width() : 0),
+               std::max(1, client ? client->height() : 0));
+}
+
+QImage ContainerImpl::pictureView() const {
+  const std::shared_ptr<Bitmap>& b = owner->GetPicture().bitmap();
+  return b ? b->view() : QImage();
+}
+
+void ContainerImpl::ensurePersistent() {
+  const QRect client = clientRect();
+  const int w = client.width(), h = client.height();
   if (persistent && persistent->width() == w && persistent->height() == h) return;
   auto fresh = std::make_shared<Bitmap>(w, h, 32, false);
   fresh->fill(displayRgb(owner->BackColor()));
@@ -145,9 +161,10 @@ void ContainerImpl::ensurePersistent() {
     for (int y = 0; y < std::min(h, persistent->height()); ++y)
       std::memcpy(fresh->row(y), persistent->row(y), bytes);
   } else if (!owner->GetPicture().empty()) {
+    const QRect area = pictureArea & client;
     QImage view = fresh->view();
     QPainter p(&view);
-    p.drawImage(0, 0, owner->GetPicture().bitmap()->toImage());
+    p.drawImage(area.topLeft(), pictureView(), area);
   }
   persistent = std::move(fresh);
   persistentView = persistent->view();
@@ -183,14 +200,27 @@ void ContainerImpl::layerAllocated() {
 }
 
 void ContainerImpl::resetPersistent() {
-  ensurePersistent();
-  persistent->fill(displayRgb(owner->BackColor()));
-  if (!owner->GetPicture().empty()) {
-    QImage view = persistent->view();
-    QPainter p(&view);
-    p.drawImage(0, 0, owner->GetPicture().bitmap()->toImage());
+  const QRect client = clientRect();
+  pictureArea = client;
+  if (persistent) {
+    ensurePersistent();
+    persistent->fill(displayRgb(owner->BackColor()));
+    if (!owner->GetPicture().empty()) {
+      QImage view = persistent->view();
+      QPainter p(&view);
+      p.drawImage(0, 0, pictureView());
+    }
   }
-  changed(QRect(0, 0, persistent->width(), persistent->height()));
+  changed(client);
+}
+
+void ContainerImpl::clientResized() {
+  // A box with no image of its own shows its picture only where it showed at
+  // its last reset, as an image made then and resized would.
+  if (persistent)
+    ensurePersistent();
+  else
+    pictureArea &= clientRect();
 }
 
 void ContainerImpl::clearLayer() {
@@ -271,8 +301,23 @@ const QImage& ContainerImpl::displayImage() {
   return shown;
 }
 
+void ContainerImpl::paintPlain(QPainter& painter, const QRegion& area) {
+  const QRect client = clientRect();
+  const QRect bounds = area.boundingRect() & client;
+  painter.fillRect(bounds, QColor::fromRgb(displayRgb(owner->BackColor())));
+  const QRect pictured = bounds & pictureArea;
+  if (!owner->GetPicture().empty() && !pictured.isEmpty())
+    painter.drawImage(pictured.topLeft(), pictureView(), pictured);
+}
+
 void ContainerImpl::paint(QPainter& painter, const QRegion& area) {
   if (area.isEmpty()) return;
+  // A picture of another depth is converted once, into the image, rather than
+  // on every paint.
+  const Picture& picture = owner->GetPicture();
+  if (!persistent && !hasLayer &&
+      (picture.empty() || (picture.bitCount() == 32 && !picture.bitmap()->bottomUp())))
+    return paintPlain(painter, area);
   const QImage& image = displayImage();
   // Inside a clip of many rectangles Qt draws an image as one span per row and
   // rectangle, and hands 96 spans or more to its worker threads, whose wake-ups

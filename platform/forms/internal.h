@@ -94,7 +94,11 @@ struct ContainerImpl : gdi::detail::Canvas {
 
   Container* owner;
   QPointer<QWidget> widget;
+  // Made when first drawn on, read or resized with drawings to keep: until
+  // then the image is only the back colour with the picture over pictureArea,
+  // painted straight from them, so a large box nobody draws on holds no pixels.
   std::shared_ptr<gdi::detail::Bitmap> persistent;
+  QRect pictureArea; // where the picture shows while there is no image
   QImage persistentView;       // the persistent pixels as an image, shared, not copied
   QImage opaque;               // screen layer: drawn pixels (alpha 255) over the image
   QImage inverts;              // screen layer: bits inverted over whatever lies below
@@ -110,6 +114,9 @@ struct ContainerImpl : gdi::detail::Canvas {
 
   void ensurePersistent();
   void resetPersistent(); // BackColor and Picture again
+  QRect clientRect() const;
+  // The picture's pixels as an image, when it can be painted from as it is.
+  QImage pictureView() const;
   void clearLayer();
   void ensureLayer();
   void layerAllocated();
@@ -120,6 +127,8 @@ struct ContainerImpl : gdi::detail::Canvas {
   const QImage& displayImage();
   // Draws what the widget shows over the given part of it.
   void paint(QPainter& painter, const QRegion& area);
+  void paintPlain(QPainter& painter, const QRegion& area); // no image made yet
+  void clientResized();
   void changed(const QRect& area);
   void layerChanged(const QRect& area);
   // Repaint requests are gathered while drawing and handed to Qt once the
