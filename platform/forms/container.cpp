@@ -315,11 +315,17 @@ void Container::paintBackground(QPainter& painter) {
 }
 
 void Container::addChild(Control* control) {
-  children_.push_back(control);
+  if (control->windowless())
+    cimpl_->addLight(control);
+  else
+    children_.push_back(control);
 }
 
 void Container::removeChild(Control* control) {
-  children_.erase(std::remove(children_.begin(), children_.end(), control), children_.end());
+  if (control->windowless())
+    cimpl_->removeLight(control);
+  else
+    children_.erase(std::remove(children_.begin(), children_.end(), control), children_.end());
 }
 
 void Container::printInto(void* target, bool children) {
@@ -327,12 +333,7 @@ void Container::printInto(void* target, bool children) {
 }
 
 void Container::renderChildrenForPrint(QPainter& painter) {
-  QWidget* w = containerWidget();
-  if (!w) return;
-  for (QObject* o : w->children()) {
-    Control* child = detail::controlOfWidget(qobject_cast<QWidget*>(o));
-    if (child && child->Visible()) detail::renderForPrint(*child, painter);
-  }
+  detail::renderChildrenForPrint(*this, painter);
 }
 
 void Container::clientResized() {

@@ -416,6 +416,90 @@ void ContainerImpl::repaintNow(const QRect& area) {
   w->update(area);
 }
 
+// --- windowless controls ---------------------------------------------------------
+
+void ContainerImpl::addLight(Control* c) {
+  c->lightSlot_ = static_cast<int32_t>(light.size());
+  light.push_back(Light{QRect(), c});
+}
+
+void ContainerImpl::removeLight(Control* c) {
+  if (c->lightSlot_ < 0) return;
+  Light& entry = light[static_cast<size_t>(c->lightSlot_)];
+  if (c->Visible()) requestRepaint(entry.rect);
+  entry.control = nullptr;
+  c->lightSlot_ = -1;
+  ++lightHoles;
+  while (!light.empty() && !light.back().control) {
+    light.pop_back();
+    --lightHoles;
+  }
+  if (lightHoles > 64 && lightHoles * 2 > light.size()) compactLight();
+}
+
+void ContainerImpl::compactLight() {
+  size_t kept = 0;
+  for (const Light& entry : light) {
+    if (!entry.control) continue;
+    entry.control->lightSlot_ = static_cast<int32_t>(kept);
+    light[kept++] = entry;
+  }
+  light.resize(kept);
+  lightHoles = 0;
+}
+
+void ContainerImpl::raiseLight(Control* c) {
+  const size_t slot = static_cast<size_t>(c->lightSlot_);
+  if (slot + 1 == light.size()) return; // in front already
+  const Light entry = light[slot];
+  light[slot].control = nullptr;
+  ++lightHoles;
+  c->lightSlot_ = static_cast<int32_t>(light.size());
+  light.push_back(entry);
+  if (lightHoles > 64 && lightHoles * 2 > light.size()) compactLight();
+}
+
+void ContainerImpl::lowerLight(Control* c) {
+  const size_t slot = static_cast<size_t>(c->lightSlot_);
+  const Light entry = light[slot];
+  light.erase(light.begin() + static_cast<ptrdiff_t>(slot));
+  light.insert(light.begin(), entry);
+  for (size_t i = 0; i <= slot; ++i)
+    if (light[i].control) light[i].control->lightSlot_ = static_cast<int32_t>(i);
+}
+
+void ContainerImpl::moveLight(Control* c, const QRect& to) {
+  QRect& rect = light[static_cast<size_t>(c->lightSlot_)].rect;
+  if (rect == to) return;
+  if (c->Visible()) {
+    requestRepaint(rect);
+    requestRepaint(to);
+  }
+  rect = to;
+}
+
+Control* ContainerImpl::lightAt(QPoint p) const {
+  for (auto it = light.rbegin(); it != light.rend(); ++it) {
+    if (!it->control || !it->rect.contains(p)) continue;
+    if (it->control->Visible() && it->control->takesMouse()) return it->control;
+  }
+  return nullptr;
+}
+
+void ContainerImpl::paintLight(QPainter& painter, const QRegion& area) {
+  if (light.empty() || area.isEmpty()) return;
+  const QRect bounds = area.boundingRect();
+  for (const Light& entry : light) {
+    if (!entry.control || !entry.rect.intersects(bounds) || !entry.control->Visible()) continue;
+    // Clipped to its rectangle, as a window of its own would be.
+    painter.save();
+    painter.translate(entry.rect.topLeft());
+    painter.setClipRect(QRect(QPoint(0, 0), entry.rect.size()), Qt::IntersectClip);
+    entry.control->render(painter, false);
+    painter.restore();
+  }
+}
+
 void updatePaintsOpaque(QWidget* w) {
   // A box with a region lets its container show through, and is left out of
   // what Qt counts as covered for the same reason as above.

@@ -75,27 +75,35 @@ Control::Control(Container& container, std::string name, QWidget* widget)
   init(widget);
 }
 
+Control::Control(Container& container, std::string name, Windowless)
+    : name_(std::move(name)), container_(&container), windowless_(true),
+      impl_(std::make_unique<detail::ControlImpl>()) {
+  init(nullptr);
+}
+
 void Control::init(QWidget* widget) {
-  if (!widget)
-    widget = new detail::ControlWidget(this, container_->containerWidget());
-  else
-    widget->setParent(container_->containerWidget());
-  detail::setControlOfWidget(widget, this);
-  widget->setMouseTracking(true);
-  widget->setFocusPolicy(Qt::NoFocus);
-  impl_->widget = widget;
-  impl_->hwnd = detail::registerHwnd(this, nullptr);
+  if (!windowless_) {
+    if (!widget)
+      widget = new detail::ControlWidget(this, container_->containerWidget());
+    else
+      widget->setParent(container_->containerWidget());
+    detail::setControlOfWidget(widget, this);
+    widget->setMouseTracking(true);
+    widget->setFocusPolicy(Qt::NoFocus);
+    impl_->widget = widget;
+  }
   container_->addChild(this);
   tabIndex_ = parentForm().impl().nextTabIndex++;
   px_[2] = 100;
   px_[3] = 30;
   applyGeometry();
-  widget->show();
+  if (widget) widget->show();
 }
 
 Control::~Control() {
   detail::forgetDragSource(this);
-  detail::forgetHwnd(impl_->hwnd);
+  detail::forgetControl(this);
+  if (impl_->hwnd) detail::forgetHwnd(impl_->hwnd);
   if (container_) container_->removeChild(this);
   if (QWidget* w = impl_->widget.data()) {
     if (auto* cw = dynamic_cast<detail::ControlWidget*>(w)) cw->detach();
@@ -130,6 +138,7 @@ void Control::setContainer(Container& container) {
   px_[0] = container.toPixelsX(left);
   px_[1] = container.toPixelsY(top);
   applyGeometry();
+  if (windowless_) update(); // shown in its new container at once
 }
 
 float Control::Left() const {
@@ -180,16 +189,40 @@ void Control::setPixelGeometry(double left, double top, double width, double hei
   applyGeometry();
 }
 
-void Control::applyGeometry() {
-  QWidget* w = widget();
-  if (!w) return;
+namespace detail {
+
+QRect shownRect(const Control& c) {
   // Shown at whole pixels, rounded to the nearest (halves to even).
   const auto r = [](double v) { return static_cast<int>(vbrt::roundHalfEven(v)); };
-  const int left = r(px_[0]), top = r(px_[1]);
-  const int width = std::max(0, r(px_[0] + px_[2]) - left);
-  const int height = std::max(0, r(px_[1] + px_[3]) - top);
-  const QRect g(left, top, width, height);
-  if (w->geometry() != g) w->setGeometry(g);
+  const int left = r(c.pixelLeft()), top = r(c.pixelTop());
+  const int width = std::max(0, r(c.pixelLeft() + c.pixelWidth()) - left);
+  const int height = std::max(0, r(c.pixelTop() + c.pixelHeight()) - top);
+  return QRect(left, top, width, height);
+}
+
+QWidget* hostOf(const Control& c) {
+  return c.windowless() ? c.GetContainer().containerWidget() : c.widget();
+}
+
+QPoint offsetIn(QWidget* host, const Control& c) {
+  if (!c.windowless()) return QPoint();
+  const QPoint corner = shownRect(c).topLeft();
+  QWidget* own = c.GetContainer().containerWidget();
+  if (!own || !host || own == host) return corner;
+  return host->mapFromGlobal(own->mapToGlobal(corner));
+}
+
+} // namespace detail
+
+void Control::applyGeometry() {
+  const QRect g = detail::shownRect(*this);
+  if (windowless_) {
+    detail::ContainerImpl::of(*container_).moveLight(this, g);
+  } else if (QWidget* w = widget()) {
+    if (w->geometry() != g) w->setGeometry(g);
+  } else {
+    return;
+  }
   geometryChanged();
 }
 
@@ -198,6 +231,12 @@ bool Control::Visible() const {
 }
 
 void Control::setVisible(bool v) {
+  if (windowless_) {
+    if (impl_->visible == v) return;
+    impl_->visible = v;
+    detail::ContainerImpl::of(*container_).requestRepaint(detail::shownRect(*this));
+    return;
+  }
   impl_->visible = v;
   if (QWidget* w = widget()) w->setVisible(v);
 }
@@ -212,6 +251,15 @@ void Control::setEnabled(bool v) {
 }
 
 void Control::ZOrder(int16_t position) {
+  if (windowless_) {
+    auto& box = detail::ContainerImpl::of(*container_);
+    if (position == 0)
+      box.raiseLight(this);
+    else
+      box.lowerLight(this);
+    update();
+    return;
+  }
   QWidget* w = widget();
   if (!w) return;
   if (position == 0)
@@ -221,6 +269,7 @@ void Control::ZOrder(int16_t position) {
 }
 
 void Control::setToolTipText(const std::string& text) {
+  if (text == toolTipText_) return;
   toolTipText_ = text;
   if (QWidget* w = widget()) w->setToolTip(QString::fromStdString(text));
 }
@@ -236,9 +285,9 @@ void Control::setTabStop(bool v) {
 }
 
 void Control::SetFocus() {
-  QWidget* w = widget();
-  if (!w || !impl_->visible || !impl_->enabled) vbrt::raiseError(5);
-  w->setFocus(Qt::OtherFocusReason);
+  if (!impl_->visible || !impl_->enabled) vbrt::raiseError(5);
+  // A windowless control takes no focus, as a label's window never did.
+  if (QWidget* w = widget()) w->setFocus(Qt::OtherFocusReason);
 }
 
 void Control::setMousePointer(int16_t pointer) {
@@ -268,6 +317,7 @@ void Control::Drag(int16_t action) {
 }
 
 HWND Control::hWnd() const {
+  if (!impl_->hwnd) impl_->hwnd = detail::registerHwnd(const_cast<Control*>(this), nullptr);
   return impl_->hwnd;
 }
 
@@ -350,6 +400,11 @@ void Control::copyPropertiesFrom(const Control& other) {
 }
 
 void Control::update() {
+  if (windowless_) {
+    if (impl_->visible)
+      detail::ContainerImpl::of(*container_).requestRepaint(detail::shownRect(*this));
+    return;
+  }
   if (QWidget* w = widget()) w->update();
 }
 

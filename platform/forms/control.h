@@ -92,8 +92,13 @@ public:
   void setDragIcon(const Picture& icon) { dragIcon_ = icon; }
 
   // The control's window handle, usable with the window functions
-  // (SetWindowRgn ...). Every control has one here, windowless or not.
+  // (SetWindowRgn ...). Every control has one here, windowless or not; a
+  // windowless control's takes no region.
   HWND hWnd() const;
+  // Labels, images, shapes and lines have no window of their own: their
+  // container draws them in z-order, below its windowed children, and finds
+  // them under the mouse, so that thousands of them cost little.
+  bool windowless() const { return windowless_; }
 
   // Late-bound access by the runtime's property names ("BackColor",
   // "ForeColor", "hDC" ...); 438 for a property the control does not have.
@@ -110,7 +115,8 @@ public:
   std::function<void(Control& Source, float X, float Y)> DragDrop;
   std::function<void(Control& Source, float X, float Y, int16_t State)> DragOver;
 
-  // For the runtime: the control's widget and its drawing.
+  // For the runtime: the control's widget (none for a windowless control)
+  // and its drawing.
   QWidget* widget() const;
   virtual void render(QPainter& painter, bool forPrint);
   virtual bool takesMouse() const { return true; }
@@ -137,12 +143,15 @@ public:
 protected:
   // Widgets of controls that are not plain custom-drawn boxes.
   Control(Container& container, std::string name, QWidget* widget);
+  struct Windowless {};
+  Control(Container& container, std::string name, Windowless);
   virtual void geometryChanged() {}
   void update();
 
 private:
   friend class ControlArrayBase;
   friend class detail::EventBridge;
+  friend struct detail::ContainerImpl;
   void applyGeometry();
   void init(QWidget* widget);
 
@@ -150,6 +159,8 @@ private:
   Container* container_;
   ControlArrayBase* array_ = nullptr;
   int16_t index_ = -1;
+  bool windowless_ = false;
+  int32_t lightSlot_ = -1; // a windowless control's place in its container's drawing order
   double px_[4] = {0, 0, 0, 0};
   std::string toolTipText_, tag_;
   int16_t tabIndex_ = 0;
@@ -237,6 +248,7 @@ public:
   void paintBackground(QPainter& painter); // persistent image and screen layer
   void addChild(Control* control);
   void removeChild(Control* control);
+  // The windowed controls inside (the windowless ones are in the drawing order).
   const std::vector<Control*>& children() const { return children_; }
   virtual Form& formOf() = 0;
   // The persistent image and its WM_PRINT: the window with its children

@@ -108,7 +108,8 @@ void PictureBox::copyPropertiesFrom(const Control& other) {
 
 // --- Image -----------------------------------------------------------------------
 
-Image::Image(Container& container, std::string name) : Control(container, std::move(name)) {}
+Image::Image(Container& container, std::string name)
+    : Control(container, std::move(name), Windowless{}) {}
 
 void Image::setPicture(const Picture& picture) {
   picture_ = picture;
@@ -125,10 +126,11 @@ void Image::setStretch(bool v) {
 }
 
 void Image::render(QPainter& painter, bool) {
-  if (picture_.empty() || !widget()) return;
-  const QImage image = picture_.bitmap()->toImage();
+  if (picture_.empty()) return;
+  // A 32-bit picture is drawn from its own pixels, others from a copy.
+  const QImage image = picture_.bitmap()->view();
   if (stretch_)
-    painter.drawImage(QRect(QPoint(0, 0), widget()->size()), image);
+    painter.drawImage(QRect(QPoint(0, 0), detail::shownRect(*this).size()), image);
   else
     painter.drawImage(0, 0, image);
 }
@@ -152,7 +154,8 @@ void Image::copyPropertiesFrom(const Control& other) {
 
 // --- Label -----------------------------------------------------------------------
 
-Label::Label(Container& container, std::string name) : Control(container, std::move(name)) {}
+Label::Label(Container& container, std::string name)
+    : Control(container, std::move(name), Windowless{}) {}
 
 void Label::setCaption(const std::string& text) {
   caption_ = text;
@@ -237,22 +240,22 @@ int textFlags(int16_t alignment, bool mnemonic, bool wrap) {
 } // namespace
 
 void Label::fitSize() {
-  if (!autoSize_ || !widget()) return;
+  if (!autoSize_) return;
   const QFontMetrics m(
       gdi::detail::runtimeFont(fontName_, fontSize_, fontBold_, fontItalic_, false));
   const int flags = textFlags(alignment_, useMnemonic_, wordWrap_);
   const QRect bounds =
-      wordWrap_
-          ? m.boundingRect(QRect(0, 0, widget()->width(), 1 << 20), flags, labelText(caption_))
-          : m.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), flags, labelText(caption_));
+      wordWrap_ ? m.boundingRect(QRect(0, 0, detail::shownRect(*this).width(), 1 << 20), flags,
+                                 labelText(caption_))
+                : m.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), flags, labelText(caption_));
   setPixelGeometry(pixelLeft(), pixelTop(), wordWrap_ ? pixelWidth() : bounds.width(),
                    bounds.height());
 }
 
 void Label::render(QPainter& painter, bool) {
-  if (!widget()) return;
-  const QRect r(QPoint(0, 0), widget()->size());
+  const QRect r(QPoint(0, 0), detail::shownRect(*this).size());
   if (backStyle_ == vbOpaque) painter.fillRect(r, qcolor(backColor_));
+  if (caption_.empty()) return; // a swatch: nothing to write
   painter.setFont(
       gdi::detail::runtimeFont(fontName_, fontSize_, fontBold_, fontItalic_, fontUnderline_));
   painter.setPen(qcolor(foreColor_));
@@ -554,9 +557,8 @@ void ComboBox::setProperty(std::string_view name, const Variant& value) {
 
 // --- Shape -----------------------------------------------------------------------
 
-Shape::Shape(Container& container, std::string name) : Control(container, std::move(name)) {
-  widget()->setAttribute(Qt::WA_TransparentForMouseEvents);
-}
+Shape::Shape(Container& container, std::string name)
+    : Control(container, std::move(name), Windowless{}) {}
 
 void Shape::setShape(int16_t shape) {
   shape_ = shape;
@@ -592,8 +594,7 @@ void Shape::setBackStyle(int16_t style) {
 }
 
 void Shape::render(QPainter& painter, bool) {
-  if (!widget()) return;
-  QRectF r(QPointF(0, 0), QSizeF(widget()->size()));
+  QRectF r(QPointF(0, 0), QSizeF(detail::shownRect(*this).size()));
   if (shape_ == vbShapeSquare || shape_ == vbShapeCircle || shape_ == vbShapeRoundedSquare) {
     const double side = std::min(r.width(), r.height());
     r = QRectF(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
@@ -650,8 +651,8 @@ void Shape::copyPropertiesFrom(const Control& other) {
 
 // --- Line --------------------------------------------------------------------------
 
-Line::Line(Container& container, std::string name) : Control(container, std::move(name)) {
-  widget()->setAttribute(Qt::WA_TransparentForMouseEvents);
+Line::Line(Container& container, std::string name)
+    : Control(container, std::move(name), Windowless{}) {
   place();
 }
 
