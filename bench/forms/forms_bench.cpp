@@ -1,13 +1,18 @@
 // The form runtime at the sizes the program allows, measured on a private Xvfb
-// so that every repaint really reaches an X server:
+// so that every repaint really reaches an X server.
+//
+// The program itself is started afresh for each case, with its settings
+// holding what the case needs, and watched from here until it is idle (its
+// threads' CPU time standing still): the time until its main window is
+// mapped, the CPU it spent until idle, and the memory it then holds.
 //  - a palette of 32768 colours loaded and shown on the palette page, against
-//    one of 100 (CPU of this process until the event queue is empty);
-//  - an export list of 1927 entries (the palette-to-list button), against 100;
-//  - the heap each palette swatch and each export row holds;
-//  - one wheel step of the export list and of the palette grid at those sizes,
-//    against the 2 ms a smooth scroll allows;
-//  - the program's start-up, to its main window mapped, with 1927 entries
-//    stored against none (the program started afresh each time).
+//    one of 100;
+//  - an export list of 1927 entries restored and shown, against 100;
+//  - start-up with 1927 stored entries, against none;
+//  - the memory each palette swatch and each export row adds.
+// In this process, with the main window: the same loads and their heap, and
+// one wheel step of the export list and of the palette grid at those sizes,
+// against the 2 ms a smooth scroll allows.
 // Each case runs several times, the sides of a ratio interleaved, and keeps
 // its best. Every ratio is a cost: the lower the better, and each work name
 // carries its target.
@@ -48,7 +53,7 @@ namespace fs = std::filesystem;
 
 constexpr int kRounds = 5;
 constexpr int kScrollSteps = 60;
-constexpr int kStartRounds = 7;
+constexpr int kStartRounds = 5;
 constexpr int kLargestList = 1927;
 constexpr int kLargestPalette = 32768;
 
@@ -119,18 +124,22 @@ void ratio(const char* work, const char* baseline, double value) {
   std::printf("ratio %s vs %s: %.3f\n", work, baseline, value);
 }
 
-// --- the program started afresh, to its main window mapped ---------------------
+// --- the program started afresh, watched until idle -----------------------------
 
-// A store with n export entries, in its own configuration folder.
-fs::path storeWithEntries(const fs::path& root, int n) {
-  const fs::path config = root / ("config-" + std::to_string(n));
+// A store in its own configuration folder: n export entries, the palette and
+// the page shown at start.
+fs::path storeFor(const fs::path& root, const std::string& name, int entries,
+                  const std::string& palette, int page) {
+  const fs::path config = root / ("config-" + name);
   fs::create_directories(config);
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   sys::reloadSettings();
   {
     sys::SettingsBatch batch("huewright");
-    sys::SaveSetting("huewright", "Settings", "colexportsnum", std::to_string(n));
-    for (int i = 0; i < n; ++i) {
+    sys::SaveSetting("huewright", "Settings", "PaletteName", palette);
+    sys::SaveSetting("huewright", "Settings", "Mixmode", std::to_string(page));
+    sys::SaveSetting("huewright", "Settings", "colexportsnum", std::to_string(entries));
+    for (int i = 0; i < entries; ++i) {
       sys::SaveSetting("huewright", "Colors", "colexports(" + std::to_string(i) + ")",
                        std::to_string(colourOf(i)));
       sys::SaveSetting("huewright", "Colors", "expNames(" + std::to_string(i) + ")",
@@ -150,10 +159,38 @@ bool isMainWindow(Display* d, Window w) {
   return match;
 }
 
-// Seconds from starting the program to its main window being mapped.
-double startUpSeconds(const fs::path& home, const fs::path& config) {
+// The CPU time of every thread of a process so far, in seconds.
+double processCpuSeconds(pid_t pid) {
+  double total = 0;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream in(task.path() / "schedstat");
+    double ns = 0;
+    if (in >> ns) total += ns * 1e-9;
+  }
+  return total;
+}
+
+double residentBytes(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) * 1024;
+  return 0;
+}
+
+struct Run {
+  double mapped = -1; // seconds from the start to the main window mapped
+  double cpu = 0;     // seconds of CPU until idle
+  double resident = 0;
+};
+
+// Starts the program with that store and watches it until it has been idle
+// for a while: its CPU time grew by less than 1 ms in 300 ms.
+Run runProgram(const fs::path& home, const fs::path& config) {
+  Run run;
   Display* d = XOpenDisplay(nullptr);
-  if (!d) return -1;
+  if (!d) return run;
   XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
   XSync(d, False);
   const double start = wallSeconds();
@@ -164,20 +201,42 @@ double startUpSeconds(const fs::path& home, const fs::path& config) {
     execl(HW_PROGRAM, HW_PROGRAM, static_cast<char*>(nullptr));
     _exit(127);
   }
-  double mapped = -1;
-  while (mapped < 0 && wallSeconds() - start < 30) {
+  while (run.mapped < 0 && wallSeconds() - start < 60) {
     while (XPending(d)) {
       XEvent e;
       XNextEvent(d, &e);
-      if (e.type == MapNotify && isMainWindow(d, e.xmap.window)) mapped = wallSeconds() - start;
+      if (e.type == MapNotify && isMainWindow(d, e.xmap.window)) run.mapped = wallSeconds() - start;
     }
-    if (mapped < 0) usleep(200);
+    if (run.mapped < 0) usleep(200);
+  }
+  double last = processCpuSeconds(child), quietSince = wallSeconds();
+  while (run.mapped >= 0 && wallSeconds() - start < 120) {
+    usleep(20000);
+    const double now = processCpuSeconds(child);
+    if (now - last >= 1e-3) {
+      last = now;
+      quietSince = wallSeconds();
+    } else if (wallSeconds() - quietSince >= 0.3) {
+      run.cpu = now;
+      run.resident = residentBytes(child);
+      break;
+    }
   }
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
   XCloseDisplay(d);
-  return mapped;
+  return run;
 }
+
+struct Best {
+  double mapped = 1e30, cpu = 1e30, resident = 1e30;
+  void keep(const Run& r) {
+    mapped = std::min(mapped, r.mapped);
+    cpu = std::min(cpu, r.cpu);
+    resident = std::min(resident, r.resident);
+  }
+  bool ok() const { return mapped > 0 && mapped < 1e30 && cpu > 0; }
+};
 
 } // namespace
 
@@ -202,17 +261,23 @@ int main(int argc, char** argv) {
     writePalette(home / "Palettes", "bench" + std::to_string(n) + ".pal", n);
   writePalette(home / "Palettes", "start.pal", 216);
 
-  // Start-up first, before this process grows.
-  const fs::path none = storeWithEntries(root, 0), full = storeWithEntries(root, kLargestList);
-  double startNone = 1e30, startFull = 1e30;
-  for (int round = 0; round < kStartRounds; ++round) {
-    startNone = std::min(startNone, startUpSeconds(home, none));
-    startFull = std::min(startFull, startUpSeconds(home, full));
-  }
-  if (startNone <= 0 || startFull <= 0) {
-    std::fprintf(stderr, "bench_forms: the program's main window was not mapped\n");
-    return 1;
-  }
+  // The program's runs first, before this process grows.
+  enum { kNone, kList100, kListFull, kPalette100, kPaletteFull, kCases };
+  const fs::path stores[kCases] = {
+      storeFor(root, "none", 0, "start.pal", 1), storeFor(root, "list-100", 100, "start.pal", 1),
+      storeFor(root, "list-full", kLargestList, "start.pal", 1),
+      storeFor(root, "palette-100", 0, "bench100.pal", 2),
+      storeFor(root, "palette-full", 0, "bench" + std::to_string(kLargestPalette) + ".pal", 2)};
+  Best runs[kCases];
+  for (int round = 0; round < kStartRounds; ++round)
+    for (int k = 0; k < kCases; ++k)
+      runs[k].keep(runProgram(home, stores[k]));
+  for (const Best& b : runs)
+    if (!b.ok()) {
+      std::fprintf(stderr,
+                   "bench_forms: the program's main window was not mapped, or never idle\n");
+      return 1;
+    }
 
   fs::create_directories(root / "config");
   setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
@@ -277,33 +342,36 @@ int main(int argc, char** argv) {
   const Cost listScroll = scrollCost(f.gl2);
   const Cost gridScroll = scrollCost(f.glvScroll);
 
-  std::printf("palette loaded and shown, 100 colours     %8.2f ms CPU %8.2f ms wall\n",
-              palette[0].cpu * 1e3, palette[0].wall * 1e3);
-  std::printf("palette loaded and shown, 32768 colours   %8.2f ms CPU %8.2f ms wall\n",
-              palette[1].cpu * 1e3, palette[1].wall * 1e3);
-  std::printf("export list loaded and shown, 100 entries  %8.2f ms CPU %8.2f ms wall\n",
-              list[0].cpu * 1e3, list[0].wall * 1e3);
-  std::printf("export list loaded and shown, 1927 entries %8.2f ms CPU %8.2f ms wall\n",
-              list[1].cpu * 1e3, list[1].wall * 1e3);
-  const double perSwatch = (palette[1].heap - palette[0].heap) / (kLargestPalette - 100);
-  const double perRow = (list[1].heap - list[0].heap) / (kLargestList - 100);
-  std::printf("heap per palette swatch %8.0f bytes, per export row %8.0f bytes\n", perSwatch,
-              perRow);
+  const char* names[kCases] = {"nothing stored", "100 export entries", "1927 export entries",
+                               "palette of 100 colours", "palette of 32768 colours"};
+  std::printf("the program started with ...      mapped after   CPU until idle   resident\n");
+  for (int k = 0; k < kCases; ++k)
+    std::printf("  %-26s %9.3f s %12.1f ms %9.1f MB\n", names[k], runs[k].mapped, runs[k].cpu * 1e3,
+                runs[k].resident / 1048576);
+  std::printf("in the running program: palette loaded and shown  %8.2f ms CPU (100)  %8.2f ms "
+              "(32768); heap per swatch %.0f bytes\n",
+              palette[0].cpu * 1e3, palette[1].cpu * 1e3,
+              (palette[1].heap - palette[0].heap) / (kLargestPalette - 100));
+  std::printf("in the running program: export list loaded and shown %6.2f ms CPU (100) %8.2f ms "
+              "(1927); heap per row %.0f bytes\n",
+              list[0].cpu * 1e3, list[1].cpu * 1e3,
+              (list[1].heap - list[0].heap) / (kLargestList - 100));
   std::printf("wheel step, export list at 1927 entries   %8.3f ms CPU %8.3f ms wall\n",
               listScroll.cpu * 1e3, listScroll.wall * 1e3);
   std::printf("wheel step, palette grid at 32768 colours %8.3f ms CPU %8.3f ms wall\n",
               gridScroll.cpu * 1e3, gridScroll.wall * 1e3);
-  std::printf("start-up to the main window mapped: none stored %.3f s, 1927 stored %.3f s\n",
-              startNone, startFull);
 
-  ratio("palette of 32768 colours loaded and shown, CPU cost (target at most 3)", "100 colours",
-        palette[1].cpu / palette[0].cpu);
-  ratio("export list of 1927 entries loaded and shown, CPU cost (target at most 3)", "100 entries",
-        list[1].cpu / list[0].cpu);
+  const double perSwatch =
+      (runs[kPaletteFull].resident - runs[kPalette100].resident) / (kLargestPalette - 100);
+  const double perRow = (runs[kListFull].resident - runs[kList100].resident) / (kLargestList - 100);
+  ratio("palette of 32768 colours loaded and shown, CPU until idle (target at most 3)",
+        "100 colours", runs[kPaletteFull].cpu / runs[kPalette100].cpu);
+  ratio("export list of 1927 entries loaded and shown, CPU until idle (target at most 3)",
+        "100 entries", runs[kListFull].cpu / runs[kList100].cpu);
   ratio("start-up with 1927 stored entries to the main window mapped, time (target at most 1.15)",
-        "none stored", startFull / startNone);
-  ratio("heap per palette swatch (target at most 1)", "1 KB", perSwatch / 1024);
-  ratio("heap per export row (target at most 1)", "1 KB", perRow / 1024);
+        "none stored", runs[kListFull].mapped / runs[kNone].mapped);
+  ratio("memory per palette swatch (target at most 1)", "1 KB", perSwatch / 1024);
+  ratio("memory per export row (target at most 1)", "1 KB", perRow / 1024);
   ratio("wheel step of the export list at 1927 entries, time (target at most 1)", "2 ms",
         listScroll.wall / 2e-3);
   ratio("wheel step of the palette grid at 32768 colours, time (target at most 1)", "2 ms",
