@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <cctype>
 #include <cstring>
+#include <set>
 
 #include "platform/forms/form.h"
 #include "platform/forms/internal.h"
@@ -154,8 +155,16 @@ void Image::copyPropertiesFrom(const Control& other) {
 
 // --- Label -----------------------------------------------------------------------
 
+namespace {
+// The faces' names, kept once each for the life of the program.
+const std::string* faceName(const std::string& name) {
+  static std::set<std::string>& names = *new std::set<std::string>();
+  return &*names.insert(name).first;
+}
+} // namespace
+
 Label::Label(Container& container, std::string name)
-    : Control(container, std::move(name), Windowless{}) {}
+    : Control(container, std::move(name), Windowless{}), fontName_(faceName("MS Sans Serif")) {}
 
 void Label::setCaption(const std::string& text) {
   caption_ = text;
@@ -193,7 +202,7 @@ void Label::setUseMnemonic(bool v) {
   update();
 }
 void Label::setFontName(const std::string& name) {
-  fontName_ = name;
+  fontName_ = faceName(name);
   fitSize();
   update();
 }
@@ -242,7 +251,7 @@ int textFlags(int16_t alignment, bool mnemonic, bool wrap) {
 void Label::fitSize() {
   if (!autoSize_) return;
   const QFontMetrics m(
-      gdi::detail::runtimeFont(fontName_, fontSize_, fontBold_, fontItalic_, false));
+      gdi::detail::runtimeFont(*fontName_, fontSize_, fontBold_, fontItalic_, false));
   const int flags = textFlags(alignment_, useMnemonic_, wordWrap_);
   const QRect bounds =
       wordWrap_ ? m.boundingRect(QRect(0, 0, detail::shownRect(*this).width(), 1 << 20), flags,
@@ -257,7 +266,7 @@ void Label::render(QPainter& painter, bool) {
   if (backStyle_ == vbOpaque) painter.fillRect(r, qcolor(backColor_));
   if (caption_.empty()) return; // a swatch: nothing to write
   painter.setFont(
-      gdi::detail::runtimeFont(fontName_, fontSize_, fontBold_, fontItalic_, fontUnderline_));
+      gdi::detail::runtimeFont(*fontName_, fontSize_, fontBold_, fontItalic_, fontUnderline_));
   painter.setPen(qcolor(foreColor_));
   // Text wraps at words inside the label's width, as the runtime's labels do.
   painter.drawText(r, textFlags(alignment_, useMnemonic_, true), labelText(caption_));

@@ -49,9 +49,6 @@ QWidget* widgetOfHwnd(HWND hwnd);
 
 struct ControlImpl {
   QPointer<QWidget> widget;
-  HWND hwnd = nullptr; // made when first asked for
-  bool visible = true;
-  bool enabled = true;
 };
 
 // Where a control is shown in its container's client area: its position and

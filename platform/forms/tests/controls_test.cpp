@@ -297,6 +297,21 @@ TEST(ControlArrays, HoldHundredsOfElements) {
   EXPECT_EQ(swatches.Count(), 1);
 }
 
+TEST(ControlArrays, HoldAsManyElementsAsTheirIndexesReach) {
+  TestForm f;
+  ControlArray<Label> swatches(f, "Label1000");
+  for (int i = 1; i <= 32767; ++i)
+    swatches.Load(static_cast<int16_t>(i));
+  EXPECT_EQ(swatches.UBound(), 32767);
+  EXPECT_EQ(swatches.indexes().size(), 32768u);
+  EXPECT_EQ(swatches(32767).Name(), "Label1000");
+  swatches.unloadRunTime();
+  EXPECT_EQ(swatches.indexes(), std::vector<int16_t>{0});
+  swatches.Load(32767); // every index free again
+  EXPECT_EQ(swatches.UBound(), 32767);
+  EXPECT_EQ(swatches.Count(), 2);
+}
+
 TEST(ControlArrays, EventsCarryTheIndex) {
   TestForm f;
   f.Show();
