@@ -174,6 +174,9 @@ float Container::ScaleY(float value, int16_t fromScale, int16_t toScale) const {
 }
 
 void Container::setBackColor(OLE_COLOR colour) {
+  // The same colour over nothing drawn is no change: the redraw chain sets
+  // every swatch's colour on every change of the current colour.
+  if (colour == backColor_ && cimpl_->showsOnlyBackground()) return;
   backColor_ = colour;
   cimpl_->clearLayer();
   cimpl_->resetPersistent();
@@ -184,6 +187,7 @@ void Container::setForeColor(OLE_COLOR colour) {
 }
 
 void Container::setPicture(const Picture& picture) {
+  if (picture == picture_ && cimpl_->showsOnlyBackground()) return;
   picture_ = picture;
   cimpl_->clearLayer();
   cimpl_->resetPersistent();
@@ -287,8 +291,9 @@ void Container::Cls() {
 }
 
 void Container::Refresh() {
+  // Every change of the image, the layer and the windowless controls asked
+  // for its own repaint already; only the layer's drawings go.
   cimpl_->clearLayer();
-  if (QWidget* w = containerWidget()) cimpl_->requestRepaint(w->rect());
 }
 
 float Container::TextWidth(const std::string& text) const {

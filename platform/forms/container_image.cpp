@@ -47,7 +47,10 @@ public:
   uint32_t get(int x, int y) const override { return c_.persistent->pixel(x, y); }
   void set(int x, int y, uint32_t rgb) override { c_.persistent->setPixel(x, y, rgb); }
   Bitmap* direct() override { return c_.persistent.get(); }
-  void changed(const QRect& area) override { c_.changed(area); }
+  void changed(const QRect& area) override {
+    c_.drawnOn = true;
+    c_.changed(area);
+  }
 
 private:
   ContainerImpl& c_;
@@ -127,8 +130,29 @@ void flushRepaints() {
   q.postedTo = nullptr;
   const std::vector<ContainerImpl*> waiting = std::move(q.waiting);
   q.waiting.clear();
-  for (ContainerImpl* c : waiting)
-    c->flushRepaint();
+  // Boxes with regions are repainted through their container, all of a
+  // container's in one request: the harmony swatches change together.
+  std::vector<std::pair<QPointer<QWidget>, QRegion>> throughParents;
+  for (ContainerImpl* c : waiting) {
+    const QRect area = c->pendingArea;
+    c->pendingArea = QRect();
+    QWidget* w = c->widget.data();
+    if (!w || area.isEmpty() || !w->isVisible()) continue;
+    QWidget* parent = w->parentWidget();
+    if (!parent || w->mask().isEmpty()) {
+      w->update(area);
+      continue;
+    }
+    const QRect inParent = area.intersected(w->rect()).translated(w->pos());
+    auto it = std::find_if(throughParents.begin(), throughParents.end(),
+                           [&](const auto& p) { return p.first == parent; });
+    if (it == throughParents.end())
+      throughParents.emplace_back(parent, QRegion(inParent));
+    else
+      it->second += inParent;
+  }
+  for (const auto& [parent, region] : throughParents)
+    if (parent) parent->update(region);
 }
 
 ContainerImpl::~ContainerImpl() {
@@ -156,7 +180,8 @@ void ContainerImpl::ensurePersistent() {
   auto fresh = std::make_shared<Bitmap>(w, h, 32, false);
   fresh->fill(displayRgb(owner->BackColor()));
   if (persistent) {
-    // A resized image keeps what was drawn on it.
+    // A resized image keeps what was drawn on it, and is no fresh one.
+    drawnOn = true;
     const size_t bytes = static_cast<size_t>(std::min(w, persistent->width())) * 4;
     for (int y = 0; y < std::min(h, persistent->height()); ++y)
       std::memcpy(fresh->row(y), persistent->row(y), bytes);
@@ -199,9 +224,14 @@ void ContainerImpl::layerAllocated() {
   layerStride = opaque.bytesPerLine();
 }
 
+bool ContainerImpl::showsOnlyBackground() const {
+  return !hasLayer && !drawnOn && (owner->GetPicture().empty() || pictureArea == clientRect());
+}
+
 void ContainerImpl::resetPersistent() {
   const QRect client = clientRect();
   pictureArea = client;
+  drawnOn = false;
   if (persistent) {
     ensurePersistent();
     persistent->fill(displayRgb(owner->BackColor()));
@@ -301,37 +331,22 @@ const QImage& ContainerImpl::displayImage() {
   return shown;
 }
 
-void ContainerImpl::paintPlain(QPainter& painter, const QRegion& area) {
-  const QRect client = clientRect();
-  const QRect bounds = area.boundingRect() & client;
-  painter.fillRect(bounds, QColor::fromRgb(displayRgb(owner->BackColor())));
-  const QRect pictured = bounds & pictureArea;
-  if (!owner->GetPicture().empty() && !pictured.isEmpty())
-    painter.drawImage(pictured.topLeft(), pictureView(), pictured);
-}
+namespace {
 
-void ContainerImpl::paint(QPainter& painter, const QRegion& area) {
-  if (area.isEmpty()) return;
-  // A picture of another depth is converted once, into the image, rather than
-  // on every paint.
-  const Picture& picture = owner->GetPicture();
-  if (!persistent && !hasLayer &&
-      (picture.empty() || (picture.bitCount() == 32 && !picture.bitmap()->bottomUp())))
-    return paintPlain(painter, area);
-  const QImage& image = displayImage();
-  // Inside a clip of many rectangles Qt draws an image as one span per row and
-  // rectangle, and hands 96 spans or more to its worker threads, whose wake-ups
-  // cost far more than the copying. So the image goes in bands of fewer spans;
-  // the clip itself stays, since changing it costs more still.
+// Inside a clip of many rectangles Qt draws an image or a fill as one span per
+// row and rectangle, and hands 96 spans or more to its worker threads, whose
+// wake-ups cost far more than the copying. So what covers an area goes in
+// bands of fewer spans (a band is a row of the area's bounds, whole width);
+// the clip itself stays, since changing it costs more still.
+template <class Draw> void inBands(const QRegion& area, Draw draw) {
   constexpr int kMaxSpans = 95;
   const QRect bounds = area.boundingRect();
   if (area.rectCount() == 1) { // a clip of one rectangle: a plain copy
-    painter.drawImage(bounds.topLeft(), image, bounds);
+    draw(bounds);
     return;
   }
-  auto draw = [&](int top, int bottom) {
-    const QRect band(bounds.left(), top, bounds.width(), bottom - top + 1);
-    painter.drawImage(band.topLeft(), image, band);
+  auto band = [&](int top, int bottom) {
+    draw(QRect(bounds.left(), top, bounds.width(), bottom - top + 1));
   };
   int chunkTop = bounds.top(), spans = 0;
   const auto rects = area.begin();
@@ -347,7 +362,7 @@ void ContainerImpl::paint(QPainter& painter, const QRegion& area) {
     for (int y = top; y <= bottom;) {
       const int rows = std::min(bottom - y + 1, std::max(1, (kMaxSpans - spans) / perRow));
       if (spans + rows * perRow > kMaxSpans) {
-        draw(chunkTop, y - 1);
+        band(chunkTop, y - 1);
         chunkTop = y;
         spans = 0;
         continue;
@@ -356,7 +371,37 @@ void ContainerImpl::paint(QPainter& painter, const QRegion& area) {
       y += rows;
     }
   }
-  draw(chunkTop, bounds.bottom());
+  band(chunkTop, bounds.bottom());
+}
+
+} // namespace
+
+void ContainerImpl::paintPlain(QPainter& painter, const QRegion& area) {
+  const QRect client = clientRect();
+  const QColor back = QColor::fromRgb(displayRgb(owner->BackColor()));
+  const bool pictured = !owner->GetPicture().empty();
+  const QImage picture = pictured ? pictureView() : QImage();
+  const QRect pictureShows = pictureArea & picture.rect();
+  inBands(area, [&](const QRect& band) {
+    const QRect part = band & client;
+    if (part.isEmpty()) return;
+    const QRect covered = pictured ? part & pictureShows : QRect();
+    // The picture covers its part: only the rest needs the back colour.
+    if (covered != part) painter.fillRect(part, back);
+    if (!covered.isEmpty()) painter.drawImage(covered.topLeft(), picture, covered);
+  });
+}
+
+void ContainerImpl::paint(QPainter& painter, const QRegion& area) {
+  if (area.isEmpty()) return;
+  // A picture of another depth is converted once, into the image, rather than
+  // on every paint.
+  const Picture& picture = owner->GetPicture();
+  if (!persistent && !hasLayer &&
+      (picture.empty() || (picture.bitCount() == 32 && !picture.bitmap()->bottomUp())))
+    return paintPlain(painter, area);
+  const QImage& image = displayImage();
+  inBands(area, [&](const QRect& band) { painter.drawImage(band.topLeft(), image, band); });
 }
 
 void ContainerImpl::changed(const QRect& area) {
@@ -370,7 +415,9 @@ void ContainerImpl::layerChanged(const QRect& area) {
 }
 
 void ContainerImpl::requestRepaint(const QRect& area) {
-  if (area.isEmpty() || !widget) return;
+  // A hidden box is painted whole when it is shown (the brightness bar's
+  // one-colour source takes a hundred colours on every change).
+  if (area.isEmpty() || !widget || !widget->isVisible()) return;
   if (pendingArea.isEmpty()) {
     pendingArea = area;
     RepaintQueue& q = repaintQueue();
@@ -386,9 +433,9 @@ void ContainerImpl::requestRepaint(const QRect& area) {
     return;
   }
   const QRect merged = unite(pendingArea, area);
-  if (!touch(pendingArea, area) && areaOf(merged) > 2 * (areaOf(pendingArea) + areaOf(area))) {
-    // Far apart: repainting everything between them would cost more than a
-    // second request.
+  if (!touch(pendingArea, area) && areaOf(merged) > areaOf(pendingArea) + areaOf(area) + 256) {
+    // Apart: what lies between them would be painted for nothing (labels a
+    // few pixels apart are text laid out again), a second request costs less.
     repaintNow(pendingArea);
     pendingArea = area;
     return;
@@ -489,14 +536,21 @@ Control* ContainerImpl::lightAt(QPoint p) const {
 void ContainerImpl::paintLight(QPainter& painter, const QRegion& area) {
   if (light.empty() || area.isEmpty()) return;
   const QRect bounds = area.boundingRect();
+  const bool oneRect = area.rectCount() == 1;
   for (const Light& entry : light) {
     if (!entry.control || !entry.rect.intersects(bounds) || !entry.control->Visible()) continue;
-    // Clipped to its rectangle, as a window of its own would be.
-    painter.save();
+    // A repaint of scattered parts (a form under its shaped swatches) leaves
+    // out the controls between them: a label's text is laid out anew each time.
+    if (!oneRect && !area.intersects(entry.rect)) continue;
+    // Clipped to its rectangle, as a window of its own would be. The
+    // painter's state is set back by hand: saving it costs an allocation,
+    // and each control sets the pen, brush and font it draws with.
     painter.translate(entry.rect.topLeft());
-    painter.setClipRect(QRect(QPoint(0, 0), entry.rect.size()), Qt::IntersectClip);
+    painter.setClipRect(QRect(QPoint(0, 0), entry.rect.size()), Qt::ReplaceClip);
     entry.control->render(painter, false);
-    painter.restore();
+    painter.setClipping(false);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.translate(-entry.rect.topLeft());
   }
 }
 

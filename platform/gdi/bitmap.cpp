@@ -98,9 +98,19 @@ void Bitmap::fillRect(const QRect& area, uint32_t rgb) {
     const int w = r.width(), h = r.height();
     const ptrdiff_t step = (bottomUp_ ? -ptrdiff_t{stride_} : ptrdiff_t{stride_}) / 4;
     uint32_t* first = reinterpret_cast<uint32_t*>(row(r.top())) + r.left();
+    if (w <= 2) {
+      // A column of a gradient (one box of it is two pixels wide): each row
+      // is one or two plain stores.
+      uint32_t* p = first;
+      for (int y = 0; y < h; ++y, p += step) {
+        p[0] = v;
+        if (w == 2) p[1] = v;
+      }
+      return;
+    }
     if (w < 8) {
-      // Narrow boxes (a column of a gradient) go down each column: a row of
-      // a few pixels is too short for the vector loop to pay.
+      // Narrow boxes go down each column: a row of a few pixels is too short
+      // for the vector loop to pay.
       for (int x = 0; x < w; ++x) {
         uint32_t* p = first + x;
         for (int y = 0; y < h; ++y, p += step)
@@ -118,6 +128,21 @@ void Bitmap::fillRect(const QRect& area, uint32_t rgb) {
   for (int y = r.top(); y <= r.bottom(); ++y)
     for (int x = r.left(); x <= r.right(); ++x)
       setPixel(x, y, rgb);
+}
+
+bool Bitmap::holds(const QRect& area, uint32_t rgb) const {
+  const QRect r = area.intersected(QRect(0, 0, width_, height_));
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    if (bitCount_ == 32) {
+      const uint32_t* p = reinterpret_cast<const uint32_t*>(row(y)) + r.left();
+      for (int x = 0; x < r.width(); ++x)
+        if ((p[x] & 0xFFFFFF) != rgb) return false;
+    } else {
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (pixel(x, y) != rgb) return false;
+    }
+  }
+  return true;
 }
 
 QImage Bitmap::toImage() const {

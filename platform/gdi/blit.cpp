@@ -73,16 +73,21 @@ BOOL StretchBlt(HDC destDc, int x, int y, int width, int height, HDC sourceDc, i
     const int64_t shift = int64_t{sx} - x;
     const int64_t left = std::max<int64_t>(destArea.left(), -shift);
     const int64_t right = std::min<int64_t>(destArea.right(), sb->width() - 1 - shift);
+    // Pixels that already match ask for no repaint: the brightness bar's
+    // bands are copied again on every change of the current colour.
+    uint32_t differ = 0;
     for (int ty = destArea.top(); ty <= destArea.bottom() && left <= right; ++ty) {
       const int64_t ry = int64_t{sy} + (int64_t{ty} - y);
       if (ry < 0 || ry >= sb->height()) continue;
       const uint32_t* in =
           reinterpret_cast<const uint32_t*>(sb->row(static_cast<int>(ry))) + (left + shift);
       uint32_t* out = reinterpret_cast<uint32_t*>(db->row(ty)) + left;
-      for (int64_t i = 0; i <= right - left; ++i)
+      for (int64_t i = 0; i <= right - left; ++i) {
+        differ |= (out[i] ^ in[i]) & 0xFFFFFF;
         out[i] = in[i] | 0xFF000000u;
+      }
     }
-    target->changed(destArea);
+    if (differ) target->changed(destArea);
     return 1;
   }
 
