@@ -1,5 +1,6 @@
 #include "platform/forms/private_display.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +37,11 @@ bool startPrivateXvfb(const char* screen) {
   if (gXvfb < 0) return false;
   if (gXvfb == 0) {
     close(fds[0]);
+    // The server's own chatter (display numbers in use) is no one's business.
+    if (const int null = open("/dev/null", O_WRONLY); null >= 0) {
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+    }
     const std::string fd = std::to_string(fds[1]);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
            "-noreset", static_cast<char*>(nullptr));
