@@ -14,30 +14,12 @@
 namespace forms::testing {
 namespace {
 
-struct Log {
-  std::vector<std::string> lines;
-  void hook(Control& c) {
-    const std::string n = c.Name();
-    c.MouseDown = [this, n](int16_t, int16_t, float x, float y) {
-      lines.push_back(n + " down " + std::to_string(int(x)) + "," + std::to_string(int(y)));
-    };
-    c.MouseMove = [this, n](int16_t b, int16_t, float x, float) {
-      if (b) lines.push_back(n + " move " + std::to_string(int(x)));
-    };
-    c.MouseUp = [this, n](int16_t, int16_t, float x, float) {
-      lines.push_back(n + " up " + std::to_string(int(x)));
-    };
-    c.Click = [this, n] { lines.push_back(n + " click"); };
-    c.DblClick = [this, n] { lines.push_back(n + " dblclick"); };
-  }
-};
-
 // Two labels and a shape over each other inside a picture box.
 struct Stack : TestForm {
   PictureBox panel{*this, "Picture16"};
   Label lower{panel, "Label1"}, upper{panel, "Label2"};
   Shape frame{panel, "Shape1"};
-  Log log;
+  Recorder log;
   Stack() {
     panel.setPixelGeometry(20, 20, 150, 100);
     lower.setPixelGeometry(10, 10, 60, 40);
@@ -60,23 +42,23 @@ TEST(Windowless, TheTopmostShownControlUnderThePointerTakesThePress) {
     const char* expected;
   };
   const Case cases[] = {
-      {"only the lower there", [] {}, 20, "Label1 down 10,10"},
-      {"where they overlap, the later made", [] {}, 50, "Label2 down 10,10"},
-      {"the lower brought to the front", [&] { f.lower.ZOrder(0); }, 50, "Label1 down 40,10"},
-      {"and sent to the back again", [&] { f.lower.ZOrder(1); }, 50, "Label2 down 10,10"},
-      {"the upper hidden", [&] { f.upper.setVisible(false); }, 50, "Label1 down 40,10"},
+      {"only the lower there", [] {}, 20, "Label1 down 1 0 10,10"},
+      {"where they overlap, the later made", [] {}, 50, "Label2 down 1 0 10,10"},
+      {"the lower brought to the front", [&] { f.lower.ZOrder(0); }, 50, "Label1 down 1 0 40,10"},
+      {"and sent to the back again", [&] { f.lower.ZOrder(1); }, 50, "Label2 down 1 0 10,10"},
+      {"the upper hidden", [&] { f.upper.setVisible(false); }, 50, "Label1 down 1 0 40,10"},
       {"the lower disabled: its container's", [&] { f.lower.setEnabled(false); }, 50,
-       "Picture16 down 50,20"},
-      {"outside both", [] {}, 120, "Picture16 down 120,20"},
+       "Picture16 down 1 0 50,20"},
+      {"outside both", [] {}, 120, "Picture16 down 1 0 120,20"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.change();
-    f.log.lines.clear();
+    f.log.log.clear();
     press(f.panel, vbLeftButton, c.x, 20);
     release(f.panel, vbLeftButton, c.x, 20);
-    ASSERT_FALSE(f.log.lines.empty());
-    EXPECT_EQ(f.log.lines[0], c.expected);
+    ASSERT_FALSE(f.log.log.empty());
+    EXPECT_EQ(f.log.log[0], c.expected);
   }
 }
 
@@ -97,34 +79,35 @@ TEST(Windowless, ThePressedControlKeepsTheMouseEvenWhenItHidesItself) {
   TestForm f;
   ControlArray<Image> button(f, "Image17", {0, 1});
   Label beside(f, "Label3");
-  Log log;
+  Recorder log;
   for (int16_t i = 0; i <= 1; ++i)
     button(i).setPixelGeometry(10, 10, 30, 20);
   button(1).setVisible(false);
   beside.setPixelGeometry(60, 10, 40, 20);
   log.hook(beside);
   button.MouseDown = [&](int16_t i, int16_t, int16_t, float, float) {
-    log.lines.push_back("down " + std::to_string(i));
+    log.log.push_back("down " + std::to_string(i));
     button(0).setVisible(false); // the pressed picture takes its place
     button(1).setVisible(true);
   };
   button.MouseMove = [&](int16_t i, int16_t b, int16_t, float x, float) {
-    if (b) log.lines.push_back("move " + std::to_string(i) + " " + std::to_string(int(x)));
+    if (b) log.log.push_back("move " + std::to_string(i) + " " + std::to_string(int(x)));
   };
   button.MouseUp = [&](int16_t i, int16_t, int16_t, float x, float) {
-    log.lines.push_back("up " + std::to_string(i) + " " + std::to_string(int(x)));
+    log.log.push_back("up " + std::to_string(i) + " " + std::to_string(int(x)));
   };
-  button.Click = [&](int16_t i) { log.lines.push_back("click " + std::to_string(i)); };
+  button.Click = [&](int16_t i) { log.log.push_back("click " + std::to_string(i)); };
   f.Show();
   press(button(0), vbLeftButton, 5, 5);
   move(beside, 5, 5); // over the label, 55 pixels to the right of the button
   release(button(1), vbLeftButton, 8, 5);
-  EXPECT_EQ(log.lines,
+  EXPECT_EQ(log.log,
             (std::vector<std::string>{"down 0", "move 0 55", "move 0 8", "up 0 8", "click 0"}));
-  log.lines.clear();
+  log.log.clear();
   dblClick(beside, 3, 3);
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"Label3 down 3,3", "Label3 up 3", "Label3 click",
-                                                 "Label3 dblclick", "Label3 up 3"}));
+  EXPECT_EQ(log.log,
+            (std::vector<std::string>{"Label3 down 1 0 3,3", "Label3 up 1 3,3", "Label3 click",
+                                      "Label3 dblclick", "Label3 up 1 3,3"}));
 }
 
 TEST(Windowless, DragsEnterLeaveAndDropOnThemInTheirOwnUnits) {
