@@ -7,7 +7,7 @@ GEN     := -G Ninja
 FUZZ_TEST_SECONDS ?= 5
 FUZZ_SECONDS      ?= 300
 
-.PHONY: all deps test run install bench build-release build-fuzz fuzz clean
+.PHONY: all deps test run install uninstall bench build-release build-fuzz fuzz clean
 
 all: build-release
 
@@ -48,8 +48,9 @@ fuzz: build-fuzz
 run: build-release
 	@tools/run/run-huewright $(BUILD)/release
 
-# Installs the program, its help pages, region files, desktop entry and icon,
-# and the XML component, under PREFIX.
+# Installs the program, its help pages, region files, desktop entry, icon and
+# metainfo, and the XML component, under PREFIX; the shared libraries go into
+# the program's own folder, PREFIX/lib/huewright.
 # The component is registered in the system registry store of that prefix.
 PREFIX ?= /usr/local
 install: deps
@@ -58,12 +59,17 @@ install: deps
 	@cmake --build $(BUILD)/release -j $(JOBS)
 	@cmake --install $(BUILD)/release
 
-# Benchmarks: optimised build with the peers of scripts/bench-packages; each prints ratios.
+# Unregisters the component and removes every file the last `make install` wrote.
+uninstall:
+	@cmake --build $(BUILD)/release --target uninstall
+
+# Benchmarks: optimised build with the peers of scripts/bench-packages; each prints its
+# figures, and a summary of every ratio against a peer closes the run.
 bench:
 	@scripts/install-deps --bench
 	@cmake -S . -B $(BUILD)/release $(GEN) -DCMAKE_BUILD_TYPE=Release -DHW_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BUILD)/release -j $(JOBS)
-	@set -e; for b in $(BUILD)/release/bench/bench_*; do echo "== $${b##*/}"; $$b; done
+	@scripts/run-bench $(BUILD)/release/bench
 
 clean:
 	rm -rf $(BUILD)

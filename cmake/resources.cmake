@@ -1,6 +1,6 @@
 # hw_add_resources(<target> <type> <id> <file> [<type> <id> <file> ...])
 # Compiles files into <target> as resources addressed by type and numeric id
-# (type RCDATA is 10, BITMAP 2), read back with sys::LoadResData. The files are
+# (type RCDATA is 10, BITMAP 2, ICON 3), read back with sys::LoadResData. The files are
 # embedded at build time, so generated files (region data, pictures) work too.
 set(HW_EMBED_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/embed_resources.cmake")
 
@@ -19,6 +19,8 @@ function(hw_add_resources target)
       set(type 10)
     elseif(type STREQUAL "BITMAP")
       set(type 2)
+    elseif(type STREQUAL "ICON")
+      set(type 3)
     endif()
     get_filename_component(file "${file}" ABSOLUTE)
     list(APPEND entries "${type}:${id}:${file}")

@@ -1,4 +1,5 @@
-# hw_add_test(<name> [QT | XVFB] SOURCES <files...> LIBS <targets...>)
+# hw_add_test(<name> [QT | XVFB] SOURCES <files...> LIBS <targets...>
+#             [PROPERTIES <ctest properties...>])
 # Builds one GoogleTest executable and registers its tests with ctest.
 #
 # QT:   the test runs with a Qt application on the offscreen platform.
@@ -16,7 +17,7 @@ function(hw_add_test name)
   if(NOT HW_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(arg "QT;XVFB" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(arg "QT;XVFB" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   if(arg_XVFB)
     target_link_libraries(${name} PRIVATE ${arg_LIBS} hw_xvfb_test_main GTest::gtest)
@@ -26,5 +27,6 @@ function(hw_add_test name)
     target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gtest_main)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1")
+                       PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
+                                  ${arg_PROPERTIES})
 endfunction()

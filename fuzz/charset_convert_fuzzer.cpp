@@ -14,12 +14,14 @@ using namespace tessaryxml;
 
 namespace {
 
+// The last row: pages served by ICU, by tables generated from Perl's Encode, or by byte maps.
 const char* const kCharsets[] = {
-    "utf-8",          "utf-16",       "utf-16be",     "windows-1252", "windows-1250",
-    "iso-8859-5",     "iso-8859-8",   "koi8-r",       "shift_jis",    "euc-jp",
-    "iso-2022-jp",    "big5",         "gb2312",       "gb18030",      "ks_c_5601-1987",
-    "x-mac-cyrillic", "utf-7",        "us-ascii",     "windows-1258", "x-mac-arabic",
-    "iso-8859-6",     "windows-1255", "windows-1256", "iso-8859-7",   "ibm037",
+    "utf-8",          "utf-16",       "utf-16be",     "windows-1252",   "windows-1250",
+    "iso-8859-5",     "iso-8859-8",   "koi8-r",       "shift_jis",      "euc-jp",
+    "iso-2022-jp",    "big5",         "gb2312",       "gb18030",        "ks_c_5601-1987",
+    "x-mac-cyrillic", "utf-7",        "us-ascii",     "windows-1258",   "x-mac-arabic",
+    "iso-8859-6",     "windows-1255", "windows-1256", "iso-8859-7",     "ibm037",
+    "hz-gb-2312",     "x-iscii-de",   "johab",        "x-mac-japanese", "x-chinese-eten",
 };
 constexpr size_t kCount = sizeof kCharsets / sizeof kCharsets[0];
 

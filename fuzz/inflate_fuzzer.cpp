@@ -1,5 +1,7 @@
 // The component's raw deflate decoder on any bytes, once whole and once in small chunks fed
-// the way callers must feed it; both must agree whenever the stream ends.
+// the way callers must feed it; both must agree whenever the stream ends. Then the one-call
+// inflate under a limit: it never hands on more than the limit, succeeds exactly when the
+// whole stream ends within it, and blames the limit only when the stream gives more.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +10,7 @@
 
 #include "tessaryxml/zip/inflate/fast_loop.h"
 #include "tessaryxml/zip/inflate/inflate_state.h"
+#include "tessaryxml/zip/readymade/pipeline_help.h"
 
 using namespace tessaryxml;
 
@@ -72,5 +75,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (a->streamEnded() && b->streamEnded() && whole.data != pieces.data) std::abort();
   if (a->streamEnded() && !failed && !b->streamEnded() && b->error() == InflateError::None)
     std::abort();
+
+  PipelineHelp help;
+  help.inflateLimit = 1 + (size * 2654435761u) % (1u << 16);
+  DataBuffer limited;
+  const bool ended = help.inflateMemoryToBuffer(data, size, limited);
+  const std::vector<unsigned char> got(limited.data(), limited.data() + limited.getSize());
+  if (got.size() > help.inflateLimit) std::abort();
+  if (a->streamEnded()) {
+    const bool fits = whole.data.size() <= help.inflateLimit;
+    if (ended != fits || help.limitPassed == fits) std::abort();
+    if (fits && got != whole.data) std::abort();
+  } else if (ended) {
+    std::abort();
+  }
   return 0;
 }

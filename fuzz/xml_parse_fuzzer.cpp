@@ -4,17 +4,18 @@
 // the second, which must still write it as before once the first tree is gone. Checks that
 // the trees hold together (links, counts, terminated contents) and that every pool block,
 // parse region and tag goes back when they are deleted, which the leak checker cannot see
-// for itself.
+// for itself. The reader's work beyond its one pass (searches for missing ends, prolog
+// copies) must stay within a few times the text's length on every input.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "tessaryxml/xml/node_pool.h"
+#include "tessaryxml/xml/parse_engine.h"
 #include "tessaryxml/xml/tag_table.h"
 #include "tessaryxml/xml/tree_region.h"
 #include "tessaryxml/xml/tree_walk.h"
-#include "tessaryxml/xml/parse_engine.h"
 #include "tessaryxml/xml/xml_reader.h"
 
 using namespace tessaryxml;
@@ -73,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     ParseEngine engine(data, size);
     parseXmlText(engine, nullptr, nullptr, &root);
+    check(engine.extraWork() <= 5 * size);
   }
   checkTree(root);
   if (root) {
@@ -81,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TreeNode* again = nullptr;
     ParseEngine engine(text);
     parseXmlText(engine, nullptr, nullptr, &again);
+    check(engine.extraWork() <= 5 * static_cast<size_t>(text.getSize()));
     checkTree(again, false);
     if (again) {
       StringBuffer second;

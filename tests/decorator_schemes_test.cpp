@@ -80,7 +80,7 @@ TEST_F(Schemes, SavingWritesTheRoomAndOneColourPerFacet) {
     EXPECT_TRUE(shown.save);
     EXPECT_EQ(shown.title, "Save Interior or Exterior");
     EXPECT_EQ(shown.filter, "Dcr (*.dcr)|*.dcr");
-    EXPECT_EQ(shown.initDir, sys::AppPath() + "\\Sessions");
+    EXPECT_EQ(shown.initDir, (root / "program" / "Sessions").string());
     const std::string text = fileText(path);
     size_t at = 0;
     for (const std::string& tag : c.expected) {

@@ -1,7 +1,8 @@
 // Huewright on a real X server (a private Xvfb of 1024 x 768 started by the
-// test's main): the shaped main window on the screen, the hue grid over the
-// whole screen, and the eyedropper sampling the screen and taking Escape
-// through the keyboard hook while it has no focus.
+// test's main): the shaped main window on the screen, the program's icon on
+// every window, the hue grid over the whole screen, and the eyedropper
+// sampling the screen and taking Escape through the keyboard hook while it
+// has no focus.
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,11 @@ namespace {
 
 using namespace forms;
 using namespace forms::testing;
+using x11_support::isProgramsIcon;
 using x11_support::screenPixel;
+using x11_support::shownWindows;
 using x11_support::waitFor;
+using x11_support::windowIcon;
 using x11_support::X;
 
 class OnScreen : public ProgramTest {};
@@ -44,6 +48,35 @@ TEST_F(OnScreen, TheMainWindowAndItsSwatchesAreShapedOnTheScreen) {
   const gdi::COLORREF swatch = static_cast<gdi::COLORREF>(f.Picture20(0).BackColor());
   EXPECT_EQ(screenPixel(left + 113 + 21, top + 192 + 18), swatch);
   EXPECT_NE(screenPixel(left + 113 + 1, top + 192 + 1), swatch);
+}
+
+// What a window manager shows for each window is the program's own icon,
+// whichever window it is: the main window, a modal dialog over it, the
+// full-screen hue grid.
+TEST_F(OnScreen, EveryWindowOnTheScreenCarriesTheProgramsIcon) {
+  X x;
+  ASSERT_NE(x.d, nullptr);
+  auto expectTheIconOnEveryWindow = [&](const char* what, size_t windows) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(waitFor([&] { return shownWindows(x.d).size() == windows; }));
+    for (Window w : shownWindows(x.d))
+      EXPECT_TRUE(isProgramsIcon(windowIcon(x.d, w)));
+  };
+  Form1& f = start();
+  expectTheIconOnEveryWindow("the main window", 1);
+  bool dialogShown = false;
+  onNextModal([&](Form& dialog) {
+    dialogShown = true;
+    expectTheIconOnEveryWindow("the options dialog over the main window", 2);
+    keyDown(dialog, vbKeyEscape);
+  });
+  press(f.Picture79(0), vbLeftButton, 13, 13);
+  release(f.Picture79(1), vbLeftButton, 13, 13);
+  EXPECT_TRUE(dialogShown);
+  press(f.Image10(0), vbLeftButton, 5, 5);
+  release(f.Image10(1), vbLeftButton, 5, 5);
+  ASSERT_TRUE(hueGridWindow().isLoaded());
+  expectTheIconOnEveryWindow("the hue grid over the main window", 2);
 }
 
 TEST_F(OnScreen, TheHueGridCoversTheScreenOneDegreePerCell) {

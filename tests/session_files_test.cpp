@@ -57,11 +57,10 @@ protected:
     out << "\nlayout " << frameLayout;
     for (int16_t k = 0; k <= 2; ++k) // the preview as the layout shows it
       out << " [" << f.Picture47(k).Visible() << " " << f.Picture47(k).Left() << ","
-          << f.Picture47(k).Top() << " " << f.Picture47(k).Width() << "x"
-          << f.Picture47(k).Height() << "]";
-    out << "\nsliders " << sliderColorModel << " " << staticSliders
-        << " " << f.Picture24(0).Visible() << f.Picture24(1).Visible() << "\npage "
-        << activeMixMode;
+          << f.Picture47(k).Top() << " " << f.Picture47(k).Width() << "x" << f.Picture47(k).Height()
+          << "]";
+    out << "\nsliders " << sliderColorModel << " " << staticSliders << " "
+        << f.Picture24(0).Visible() << f.Picture24(1).Visible() << "\npage " << activeMixMode;
     for (PictureBox* page : {&f.Picture8, &f.Picture7, &f.Picture16, &f.Picture37, &f.Picture86})
       out << page->Visible();
     out << "\ncolour " << currentRGB << " " << f.Picture1.BackColor() << " "
@@ -258,11 +257,15 @@ TEST_F(Sessions, TheDialogAsksBeforeOverwriting) {
   EXPECT_FALSE(files.shown()[1].save);
   EXPECT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(currentRGB, 0x0000FF);
+  // Both dialogs open in the Sessions folder itself.
+  for (const ShownFileDialog& shown : files.shown())
+    EXPECT_EQ(shown.initDir, (root / "program" / "Sessions").string());
 }
 
 // Loaded through the dialog, which applies the header and depth as it closes:
-// what a session leaves out stays as it was, and a room that is none of the
-// eight is kept as no room, never used to count facets.
+// what a session leaves out stays as it was, a session without a room (no
+// Decorate element, or a room of -1) has none afterwards, and a room that is
+// none of the eight is kept as no room, never used to count facets.
 TEST_F(Sessions, WhatASessionLeavesOutStaysAsItWas) {
   Form1& f = start();
   struct Case {
@@ -272,7 +275,7 @@ TEST_F(Sessions, WhatASessionLeavesOutStaysAsItWas) {
     int32_t facet0;
   };
   const Case cases[] = {
-      {"bare.dat", "<myRGBcol>255</myRGBcol>", 4, 0x777777},
+      {"bare.dat", "<myRGBcol>255</myRGBcol>", -1, 0x777777},
       {"room12.dat",
        "<Decorate><dec_whichroom>12</dec_whichroom><dec_colors0>5</dec_colors0></Decorate>", 12,
        -1},
@@ -307,6 +310,24 @@ TEST_F(Sessions, WhatASessionLeavesOutStaysAsItWas) {
     EXPECT_EQ(text.find("<dec_colors0>") != std::string::npos, c.room == 4);
   }
   EXPECT_EQ(currentRGB, 255);
+}
+
+TEST_F(Sessions, ASessionWithoutAnExportListRewritesTheRowsInItsFormat) {
+  Form1& f = start();
+  exportFormat = 0;
+  f.Picture1.setBackColor(0x0000FF);
+  f.appendExportEntry(f.Picture1);
+  ASSERT_EQ(f.Label12(0).Caption(), "255, 0, 0");
+  const std::string path = sessionPath("html.dat");
+  std::ofstream(path) << "<?xml version=\"1.0\"?>\n<Settings><exportype>6</exportype></Settings>\n";
+  MessageBoxScript boxes;
+  FileDialogScript files;
+  files.choose(path);
+  pressInOptions(f, &Form3::Picture1);
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_EQ(exportFormat, 6);
+  EXPECT_EQ(exportCount, 1);
+  EXPECT_EQ(f.Label12(0).Caption(), "#FF0000");
 }
 
 TEST_F(Sessions, AFileThatIsNoSessionIsReportedAndChangesNothing) {

@@ -26,6 +26,7 @@
 #include "platform/registry/registry.h"
 #include "platform/registry/tests/temp_store.h"
 #include "tessaryxml/com/interfaces.h"
+#include "tests/run_command.h"
 
 namespace {
 
@@ -33,19 +34,8 @@ using com::Bstr;
 using com::ComPtr;
 using com::Variant;
 using registry::testing::TempStore;
+using run_command::run;
 using namespace tessaryxml;
-
-int run(const std::string& command, std::string* output = nullptr) {
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  std::string all;
-  char buf[512];
-  while (size_t n = fread(buf, 1, sizeof buf, pipe))
-    all.append(buf, n);
-  const int status = pclose(pipe);
-  if (output) *output = all;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 int regsvr(const std::string& args, std::string* output = nullptr) {
   return run(std::string(REGSVR_PATH) + " " + args, output);

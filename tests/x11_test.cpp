@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+
 #include <string>
 #include <vector>
 
@@ -14,6 +17,8 @@
 #include "platform/system/desktop.h"
 #include "platform/system/keyboard_hook.h"
 #include "tests/x11_support.h"
+
+#undef KeyPress // X11's macro; QEvent::KeyPress is meant below
 
 namespace {
 
@@ -134,6 +139,24 @@ TEST(X11, AKeyPressedInAnotherClientReachesTheHook) {
   while (std::chrono::steady_clock::now() < until)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_EQ(seen.size(), 2u);
+}
+
+// Through XWayland the record extension would hear X11 programs' keys only:
+// on a Wayland desktop the hook hears the program's own keys, and X11 is
+// not asked.
+TEST(X11, OnAWaylandDesktopTheHookHearsTheProgramsOwnKeys) {
+  setenv("XDG_SESSION_TYPE", "wayland", 1);
+  sys::SysHook hook;
+  hook.setKeys({27});
+  std::vector<int> seen;
+  hook.KeyDown = [&](int16_t& k, int16_t) { seen.push_back(k); };
+  const int32_t installed = hook.installHook();
+  unsetenv("XDG_SESSION_TYPE");
+  ASSERT_EQ(installed, 1);
+  EXPECT_FALSE(hook.systemWide());
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(QCoreApplication::instance(), &escape);
+  EXPECT_EQ(seen, (std::vector<int>{27}));
 }
 
 } // namespace

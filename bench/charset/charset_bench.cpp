@@ -1,6 +1,9 @@
 // Converts 10 MB of windows-1252 text to UTF-8 and back, and 10 MB of UTF-8 to UTF-16, through
 // the component's CharsetConvert and through glibc iconv in the same run, checks that both give
-// the same bytes, and prints the best time of each and the ratio ours / iconv.
+// the same bytes, and prints the best time of each and the ratio ours / iconv. Then, for a page
+// the platform's converter (platform/charset) serves through ICU (x-mac-cyrillic) and one it
+// serves through glibc (shift_jis), each way to and from UTF-8: that layer against iconv and
+// ICU called directly, with the ratio to the library the layer calls.
 
 #include <algorithm>
 #include <chrono>
@@ -9,7 +12,11 @@
 #include <functional>
 #include <iconv.h>
 #include <string>
+#include <unicode/ucnv.h>
+#include <vector>
 
+#include "platform/charset/converter.h"
+#include "platform/charset/utf.h"
 #include "tessaryxml/xml/charset_convert.h"
 
 namespace {
@@ -94,6 +101,26 @@ std::string_view viaConverter(const char* from, const char* to, const std::strin
   return std::string_view(reinterpret_cast<const char*>(out.data()), out.getSize());
 }
 
+// The platform's converter between two code pages, made once for the job as the component's
+// multi-language object makes it.
+std::string_view viaLayer(uint32_t from, uint32_t to, const std::string& in) {
+  static std::string out;
+  out.clear();
+  const auto converter = charset::Converter::create(from, to);
+  if (!converter || !converter->convert(in.data(), in.size(), out)) {
+    std::fprintf(stderr, "conversion %u -> %u failed\n", from, to);
+    std::exit(1);
+  }
+  return out;
+}
+
+std::string utf8Of(char16_t unit) {
+  const char bytes[2] = {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+  std::string out;
+  charset::appendUtf16leAsUtf8(bytes, 2, out);
+  return out;
+}
+
 std::string_view utf8ToUtf16(const std::string& in) {
   CharsetConvert converter;
   DataBuffer& out = reusedOutput();
@@ -128,6 +155,72 @@ bool compare(const char* name, const std::function<std::string_view()>& ours,
   return same;
 }
 
+// ICU converting in one step between two of its converters, as a caller of ICU would.
+std::string_view viaIcu(const char* to, const char* from, const std::string& in) {
+  static std::string out;
+  UErrorCode error = U_ZERO_ERROR;
+  UConverter* target = ucnv_open(to, &error);
+  UConverter* source = ucnv_open(from, &error);
+  if (U_FAILURE(error)) {
+    std::fprintf(stderr, "ucnv_open %s / %s: %s\n", to, from, u_errorName(error));
+    std::exit(1);
+  }
+  if (out.size() < in.size() * 3 + 16) out.resize(in.size() * 3 + 16);
+  char* dst = out.data();
+  const char* src = in.data();
+  UChar pivot[1024];
+  UChar* pivotSource = pivot;
+  UChar* pivotTarget = pivot;
+  ucnv_convertEx(target, source, &dst, out.data() + out.size(), &src, in.data() + in.size(), pivot,
+                 &pivotSource, &pivotTarget, pivot + 1024, true, true, &error);
+  ucnv_close(target);
+  ucnv_close(source);
+  if (U_FAILURE(error)) {
+    std::fprintf(stderr, "ucnv_convertEx: %s\n", u_errorName(error));
+    std::exit(1);
+  }
+  return std::string_view(out.data(), static_cast<size_t>(dst - out.data()));
+}
+
+// Running prose of the letters, in UTF-8.
+std::string utf8OfText(const std::u16string& letters) {
+  std::string text;
+  unsigned seed = 2468;
+  while (text.size() < kSize) {
+    seed = seed * 1103515245 + 12345;
+    text += utf8Of(letters[(seed >> 16) % letters.size()]);
+    if ((seed >> 8) % 7 == 0) text += (seed >> 4) % 11 == 0 ? "\r\n" : " ";
+  }
+  return text;
+}
+
+// Running prose of the letters, in the page glibc names.
+std::string makeText(const char* iconvName, const std::u16string& letters) {
+  return std::string(viaIconv(iconvName, "UTF-8", utf8OfText(letters)));
+}
+
+// Our layer, iconv (when glibc carries the page) and ICU on one job, each checked against the
+// others' output.
+bool compareThree(const char* name, const char* library,
+                  const std::function<std::string_view()>& ours,
+                  const std::function<std::string_view()>& iconvDirect,
+                  const std::function<std::string_view()>& icuDirect) {
+  std::string a;
+  std::string b;
+  std::string c;
+  const double oursMs = best(ours, a);
+  const double iconvMs = iconvDirect ? best(iconvDirect, b) : 0;
+  const double icuMs = best(icuDirect, c);
+  const double called = std::string(library) == "ICU" ? icuMs : iconvMs;
+  const bool same = (!iconvDirect || a == b) && a == c;
+  char iconvText[32] = "       -   ";
+  if (iconvDirect) std::snprintf(iconvText, sizeof iconvText, "%8.2f ms", iconvMs);
+  std::printf("%-28s ours %8.2f ms   iconv %s   ICU %8.2f ms   ours / %s %5.2f   %s\n", name,
+              oursMs, iconvText, icuMs, library, oursMs / called,
+              same ? "same output" : "OUTPUT DIFFERS");
+  return same;
+}
+
 } // namespace
 
 int main() {
@@ -145,5 +238,67 @@ int main() {
   ok &= compare(
       "UTF-8 -> UTF-16", [&] { return utf8ToUtf16(utf8); },
       [&] { return viaIconv("UTF-16LE", "UTF-8", utf8); });
+
+  // Cyrillic letters, without the three cells where the page's first form differs from the
+  // later form that iconv and ICU carry.
+  std::u16string cyrillic = u"abcdefghijklmnopqrstuvwxyz0123456789.,";
+  for (char16_t unit = 0x0410; unit <= 0x044F; ++unit)
+    cyrillic += std::u16string(3, unit);
+  const std::string macCyrillic = makeText("MAC-CYRILLIC", cyrillic);
+  const std::string macCyrillicUtf8(viaIconv("UTF-8", "MAC-CYRILLIC", macCyrillic));
+  ok &= compareThree(
+      "x-mac-cyrillic -> UTF-8", "ICU",
+      [&] { return viaLayer(10007, charset::kUtf8, macCyrillic); },
+      [&] { return viaIconv("UTF-8", "MAC-CYRILLIC", macCyrillic); },
+      [&] { return viaIcu("UTF-8", "macos-7_3-10.2", macCyrillic); });
+  ok &= compareThree(
+      "UTF-8 -> x-mac-cyrillic", "ICU",
+      [&] { return viaLayer(charset::kUtf8, 10007, macCyrillicUtf8); },
+      [&] { return viaIconv("MAC-CYRILLIC", "UTF-8", macCyrillicUtf8); },
+      [&] { return viaIcu("macos-7_3-10.2", "UTF-8", macCyrillicUtf8); });
+
+  // x-mac-cyrillic's first-form cells make it a byte map built once from ICU's table; Mac
+  // Greek, which glibc lacks, is converted by ICU itself on every call, through our layer.
+  std::u16string greek = u"abcdefghijklmnopqrstuvwxyz0123456789.,";
+  for (char16_t unit = 0x0391; unit <= 0x03C9; ++unit)
+    if (unit != 0x03A2) greek += std::u16string(3, unit);
+  const std::string macGreekUtf8 =
+      std::string(viaIcu("UTF-8", "macos-6_2-10.4",
+                         std::string(viaIcu("macos-6_2-10.4", "UTF-8", utf8OfText(greek)))));
+  const std::string macGreek(viaIcu("macos-6_2-10.4", "UTF-8", macGreekUtf8));
+  ok &= compareThree(
+      "x-mac-greek -> UTF-8", "ICU", [&] { return viaLayer(10006, charset::kUtf8, macGreek); },
+      nullptr, [&] { return viaIcu("UTF-8", "macos-6_2-10.4", macGreek); });
+  ok &= compareThree(
+      "UTF-8 -> x-mac-greek", "ICU", [&] { return viaLayer(charset::kUtf8, 10006, macGreekUtf8); },
+      nullptr, [&] { return viaIcu("macos-6_2-10.4", "UTF-8", macGreekUtf8); });
+
+  // Japanese: hiragana, katakana, level-1 kanji and ASCII, straight as Shift-JIS bytes.
+  std::vector<std::string> japanese;
+  for (char c = 'a'; c <= 'z'; ++c)
+    japanese.push_back(std::string(1, c));
+  for (int trail = 0x9F; trail <= 0xF1; ++trail)
+    japanese.push_back({'\x82', static_cast<char>(trail)});
+  for (int trail = 0x40; trail <= 0x96; ++trail)
+    if (trail != 0x7F) japanese.push_back({'\x83', static_cast<char>(trail)});
+  for (int lead = 0x89; lead <= 0x97; ++lead)
+    for (int trail = 0x40; trail <= 0xFC; trail += 5)
+      if (trail != 0x7F) japanese.push_back({static_cast<char>(lead), static_cast<char>(trail)});
+  std::string shiftJis;
+  unsigned seed = 99;
+  while (shiftJis.size() < kSize) {
+    seed = seed * 1103515245 + 12345;
+    shiftJis += japanese[(seed >> 16) % japanese.size()];
+    if ((seed >> 8) % 9 == 0) shiftJis += "\r\n";
+  }
+  const std::string shiftJisUtf8(viaIconv("UTF-8", "CP932", shiftJis));
+  ok &= compareThree(
+      "shift_jis -> UTF-8", "iconv", [&] { return viaLayer(932, charset::kUtf8, shiftJis); },
+      [&] { return viaIconv("UTF-8", "CP932", shiftJis); },
+      [&] { return viaIcu("UTF-8", "windows-932", shiftJis); });
+  ok &= compareThree(
+      "UTF-8 -> shift_jis", "iconv", [&] { return viaLayer(charset::kUtf8, 932, shiftJisUtf8); },
+      [&] { return viaIconv("CP932", "UTF-8", shiftJisUtf8); },
+      [&] { return viaIcu("windows-932", "UTF-8", shiftJisUtf8); });
   return ok ? 0 : 1;
 }

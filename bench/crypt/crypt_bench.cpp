@@ -1,27 +1,26 @@
-// Encrypts, decrypts and digests 64 MB with the component's AES, Blowfish and MD5 and with
-// OpenSSL's libcrypto in the same run, checks that both give the same bytes, and prints MB/s
-// of each and the ratio ours / theirs (above 1 means ours is slower). Twofish has no peer
-// there and is timed alone.
+// Encrypts, decrypts and digests 64 MB with the component's AES, Twofish, Blowfish and MD5
+// and with a peer in the same run: libcrypto (OpenSSL, as it runs on this processor, with
+// the AES instructions where there are any) for AES, Blowfish and MD5, libgcrypt for
+// Twofish. Both sides start from the key (each operation sets up its key schedule) and
+// write into an output made before the timed runs; every pair is checked to give the same
+// bytes. Prints MB/s and ratio lines, ours ÷ peer throughput.
 //
-// AES is compared twice: against libcrypto as it runs on this processor (with the AES
-// instructions when there are any) and against its code without them. libcrypto reads which
-// processor features to use once, when it is loaded, so those runs happen in a child process
-// of this program started with OPENSSL_ia32cap masking the features out.
+// Our AES table code, which processors without the AES instructions run, is timed too.
 
+#include <gcrypt.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
-#include <unistd.h>
 
 #include "bench/bench_timer.h"
+#include "tessaryxml/zip/aes/aes_core.h"
 #include "tessaryxml/zip/aes/rijndael2.h"
 #include "tessaryxml/zip/blowfish/blow_fish.h"
+#include "tessaryxml/zip/cipher/byte_order.h"
 #include "tessaryxml/zip/md5/digest_md5.h"
 #include "tessaryxml/zip/twofish/two_fish.h"
 
@@ -30,8 +29,8 @@ namespace {
 using namespace tessaryxml;
 
 constexpr size_t kSize = 64u << 20;
-constexpr int kRuns = 3;
-const unsigned char kIv[16] = {};
+constexpr int kRounds = 5;
+const unsigned char kZeroIv[16] = {};
 
 std::string makeData() {
   std::string data(kSize, '\0');
@@ -47,18 +46,17 @@ const unsigned char* u8(const std::string& s) {
   return reinterpret_cast<const unsigned char*>(s.data());
 }
 
-double mbPerSecond(double seconds) {
-  return double(kSize) / (1024.0 * 1024.0) / seconds;
+double mbPerSecond(size_t bytes, double seconds) {
+  return double(bytes) / 1e6 / seconds;
 }
 
-// One EVP cipher run over the whole input into out (padding as the cipher's default).
+// One EVP cipher run over the whole input into out, key set-up included.
 size_t evpRun(const EVP_CIPHER* cipher, bool encrypt, bool pad, const std::string& key,
-              const unsigned char* in, size_t n, unsigned char* out) {
+              const unsigned char* iv, const unsigned char* in, size_t n, unsigned char* out) {
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
   EVP_CipherInit_ex(ctx, cipher, nullptr, nullptr, nullptr, encrypt ? 1 : 0);
   EVP_CIPHER_CTX_set_key_length(ctx, static_cast<int>(key.size()));
-  EVP_CipherInit_ex(ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.data()), kIv,
-                    encrypt ? 1 : 0);
+  EVP_CipherInit_ex(ctx, nullptr, nullptr, u8(key), iv, encrypt ? 1 : 0);
   EVP_CIPHER_CTX_set_padding(ctx, pad ? 1 : 0);
   int done = 0, last = 0;
   size_t total = 0;
@@ -73,187 +71,183 @@ size_t evpRun(const EVP_CIPHER* cipher, bool encrypt, bool pad, const std::strin
   return total + static_cast<size_t>(last);
 }
 
-struct Line {
-  const char* name;
-  double ours;
-  double theirs;
-};
-
-void print(const Line& l) {
-  if (l.theirs > 0)
-    std::printf("%-34s ours %8.1f MB/s   libcrypto %8.1f MB/s   ratio %.2f\n", l.name, l.ours,
-                l.theirs, l.theirs / l.ours);
-  else
-    std::printf("%-34s ours %8.1f MB/s\n", l.name, l.ours);
-}
-
-void fail(const char* what) {
-  std::fprintf(stderr, "%s: ours and libcrypto differ\n", what);
+void fail(const std::string& what) {
+  std::fprintf(stderr, "%s: ours and the peer differ\n", what.c_str());
   std::exit(1);
 }
 
-// libcrypto's AES alone, one line per case: what the child process reports.
-std::map<std::string, double> opensslAes(const std::string& data) {
-  std::map<std::string, double> speeds;
-  std::string out(kSize + 32, '\0');
-  auto* dst = reinterpret_cast<unsigned char*>(out.data());
-  const auto* src = reinterpret_cast<const unsigned char*>(data.data());
-  const std::string key128(16, 'k'), key256(32, 'k');
+// Times ours and the peer's encryption and decryption in interleaved rounds, prints both and
+// the two ratio lines.
+void compare(const std::string& work, const char* peer, size_t bytes,
+             const std::function<void()>& oursEncrypt, const std::function<void()>& peerEncrypt,
+             const std::function<void()>& oursDecrypt, const std::function<void()>& peerDecrypt) {
+  const std::vector<double> best =
+      bench::bestInterleaved(kRounds, {oursEncrypt, peerEncrypt, oursDecrypt, peerDecrypt});
+  const char* ways[2] = {"encrypt", "decrypt"};
+  for (int w = 0; w < 2; ++w) {
+    const double ours = mbPerSecond(bytes, best[2 * w]);
+    const double theirs = mbPerSecond(bytes, best[2 * w + 1]);
+    const std::string name = work + "-" + ways[w];
+    std::printf("%-28s ours %8.1f MB/s   %-10s %8.1f MB/s\n", name.c_str(), ours, peer, theirs);
+    bench::printRatio(name, peer, ours, theirs);
+  }
+}
+
+void benchAes(const std::string& data) {
   struct Case {
-    const char* name;
-    const EVP_CIPHER* cipher;
-    const std::string* key;
-  };
-  const Case cases[] = {{"aes-128-cbc", EVP_aes_128_cbc(), &key128},
-                        {"aes-256-cbc", EVP_aes_256_cbc(), &key256},
-                        {"aes-128-ecb", EVP_aes_128_ecb(), &key128}};
-  std::string sealed(kSize + 32, '\0');
-  for (const Case& c : cases) {
-    size_t n = 0;
-    speeds[std::string(c.name) + " encrypt"] = mbPerSecond(bench::bestSeconds(kRuns, [&] {
-      n = evpRun(c.cipher, true, true, *c.key, src, kSize,
-                 reinterpret_cast<unsigned char*>(sealed.data()));
-    }));
-    speeds[std::string(c.name) + " decrypt"] = mbPerSecond(bench::bestSeconds(
-        kRuns, [&] { evpRun(c.cipher, false, true, *c.key, u8(sealed), n, dst); }));
-  }
-  return speeds;
-}
-
-std::map<std::string, double> opensslAesWithout(const char* mask, const char* self) {
-  std::map<std::string, double> speeds;
-  const std::string command =
-      std::string("OPENSSL_ia32cap='") + mask + "' HW_BENCH_AES_ONLY=1 '" + self + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return speeds;
-  char name[64];
-  double speed;
-  while (std::fscanf(pipe, " %63[^=]=%lf", name, &speed) == 2)
-    speeds[name] = speed;
-  pclose(pipe);
-  return speeds;
-}
-
-} // namespace
-
-int main() {
-  const std::string data = makeData();
-  if (std::getenv("HW_BENCH_AES_ONLY")) {
-    for (const auto& [name, speed] : opensslAes(data))
-      std::printf("%s=%f\n", name.c_str(), speed);
-    return 0;
-  }
-  char self[PATH_MAX] = {};
-  if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
-
-  DataBuffer input;
-  input.borrow(data.data(), static_cast<uint32_t>(data.size()));
-  DataBuffer sealed, opened;
-  std::string theirs(kSize + 32, '\0');
-  auto* theirOut = reinterpret_cast<unsigned char*>(theirs.data());
-
-  const std::map<std::string, double> native = opensslAes(data);
-  // Without the AES instructions (libcrypto's vector-permute code), and without SSSE3 as
-  // well (its table code).
-  const std::map<std::string, double> noAesni = opensslAesWithout("~0x200000000000000", self);
-  const std::map<std::string, double> tables = opensslAesWithout("~0x200020000000000", self);
-
-  std::printf("64 MB of data, best of %d runs\n", kRuns);
-  std::printf("AES: libcrypto as on this processor / without AES-NI / without AES-NI and SSSE3\n");
-  struct AesCase {
     const char* name;
     int bits;
     bool ecb;
     const EVP_CIPHER* cipher;
   };
-  const AesCase aesCases[] = {{"aes-128-cbc", 128, false, EVP_aes_128_cbc()},
-                              {"aes-256-cbc", 256, false, EVP_aes_256_cbc()},
-                              {"aes-128-ecb", 128, true, EVP_aes_128_ecb()}};
-  for (const AesCase& c : aesCases) {
+  const Case cases[] = {{"aes-128-cbc", 128, false, EVP_aes_128_cbc()},
+                        {"aes-256-cbc", 256, false, EVP_aes_256_cbc()},
+                        {"aes-128-ecb", 128, true, EVP_aes_128_ecb()},
+                        {"aes-256-ecb", 256, true, EVP_aes_256_ecb()}};
+  DataBuffer input;
+  input.borrow(data.data(), static_cast<uint32_t>(data.size()));
+  // Both sides write into outputs made here, before the timed runs.
+  DataBuffer sealed, opened;
+  std::string theirSealed(kSize + 32, '\0'), theirOpened(kSize + 32, '\0');
+  auto* peerSealed = reinterpret_cast<unsigned char*>(theirSealed.data());
+  auto* peerOpened = reinterpret_cast<unsigned char*>(theirOpened.data());
+  for (const Case& c : cases) {
+    const std::string key(size_t(c.bits / 8), 'k');
     Rijndael2 aes;
     aes.setKeyLength(c.bits);
-    aes.keyText().clear();
     aes.keyMaterial().setData(std::string(32, 'k').data(), 32);
     c.ecb ? aes.setModeEcb() : aes.setModeCbc();
-    const double enc =
-        mbPerSecond(bench::bestSeconds(kRuns, [&] { aes.encryptInto(input, sealed); }));
-    const double dec =
-        mbPerSecond(bench::bestSeconds(kRuns, [&] { aes.decryptInto(sealed, opened); }));
-    const size_t n = evpRun(c.cipher, true, true, std::string(size_t(c.bits / 8), 'k'), u8(data),
-                            kSize, theirOut);
-    if (n != sealed.getSize() || std::memcmp(theirOut, sealed.data(), n) != 0) fail(c.name);
-    if (opened.getSize() != kSize || std::memcmp(opened.data(), data.data(), kSize) != 0)
+    size_t n = 0;
+    aes.encryptInto(input, sealed);
+    aes.decryptInto(sealed, opened);
+    compare(
+        c.name, "libcrypto", kSize, [&] { aes.encryptInto(input, sealed); },
+        [&] { n = evpRun(c.cipher, true, true, key, kZeroIv, u8(data), kSize, peerSealed); },
+        [&] { aes.decryptInto(sealed, opened); },
+        [&] { evpRun(c.cipher, false, true, key, kZeroIv, peerSealed, n, peerOpened); });
+    if (n != sealed.getSize() || std::memcmp(peerSealed, sealed.data(), n) != 0) fail(c.name);
+    if (opened.getSize() != kSize || std::memcmp(opened.data(), data.data(), kSize) != 0 ||
+        std::memcmp(peerOpened, data.data(), kSize) != 0)
       fail(c.name);
-    for (const char* way : {"encrypt", "decrypt"}) {
-      const std::string key = std::string(c.name) + " " + way;
-      const double ours = std::strcmp(way, "encrypt") == 0 ? enc : dec;
-      const auto at = [&](const std::map<std::string, double>& m) {
-        const auto it = m.find(key);
-        return it == m.end() ? 0.0 : it->second;
-      };
-      std::printf("%-20s ours %7.1f MB/s   libcrypto %7.1f / %7.1f / %7.1f MB/s   ratio %.2f / "
-                  "%.2f / %.2f\n",
-                  key.c_str(), ours, at(native), at(noAesni), at(tables), at(native) / ours,
-                  at(noAesni) / ours, at(tables) / ours);
+    // The table code alone, for the processors that run it.
+    if (aes::chooseBuild(aes::Build::Tables)) {
+      const double enc = bench::bestSeconds(2, [&] { aes.encryptInto(input, sealed); });
+      const double dec = bench::bestSeconds(2, [&] { aes.decryptInto(sealed, opened); });
+      std::printf("%-28s table code: encrypt %.1f MB/s, decrypt %.1f MB/s\n", c.name,
+                  mbPerSecond(kSize, enc), mbPerSecond(kSize, dec));
+      if (std::memcmp(opened.data(), data.data(), kSize) != 0) fail("aes table code");
+      aes::chooseBuild(aes::Build::Instructions);
     }
   }
+}
 
-  // Blowfish: whole blocks, no padding, on both sides. Ours reads each half little-endian;
-  // libcrypto's Blowfish lives in its legacy provider.
+void benchTwofish(const std::string& data) {
+  struct Case {
+    const char* name;
+    int bits;
+    bool ecb;
+    int algorithm;
+  };
+  const Case cases[] = {{"twofish-256-cbc", 256, false, GCRY_CIPHER_TWOFISH},
+                        {"twofish-256-ecb", 256, true, GCRY_CIPHER_TWOFISH},
+                        {"twofish-128-cbc", 128, false, GCRY_CIPHER_TWOFISH128}};
+  CipherBlockBuffer in, sealed, opened;
+  in.resize(kSize);
+  std::memcpy(in.data(), data.data(), kSize);
+  in.setLength(kSize);
+  sealed.resize(kSize);
+  opened.resize(kSize);
+  std::string theirSealed(kSize, '\0'), theirOpened(kSize, '\0');
+  for (const Case& c : cases) {
+    TwoFish twofish;
+    twofish.setKeyLength(c.bits);
+    c.ecb ? twofish.setModeEcb() : twofish.setModeCbc();
+    const unsigned char* key = twofish.keyMaterial().data();
+    unsigned char iv[16];
+    for (int i = 0; i < 4; ++i)
+      crypt::storeLittle32(iv + 4 * i, twofish.iv()[i]);
+    gcry_cipher_hd_t hd = nullptr;
+    gcry_cipher_open(&hd, c.algorithm, c.ecb ? GCRY_CIPHER_MODE_ECB : GCRY_CIPHER_MODE_CBC, 0);
+    const auto peerRun = [&](bool encrypt, const std::string& from, std::string& to) {
+      gcry_cipher_setkey(hd, key, size_t(c.bits / 8));
+      if (!c.ecb) gcry_cipher_setiv(hd, iv, 16);
+      auto* out = reinterpret_cast<unsigned char*>(to.data());
+      encrypt ? gcry_cipher_encrypt(hd, out, kSize, from.data(), kSize)
+              : gcry_cipher_decrypt(hd, out, kSize, from.data(), kSize);
+    };
+    compare(
+        c.name, "libgcrypt", kSize, [&] { twofish.encryptIntoBlockBuffer(in, sealed); },
+        [&] { peerRun(true, data, theirSealed); },
+        [&] { twofish.decryptIntoBlockBuffer(sealed, opened); },
+        [&] { peerRun(false, theirSealed, theirOpened); });
+    gcry_cipher_close(hd);
+    if (std::memcmp(sealed.data(), theirSealed.data(), kSize) != 0 ||
+        std::memcmp(opened.data(), data.data(), kSize) != 0 ||
+        std::memcmp(theirOpened.data(), data.data(), kSize) != 0)
+      fail(c.name);
+  }
+}
+
+// Whole blocks, no padding, on both sides. Ours reads each half little-endian, so the peer
+// gets the data with its halves swapped; libcrypto's Blowfish lives in its legacy provider.
+void benchBlowfish(const std::string& data) {
   OSSL_PROVIDER_load(nullptr, "legacy");
   OSSL_PROVIDER_load(nullptr, "default");
-  {
-    BlowFish blowfish;
-    CipherBlockBuffer in, out, back;
-    in.resize(kSize);
-    std::memcpy(in.data(), data.data(), kSize);
-    in.setLength(kSize);
-    out.resize(kSize);
-    back.resize(kSize);
-    const double enc =
-        mbPerSecond(bench::bestSeconds(kRuns, [&] { blowfish.encryptIntoBlockBuffer(in, out); }));
-    const double dec =
-        mbPerSecond(bench::bestSeconds(kRuns, [&] { blowfish.decryptIntoBlockBuffer(out, back); }));
-    if (std::memcmp(back.data(), data.data(), kSize) != 0) fail("blowfish round trip");
-    const std::string key =
-        std::string(reinterpret_cast<const char*>(blowfish.keyMaterial().data()), 16);
-    const EVP_CIPHER* bf = EVP_CIPHER_fetch(nullptr, "BF-ECB", nullptr);
-    if (!bf) {
-      std::printf("blowfish: libcrypto's legacy provider is missing\n");
-    } else {
-      const double theirEnc = mbPerSecond(bench::bestSeconds(
-          kRuns, [&] { evpRun(bf, true, false, key, u8(data), kSize, theirOut); }));
-      const double theirDec = mbPerSecond(bench::bestSeconds(
-          kRuns, [&] { evpRun(bf, false, false, key, theirOut, kSize, theirOut); }));
-      print({"blowfish-128-ecb encrypt", enc, theirEnc});
-      print({"blowfish-128-ecb decrypt", dec, theirDec});
-    }
+  const EVP_CIPHER* bf = EVP_CIPHER_fetch(nullptr, "BF-ECB", nullptr);
+  if (!bf) {
+    std::printf("blowfish: libcrypto's legacy provider is missing\n");
+    return;
   }
+  BlowFish blowfish;
+  CipherBlockBuffer in, sealed, opened;
+  in.resize(kSize);
+  std::memcpy(in.data(), data.data(), kSize);
+  in.setLength(kSize);
+  sealed.resize(kSize);
+  opened.resize(kSize);
+  std::string swapped = data;
+  for (size_t i = 0; i < kSize; i += 4)
+    crypt::storeBig32(reinterpret_cast<unsigned char*>(&swapped[i]),
+                      crypt::loadLittle32(u8(data) + i));
+  std::string theirSealed(kSize + 16, '\0'), theirOpened(kSize + 16, '\0');
+  auto* peerSealed = reinterpret_cast<unsigned char*>(theirSealed.data());
+  auto* peerOpened = reinterpret_cast<unsigned char*>(theirOpened.data());
+  const std::string key(reinterpret_cast<const char*>(blowfish.keyMaterial().data()), 16);
+  compare(
+      "blowfish-128-ecb", "libcrypto", kSize, [&] { blowfish.encryptIntoBlockBuffer(in, sealed); },
+      [&] { evpRun(bf, true, false, key, nullptr, u8(swapped), kSize, peerSealed); },
+      [&] { blowfish.decryptIntoBlockBuffer(sealed, opened); },
+      [&] { evpRun(bf, false, false, key, nullptr, peerSealed, kSize, peerOpened); });
+  for (size_t i = 0; i < kSize; i += 4)
+    if (crypt::loadLittle32(sealed.data() + i) != crypt::loadBig32(peerSealed + i))
+      fail("blowfish");
+  if (std::memcmp(opened.data(), data.data(), kSize) != 0 ||
+      std::memcmp(peerOpened, swapped.data(), kSize) != 0)
+    fail("blowfish");
+}
 
-  {
-    TwoFish twofish;
-    CipherBlockBuffer in, out;
-    in.resize(kSize);
-    std::memcpy(in.data(), data.data(), kSize);
-    in.setLength(kSize);
-    out.resize(kSize);
-    print({"twofish-256-cbc encrypt",
-           mbPerSecond(bench::bestSeconds(kRuns, [&] { twofish.encryptIntoBlockBuffer(in, out); })),
-           0});
-    print({"twofish-256-cbc decrypt",
-           mbPerSecond(bench::bestSeconds(kRuns, [&] { twofish.decryptIntoBlockBuffer(out, in); })),
-           0});
-  }
+void benchMd5(const std::string& data) {
+  unsigned char ours[16], peer[16];
+  unsigned int peerLength = 0;
+  const std::vector<double> best = bench::bestInterleaved(
+      kRounds, {[&] { md5Of(data.data(), kSize, ours); },
+                [&] { EVP_Digest(data.data(), kSize, peer, &peerLength, EVP_md5(), nullptr); }});
+  if (std::memcmp(ours, peer, 16) != 0) fail("md5");
+  const double mine = mbPerSecond(kSize, best[0]), other = mbPerSecond(kSize, best[1]);
+  std::printf("%-28s ours %8.1f MB/s   %-10s %8.1f MB/s\n", "md5", mine, "libcrypto", other);
+  bench::printRatio("md5", "libcrypto", mine, other);
+}
 
-  {
-    unsigned char ours[16], peer[16];
-    unsigned int peerLength = 0;
-    const double mine =
-        mbPerSecond(bench::bestSeconds(kRuns, [&] { md5Of(data.data(), kSize, ours); }));
-    const double other = mbPerSecond(bench::bestSeconds(
-        kRuns, [&] { EVP_Digest(data.data(), kSize, peer, &peerLength, EVP_md5(), nullptr); }));
-    if (std::memcmp(ours, peer, 16) != 0) fail("md5");
-    print({"md5", mine, other});
-  }
+} // namespace
+
+int main() {
+  gcry_check_version(nullptr);
+  gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+  const std::string data = makeData();
+  std::printf("64 MB of data, best of %d interleaved rounds\n", kRounds);
+  benchAes(data);
+  benchTwofish(data);
+  benchBlowfish(data);
+  benchMd5(data);
   return 0;
 }

@@ -1,11 +1,10 @@
 // One recolour of a facet as the decorator does it on every drop, menu choice
 // and undo: the working copy's colour table taken back from the source
 // (CopyPalette), recoloured (Colorize) and the picture drawn onto the facet's
-// 32-bit drawing (PaintPicture). The peers make the same picture with Qt: an
-// indexed QImage given the recoloured table and drawn with QPainter, and the
-// naive way, every pixel's colour converted on its own.
-
-#include <QColor>
+// 32-bit drawing (PaintPicture). The peer makes the same picture with Qt: an
+// indexed QImage given the same recoloured table and drawn with QPainter onto
+// a 32-bit image. Both run in interleaved rounds; the pixels of the two
+// drawings are compared after the last recolour.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -77,61 +76,56 @@ int main(int argc, char** argv) {
   gdi::SelectObject(targetDC, target);
   colorizeBrightnessFactor = 1.35;
 
-  const double ours = bench::bestSeconds(kRuns, [&] {
-    for (int n = 0; n < kRecolours; ++n) {
-      const HSBLong hsb = cc.RGBToHSB(colourOf(n));
-      recolored.CopyPalette(original);
-      recolored.Colorize(static_cast<int16_t>(cc.Hue(hsb)),
-                         static_cast<int16_t>(cc.Saturation(hsb)),
-                         static_cast<int16_t>(cc.Brightness(hsb) - 75));
-      recolored.PaintPicture(targetDC);
-    }
-  });
-
   QImage qtTarget(kW, kH, QImage::Format_RGB32);
-  const double qtTable = bench::bestSeconds(kRuns, [&] {
-    QImage working = source;
-    for (int n = 0; n < kRecolours; ++n) {
-      const HSBLong hsb = cc.RGBToHSB(colourOf(n));
-      const int16_t k = colorizeShift(static_cast<int16_t>(cc.Brightness(hsb) - 75), 1.35);
-      QList<QRgb> table = source.colorTable();
-      for (QRgb& c : table) {
-        const gdi::RGBQUAD q = colorizeEntry(
-            cc, gdi::RGBQUAD{uint8_t(qBlue(c)), uint8_t(qGreen(c)), uint8_t(qRed(c)), 0},
-            static_cast<int16_t>(cc.Hue(hsb)), static_cast<int16_t>(cc.Saturation(hsb)), k);
-        c = qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
+  QImage working = source;
+  const QList<QRgb> sourceTable = source.colorTable();
+  QList<QRgb> table = sourceTable;
+  const std::vector<double> best = bench::bestInterleaved(
+      kRuns,
+      {[&] {
+         for (int n = 0; n < kRecolours; ++n) {
+           const HSBLong hsb = cc.RGBToHSB(colourOf(n));
+           recolored.CopyPalette(original);
+           recolored.Colorize(static_cast<int16_t>(cc.Hue(hsb)),
+                              static_cast<int16_t>(cc.Saturation(hsb)),
+                              static_cast<int16_t>(cc.Brightness(hsb) - 75));
+           recolored.PaintPicture(targetDC);
+         }
+       },
+       [&] {
+         // The peer at its best: the source table and the working table made once, one
+         // painter open on the target for the whole round.
+         QPainter p(&qtTarget);
+         for (int n = 0; n < kRecolours; ++n) {
+           const HSBLong hsb = cc.RGBToHSB(colourOf(n));
+           const int16_t k = colorizeShift(static_cast<int16_t>(cc.Brightness(hsb) - 75), 1.35);
+           for (qsizetype i = 0; i < sourceTable.size(); ++i) {
+             const QRgb c = sourceTable[i];
+             const gdi::RGBQUAD q = colorizeEntry(
+                 cc, gdi::RGBQUAD{uint8_t(qBlue(c)), uint8_t(qGreen(c)), uint8_t(qRed(c)), 0},
+                 static_cast<int16_t>(cc.Hue(hsb)), static_cast<int16_t>(cc.Saturation(hsb)), k);
+             table[i] = qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
+           }
+           working.setColorTable(table);
+           p.drawImage(0, 0, working);
+         }
+       }});
+
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const gdi::COLORREF ours = gdi::GetPixel(targetDC, x, y);
+      const QRgb peer = qtTarget.pixel(x, y);
+      if (int(ours & 0xFF) != qRed(peer) || int((ours >> 8) & 0xFF) != qGreen(peer) ||
+          int((ours >> 16) & 0xFF) != qBlue(peer)) {
+        std::printf("recolour: pixel %d,%d differs from Qt's\n", x, y);
+        return 1;
       }
-      working.setColorTable(table);
-      QPainter p(&qtTarget);
-      p.drawImage(0, 0, working);
     }
-  });
 
-  const double qtPixels =
-      bench::bestSeconds(kRuns,
-                         [&] {
-                           for (int n = 0; n < kRecolours / 10; ++n) {
-                             const QColor colour = QColor::fromRgb(static_cast<QRgb>(colourOf(n)));
-                             for (int y = 0; y < kH; ++y) {
-                               const uchar* in = source.constScanLine(y);
-                               QRgb* out = reinterpret_cast<QRgb*>(qtTarget.scanLine(y));
-                               for (int x = 0; x < kW; ++x) {
-                                 const QColor shade = QColor::fromRgb(source.color(in[x]));
-                                 out[x] = QColor::fromHsv(colour.hue() < 0 ? 0 : colour.hue(),
-                                                          colour.saturation(), shade.value())
-                                              .rgb();
-                               }
-                             }
-                           }
-                         }) *
-      10;
-
-  const double perOurs = ours / kRecolours * 1e6;
-  std::printf("recolour of a %dx%d facet: ours %.1f us\n", kW, kH, perOurs);
-  std::printf("  peer Qt indexed image, same table: %.1f us, ratio ours/peer %.2f\n",
-              qtTable / kRecolours * 1e6, ours / qtTable);
-  std::printf("  peer Qt per pixel: %.1f us, ratio ours/peer %.3f\n", qtPixels / kRecolours * 1e6,
-              ours / qtPixels);
+  const double ours = best[0] / kRecolours * 1e6, peer = best[1] / kRecolours * 1e6;
+  std::printf("recolour of a %dx%d facet: ours %.1f us, Qt indexed image %.1f us\n", kW, kH, ours,
+              peer);
+  bench::printRatio("facet-recolour", "qt-indexed-image", 1 / ours, 1 / peer);
   bench::keep(qtTarget);
   return 0;
 }

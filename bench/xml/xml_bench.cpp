@@ -1,11 +1,19 @@
 // Parses and writes the same documents with our tree and, in the same run, with pugixml,
-// rapidxml, tinyxml2 and libxml2, and parses them with expat's SAX reader. Prints MB/s (best
-// of several runs; a parse includes freeing its tree), our speed as a ratio of each peer's,
+// rapidxml, tinyxml2 and libxml2, and parses them with expat's SAX reader. Every library's
+// parse (building its tree and freeing it) and write (its tree into one growing buffer in
+// memory) run in interleaved rounds, best round counting, in MB of the document per second.
+// Prints our speed as a ratio of each peer's, ratio lines against pugixml for the summary,
 // and the peak heap of each parse (the DOM and whatever the parser needed on the way),
 // measured in a fresh process per parser with the allocator's calls counted.
 //
+// Our tree is checked against pugixml's (elements, attributes and text, with runs of white
+// space taken as one blank), and so is what our writer wrote, read back by pugixml.
+//
 // Inputs: the MIME database and the Vulkan registry that Debian ships, and documents made
-// here: records (100 MB), deep nesting, long texts and many attributes. Usage:
+// here: records (100 MB), deep nesting, long texts, many attributes, and processing
+// instructions: 200,000 closed ones, and 200,000 openers of instructions that never close,
+// which only a reader that never searches twice for the same missing end reads in linear
+// time (the peers refuse that text). Usage:
 //   bench_xml [--quick] [file ...]
 
 #include <cerrno>
@@ -14,10 +22,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <malloc.h>
 #include <functional>
+#include <malloc.h>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -130,19 +139,23 @@ std::string records(size_t bytes) {
 std::string deep(size_t bytes) {
   std::string s = "<deep>";
   while (s.size() < bytes) {
-    for (int d = 0; d < 90; ++d) s += "<level n=\"" + std::to_string(d) + "\">";
+    for (int d = 0; d < 90; ++d)
+      s += "<level n=\"" + std::to_string(d) + "\">";
     s += "bottom";
-    for (int d = 0; d < 90; ++d) s += "</level>";
+    for (int d = 0; d < 90; ++d)
+      s += "</level>";
   }
   return s + "</deep>";
 }
 
 std::string longText(size_t bytes) {
   std::string s = "<texts>";
-  const std::string sentence = "The quick brown fox jumps over the lazy dog; 3 &lt; 4 &amp; 5 > 2. ";
+  const std::string sentence =
+      "The quick brown fox jumps over the lazy dog; 3 &lt; 4 &amp; 5 > 2. ";
   while (s.size() < bytes) {
     s += "<text>";
-    for (int i = 0; i < 20000; ++i) s += sentence;
+    for (int i = 0; i < 20000; ++i)
+      s += sentence;
     s += "</text>";
   }
   return s + "</texts>";
@@ -159,6 +172,14 @@ std::string manyAttributes(size_t bytes) {
   return s + "</items>";
 }
 
+// 200,000 instructions in one element, closed or only opened.
+std::string instructions(bool closed) {
+  std::string s = "<r>";
+  for (int i = 0; i < 200000; ++i)
+    s += closed ? "<?a b?>" : "<?a ";
+  return closed ? s + "</r>" : s;
+}
+
 // One parser: parse (building its tree), write the tree to memory, free it.
 struct Library {
   const char* name;
@@ -166,6 +187,75 @@ struct Library {
   std::function<size_t(void*)> write;             // bytes written; 0 when unsupported
   std::function<void(void*)> destroy;
 };
+
+// A digest of a tree: element names, attributes and text in document order. Text is an
+// element's character data (pugixml's pieces joined by a blank, as ours joins them) with
+// runs of white space as one blank and none at either end.
+struct Digest {
+  uint64_t hash = 1469598103934665603ull;
+  size_t elements = 0;
+  void add(std::string_view bytes) {
+    for (unsigned char c : bytes)
+      hash = (hash ^ c) * 1099511628211ull;
+    hash = (hash ^ 0xFF) * 1099511628211ull; // ends a field
+  }
+  void addText(std::string_view text) {
+    std::string norm;
+    bool blank = false;
+    for (char c : text) {
+      if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+        blank = !norm.empty();
+        continue;
+      }
+      if (blank) norm += ' ';
+      blank = false;
+      norm += c;
+    }
+    add(norm);
+  }
+  bool operator==(const Digest& o) const { return hash == o.hash && elements == o.elements; }
+};
+
+void digestOurs(const TreeNode* n, Digest& d) {
+  ++d.elements;
+  d.add(n->tagView());
+  const AttributeSet& a = n->attributes();
+  for (int i = 0; i < a.count(); ++i) {
+    d.add(a.name(i));
+    d.add(a.value(i));
+  }
+  d.addText(n->content());
+  for (const TreeNode* c = n->firstChild(); c; c = c->nextSibling())
+    digestOurs(c, d);
+  d.add("/");
+}
+
+void digestPugi(const pugi::xml_node& n, Digest& d) {
+  ++d.elements;
+  d.add(n.name());
+  for (const pugi::xml_attribute& a : n.attributes()) {
+    d.add(a.name());
+    d.add(a.value());
+  }
+  std::string text;
+  for (const pugi::xml_node& c : n.children())
+    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+      if (!text.empty()) text += ' ';
+      text += c.value();
+    }
+  d.addText(text);
+  for (const pugi::xml_node& c : n.children())
+    if (c.type() == pugi::node_element) digestPugi(c, d);
+  d.add("/");
+}
+
+Digest digestOfPugiText(const char* text, size_t size) {
+  pugi::xml_document doc;
+  Digest d;
+  if (doc.load_buffer(text, size, pugi::parse_default | pugi::parse_pi))
+    digestPugi(doc.document_element(), d);
+  return d;
+}
 
 std::vector<Library> libraries() {
   std::vector<Library> libs;
@@ -181,27 +271,29 @@ std::vector<Library> libraries() {
                     return out.size();
                   },
                   [](void* d) { static_cast<TreeNode*>(d)->deleteTree(); }});
-  libs.push_back({"pugixml",
-                  [](const std::string& t) -> void* {
-                    auto* doc = new pugi::xml_document;
-                    if (!doc->load_buffer(t.data(), t.size())) {
-                      delete doc;
-                      return nullptr;
-                    }
-                    return doc;
-                  },
-                  [](void* d) {
-                    // Into one growing string, as ours writes into one growing buffer.
-                    struct Out : pugi::xml_writer {
-                      std::string text;
-                      void write(const void* data, size_t size) override {
-                        text.append(static_cast<const char*>(data), size);
-                      }
-                    } out;
-                    static_cast<pugi::xml_document*>(d)->save(out, "", pugi::format_raw);
-                    return out.text.size();
-                  },
-                  [](void* d) { delete static_cast<pugi::xml_document*>(d); }});
+  libs.push_back(
+      {"pugixml",
+       [](const std::string& t) -> void* {
+         // Processing instructions kept, as our reader keeps them.
+         auto* doc = new pugi::xml_document;
+         if (!doc->load_buffer(t.data(), t.size(), pugi::parse_default | pugi::parse_pi)) {
+           delete doc;
+           return nullptr;
+         }
+         return doc;
+       },
+       [](void* d) {
+         // Into one growing string, as ours writes into one growing buffer.
+         struct Out : pugi::xml_writer {
+           std::string text;
+           void write(const void* data, size_t size) override {
+             text.append(static_cast<const char*>(data), size);
+           }
+         } out;
+         static_cast<pugi::xml_document*>(d)->save(out, "", pugi::format_raw);
+         return out.text.size();
+       },
+       [](void* d) { delete static_cast<pugi::xml_document*>(d); }});
   struct Rapid {
     std::vector<char> buffer;
     rapidxml::xml_document<> doc;
@@ -256,20 +348,20 @@ std::vector<Library> libraries() {
                     return static_cast<size_t>(size);
                   },
                   [](void* d) { xmlFreeDoc(static_cast<xmlDocPtr>(d)); }});
-  libs.push_back({"expat (SAX)",
-                  [](const std::string& t) -> void* {
-                    XML_Parser p = XML_ParserCreate(nullptr);
-                    static size_t elements;
-                    XML_SetUserData(p, &elements);
-                    XML_SetElementHandler(
-                        p, [](void* u, const XML_Char*, const XML_Char**) { ++*static_cast<size_t*>(u); },
-                        nullptr);
-                    const bool ok = XML_Parse(p, t.data(), static_cast<int>(t.size()), 1) ==
-                                    XML_STATUS_OK;
-                    XML_ParserFree(p);
-                    return ok ? reinterpret_cast<void*>(1) : nullptr;
-                  },
-                  [](void*) { return size_t{0}; }, [](void*) {}});
+  libs.push_back(
+      {"expat (SAX)",
+       [](const std::string& t) -> void* {
+         XML_Parser p = XML_ParserCreate(nullptr);
+         static size_t elements;
+         XML_SetUserData(p, &elements);
+         XML_SetElementHandler(
+             p, [](void* u, const XML_Char*, const XML_Char**) { ++*static_cast<size_t*>(u); },
+             nullptr);
+         const bool ok = XML_Parse(p, t.data(), static_cast<int>(t.size()), 1) == XML_STATUS_OK;
+         XML_ParserFree(p);
+         return ok ? reinterpret_cast<void*>(1) : nullptr;
+       },
+       [](void*) { return size_t{0}; }, [](void*) {}});
   return libs;
 }
 
@@ -281,7 +373,8 @@ double peakMegabytes(size_t library, size_t input, bool quick,
   std::string command = "/proc/" + std::to_string(getpid()) + "/exe --peak " +
                         std::to_string(library) + " " + std::to_string(input) +
                         (quick ? " --quick" : "");
-  for (const std::string& f : files) command += " '" + f + "'";
+  for (const std::string& f : files)
+    command += " '" + f + "'";
   FILE* child = popen(command.c_str(), "r");
   if (!child) return -1;
   double mb = -1;
@@ -301,19 +394,25 @@ struct Result {
 
 std::vector<Input> makeInputs(bool quick, const std::vector<std::string>& files) {
   std::vector<Input> inputs;
-  for (const std::string& f : files) inputs.push_back({f, readFile(f)});
+  for (const std::string& f : files)
+    inputs.push_back({f, readFile(f)});
   if (inputs.empty()) {
-    for (const char* path : {"/usr/share/mime/packages/freedesktop.org.xml",
-                             "/usr/share/vulkan/registry/vk.xml"}) {
+    for (const char* path :
+         {"/usr/share/mime/packages/freedesktop.org.xml", "/usr/share/vulkan/registry/vk.xml"}) {
       std::string text = readFile(path);
-      if (text.empty()) std::printf("missing input %s\n", path);
-      else inputs.push_back({std::strrchr(path, '/') + 1, std::move(text)});
+      if (text.empty())
+        std::printf("missing input %s\n", path);
+      else
+        inputs.push_back(
+            {std::strstr(path, "mime") ? "mime-database" : "vulkan-registry", std::move(text)});
     }
     const size_t big = quick ? 10u << 20 : 100u << 20;
     inputs.push_back({"records", records(big)});
-    inputs.push_back({"deep nesting", deep(big / 4)});
-    inputs.push_back({"long text", longText(big / 4)});
-    inputs.push_back({"many attributes", manyAttributes(big / 4)});
+    inputs.push_back({"deep-nesting", deep(big / 4)});
+    inputs.push_back({"long-text", longText(big / 4)});
+    inputs.push_back({"many-attributes", manyAttributes(big / 4)});
+    inputs.push_back({"instructions", instructions(true)});
+    inputs.push_back({"unclosed-instructions", instructions(false)});
   }
   return inputs;
 }
@@ -344,33 +443,64 @@ int main(int argc, char** argv) {
     std::printf("%f\n", doc ? static_cast<double>(gHeapPeak - before) / 1e6 : -1.0);
     return 0;
   }
-  std::printf("%-24s %-12s %10s %8s %10s %8s %9s\n", "input", "library", "parse MB/s",
-              "ours/x", "write MB/s", "ours/x", "peak MB");
+  std::printf("%-24s %-12s %10s %8s %10s %8s %9s\n", "input", "library", "parse MB/s", "ours/x",
+              "write MB/s", "ours/x", "peak MB");
   for (size_t i = 0; i < inputs.size(); ++i) {
     const Input& in = inputs[i];
     const double mb = static_cast<double>(in.text.size()) / 1e6;
-    const int runs = mb > 50 ? 3 : quick ? 3 : 8;
+    const int rounds = mb > 50 ? 3 : quick ? 3 : 8;
     std::vector<Result> results(libs.size());
+    std::vector<void*> docs(libs.size(), nullptr);
+    std::vector<std::function<void()>> parses, writes;
+    std::vector<size_t> parsing, writing; // which library each timed run belongs to
     for (size_t l = 0; l < libs.size(); ++l) {
       const Library& lib = libs[l];
-      Result& r = results[l];
-      void* probe = lib.parse(in.text);
-      if (!probe) continue;
-      r.ok = true;
-      lib.destroy(probe);
-      r.parseMBs = mb / bench::bestSeconds(runs, [&] {
-                     void* doc = lib.parse(in.text);
-                     bench::keep(doc);
-                     lib.destroy(doc);
-                   });
-      void* doc = lib.parse(in.text);
-      size_t written = lib.write(doc);
-      if (written) {
-        const double secs = bench::bestSeconds(runs, [&] { written = lib.write(doc); });
-        r.writeMBs = static_cast<double>(written) / 1e6 / secs;
+      docs[l] = lib.parse(in.text);
+      if (!docs[l]) continue;
+      results[l].ok = true;
+      parses.push_back([&lib, &in] {
+        void* doc = lib.parse(in.text);
+        bench::keep(doc);
+        lib.destroy(doc);
+      });
+      parsing.push_back(l);
+      if (lib.write(docs[l]) == 0) continue;
+      writes.push_back([&lib, &docs, l] { bench::keep(lib.write(docs[l])); });
+      writing.push_back(l);
+    }
+    // Parses first, each library's tree freed in its run; then the writes of the trees
+    // made above.
+    for (size_t l = 0; l < libs.size(); ++l)
+      if (docs[l]) {
+        libs[l].destroy(docs[l]);
+        docs[l] = nullptr;
       }
-      lib.destroy(doc);
-      r.peakMB = peakMegabytes(l, i, quick, files);
+    const std::vector<double> parseBest = bench::bestInterleaved(rounds, parses);
+    for (size_t k = 0; k < parsing.size(); ++k)
+      results[parsing[k]].parseMBs = mb / parseBest[k];
+    for (size_t k = 0; k < writing.size(); ++k)
+      docs[writing[k]] = libs[writing[k]].parse(in.text);
+    const std::vector<double> writeBest = bench::bestInterleaved(rounds, writes);
+    for (size_t k = 0; k < writing.size(); ++k)
+      results[writing[k]].writeMBs = mb / writeBest[k];
+
+    // Our tree and what our writer made of it, against pugixml's tree.
+    if (docs[0] && docs[1]) {
+      Digest ours, peer, written;
+      digestOurs(static_cast<TreeNode*>(docs[0]), ours);
+      digestPugi(static_cast<pugi::xml_document*>(docs[1])->document_element(), peer);
+      OutBuffer out;
+      static_cast<TreeNode*>(docs[0])->serialize(out);
+      written = digestOfPugiText(out.data(), out.size());
+      if (!(ours == peer) || !(written == peer)) {
+        std::printf("%s: our %s differs from pugixml's tree\n", in.name.c_str(),
+                    ours == peer ? "written text" : "tree");
+        return 1;
+      }
+    }
+    for (size_t l = 0; l < libs.size(); ++l) {
+      if (docs[l]) libs[l].destroy(docs[l]);
+      if (results[l].ok) results[l].peakMB = peakMegabytes(l, i, quick, files);
     }
     const std::string label = in.name + " (" + std::to_string(static_cast<int>(mb + 0.5)) + " MB)";
     for (size_t l = 0; l < libs.size(); ++l) {
@@ -380,13 +510,20 @@ int main(int argc, char** argv) {
         continue;
       }
       char parseRatio[16] = "", writeRatio[16] = "", write[16] = "-", peak[16] = "-";
-      if (l > 0) std::snprintf(parseRatio, sizeof parseRatio, "%.2f", results[0].parseMBs / r.parseMBs);
+      if (l > 0)
+        std::snprintf(parseRatio, sizeof parseRatio, "%.2f", results[0].parseMBs / r.parseMBs);
       if (r.writeMBs > 0) std::snprintf(write, sizeof write, "%.0f", r.writeMBs);
       if (l > 0 && r.writeMBs > 0)
         std::snprintf(writeRatio, sizeof writeRatio, "%.2f", results[0].writeMBs / r.writeMBs);
       if (r.peakMB >= 0 && l + 1 < libs.size()) std::snprintf(peak, sizeof peak, "%.1f", r.peakMB);
-      std::printf("%-24s %-12s %10.0f %8s %10s %8s %9s\n", label.c_str(), libs[l].name,
-                  r.parseMBs, parseRatio, write, writeRatio, peak);
+      std::printf("%-24s %-12s %10.0f %8s %10s %8s %9s\n", label.c_str(), libs[l].name, r.parseMBs,
+                  parseRatio, write, writeRatio, peak);
+    }
+    if (results[0].ok && results[1].ok) {
+      bench::printRatio("xml-parse-" + in.name, "pugixml", results[0].parseMBs,
+                        results[1].parseMBs);
+      bench::printRatio("xml-write-" + in.name, "pugixml", results[0].writeMBs,
+                        results[1].writeMBs);
     }
   }
   xmlCleanupParser();

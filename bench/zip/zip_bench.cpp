@@ -1,11 +1,12 @@
 // Inflating the same raw deflate data (text and binary, 64 MB in all) with our inflater,
 // zlib and libdeflate; deflating through our pipeline and through zlib directly; CRC-32 by
-// ours and zlib's. Prints MB/s and our speed as a ratio of each peer's.
+// ours, zlib's and libdeflate's from 4 KB to 64 MB. Every side runs in interleaved rounds
+// and its output is checked. Prints MB/s and ratio lines, ours ÷ peer throughput.
 //
 //   bench_zip [--runs N] [--only ours] [inflate] [deflate] [crc]
 //
 // Names pick the groups to run (all by default); --runs sets how many timed runs each side
-// gets (best counts); --only ours skips the peers, so that an instruction count under
+// gets (rounds; best counts); --only ours skips the peers, so that an instruction count under
 // callgrind sees our code alone.
 #include <libdeflate.h>
 #include <zlib.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -105,13 +107,20 @@ double mbps(size_t bytes, double seconds) {
   return bytes / seconds / 1e6;
 }
 
+std::string sizeLabel(size_t bytes) {
+  return bytes >= (1u << 20) ? std::to_string(bytes >> 20) + "mb"
+                             : std::to_string(bytes >> 10) + "kb";
+}
+
+// Our speed and the peer's, and the ratio line for the summary.
 void report(const char* what, size_t bytes, double ours, const char* peer, double theirs) {
   if (!options.peers) {
     std::printf("%-34s ours %8.1f MB/s\n", what, mbps(bytes, ours));
     return;
   }
-  std::printf("%-34s ours %8.1f MB/s   %-10s %8.1f MB/s   ratio %.2f\n", what, mbps(bytes, ours),
-              peer, mbps(bytes, theirs), theirs / ours);
+  std::printf("%-34s ours %8.1f MB/s   %-10s %8.1f MB/s\n", what, mbps(bytes, ours), peer,
+              mbps(bytes, theirs));
+  bench::printRatio(what, peer, mbps(bytes, ours), mbps(bytes, theirs));
 }
 
 // Times a peer only when peers are wanted.
@@ -119,80 +128,129 @@ template <class Fn> double peerSeconds(int runs, Fn fn) {
   return options.peers ? bench::bestSeconds(runs, fn) : 1.0;
 }
 
+// Each side decodes into a buffer made before the timed runs: ours through a sink that
+// copies each piece there, the peers straight into it. Our inflater is made once and
+// started anew for each run (setSink), as the peers' decoders are made once.
 void benchInflate(const char* name, const Bytes& plain) {
   const Bytes packed = zlibDeflate(plain, 6);
-  // The sink's buffer is made and touched once, as the peers' output buffer is; the output
-  // is checked after the timed runs.
   FlatSink sink(plain.size());
+  InflateState2 inflater;
   bool ended = false;
-  const auto ours = bench::bestSeconds(options.runs, [&] {
-    sink.used = 0;
-    auto inflater = std::make_unique<InflateState2>();
-    inflater->setSink(&sink);
-    int64_t consumed = 0;
-    inflater->inflateChunk(packed.data(), static_cast<int64_t>(packed.size()), true, consumed);
-    ended = inflater->streamEnded();
-    bench::keep(sink.used);
-  });
-  if (!ended || sink.used != plain.size() ||
-      std::memcmp(sink.out.data(), plain.data(), plain.size()) != 0)
-    std::printf("our inflater gave wrong output\n");
-  Bytes out(plain.size());
-  const auto zlib = peerSeconds(options.runs, [&] {
-    z_stream s{};
-    inflateInit2(&s, -15);
-    s.next_in = const_cast<unsigned char*>(packed.data());
-    s.avail_in = static_cast<uInt>(packed.size());
-    s.next_out = out.data();
-    s.avail_out = static_cast<uInt>(out.size());
-    inflate(&s, Z_FINISH);
-    inflateEnd(&s);
-    bench::keep(out[0]);
-  });
+  Bytes zlibOut(plain.size()), ldOut(plain.size());
+  size_t ldSize = 0;
   libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-  const auto ld = peerSeconds(options.runs, [&] {
-    size_t n = 0;
-    libdeflate_deflate_decompress(d, packed.data(), packed.size(), out.data(), out.size(), &n);
-    bench::keep(n);
-  });
+  std::vector<std::function<void()>> sides = {[&] {
+    sink.used = 0;
+    inflater.setSink(&sink);
+    int64_t consumed = 0;
+    inflater.inflateChunk(packed.data(), static_cast<int64_t>(packed.size()), true, consumed);
+    ended = inflater.streamEnded();
+    bench::keep(sink.used);
+  }};
+  if (options.peers) {
+    sides.push_back([&] {
+      z_stream s{};
+      inflateInit2(&s, -15);
+      s.next_in = const_cast<unsigned char*>(packed.data());
+      s.avail_in = static_cast<uInt>(packed.size());
+      s.next_out = zlibOut.data();
+      s.avail_out = static_cast<uInt>(zlibOut.size());
+      inflate(&s, Z_FINISH);
+      inflateEnd(&s);
+      bench::keep(zlibOut[0]);
+    });
+    sides.push_back([&] {
+      libdeflate_deflate_decompress(d, packed.data(), packed.size(), ldOut.data(), ldOut.size(),
+                                    &ldSize);
+      bench::keep(ldSize);
+    });
+  }
+  const std::vector<double> best = bench::bestInterleaved(options.runs, sides);
   libdeflate_free_decompressor(d);
-  const std::string label = std::string("inflate ") + name;
-  report(label.c_str(), plain.size(), ours, "zlib", zlib);
-  if (options.peers) report(label.c_str(), plain.size(), ours, "libdeflate", ld);
+  if (!ended || sink.used != plain.size() ||
+      std::memcmp(sink.out.data(), plain.data(), plain.size()) != 0) {
+    std::printf("our inflater gave wrong output\n");
+    std::exit(1);
+  }
+  if (options.peers && (zlibOut != plain || ldSize != plain.size() || ldOut != plain)) {
+    std::printf("a peer inflater gave wrong output\n");
+    std::exit(1);
+  }
+  const std::string label = std::string("inflate-") + name;
+  report(label.c_str(), plain.size(), best[0], "zlib", options.peers ? best[1] : 1);
+  if (options.peers) report(label.c_str(), plain.size(), best[0], "libdeflate", best[2]);
 }
 
+// Ours through the pipeline (which also takes the data's CRC-32, as every zip entry needs)
+// against zlib called directly with the same settings; both make their output buffer in the
+// timed run, and both outputs must be the same bytes.
 void benchDeflate(const char* name, const Bytes& plain) {
   const int runs = std::min(options.runs, 3);
-  const auto ours = bench::bestSeconds(runs, [&] {
+  DataBuffer ours;
+  Bytes theirs;
+  std::vector<std::function<void()>> sides = {[&] {
     PipelineHelp help;
     DataBuffer out;
     DeflateOutcome outcome;
     help.deflateMemoryToBuffer(plain.data(), plain.size(), out, outcome);
     bench::keep(outcome.crc);
-  });
-  const auto zlib = peerSeconds(runs, [&] {
-    const Bytes out = zlibDeflate(plain, 6);
-    bench::keep(out.size());
-  });
-  const std::string label = std::string("deflate level 6 ") + name;
-  report(label.c_str(), plain.size(), ours, "zlib", zlib);
+    ours.takeFrom(out);
+  }};
+  if (options.peers) sides.push_back([&] { theirs = zlibDeflate(plain, 6); });
+  const std::vector<double> best = bench::bestInterleaved(runs, sides);
+  if (options.peers && (ours.getSize() != theirs.size() ||
+                        std::memcmp(ours.data(), theirs.data(), theirs.size()) != 0)) {
+    std::printf("deflate %s: ours and zlib's output differ\n", name);
+    std::exit(1);
+  }
+  const std::string label = std::string("deflate-level6-") + name;
+  report(label.c_str(), plain.size(), best[0], "zlib", options.peers ? best[1] : 1);
 }
 
+// At every size from 4 KB to 64 MB, against zlib's and libdeflate's, interleaved: the
+// same bytes run many times over at the small sizes, so each round takes a similar time.
 void benchCrc(const Bytes& data) {
-  const auto zlib = peerSeconds(
-      options.runs, [&] { bench::keep(crc32(0, data.data(), static_cast<uInt>(data.size()))); });
-  const auto ours = bench::bestSeconds(options.runs, [&] {
-    ZipCRC crc;
-    crc.begin();
-    crc.update(data.data(), data.size());
-    bench::keep(crc.result());
-  });
-  report("crc-32", data.size(), ours, "zlib", zlib);
-  // The path every processor has, which the folding path replaces where it can.
-  const auto tables = bench::bestSeconds(options.runs, [&] {
-    bench::keep(ZipCRC::updateByTables(0xFFFFFFFFu, data.data(), data.size()));
-  });
-  report("crc-32 by tables", data.size(), tables, "zlib", zlib);
+  for (const size_t size : {size_t(4) << 10, size_t(64) << 10, size_t(1) << 20, data.size()}) {
+    const size_t repeats = data.size() / size;
+    uint32_t ours = 0, zlibCrc = 0, ldCrc = 0, tables = 0;
+    const auto run = [&](auto once) {
+      return [&, once] {
+        for (size_t i = 0; i < repeats; ++i)
+          once();
+      };
+    };
+    const std::vector<double> best = bench::bestInterleaved(
+        options.runs, {run([&] {
+                         ZipCRC crc;
+                         crc.begin();
+                         crc.update(data.data(), size);
+                         ours = crc.result();
+                         bench::keep(ours);
+                       }),
+                       run([&] {
+                         zlibCrc = crc32(0, data.data(), static_cast<uInt>(size));
+                         bench::keep(zlibCrc);
+                       }),
+                       run([&] {
+                         ldCrc = libdeflate_crc32(0, data.data(), size);
+                         bench::keep(ldCrc);
+                       }),
+                       run([&] {
+                         // The path every processor has, which the folding path replaces
+                         // where it can.
+                         tables = ~ZipCRC::updateByTables(0xFFFFFFFFu, data.data(), size);
+                         bench::keep(tables);
+                       })});
+    if (ours != zlibCrc || ours != ldCrc || ours != tables) {
+      std::printf("crc-32 of %zu bytes: ours and the peers differ\n", size);
+      std::exit(1);
+    }
+    const size_t bytes = repeats * size;
+    const std::string label = "crc-32-" + sizeLabel(size);
+    report(label.c_str(), bytes, best[0], "zlib", best[1]);
+    report(label.c_str(), bytes, best[0], "libdeflate", best[2]);
+    report((label + "-by-tables").c_str(), bytes, best[3], "zlib", best[1]);
+  }
 }
 
 } // namespace
@@ -232,6 +290,10 @@ int main(int argc, char** argv) {
     benchDeflate("text", text);
     benchDeflate("binary", binary);
   }
-  if (crcWanted) benchCrc(text);
+  if (crcWanted) {
+    Bytes all = text;
+    all.insert(all.end(), binary.begin(), binary.end());
+    benchCrc(all);
+  }
   return 0;
 }

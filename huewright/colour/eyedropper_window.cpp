@@ -15,6 +15,21 @@ namespace huewright {
 
 using namespace forms;
 
+std::string noScreenPictureMessage(sys::ScreenPictureFailure failure) {
+  using Failure = sys::ScreenPictureFailure;
+  static const struct {
+    Failure failure;
+    const char* why;
+  } reasons[] = {{Failure::NoPortal, "it offers no screenshot portal"},
+                 {Failure::Refused, "the screenshot was refused"},
+                 {Failure::NoAnswer, "its screenshot portal did not answer in time"},
+                 {Failure::Unreadable, "the picture it made could not be read"}};
+  const char* why = "its screenshot portal failed";
+  for (const auto& r : reasons)
+    if (r.failure == failure) why = r.why;
+  return std::string("The desktop gave no picture of the screen: ") + why + ".";
+}
+
 eyedropper1::eyedropper1() {
   setName("eyedropper1");
   setCaption("Press Escape to end");
@@ -68,17 +83,13 @@ eyedropper1::eyedropper1() {
     }
   };
   Picture5.MouseDown = [this](int16_t, int16_t, float, float) {
-    if (mainWindowLoaded()) {
-      Form1& main = mainWindow();
-      main.Image9(0).setVisible(true);
-      main.Image9(1).setVisible(false);
-      main.Image9(2).setVisible(false);
-    }
+    openerButtonToNormal();
     Unload();
   };
 }
 
 void eyedropper1::Form_Load() {
+  if (sys::waylandSession() && !holdTheScreenStill()) return;
   sh = std::make_unique<sys::SysHook>();
   sh->setKeys({vbKeyEscape, vbKeyAdd, vbKeySubtract});
   sh->KeyDown = [this](int16_t& KeyCode, int16_t Shift) { sh_KeyDown(KeyCode, Shift); };
@@ -99,6 +110,24 @@ void eyedropper1::Form_Load() {
   Picture5.Move(145, 5.97f);
   Shape1.Move(101, 152.246f);
   zoomInHeld = zoomOutHeld = false;
+}
+
+// The desktop is asked for its picture with the main window already hidden,
+// so that the picture shows what the live screen shows on X11. Without a
+// picture the eyedropper closes at once, the colour unchanged, and says why.
+bool eyedropper1::holdTheScreenStill() {
+  if (mainWindowLoaded()) mainWindow().Hide();
+  stillScreen = std::make_unique<sys::StillScreen>();
+  if (stillScreen->shown()) {
+    setUnmanaged(true); // above the full-screen picture, whatever the window manager does
+    return true;
+  }
+  const sys::ScreenPictureFailure failure = stillScreen->failure();
+  stillScreen.reset();
+  openerButtonToNormal();
+  Unload(); // the main window comes back
+  MsgBox(noScreenPictureMessage(failure), vbExclamation);
+  return false;
 }
 
 void eyedropper1::Timer1_Timer() {
@@ -163,14 +192,22 @@ void eyedropper1::acceptSample(bool) {
     // The whole chain, the read-outs included, however Escape arrived.
     main.refreshColorViews();
     main.Refresh();
-    main.Image9(0).setVisible(true);
-    main.Image9(1).setVisible(false);
-    main.Image9(2).setVisible(false);
   }
+  openerButtonToNormal();
   Unload();
 }
 
+// The main window's eyedropper button shows its normal picture again.
+void eyedropper1::openerButtonToNormal() {
+  if (!mainWindowLoaded()) return;
+  Form1& main = mainWindow();
+  main.Image9(0).setVisible(true);
+  main.Image9(1).setVisible(false);
+  main.Image9(2).setVisible(false);
+}
+
 void eyedropper1::Form_DblClick() {
+  openerButtonToNormal();
   Unload();
 }
 
@@ -184,6 +221,7 @@ void eyedropper1::Form_Unload(int16_t&) {
   // the runtime deletes after the running handler.
   closed_ = true;
   if (sh) sh->removeHook();
+  stillScreen.reset();
   if (mainWindowLoaded()) mainWindow().setVisible(true);
 }
 

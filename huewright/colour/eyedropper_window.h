@@ -3,14 +3,19 @@
 // the pointer twenty times a second, shows it and a magnified view around
 // the pointer, and makes the sample the current colour on Escape, also
 // while another program has the keyboard (through the keyboard hook).
+// On a Wayland desktop it samples a still picture of the screen that the
+// desktop takes for it, shown full-screen under the window; our own windows
+// then hold the pointer and the keyboard.
 
 #include <memory>
+#include <string>
 
 #include "huewright/colour/color_converter.h"
 #include "platform/forms/control_array.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/system/keyboard_hook.h"
+#include "platform/system/still_screen.h"
 
 namespace huewright {
 
@@ -33,6 +38,7 @@ public:
   forms::Timer Timer1{*this, "Timer1"};
   forms::Timer Timer2{*this, "Timer2"};
   std::unique_ptr<sys::SysHook> sh;
+  std::unique_ptr<sys::StillScreen> stillScreen; // on a Wayland desktop, while open
 
   int16_t samplePercent = 25;
   int32_t sampledColor = 0;
@@ -44,6 +50,8 @@ public:
   void sh_KeyDown(int16_t& KeyCode, int16_t Shift);
 
 private:
+  bool holdTheScreenStill();
+  void openerButtonToNormal();
   void zoom(int16_t KeyCode);
   void acceptSample(bool throughHook);
   ColorConverter eyedropperConverter;
@@ -52,5 +60,8 @@ private:
 };
 
 forms::FormRef<eyedropper1>& eyedropperWindow();
+
+// What the eyedropper says when the desktop gives it no picture of the screen.
+std::string noScreenPictureMessage(sys::ScreenPictureFailure failure);
 
 } // namespace huewright

@@ -20,7 +20,7 @@ struct BlockLabel {
   const char* caption;
 };
 constexpr BlockLabel kBlockLabels[21] = {
-    {21, 0, 22, 34, "Red"},     {22, 0, 35, 30, "Green"},       {23, 0, 48, 27, "Blue"},
+    {21, 0, 22, 34, "Red"},     {22, 0, 35, 34, "Green"},       {23, 0, 48, 27, "Blue"},
     {24, 35, 22, 19, nullptr},  {25, 35, 35, 19, nullptr},      {26, 35, 48, 19, nullptr},
     {27, 66, 22, 33, "Hue"},    {28, 66, 35, 53, "Saturation"}, {29, 66, 48, 58, "Brightness"},
     {30, 121, 22, 22, nullptr}, {31, 121, 35, 22, nullptr},     {32, 121, 48, 22, nullptr},

@@ -56,6 +56,12 @@ Form6::Form6() {
   Picture1.Move(0, 0, 12, 11);
   Picture1.setPicture(skinPicture("Form6/Picture1"));
   Text1.setText("1");
+  noPrinterLabel.setBackStyle(vbTransparent);
+  noPrinterLabel.setForeColor(0x404040);
+  noPrinterLabel.setAlignment(vbCenter);
+  noPrinterLabel.setWordWrap(true);
+  noPrinterLabel.setCaption(kNoPrinterText);
+  noPrinterLabel.setVisible(false);
 
   Picture1.MouseDown = [this](int16_t, int16_t, float, float) { Unload(); };
   for (auto* b : {&Picture2, &Picture3, &Picture4, &Picture5})
@@ -93,10 +99,10 @@ Form6::Form6() {
   Image1.MouseMove = [this](int16_t, int16_t, float, float) {
     if (!panActive) return;
     sys::GetCursorPos(&panCursor);
-    Image1.setVisible(false);
+    // Moved in one step, not hidden and shown around it: a control hidden
+    // while the button is held loses the pointer, and with it the release.
     Image1.Move(panStartLeft - static_cast<float>(panStartCursor.x - panCursor.x),
                 panStartTop - static_cast<float>(panStartCursor.y - panCursor.y));
-    Image1.setVisible(true);
   };
   Image1.MouseUp = [this](int16_t, int16_t, float, float) { panActive = false; };
   gl1.ValueChanged = [this] { scrolled(gl1, true); };
@@ -127,7 +133,10 @@ void Form6::Form_Load() {
   shapeZoomButton(Picture5(0), zoomOutRegions[0]);
   shapeZoomButton(Picture5(1), zoomOutRegions[1]);
   surface.placeTitle(kPrintedPage, exportHeaderText);
-  if (exportCount <= 0) return;
+  // A page has the printer's size: without a printer there is none to show.
+  noPrinterLabel.Move(20, 200, 323, 40);
+  noPrinterLabel.setVisible(print::Printers().Count() == 0);
+  if (exportCount <= 0 || noPrinterLabel.Visible()) return;
   makePages();
   if (!Picture9.empty()) firstView();
 }
@@ -141,7 +150,7 @@ void Form6::shapeZoomButton(PictureBox& button, std::unique_ptr<cDIBSectionRegio
     shaped = false;
   }
   try {
-    if (!shaped) shaped = region->LoadFromFile(sys::AppPath() + "/roundbut.rgn");
+    if (!shaped) shaped = region->LoadFromFile(sys::joinPath(sys::AppPath(), "roundbut.rgn"));
   } catch (const std::exception&) {
     // Neither gave a shape: the button stays rectangular.
   }

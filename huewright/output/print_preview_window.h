@@ -38,6 +38,8 @@ public:
   forms::ControlArray<forms::PictureBox> Picture5{*this, "Picture5", {0, 1}};
   forms::ControlArray<forms::PictureBox> Picture8{*this, "Picture8", {0, 1}};
   forms::TextBox Text1{*this, "Text1"};
+  // Shown in the view in place of a page when no printer is installed.
+  forms::Label noPrinterLabel{Picture7, "noPrinterLabel"};
   // The page surface with its title and rows (Label17, Label1, Shape5).
   ExportListPage surface{*this, "Picture81", "Label1", 130, 179};
   // The kept page pictures, page p at index p.

@@ -1,6 +1,8 @@
 #include "huewright/output/printer_select_window.h"
 
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "huewright/output/print_preview_window.h"
 #include "huewright/output/printer_access.h"
@@ -30,6 +32,25 @@ public:
 private:
   bool& flag_;
 };
+
+// The text as one line of at most width (in the measuring container's scale
+// and font): a longer one keeps its start and end around "...", whole
+// characters only.
+std::string oneLine(const Container& measure, const std::string& text, float width) {
+  if (measure.TextWidth(text) <= width) return text;
+  std::vector<size_t> starts; // where each UTF-8 character begins
+  for (size_t i = 0; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+  starts.push_back(text.size());
+  const size_t count = starts.size() - 1;
+  for (size_t kept = count; kept-- > 0;) {
+    const size_t head = (kept + 1) / 2, tail = kept - head;
+    const std::string candidate =
+        text.substr(0, starts[head]) + "..." + text.substr(starts[count - tail]);
+    if (measure.TextWidth(candidate) <= width) return candidate;
+  }
+  return "...";
+}
 
 } // namespace
 
@@ -149,6 +170,7 @@ void frmPrinterSelect::Form_Load() {
   FillPaperAndBinLists();
   showPrinterDetails();
   cboPrinterSelect_Click(0);
+  if (printers.ListCount() == 0) lblPrinterSelect(5).setCaption(kNoPrinterText);
 }
 
 bool frmPrinterSelect::FillPaperAndBinLists() {
@@ -195,9 +217,14 @@ void frmPrinterSelect::showPrinterDetails() {
   }
   lblPrinterSelect(5).setCaption(!device.empty() && current == device ? "Default printer; " + status
                                                                       : status);
-  lblPrinterSelect(6).setCaption(name.empty() ? device : name);
-  lblPrinterSelect(7).setCaption(port);
-  lblPrinterSelect(8).setCaption(comment);
+  // A text too long for its line (a long queue address) is shortened in the
+  // middle; the whole of it shows as the line's tip.
+  const std::pair<int16_t, std::string> lines[] = {
+      {6, name.empty() ? device : name}, {7, port}, {8, comment}};
+  for (const auto& [index, text] : lines) {
+    lblPrinterSelect(index).setCaption(oneLine(*this, text, lblPrinterSelect(index).Width()));
+    lblPrinterSelect(index).setToolTipText(text);
+  }
 }
 
 void frmPrinterSelect::cboPrinterSelect_Click(int16_t Index) {

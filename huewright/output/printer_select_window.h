@@ -20,6 +20,9 @@ namespace huewright {
 inline bool printCancelled = false;
 // Read by PrinterSelect: the decorator's page has no preview.
 inline bool hidePreviewButton = false;
+// What the printer dialog's status line and the preview's view say when no
+// printer is installed.
+inline constexpr const char* kNoPrinterText = "No printer is installed.";
 
 class clsPrintSelect {
 public:

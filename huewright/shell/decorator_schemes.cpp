@@ -22,7 +22,7 @@ namespace {
 void setSchemeDialog(CommonDialog& dialog, const char* title) {
   dialog.DialogTitle = title;
   dialog.FileName.clear();
-  dialog.InitDir = sys::AppPath() + "\\Sessions";
+  dialog.InitDir = sys::joinPath(sys::AppPath(), "Sessions");
   dialog.Filter = "Dcr (*.dcr)|*.dcr";
 }
 

@@ -18,7 +18,10 @@ void showHelp(int32_t& command, int32_t& data) {
   }
   if (!sys::HtmlHelpA(nullptr, helpFileName.c_str(), static_cast<uint32_t>(command),
                       static_cast<uintptr_t>(data)))
-    forms::MsgBox("The help page " + std::to_string(data) + " could not be opened.",
+    forms::MsgBox("The help page " +
+                      sys::helpPagePath(helpFileName, static_cast<uint32_t>(command),
+                                        static_cast<uintptr_t>(data)) +
+                      " could not be opened.",
                   forms::vbOKOnly);
 }
 

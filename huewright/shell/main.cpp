@@ -5,6 +5,12 @@
 #include "huewright/shell/program.h"
 #include "platform/com/activation.h"
 #include "platform/forms/runtime.h"
+#include "platform/forms/third_party_leaks.h"
+
+// The leak checker of a sanitizer build looks here for what not to report.
+extern "C" const char* __lsan_default_suppressions() {
+  return forms::kThirdPartyLeaks;
+}
 
 int main(int argc, char** argv) {
   forms::Application app(argc, argv);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "huewright/resources/skin_pictures.h"
+#include "huewright/shell/mixer_layout.h"
 #include "huewright/shell/shell_state.h"
 #include "huewright/shell/skin_controls.h"
 #include "platform/forms/runtime.h"
@@ -453,8 +454,8 @@ void Form1::layOutSkin() {
       (*modes[m])(i).Move(modeLefts[m], 10);
   Picture7.Move(231, 138);
   Picture8.Move(247, 139);
-  Picture2.Move(-13, 29);
-  Picture3.Move(172, 16);
+  Picture2.Move(kCubeLeft, kCubeTop);
+  Picture3.Move(kWheelLeft, kWheelTop);
   Picture4.Move(398, 29);
   Picture4.setHeight(200);
   for (Shape* s : {&Shape1, &Shape2, &Shape3})
@@ -542,8 +543,8 @@ void Form1::layOutSkin() {
   // Mixer area: strips, value panels, captions and arrows.
   shownStrips.forget();
   Picture19.Move(398, 23, 256, 20);
-  Picture21.Move(398, 63, 256, 20);
-  Picture22.Move(398, 103, 256, 20);
+  Picture21.Move(399, 63, 256, 20);
+  Picture22.Move(399, 103, 256, 20);
   Picture6.setLeft(398);
   Picture6.setWidth(256);
   Picture6.setHeight(14);

@@ -328,6 +328,9 @@ public:
   bool valueUpHeld = false, valueDownHeld = false;
   int16_t spinnerIndex = 0;
   std::string cmykBoxTexts[4];
+  // What fillText last wrote into Text1(0..2): a box whose text is still that
+  // was not edited, and leaving it must not round the colour to its boxes.
+  std::string text1ShownTexts[3];
   // Palette grid and loader.
   std::string paletteToLoad;
   int16_t selectedSwatch = 0;

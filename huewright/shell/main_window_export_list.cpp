@@ -319,10 +319,11 @@ void Form1::Image14_MouseDown(int16_t, int16_t, int16_t, float, float) {
 }
 
 void Form1::Image14_MouseUp(int16_t, int16_t, int16_t, float, float) {
-  if (const auto text =
-          exportClipboardText(mainConverter, exportNames, exportColors, exportCount, exportFormat)) {
+  if (const auto text = exportClipboardText(mainConverter, exportNames, exportColors, exportCount,
+                                            exportFormat)) {
     sys::Clipboard::Clear();
-    sys::Clipboard::SetData(Picture68.GetPicture());
+    // Picture68 holds no picture in the window's layout: then only the text goes.
+    if (!Picture68.GetPicture().empty()) sys::Clipboard::SetData(Picture68.GetPicture());
     sys::Clipboard::SetText(*text);
   }
   Image14(0).setVisible(true);

@@ -47,8 +47,10 @@ void Form1::fillText() {
   const BoxTexts boxes =
       valueBoxTexts(mainConverter, sliderColorModel, currentRGB, currentHSB, currentCMYK);
   if (boxes.count == 3)
-    for (int16_t i = 0; i <= 2; ++i)
+    for (int16_t i = 0; i <= 2; ++i) {
       Text1(i).setText(boxes.text[static_cast<size_t>(i)]);
+      text1ShownTexts[i] = Text1(i).Text();
+    }
   if (boxes.count == 4)
     for (int16_t i = 0; i <= 3; ++i)
       Text2(i).setText(boxes.text[static_cast<size_t>(i)]);
@@ -335,6 +337,7 @@ void Form1::applyText1Boxes(const std::array<int32_t, 3>& previous) {
 
 void Form1::Text1_LostFocus(int16_t Index) {
   if (sliderColorModel != 1 && sliderColorModel != 2) return;
+  if (Text1(Index).Text() == text1ShownTexts[Index]) return;
   const std::array<int32_t, 3> previous = text1Values();
   const bool rgb = sliderColorModel == 1;
   const ValidatedBox v = validateBox(Text1(Index).Text(),
@@ -488,8 +491,10 @@ void Form1::Image10_MouseUp(int16_t, int16_t, int16_t, float, float) {
   Image10(1).setVisible(false);
   Image10(2).setVisible(true);
   Image10(0).setVisible(true);
-  Image8(0).setVisible(true);
-  Image6(0).setVisible(true);
+  // The tab of the page shown keeps its selected picture: its normal one
+  // would cover it.
+  if (activeMixMode != 0) Image8(0).setVisible(true);
+  if (activeMixMode != 2) Image6(0).setVisible(true);
   hueGridWindow()->Show();
 }
 
@@ -501,7 +506,8 @@ void Form1::Image9_MouseDown(int16_t, int16_t, int16_t, float, float) {
 void Form1::Image9_MouseUp(int16_t, int16_t, int16_t, float, float) {
   showButton(Image9, 2);
   eyedropperWindow()->Show();
-  Hide();
+  // Without a picture of a Wayland desktop's screen it closed again at once.
+  if (eyedropperWindow().isLoaded()) Hide();
 }
 
 } // namespace huewright

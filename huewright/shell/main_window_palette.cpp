@@ -27,7 +27,7 @@ namespace huewright {
 using namespace forms;
 
 namespace {
-constexpr int32_t kCell = 16;   // the grid's pitch; a swatch is one pixel larger
+constexpr int32_t kCell = 16; // the grid's pitch; a swatch is one pixel larger
 constexpr int32_t kColumns = 16;
 const char* const kPaletteFilter = "Palette (*.pal)|*.pal";
 
@@ -76,7 +76,7 @@ void Form1::wirePaletteEvents() {
 }
 
 std::string Form1::paletteFolder() const {
-  return sys::AppPath() + "/Palettes";
+  return sys::joinPath(sys::AppPath(), "Palettes");
 }
 
 // --- Files ------------------------------------------------------------------------
@@ -90,12 +90,12 @@ void Form1::LoadPalette(const std::string& Palette) {
 // grid is touched.
 void Form1::Timer2_Timer() {
   Timer2.setEnabled(false);
-  const std::string folder = paletteFolder() + "/";
-  if (paletteToLoad.empty() || !sys::fileExists(folder + paletteToLoad)) {
-    if (!sys::fileExists(folder + "websafe.pal")) return;
+  const std::string folder = paletteFolder();
+  if (paletteToLoad.empty() || !sys::fileExists(sys::joinPath(folder, paletteToLoad))) {
+    if (!sys::fileExists(sys::joinPath(folder, "websafe.pal"))) return;
     paletteToLoad = "websafe.pal";
   }
-  const std::string path = sys::resolvePath(folder + paletteToLoad);
+  const std::string path = sys::resolvePath(sys::joinPath(folder, paletteToLoad));
   std::optional<std::vector<RGBLong>> colours;
   if (const auto bytes = readWholeFile(path)) colours = readPaletteText(*bytes);
   if (!colours) {
@@ -419,7 +419,7 @@ void Form1::confirmSavePalette() {
   paletteSaveYes = false;
   paletteSaveNo = false;
   paletteChangedWindow()->Show(vbModal, this);
-  if (!paletteSaveNo) savePalette(paletteFolder() + "/" + paletteFileName);
+  if (!paletteSaveNo) savePalette(sys::joinPath(paletteFolder(), paletteFileName));
 }
 
 void Form1::Image27_MouseUp(int16_t, int16_t, int16_t, float, float) {

@@ -8,8 +8,8 @@
 #include "huewright/colour/color_text.h"
 #include "huewright/colour/mixer_state.h"
 #include "huewright/decorator/rooms.h"
-#include "huewright/shell/help.h"
 #include "huewright/output/printer_select_window.h"
+#include "huewright/shell/help.h"
 #include "huewright/shell/main_window.h"
 #include "huewright/shell/options_window.h"
 #include "huewright/shell/program.h"
@@ -36,7 +36,7 @@ void Form1::Form_Load() {
   printSelector = std::make_unique<clsPrintSelect>();
   webPageFolder = sys::AppPath();
   webPageBaseName = "Mypage";
-  helpFileName = sys::AppPath() + "/HuewrightHelp.chm";
+  helpFileName = sys::joinPath(sys::AppPath(), "HuewrightHelp.chm");
   redMarkerGrabbed = greenMarkerGrabbed = blueMarkerGrabbed = barGrabbed = wheelGrabbed = false;
   paletteDragActive = false;
   decoratorUndoActive = false;
@@ -81,7 +81,7 @@ void Form1::shapeWindow(cDIBSectionRegion& region, gdi::HWND hwnd, int16_t id, c
     return;
   }
   try {
-    if (region.LoadFromFile(sys::AppPath() + "/" + file)) region.setApplied(hwnd, true);
+    if (region.LoadFromFile(sys::joinPath(sys::AppPath(), file))) region.setApplied(hwnd, true);
   } catch (const std::exception&) {
     // Neither gave a region: the window stays rectangular.
   }
@@ -147,12 +147,13 @@ void Form1::restoreSettings() {
   frameLayout = readSettingInt16(kSettings, "framemode", 3);
   clickLayoutButton(frameLayout);
 
-  // The format comes back whether or not the list kept entries.
-  exportFormat = readSettingInt16(kSettings, "exportType", 0);
+  // The format is read only with the entries it formats: an empty list
+  // starts in format 0.
   exportCount = readSettingInt16(kSettings, "colexportsnum", 0);
   if (exportCount < 0) exportCount = 0;
   if (exportCount > kMaxExportEntries) exportCount = kMaxExportEntries;
   if (exportCount >= 1) {
+    exportFormat = readSettingInt16(kSettings, "exportType", 0);
     exportColors.resize(static_cast<size_t>(exportCount) + 1, 0);
     exportNames.resize(static_cast<size_t>(exportCount) + 1);
     for (int16_t i = 0; i < exportCount; ++i) {
@@ -234,7 +235,8 @@ void Form1::Form_Unload(int16_t&) {
   Picture8.setVisible(false);
   Picture16.setVisible(false);
   unloadSwatches();
-  for (int16_t i = 0; i <= 15; ++i) Picture20(i).setPicture(Picture());
+  for (int16_t i = 0; i <= 15; ++i)
+    Picture20(i).setPicture(Picture());
   endProgram();
 }
 
@@ -412,12 +414,17 @@ void Form1::Form_KeyDown(int16_t& KeyCode, int16_t Shift) {
     gl2.setValue(static_cast<int32_t>(std::lround(std::fabs(top))));
   };
   switch (KeyCode) {
-  case vbKeyPageUp:
-    scrollTo(std::min(0.0f, T + V));
+  case vbKeyPageUp: {
+    // A page step that lands within one page of an end snaps to that end.
+    float top = V + T < 0 ? T + V : T;
+    scrollTo(V + top >= 0 ? 0.0f : top);
     break;
-  case vbKeyPageDown:
-    scrollTo(std::max(end, T - V));
+  }
+  case vbKeyPageDown: {
+    float top = T - V > end ? T - V : T;
+    scrollTo(top - V <= end ? end : top);
     break;
+  }
   case vbKeyUp:
     if (T < 0) scrollTo(std::min(0.0f, T + 5));
     break;

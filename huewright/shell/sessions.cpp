@@ -168,16 +168,15 @@ bool loadSession(const std::string& fileName, Form3* dialog, std::string& error)
   if (auto layout = childText(r, "framemode")) frameLayout = textToInt16(*layout, frameLayout);
   f.clickLayoutButton(frameLayout);
 
-  // The decorator: a session without a Decorate element leaves it as it is;
-  // one that names no room keeps the colours and shows no room.
-  if (auto decorate = readDecorateElement(r)) {
-    decoratorRoom = decorate->room;
-    if (decoratorRoom != -1) {
-      facetColors = decorate->colours;
-      f.Picture91.setVisible(false);
-    }
-    f.showDecoratorScene();
+  // The decorator: a session that names no room (no Decorate element, or a
+  // room of -1) keeps the colours and shows no room.
+  const std::optional<DecorateElement> decorate = readDecorateElement(r);
+  decoratorRoom = decorate ? decorate->room : -1;
+  if (decoratorRoom != -1) {
+    facetColors = decorate->colours;
+    f.Picture91.setVisible(false);
   }
+  f.showDecoratorScene();
 
   // The export list (a session without an Exportlist element keeps it).
   exportFormat = 0;
@@ -202,6 +201,10 @@ bool loadSession(const std::string& fileName, Form3* dialog, std::string& error)
     });
     exportCount = count;
     f.updateExportScroll();
+  } else {
+    // The rows the session leaves are written again in its format.
+    for (int16_t k = 0; k < exportCount; ++k)
+      f.formatExports(k);
   }
 
   // Header and depth are staged in the dialog, which applies them as it
@@ -253,7 +256,7 @@ void chooseSessionToSave(Form3& dialog) {
   std::string reason;
   if (!xmlComponentAvailable(reason)) return reportMissingComponent(reason);
   dialog.cd1.FileName.clear();
-  dialog.cd1.InitDir = sys::AppPath() + "\\Sessions";
+  dialog.cd1.InitDir = sys::joinPath(sys::AppPath(), "Sessions");
   dialog.cd1.Filter = "Dat (*.dat)|*.dat";
   dialog.cd1.ShowSave();
   const std::string file = dialog.cd1.FileName;
@@ -271,7 +274,7 @@ void chooseSessionToLoad(Form3& dialog) {
   std::string reason;
   if (!xmlComponentAvailable(reason)) return reportMissingComponent(reason);
   dialog.cd1.FileName.clear();
-  dialog.cd1.InitDir = sys::AppPath() + "\\Sessions";
+  dialog.cd1.InitDir = sys::joinPath(sys::AppPath(), "Sessions");
   dialog.cd1.Filter = "Dat (*.dat)|*.dat";
   dialog.cd1.ShowOpen();
   if (dialog.cd1.FileName.empty()) return;

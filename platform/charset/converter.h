@@ -1,9 +1,10 @@
 #pragma once
 // The system converter, in place of the multi-language service and the national-language
-// conversion functions: byte strings between two Windows code pages, through glibc iconv and
-// our own UTF-8/UTF-16 codec. UTF-16 (1200) travels as little-endian byte pairs.
+// conversion functions: byte strings between two Windows code pages, through the converter
+// that code_pages.h names for each page. UTF-16 (1200) travels as little-endian byte pairs.
 //
-// Decoding is lenient: a byte sequence the source cannot decode becomes U+FFFD. Encoding is
+// Decoding is lenient: a byte sequence the source cannot decode becomes U+FFFD; the composing
+// pages' text is composed to normalization form C. Encoding is
 // strict: a character the target cannot hold fails the whole call and appends nothing, so a
 // caller can find the characters that fail and treat them itself. Output grows as needed and
 // stateful encodings are reset before and flushed after every call.
@@ -37,12 +38,14 @@ public:
 
 private:
   Converter(uint32_t from, uint32_t to, std::unique_ptr<Side> decoder,
-            std::unique_ptr<Side> encoder);
+            std::unique_ptr<Side> encoder, std::unique_ptr<Side> direct);
 
   uint32_t from_;
   uint32_t to_;
+  bool compose_;                  // the decoder's output is composed (composesOnDecode)
   std::unique_ptr<Side> decoder_; // null when the source is UTF-16 or equals the target
   std::unique_ptr<Side> encoder_; // null when the target is UTF-16 or equals the source
+  std::unique_ptr<Side> direct_;  // one step between a page and UTF-8, where the library has it
 };
 
 // One conversion through a converter made for it: n bytes of a code page appended to out as

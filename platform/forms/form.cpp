@@ -311,6 +311,7 @@ void applyFlags(Form& f) {
   Qt::WindowFlags flags = w->windowFlags();
   flags.setFlag(Qt::FramelessWindowHint, f.BorderStyle() == 0);
   flags.setFlag(Qt::WindowStaysOnTopHint, f.impl().topmost);
+  flags.setFlag(Qt::X11BypassWindowManagerHint, f.impl().unmanaged);
   flags.setFlag(Qt::Tool, !f.ShowInTaskbar());
   const bool visible = w->isVisible();
   w->setWindowFlags(flags);
@@ -334,6 +335,15 @@ bool Form::topmost() const {
 
 void Form::setTopmost(bool v) {
   impl_->topmost = v;
+  applyFlags(*this);
+}
+
+bool Form::unmanaged() const {
+  return impl_->unmanaged;
+}
+
+void Form::setUnmanaged(bool v) {
+  impl_->unmanaged = v;
   applyFlags(*this);
 }
 

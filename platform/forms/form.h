@@ -81,6 +81,11 @@ public:
   void setShowInTaskbar(bool v);
   bool topmost() const;
   void setTopmost(bool v); // what SetWindowPos with HWND_TOPMOST does
+  // A window no window manager places, stacks or moves (X11's override-redirect):
+  // it shows above every managed window, full-screen ones included, and the
+  // runtime moves it itself when it is dragged.
+  bool unmanaged() const;
+  void setUnmanaged(bool v);
   int16_t MousePointer() const;
   void setMousePointer(int16_t pointer);
   void setPicture(const Picture& picture);

@@ -238,6 +238,29 @@ void deliver(QWidget* host, Control* c, Form* f, QMouseEvent* e, Deliver fn) {
   fn(host, c, f, &moved);
 }
 
+// The moves and releases the filter below handed over. Qt still routes each
+// after the filter; should it find a receiver by then (a handler showed a
+// modal window, and the pressed picture swapped back meanwhile), the event is
+// not raised a second time. Modal windows nest, so several can be pending.
+struct Delivered {
+  QEvent::Type type = QEvent::None;
+  ulong time = 0;
+  QPointF global;
+};
+std::vector<Delivered>& delivered() {
+  static std::vector<Delivered> d;
+  return d;
+}
+bool alreadyDelivered(const QMouseEvent* e) {
+  auto& d = delivered();
+  for (auto it = d.begin(); it != d.end(); ++it)
+    if (it->type == e->type() && it->time == e->timestamp() && it->global == e->globalPosition()) {
+      d.erase(it);
+      return true;
+    }
+  return false;
+}
+
 // Qt drops the moves and the release when the pressed widget was hidden;
 // this filter on the application hands them to the captured control.
 class CaptureFilter : public QObject {
@@ -254,12 +277,14 @@ public:
     QMouseEvent local(e->type(), k.host->mapFromGlobal(me->globalPosition()), me->scenePosition(),
                       me->globalPosition(), me->button(), me->buttons(), me->modifiers());
     local.setTimestamp(me->timestamp());
+    auto& handed = delivered();
+    if (handed.size() >= 16) handed.erase(handed.begin());
+    handed.push_back(Delivered{e->type(), me->timestamp(), me->globalPosition()});
     if (e->type() == QEvent::MouseMove)
       deliver(k.host, k.control, nullptr, &local, EventBridge::mouseMove);
     else
       deliver(k.host, k.control, nullptr, &local, EventBridge::mouseRelease);
-    // Qt still sees the event for its own bookkeeping; it has no receiver
-    // for it any more.
+    // Qt still sees the event for its own bookkeeping.
     return false;
   }
 };
@@ -293,6 +318,11 @@ void forgetControl(Control* c) {
 }
 
 void EventBridge::hostMouse(QWidget* host, Control* hostControl, Form* hostForm, QMouseEvent* e) {
+  // Checked here for the event as Qt delivers it: a windowless control gets a
+  // copy, which is no longer the spontaneous one.
+  if ((e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonRelease) &&
+      e->spontaneous() && alreadyDelivered(e))
+    return;
   Control* c = hostControl;
   Form* f = hostForm;
   const Capture& k = capture();
@@ -358,6 +388,7 @@ void EventBridge::mousePress(QWidget* w, Control* c, Form* f, QMouseEvent* e) {
 }
 
 void EventBridge::mouseMove(QWidget*, Control* c, Form* f, QMouseEvent* e) {
+  if (e->spontaneous() && alreadyDelivered(e)) return;
   if (windowMoving()) {
     windowMoveTo(e->globalPosition().toPoint());
     return;
@@ -376,6 +407,7 @@ void EventBridge::mouseMove(QWidget*, Control* c, Form* f, QMouseEvent* e) {
 }
 
 void EventBridge::mouseRelease(QWidget* w, Control* c, Form* f, QMouseEvent* e) {
+  if (e->spontaneous() && alreadyDelivered(e)) return;
   if (windowMoving()) {
     endWindowMove();
     return;
@@ -720,6 +752,7 @@ struct MoveState {
   QPointer<QWidget> window;
   QPoint startGlobal;
   QPoint startPos;
+  bool started = false; // false until the pointer moves with the button held
 };
 MoveState& moving() {
   static MoveState m;
@@ -727,13 +760,11 @@ MoveState& moving() {
 }
 } // namespace
 
+// The move is asked for on the press but starts only once the pointer moves
+// with the button held: a window manager handed a move on a quick click
+// would keep the window on the pointer until the next click.
 void beginWindowMove(QWidget* window) {
-  // A window manager that moves windows itself does it best; elsewhere (no
-  // window manager, offscreen) the runtime follows the pointer itself.
-  if (QGuiApplication::platformName() == "xcb" && window->windowHandle() &&
-      QGuiApplication::mouseButtons() != Qt::NoButton && window->windowHandle()->startSystemMove())
-    return;
-  moving() = MoveState{window, lastPress(), window->pos()};
+  moving() = MoveState{window, lastPress(), window->pos(), false};
 }
 
 bool windowMoving() {
@@ -742,7 +773,21 @@ bool windowMoving() {
 
 void windowMoveTo(QPoint global) {
   MoveState& m = moving();
-  if (m.window) m.window->move(m.startPos + (global - m.startGlobal));
+  if (!m.window) return;
+  if (!m.started) {
+    if (global == m.startGlobal || QGuiApplication::mouseButtons() == Qt::NoButton) return;
+    m.started = true;
+    // A window manager that moves windows itself does it best; elsewhere (no
+    // window manager, offscreen, a window it does not manage) the runtime
+    // follows the pointer itself.
+    if (QGuiApplication::platformName() == "xcb" && m.window->windowHandle() &&
+        !m.window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint) &&
+        m.window->windowHandle()->startSystemMove()) {
+      m = MoveState{};
+      return;
+    }
+  }
+  m.window->move(m.startPos + (global - m.startGlobal));
 }
 
 void endWindowMove() {

@@ -206,6 +206,7 @@ struct FormImpl {
   bool shownOnce = false;
   bool modal = false;
   bool topmost = false;
+  bool unmanaged = false;
   bool painting = false;    // inside Form_Paint: a Refresh there raises no second one
   int16_t nextTabIndex = 0; // a new control takes the next tab position
   QEventLoop* modalLoop = nullptr;

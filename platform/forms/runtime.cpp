@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -23,6 +25,7 @@
 #include "platform/gdi/objects.h"
 #include "platform/gdi/regions.h"
 #include "platform/system/handler_guard.h"
+#include "platform/system/resources.h"
 #include "platform/vbrt/runtime_error.h"
 
 namespace forms {
@@ -155,6 +158,16 @@ Application::Application(int& argc, char** argv) {
   if (!QApplication::instance()) app = new QApplication(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   (void)app;
+  // Every window carries the program's icon, one picture per size as the
+  // build compiled them in, so the desktop shows who the window is.
+  QIcon icon;
+  for (int id = 1; sys::hasResource(id, sys::RT_ICON); ++id) {
+    const std::vector<uint8_t> png = sys::LoadResData(id, sys::RT_ICON);
+    QPixmap picture;
+    if (picture.loadFromData(png.data(), static_cast<uint>(png.size()), "PNG"))
+      icon.addPixmap(picture);
+  }
+  if (!icon.isNull()) QApplication::setWindowIcon(icon);
   // Events of the system services (the keyboard hook) run like the forms'.
   sys::detail::setHandlerRunner([](const std::function<void()>& h) { detail::guarded(h); });
 }

@@ -1,23 +1,22 @@
 // main of the tests that need a Qt application: on the offscreen platform, or
 // (built with HW_TEST_XVFB) on xcb against a private Xvfb that it starts first
 // (a free display chosen by the server itself) and waits for with a deadline;
-// a server that does not come up fails the run.
+// a server that does not come up fails the run. Built with HW_TEST_DESKTOP, on
+// xcb against the X server of the desktop the test was started in (the Wayland
+// desktop of tests/wayland/desktop-session), as the program runs there.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/forms/private_display.h"
 #include "platform/forms/runtime.h"
+#include "platform/forms/third_party_leaks.h"
 
-// Leaks inside third-party libraries (fontconfig's caches, Qt's plugin
-// loader, the X libraries) are not ours to fix; none of ours is suppressed.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libfreetype.so\nleak:libQt6Core.so\n"
-         "leak:libQt6Gui.so\nleak:libQt6Widgets.so\nleak:libQt6XcbQpa.so\n"
-         "leak:libqxcb.so\nleak:libqoffscreen.so\nleak:libX11.so\nleak:libxcb.so\n"
-         "leak:libdbus-1.so\nleak:libglib-2.0.so\n";
+  return forms::kThirdPartyLeaks;
 }
 
 int main(int argc, char** argv) {
@@ -26,6 +25,16 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--gtest_list_tests") == 0) listing = true;
   testing::InitGoogleTest(&argc, argv);
   if (listing) return RUN_ALL_TESTS();
+#if defined(HW_TEST_DESKTOP)
+  if (!std::getenv("DISPLAY") || !std::getenv("WAYLAND_DISPLAY")) {
+    std::fprintf(stderr, "no Wayland desktop to run on (see tests/wayland/desktop-session)\n");
+    return 1;
+  }
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+#else
+  // The desktop the tests were started from is not theirs: they see none but their own.
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("XDG_SESSION_TYPE");
 #ifdef HW_TEST_XVFB
   if (!forms::testing::startPrivateXvfb()) {
     std::fprintf(stderr, "Xvfb did not start\n");
@@ -34,6 +43,7 @@ int main(int argc, char** argv) {
   setenv("HW_TEST_XVFB", "1", 1);
 #else
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+#endif
 #endif
   forms::Application app(argc, argv);
   return RUN_ALL_TESTS();

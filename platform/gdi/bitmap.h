@@ -141,4 +141,10 @@ inline uint32_t toColorref(uint32_t rgb) {
 QImage grabScreen(const QRect& area);
 QRect screenGeometry();
 
+// While a still picture of the screen is set (its top-left at origin, in
+// desktop coordinates), every read of the screen reads that picture instead:
+// where the desktop lets no program read other programs' pixels, a picture
+// it took for us is all there is to read. A null picture reads live again.
+void setScreenPicture(const QImage& picture, QPoint origin);
+
 } // namespace gdi::detail

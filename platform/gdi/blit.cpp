@@ -4,10 +4,11 @@
 // layer or a grab of the screen) and mix each pixel into the destination's
 // target with the raster operation's truth table. Common cases take a fast
 // path: copies between 8-bit bitmaps with equal colour tables move indices
-// unchanged, plain copies between two 32-bit bitmaps copy whole rows, and
-// other plain copies into a bitmap write its pixels directly.
+// unchanged, plain copies into a 32-bit bitmap from a 32-bit or 8-bit one go
+// row by row, and other plain copies into a bitmap write its pixels directly.
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/gdi/gdi.h"
@@ -66,9 +67,10 @@ BOOL StretchBlt(HDC destDc, int x, int y, int width, int height, HDC sourceDc, i
     return 1;
   }
 
-  // Rows copied between two 32-bit bitmaps.
-  if (!stretched && rop == SRCCOPY && sb && db && sb != db && sb->bitCount() == 32 &&
-      db->bitCount() == 32) {
+  // Rows copied into a 32-bit bitmap from a 32-bit one, or from an 8-bit one through its
+  // colour table (as a recoloured facet is drawn on every recolour).
+  if (!stretched && rop == SRCCOPY && sb && db && sb != db &&
+      (sb->bitCount() == 32 || sb->bitCount() == 8) && db->bitCount() == 32) {
     // Columns whose source lies inside the source bitmap.
     const int64_t shift = int64_t{sx} - x;
     const int64_t left = std::max<int64_t>(destArea.left(), -shift);
@@ -76,12 +78,24 @@ BOOL StretchBlt(HDC destDc, int x, int y, int width, int height, HDC sourceDc, i
     // Pixels that already match ask for no repaint: the brightness bar's
     // bands are copied again on every change of the current colour.
     uint32_t differ = 0;
+    std::array<uint32_t, 256> opaque;
+    if (sb->bitCount() == 8)
+      for (size_t i = 0; i < opaque.size(); ++i)
+        opaque[i] = (sb->colors()[i] & 0xFFFFFFu) | 0xFF000000u;
     for (int ty = destArea.top(); ty <= destArea.bottom() && left <= right; ++ty) {
       const int64_t ry = int64_t{sy} + (int64_t{ty} - y);
       if (ry < 0 || ry >= sb->height()) continue;
+      uint32_t* out = reinterpret_cast<uint32_t*>(db->row(ty)) + left;
+      if (sb->bitCount() == 8) {
+        const uint8_t* in = sb->row(static_cast<int>(ry)) + (left + shift);
+        for (int64_t i = 0; i <= right - left; ++i) {
+          differ |= (out[i] ^ opaque[in[i]]) & 0xFFFFFF;
+          out[i] = opaque[in[i]];
+        }
+        continue;
+      }
       const uint32_t* in =
           reinterpret_cast<const uint32_t*>(sb->row(static_cast<int>(ry))) + (left + shift);
-      uint32_t* out = reinterpret_cast<uint32_t*>(db->row(ty)) + left;
       for (int64_t i = 0; i <= right - left; ++i) {
         differ |= (out[i] ^ in[i]) & 0xFFFFFF;
         out[i] = in[i] | 0xFF000000u;

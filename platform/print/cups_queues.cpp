@@ -80,6 +80,28 @@ bool userBool(const cups_dest_t& dest, const char* name, bool otherwise) {
   return v == "true" || v == "yes" || v == "on";
 }
 
+// The queue's own default of a keyword attribute ("media" reads
+// "media-default"); empty when it has none.
+std::string stringDefault(http_t* http, cups_dest_t* dest, cups_dinfo_t* info, const char* name) {
+  if (ipp_attribute_t* a = cupsFindDestDefault(http, dest, info, name))
+    if (const char* s = ippGetString(a, 0, nullptr)) return s;
+  return {};
+}
+
+// The listed paper whose size the collection's "media-size" gives.
+const Media* mediaOfCollection(const Capabilities& caps, ipp_t* collection) {
+  ipp_attribute_t* sizeAttr =
+      collection ? ippFindAttribute(collection, "media-size", IPP_TAG_BEGIN_COLLECTION) : nullptr;
+  ipp_t* size = sizeAttr ? ippGetCollection(sizeAttr, 0) : nullptr;
+  if (!size) return nullptr;
+  ipp_attribute_t* x = ippFindAttribute(size, "x-dimension", IPP_TAG_INTEGER);
+  ipp_attribute_t* y = ippFindAttribute(size, "y-dimension", IPP_TAG_INTEGER);
+  if (!x || !y) return nullptr;
+  for (const Media& m : caps.media)
+    if (m.width == ippGetInteger(x, 0) && m.length == ippGetInteger(y, 0)) return &m;
+  return nullptr;
+}
+
 } // namespace
 
 std::vector<Queue> listQueues() {
@@ -141,18 +163,33 @@ std::optional<Capabilities> queueCapabilities(const std::string& name) {
 
   QueueDefaults& d = caps.defaults;
   cups_size_t size;
+  // The user's own choice first, then the queue's own default (its
+  // "media-default", else the media of its "media-col-default"). libcups's
+  // cupsGetDestMediaDefault looks at neither and answers US Letter.
+  ipp_attribute_t* mediaCol = cupsFindDestDefault(http.get(), dest, info, "media-col");
+  ipp_t* defaultCol = mediaCol ? ippGetCollection(mediaCol, 0) : nullptr;
+  std::string queueMedia = stringDefault(http.get(), dest, info, "media");
+  if (queueMedia.empty() && defaultCol)
+    if (ipp_attribute_t* key = ippFindAttribute(defaultCol, "media-key", IPP_TAG_ZERO))
+      if (const char* s = ippGetString(key, 0, nullptr)) queueMedia = s;
   const std::string userMedia = option(*dest, "media");
   if (!userMedia.empty() &&
       cupsGetDestMediaByName(http.get(), dest, info, userMedia.c_str(), 0, &size)) {
     d.media = size.media;
+  } else if (!queueMedia.empty() &&
+             cupsGetDestMediaByName(http.get(), dest, info, queueMedia.c_str(), 0, &size)) {
+    d.media = size.media;
+  } else if (const Media* m = mediaOfCollection(caps, defaultCol)) {
+    d.media = m->pwgName;
   } else if (cupsGetDestMediaDefault(http.get(), dest, info, 0, &size)) {
     d.media = size.media;
   } else if (!caps.media.empty()) {
     d.media = caps.media.front().pwgName;
   }
   d.source = option(*dest, "media-source");
-  if (d.source.empty())
-    if (ipp_attribute_t* a = cupsFindDestDefault(http.get(), dest, info, "media-source"))
+  if (d.source.empty()) d.source = stringDefault(http.get(), dest, info, "media-source");
+  if (d.source.empty() && defaultCol)
+    if (ipp_attribute_t* a = ippFindAttribute(defaultCol, "media-source", IPP_TAG_ZERO))
       if (const char* s = ippGetString(a, 0, nullptr)) d.source = s;
   if (d.source.empty() && !caps.sources.empty()) d.source = caps.sources.front().keyword;
 

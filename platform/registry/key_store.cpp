@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#ifndef TESSARY_INSTALL_PREFIX
-#define TESSARY_INSTALL_PREFIX "/usr/local"
+#ifndef TESSARY_SYSTEM_STORE
+#define TESSARY_SYSTEM_STORE "/usr/local/var/lib/tessary/registry.txt"
 #endif
 
 namespace registry {
@@ -31,7 +31,7 @@ std::string userStorePath() {
 std::string systemStorePath() {
   std::string path = env("TESSARY_REGISTRY_SYSTEM");
   if (!path.empty()) return path;
-  return std::string(TESSARY_INSTALL_PREFIX) + "/var/lib/tessary/registry.txt";
+  return TESSARY_SYSTEM_STORE;
 }
 
 bool storeReadOnly() {

@@ -9,6 +9,8 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QUrl>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/gdi/bitmap.h"
 #include "platform/system/files.h"
@@ -73,19 +75,20 @@ intptr_t ShellExecuteA(gdi::HWND, const char* verb, const char* file, const char
   return open(url) ? 42 : 31;
 }
 
-gdi::HWND HtmlHelpA(gdi::HWND, const char* helpFile, uint32_t command, uintptr_t data) {
-  if (!helpFile || !*helpFile) return nullptr;
+std::string helpPagePath(const std::string& helpFile, uint32_t command, uintptr_t data) {
   std::string folder = resolvePath(helpFile);
   if (folder.size() > 4 && QString::fromStdString(folder).endsWith(".chm", Qt::CaseInsensitive))
     folder.resize(folder.size() - 4);
-  std::string page;
-  if (command == HH_DISPLAY_TOPIC)
-    page = folder + "/index.html";
-  else if (command == HH_HELP_CONTEXT)
-    page = folder + "/" + std::to_string(data) + ".html";
-  else
-    return nullptr;
-  page = resolvePath(page);
+  if (command == HH_DISPLAY_TOPIC) return resolvePath(joinPath(folder, "index.html"));
+  if (command == HH_HELP_CONTEXT)
+    return resolvePath(joinPath(folder, std::to_string(data) + ".html"));
+  return {};
+}
+
+gdi::HWND HtmlHelpA(gdi::HWND, const char* helpFile, uint32_t command, uintptr_t data) {
+  if (!helpFile || !*helpFile) return nullptr;
+  const std::string page = helpPagePath(helpFile, command, data);
+  if (page.empty()) return nullptr;
   if (!QFileInfo::exists(QString::fromStdString(page))) return nullptr;
   if (!open(QUrl::fromLocalFile(QString::fromStdString(page)))) return nullptr;
   return reinterpret_cast<gdi::HWND>(uintptr_t{1});
@@ -111,6 +114,12 @@ int screenWidthPixels() {
 int screenHeightPixels() {
   QScreen* s = QGuiApplication::primaryScreen();
   return s ? s->geometry().height() : 0;
+}
+
+bool waylandSession() {
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  const char* type = std::getenv("XDG_SESSION_TYPE");
+  return (display && *display) || (type && std::strcmp(type, "wayland") == 0);
 }
 
 namespace testing {

@@ -33,6 +33,9 @@ intptr_t ShellExecuteA(gdi::HWND owner, const char* verb, const char* file, cons
 constexpr uint32_t HH_DISPLAY_TOPIC = 0;
 constexpr uint32_t HH_HELP_CONTEXT = 15;
 gdi::HWND HtmlHelpA(gdi::HWND owner, const char* helpFile, uint32_t command, uintptr_t data);
+// The page file HtmlHelpA opens for that command and topic; empty for a
+// command it does not know.
+std::string helpPagePath(const std::string& helpFile, uint32_t command, uintptr_t data);
 
 // The pointer in screen pixels.
 gdi::BOOL GetCursorPos(gdi::POINT* point);
@@ -40,6 +43,10 @@ gdi::BOOL SetCursorPos(int x, int y);
 // The screen's size in pixels.
 int screenWidthPixels();
 int screenHeightPixels();
+// A Wayland session (WAYLAND_DISPLAY set or XDG_SESSION_TYPE=wayland): the
+// program runs through XWayland there and sees only X11 programs' pixels
+// and keys.
+bool waylandSession();
 
 namespace testing {
 // While it lives, nothing is opened: the pages and addresses are recorded.

@@ -43,6 +43,19 @@ std::string lower(std::string s) {
 }
 } // namespace
 
+std::string joinPath(const std::string& folder, const std::string& name) {
+  std::string f = folder, n = name;
+  std::replace(f.begin(), f.end(), '\\', '/');
+  std::replace(n.begin(), n.end(), '\\', '/');
+  while (f.size() > 1 && f.back() == '/')
+    f.pop_back();
+  const size_t start = n.find_first_not_of('/');
+  n = start == std::string::npos ? std::string() : n.substr(start);
+  if (f.empty()) return n;
+  if (n.empty()) return f;
+  return f == "/" ? f + n : f + "/" + n;
+}
+
 std::string resolvePath(const std::string& path) {
   std::string p = path;
   std::replace(p.begin(), p.end(), '\\', '/');

@@ -15,6 +15,11 @@ std::string AppPath();
 // $XDG_DATA_HOME/huewright (or ~/.local/share/huewright).
 std::string userDataFolder();
 
+// A file or folder name inside folder, as the platform takes paths: one "/"
+// between them, however either was written ("…\Sessions", "dir/"), and every
+// "\" made "/". An empty folder gives the name alone.
+std::string joinPath(const std::string& folder, const std::string& name);
+
 // A path as the program writes it ("…\Palettes\visibone2.pal"): separators
 // made "/", and each part that does not exist in that letter case matched
 // without regard to case. Parts that exist in no case are kept as given.

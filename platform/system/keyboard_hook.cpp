@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/system/desktop.h"
 #include "platform/system/handler_guard.h"
 
 // Last: the X headers' macros clash with Qt's and ours.
@@ -179,7 +180,7 @@ struct SysHook::Impl {
 
   bool openX11() {
     const char* display = std::getenv("DISPLAY");
-    if (!display || QGuiApplication::platformName() != "xcb") return false;
+    if (!display || QGuiApplication::platformName() != "xcb" || waylandSession()) return false;
     control = XOpenDisplay(display);
     data = XOpenDisplay(display);
     int major = 0, minor = 0;

@@ -3,8 +3,9 @@
 // It is installed only while a window asks for it and passes on only the
 // keys that window named, so it never sees more than it must (it is no key
 // logger). Where X11 runs it listens through the X record extension, on the
-// UI thread (no thread of its own); elsewhere it sees only the program's own
-// key presses.
+// UI thread (no thread of its own); elsewhere, a Wayland session included
+// (where XWayland shows it X11 programs' keys only), it sees only the
+// program's own key presses.
 
 #include <cstdint>
 #include <functional>

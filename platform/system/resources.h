@@ -11,6 +11,8 @@
 namespace sys {
 
 constexpr int RT_BITMAP = 2;
+// The program's icon: ids 1, 2, ... each a PNG picture of one size.
+constexpr int RT_ICON = 3;
 constexpr int RT_RCDATA = 10;
 
 // The runtime's LoadResData: the bytes of the program's resource, or error

@@ -2,7 +2,8 @@
 // undo it. Each but CompressSubtree does nothing at all, and succeeds, on a node without
 // content. Undoing never replaces the content with a partial or wrong result: data that is
 // not Base64, not whole deflate data or not XML leaves the node as it was, and data that
-// does not decrypt under the password is an error.
+// inflates past the limit or whose decrypted padding is not intact is an error (almost every
+// wrong password, though not all: the format carries no integrity check).
 
 #include "tessaryxml/com/com_strings.h"
 #include "tessaryxml/com/content_transforms.h"
@@ -23,6 +24,7 @@ const char* deflateFailure(ZipOutcome outcome) {
   case ZipOutcome::NoEntry:
     return "Failed to get Zip entry";
   case ZipOutcome::Failed:
+  case ZipOutcome::TooLarge:
     return kCompressFailed;
   case ZipOutcome::Done:
     break;
@@ -30,12 +32,20 @@ const char* deflateFailure(ZipOutcome outcome) {
   return nullptr;
 }
 
-// The bytes the node's Base64 content inflates to; false when it is not Base64, not whole
-// deflate data, or inflates to nothing.
-bool inflateContent(const TreeNode& node, DataBuffer& plain) {
+// The bytes the node's Base64 content inflates to. Done only with at least one byte; TooLarge
+// past the inflate limit; otherwise the content is not Base64, not whole deflate data or
+// inflates to nothing.
+ZipOutcome inflateContent(const TreeNode& node, DataBuffer& plain) {
   DataBuffer deflated;
-  if (!decodeBase64Content(node, deflated)) return false;
-  return inflateThroughZip(kNodeEntry, deflated, plain) == ZipOutcome::Done && plain.getSize() > 0;
+  if (!decodeBase64Content(node, deflated)) return ZipOutcome::Failed;
+  const ZipOutcome outcome = inflateThroughZip(kNodeEntry, deflated, plain);
+  return outcome == ZipOutcome::Done && plain.getSize() == 0 ? ZipOutcome::Failed : outcome;
+}
+
+// Content that inflates past the limit is refused out loud: unlike damaged data it is a
+// document the caller may want, and a silent success would hide why nothing changed.
+HRESULT failTooLarge(MemberFrame& f) {
+  return f.fail(kUnzipFailed, {{"limit", inflateLimitText().c_str()}});
 }
 
 } // namespace
@@ -97,7 +107,9 @@ HRESULT CTessaryXml::DecompressSubtree() {
   MemberFrame f = frame(FrameKind::Logged, "DecompressSubtree");
   return f.run([&] {
     DataBuffer plain;
-    if (!inflateContent(*current_, plain)) return f.succeed();
+    const ZipOutcome outcome = inflateContent(*current_, plain);
+    if (outcome == ZipOutcome::TooLarge) return failTooLarge(f);
+    if (outcome != ZipOutcome::Done) return f.succeed();
     ParsedTree parsed;
     parseBytes(plain.data(), plain.getSize(), nullptr, parsed.out());
     // Bytes without an element leave the node as it is. Otherwise the node takes the parsed
@@ -113,7 +125,9 @@ HRESULT CTessaryXml::DecompressNode() {
   MemberFrame f = frame(FrameKind::Logged, "DecompressNode");
   return f.run([&] {
     DataBuffer plain;
-    if (inflateContent(*current_, plain)) current_->setContentFromBuffer(plain);
+    const ZipOutcome outcome = inflateContent(*current_, plain);
+    if (outcome == ZipOutcome::TooLarge) return failTooLarge(f);
+    if (outcome == ZipOutcome::Done) current_->setContentFromBuffer(plain);
     return f.succeed();
   });
 }

@@ -404,11 +404,10 @@ HRESULT CTessaryXml::SaveXml(BSTR fileName) {
     if (!utf8) {
       CharsetConvert target;
       target.setFromCharset("utf-8", nullptr);
-      // Writing the bytes of another charset under this name would mislabel the file.
-      if (!target.setToCharset(encoding.getString(), nullptr)) {
-        return f.fail("The declared encoding is not recognized, the file was not written",
-                      {{"encoding", encoding.getString()}});
-      }
+      // A name the component does not know leaves the converter's first target, iso-8859-1:
+      // the text is written in it and the declaration keeps the name, which the reader
+      // takes back as iso-8859-1.
+      target.setToCharset(encoding.getString(), nullptr);
       const auto* bytes = reinterpret_cast<const uint8_t*>(xml.getString());
       const uint32_t count = static_cast<uint32_t>(xml.getSize());
       if (!target.convertDirect(bytes, count, converted, nullptr)) {
@@ -417,6 +416,11 @@ HRESULT CTessaryXml::SaveXml(BSTR fileName) {
         source.borrow(bytes, count);
         Utf8Cache cache;
         target.convertWithSubstitutes(source, converted, 0, '?', cache);
+        // Not even the markup came out: the converter cannot write this charset at all, and
+        // an empty file in place of the old one would lose the document.
+        if (converted.getSize() == 0)
+          return f.fail("The declared encoding cannot be written, the file was not written",
+                        {{"encoding", encoding.getString()}});
         f.logInfo("Characters the declared encoding cannot hold were dropped",
                   {{"encoding", encoding.getString()}});
       }

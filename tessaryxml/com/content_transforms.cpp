@@ -62,9 +62,13 @@ ZipOutcome inflateThroughZip(const char* entryName, const DataBuffer& deflated, 
   const uint32_t before = plain.getSize();
   if (!entry->Inflate(plain)) {
     plain.setLength(before);
-    return ZipOutcome::Failed;
+    return entry->inflateLimitPassed() ? ZipOutcome::TooLarge : ZipOutcome::Failed;
   }
   return ZipOutcome::Done;
+}
+
+std::string inflateLimitText() {
+  return std::to_string(kDefaultInflateLimit);
 }
 
 bool aesEncrypt(const char* password, const DataBuffer& in, DataBuffer& out) {

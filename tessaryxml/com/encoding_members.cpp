@@ -83,6 +83,7 @@ HRESULT CTessaryXml::SetBinaryContent(LONG zipFlag, LONG encryptFlag, BSTR passw
       case ZipOutcome::NoEntry:
         return f.fail("Failed to append data to Zip object");
       case ZipOutcome::Failed:
+      case ZipOutcome::TooLarge:
         return f.fail(kCompressFailed);
       case ZipOutcome::Done:
         break;
@@ -110,7 +111,8 @@ HRESULT CTessaryXml::GetBinaryContent(LONG unzipFlag, LONG decryptFlag, BSTR pas
     DataBuffer bytes;
     if (!decodeBase64Content(*current_, bytes)) return f.fail("Failed to decode base64 data");
     if (decryptFlag != 0) {
-      // A wrong password or damaged data is an error, never garbage handed back as data.
+      // Padding that is not intact is an error. Almost every wrong password ends there, but
+      // the format has no integrity check: a rare one decrypts to garbage answered as data.
       DataBuffer plain;
       if (!aesDecrypt(key.getString(), bytes, plain)) return f.fail(kDecryptFailed);
       bytes.takeFrom(plain);
@@ -121,7 +123,9 @@ HRESULT CTessaryXml::GetBinaryContent(LONG unzipFlag, LONG decryptFlag, BSTR pas
       case ZipOutcome::NoEntry:
         return f.fail("Failed append compressed data");
       case ZipOutcome::Failed:
-        return f.fail("Failed to unzip data");
+        return f.fail(kUnzipFailed);
+      case ZipOutcome::TooLarge:
+        return f.fail(kUnzipFailed, {{"limit", inflateLimitText().c_str()}});
       case ZipOutcome::Done:
         break;
       }

@@ -30,9 +30,12 @@ template <class Out> void appendEscapedValue(Out& out, std::string_view value) {
     if (c != '&' && c != '<' && c != '"' && c != 0) continue;
     out.append(run, static_cast<size_t>(p - run));
     if (c == 0) return;
-    if (c == '&') out.appendLiteral("&amp;");
-    else if (c == '<') out.appendLiteral("&lt;");
-    else out.appendLiteral("&quot;");
+    if (c == '&')
+      out.appendLiteral("&amp;");
+    else if (c == '<')
+      out.appendLiteral("&lt;");
+    else
+      out.appendLiteral("&quot;");
     run = p + 1;
   }
   out.append(run, static_cast<size_t>(p - run));
@@ -41,9 +44,7 @@ template <class Out> void appendEscapedValue(Out& out, std::string_view value) {
 // StringBuffer in the shape the escaper needs.
 struct StringOut {
   StringBuffer& buffer;
-  void append(const char* bytes, size_t n) {
-    buffer.appendBytes(bytes, static_cast<int32_t>(n));
-  }
+  void append(const char* bytes, size_t n) { buffer.appendBytes(bytes, static_cast<int32_t>(n)); }
   template <size_t N> void appendLiteral(const char (&text)[N]) { append(text, N - 1); }
   void appendChar(char c) { buffer.appendChar(c); }
 };
@@ -58,7 +59,8 @@ template <class Out> void appendOne(Out& out, std::string_view name, std::string
 
 template <class Out> void serializeSet(const AttributeSet& set, Out& out) {
   const int n = set.count();
-  for (int i = 0; i < n; ++i) appendOne(out, set.name(i), set.value(i));
+  for (int i = 0; i < n; ++i)
+    appendOne(out, set.name(i), set.value(i));
 }
 
 } // namespace
@@ -252,13 +254,39 @@ void AttributeSet::serialize(StringBuffer& out) const {
   serializeSet(*this, o);
 }
 
-void AttributeSet::appendAttribute(OutBuffer& out, std::string_view name,
-                                   std::string_view value) {
+void AttributeSet::appendAttribute(OutBuffer& out, std::string_view name, std::string_view value) {
   appendOne(out, name, value);
 }
 
 void AttributeSet::serialize(OutBuffer& out) const {
-  serializeSet(*this, out);
+  if (!block_) return;
+  // When no name or value holds a byte to escape (the usual case), the whole set goes in
+  // with one reservation and short copies.
+  const char* bytes = block_->bytes();
+  const Entry* entries = block_->entries();
+  const uint32_t n = block_->count;
+  size_t total = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    const Entry& e = entries[i];
+    total += size_t{e.nameLength} + e.valueLength + 4;
+    for (const char c : std::string_view(bytes + e.offset, size_t{e.nameLength} + e.valueLength))
+      if (c == '&' || c == '<' || c == '"' || c == 0) {
+        serializeSet(*this, out);
+        return;
+      }
+  }
+  char* to = out.extend(total);
+  for (uint32_t i = 0; i < n; ++i) {
+    const Entry& e = entries[i];
+    *to++ = ' ';
+    attribute_detail::copyBytes(to, bytes + e.offset, e.nameLength);
+    to += e.nameLength;
+    *to++ = '=';
+    *to++ = '"';
+    attribute_detail::copyBytes(to, bytes + e.offset + e.nameLength, e.valueLength);
+    to += e.valueLength;
+    *to++ = '"';
+  }
 }
 
 } // namespace tessaryxml

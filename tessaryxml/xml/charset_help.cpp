@@ -1,7 +1,10 @@
 #include "tessaryxml/xml/charset_help.h"
 
 #include <algorithm>
+#include <string>
 
+#include "platform/charset/code_pages.h"
+#include "platform/charset/compose.h"
 #include "tessaryxml/xml/charset_sanitize.h"
 #include "tessaryxml/xml/charset_tables.h"
 
@@ -33,15 +36,28 @@ void convertInBlocks(const uint8_t* in, uint32_t count, DataBuffer& out, Step st
   }
 }
 
+// The composing pages (windows-1255, windows-1258) compose what a conversion appended, as the
+// system's decoder does: a Vietnamese or Hebrew text saved as base and marks reads back as it
+// was written.
+void composeAppended(uint32_t codePage, DataBuffer& out, uint32_t start, bool utf16) {
+  if (!charset::composesOnDecode(codePage) || out.getSize() <= start) return;
+  std::string appended(reinterpret_cast<const char*>(out.data()) + start, out.getSize() - start);
+  if (!(utf16 ? charset::composeUtf16le(appended) : charset::composeUtf8(appended))) return;
+  out.setLength(start);
+  out.append(appended.data(), static_cast<uint32_t>(appended.size()));
+}
+
 } // namespace
 
 uint32_t CharsetHelp::singleByteToUtf8(uint32_t codePage, const uint8_t* bytes, uint32_t count,
                                        DataBuffer& out) {
   const SingleByteDecodeTable* table = decodeTableFor(codePage);
   if (!table || !bytes) return count;
+  const uint32_t start = out.getSize();
   convertInBlocks<3, 1>(bytes, count, out, [table](const uint8_t* in, size_t n, uint8_t* dst) {
     return decodeSingleByteToUtf8(*table, in, n, dst);
   });
+  composeAppended(codePage, out, start, false);
   return count;
 }
 
@@ -49,9 +65,11 @@ uint32_t CharsetHelp::singleByteToUtf16(uint32_t codePage, const uint8_t* bytes,
                                         DataBuffer& out) {
   const SingleByteDecodeTable* table = decodeTableFor(codePage);
   if (!table || !bytes) return count;
+  const uint32_t start = out.getSize();
   convertInBlocks<2, 1>(bytes, count, out, [table](const uint8_t* in, size_t n, uint8_t* dst) {
     return decodeSingleByteToUtf16(table->utf16, in, n, dst);
   });
+  composeAppended(codePage, out, start, true);
   return count;
 }
 

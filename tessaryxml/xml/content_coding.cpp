@@ -274,12 +274,13 @@ void ContentCoding::decodeWords(const StringBuffer& text, DataBuffer& out, char 
     out.append(pos, static_cast<uint32_t>(open - pos));
     const char* encoded = nullptr;
     if (isMarker(open + 1)) {
-      encoded = open + 4; // an empty charset: "=?Q?"
+      encoded = open + 4; // an empty charset sharing the "?": "=?Q?"
     } else {
+      // The charset, empty as the word encoders write it for an empty or null name: "=??Q?".
       const char* p = open + 2;
       while (p < end && isTokenChar(static_cast<unsigned char>(*p)))
         ++p;
-      if (p > open + 2 && isMarker(p)) encoded = p + 3;
+      if (isMarker(p)) encoded = p + 3;
     }
     if (!encoded) {
       // Not an encoded word: the "=?" is ordinary text.

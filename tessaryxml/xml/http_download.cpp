@@ -1,8 +1,10 @@
 // downloadUrl: GetURL's download. Without a named proxy a failed attempt is tried once more
 // with the other connection kind (the system's proxy settings, or direct), and the caller's
-// flag keeps the kind tried last for the next download.
+// flag keeps the kind tried last for the next download. A body larger than GetURL can hand
+// back is not tried again: the other kind would fetch the same bytes.
 
 #include <new>
+#include <string>
 
 #include "tessaryxml/xml/tessary_http.h"
 
@@ -31,6 +33,13 @@ void logData(LogBase* log, const char* keyword, const char* value) {
   if (log) log->logData(keyword, value);
 }
 
+// Logs why a GET whose body passed the client's limit failed.
+void logTooLarge(LogBase* log, const TessaryHttpImpl& client, const StringBuffer& url) {
+  logError(log, "The response is larger than the component can return");
+  logData(log, "limit", std::to_string(client.bodyLimit()).c_str());
+  logData(log, "url", url.getString());
+}
+
 } // namespace
 
 std::unique_ptr<TessaryHTTP> downloadUrl(const char* url, const char* proxy, const char* username,
@@ -48,6 +57,10 @@ std::unique_ptr<TessaryHTTP> downloadUrl(const char* url, const char* proxy, con
     }
     const uint32_t start = out.getSize();
     if (client->httpGet(urlText, out)) return client;
+    if (client->bodyTooLarge()) {
+      logTooLarge(log, *client, urlText);
+      return nullptr;
+    }
     client.reset();
 
     if (!proxyText.isEmpty()) {
@@ -64,6 +77,10 @@ std::unique_ptr<TessaryHTTP> downloadUrl(const char* url, const char* proxy, con
       // The first attempt's response (an error page) gives way to the second's.
       if (out.getSize() > start) out.setLength(start);
       if (client->httpGet(urlText, out)) return client;
+      if (client->bodyTooLarge()) {
+        logTooLarge(log, *client, urlText);
+        return nullptr;
+      }
       client.reset();
       logError(log, "Failed to download HTML.");
       logData(log, "url", urlText.getString());

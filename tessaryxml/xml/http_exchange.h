@@ -32,9 +32,17 @@ struct HttpTarget {
 // host, when it cannot be split.
 bool crackTarget(const char* url, HttpTarget& out);
 
+// The URL a Location header names, resolved against the URL of the request that received it
+// as a browser resolves it (RFC 3986, section 5.2): a URL with a scheme stays as it is, a
+// network path takes the request's scheme, an absolute path its scheme and server, a query
+// its path too, and a relative path replaces the last segment of its path. Dot segments are
+// removed and a fragment is dropped: it is never sent.
+std::string resolveReference(const std::string& base, const std::string& reference);
+
 class HttpExchange {
 public:
   enum class Outcome { Sent, NotConnected, NotOpened, NotSent };
+  enum class Body { Read, Failed, TooLarge };
   // The bytes asked for in one read.
   static constexpr uint32_t kChunkSize = 8191;
 
@@ -45,9 +53,10 @@ public:
   // are non-empty.
   Outcome send(const HttpTarget& target, const char* verb, const char* userName,
                const char* password, const char* headerLine, const void* body, uint32_t length);
-  // Hands the body to `take` chunk by chunk. False when a read fails, when the response
-  // declares more than `room` bytes, or when `take` refuses a chunk.
-  bool readBody(uint64_t room, const std::function<bool(const char*, uint32_t)>& take);
+  // Hands the body to `take` chunk by chunk. TooLarge when the response declares more than
+  // `room` bytes, or as soon as it brings more, before the chunk that passes `room` is
+  // taken; Failed when a read fails or `take` refuses a chunk.
+  Body readBody(uint64_t room, const std::function<bool(const char*, uint32_t)>& take);
 
   // A header of the response (HTTP_QUERY_* level; the name for HTTP_QUERY_CUSTOM) read into
   // an area of 8191 bytes; false when absent or longer.

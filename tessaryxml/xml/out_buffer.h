@@ -34,11 +34,19 @@ public:
     reserve(1);
     data_[size_++] = c;
   }
+  // n more bytes in use, to be written by the caller through the pointer answered.
+  char* extend(size_t n) {
+    reserve(n);
+    char* at = data_ + size_;
+    size_ += n;
+    return at;
+  }
 
 private:
   void grow(size_t extra) {
     size_t cap = cap_ ? cap_ * 2 : 4096;
-    while (cap - size_ < extra) cap *= 2;
+    while (cap - size_ < extra)
+      cap *= 2;
     char* p = static_cast<char*>(std::realloc(data_, cap));
     if (!p) throw std::bad_alloc();
     data_ = p;

@@ -231,6 +231,7 @@ private:
     current_ = e->parent_;
   }
   void closeRoot(TreeNode* e);
+  void handProlog(TreeNode* root);
   void closingTagError();
   TreeNode* newElement(const char* tag, size_t length, uint32_t attributes, size_t bytes);
   TagName* regionTag(const char* tag, size_t length);
@@ -270,6 +271,13 @@ private:
   size_t* regionNodes_ = nullptr;
   // The first position at which the monitor's percentage would rise.
   size_t nextReport_ = 0;
+  // The prolog's length when the finished root closed. The root takes that much of it at
+  // the end: copied at every close, a prolog that keeps growing between many roots would
+  // make the run quadratic.
+  int32_t finishedProlog_ = 0;
+  // Set once a search for "?>" read to the end. The text ahead of the reader never changes,
+  // so no later instruction is closed either, and searching again would rescan the rest.
+  bool instructionEndMissing_ = false;
 };
 
 // The first 8 bytes of a tag, zero past its end. The text's padding makes the load safe.
@@ -368,10 +376,15 @@ void XmlReader::addText(TreeNode* node, char* begin, char* end) {
 void XmlReader::closeRoot(TreeNode* e) {
   e->tree_->declaration = pending_;
   pending_ = nullptr;
-  e->setProlog(prolog_.getString());
+  finishedProlog_ = prolog_.getSize();
   // Last root wins.
   if (finished_) TreeNode::destroy(finished_);
   finished_ = e;
+}
+
+void XmlReader::handProlog(TreeNode* root) {
+  root->setProlog(prolog_.getString());
+  engine_.extraWork_ += static_cast<size_t>(prolog_.getSize());
 }
 
 void XmlReader::closingTagError() {
@@ -419,11 +432,13 @@ void XmlReader::cdata(char*& p) {
   // Text between "]]>" and the next tag is dropped.
   char* lt = std::strchr(p, '<');
   p = lt ? lt + 1 : p + std::strlen(p);
+  engine_.countSearch(begin, p);
 }
 
 XmlReader::Step XmlReader::bang(char*& p) {
   if (p[1] == '-' && p[2] == '-') {
     char* close = std::strstr(p, "-->");
+    engine_.countSearch(p, close ? close + 3 : nullptr);
     if (!close) {
       if (log_) log_->logError("Unclosed comment");
       return Step::Stop;
@@ -440,22 +455,36 @@ XmlReader::Step XmlReader::bang(char*& p) {
     return Step::Continue;
   }
   char* gt = std::strchr(p, '>');
-  p = gt ? gt + 1 : p + std::strlen(p);
+  char* end = gt ? gt + 1 : p + std::strlen(p);
+  engine_.countSearch(p, end);
+  p = end;
   return Step::Continue;
 }
 
 void XmlReader::processingInstruction(char*& p) {
   // The whole instruction, through its "?>", goes to the prolog; without one nothing does.
-  engine_.pos_ = p;
-  StringBuffer instruction;
-  if (!engine_.copyThrough("?>", instruction)) return;
+  // "?>" holds no letter, so finding it needs no case folding; the bytes go straight from
+  // the text to the prolog.
+  if (instructionEndMissing_) return;
+  char* close = scanFor(p, '?', '?');
+  while (*close == '?' && close[1] != '>')
+    close = scanFor(close + 1, '?', '?');
+  if (*close == 0) close = nullptr;
+  engine_.countSearch(p, close ? close + 2 : nullptr);
+  if (!close) {
+    instructionEndMissing_ = true;
+    return;
+  }
+  close += 2;
+  // The '<' before p may already be the 0 that ended a text piece before the instruction.
   prolog_.appendChar('<');
-  prolog_.appendBuffer(instruction);
+  prolog_.appendBytes(p, static_cast<int32_t>(close - p));
   prolog_.appendChar('\n');
-  p = engine_.pos_;
+  p = close;
 }
 
 void XmlReader::declaration(char*& p) {
+  char* const start = p;
   char* name = p + 1;
   char* nameEnd = scanUntil<kTagEnd>(name);
   p = skipBlanks(nameEnd);
@@ -502,6 +531,7 @@ void XmlReader::declaration(char*& p) {
     if (*p == '?') p = skipBlanks(p + 1);
   }
   if (*p == '>') ++p;
+  engine_.countSearch(start, p);
 }
 
 inline char* XmlReader::endTag(char* p) {
@@ -628,7 +658,9 @@ TreeNode* XmlReader::run() {
     } else if (kind == '!') {
       if (bang(p) == Step::Stop) break;
     } else if (kind == '?') {
-      if (strncasecmp(p + 1, "xml", 3) == 0 && (classOf(p[4]) & kBlank))
+      // "xml" in any case: setting bit 5 lowers exactly the letters X, M and L to x, m, l.
+      if ((p[1] | 0x20) == 'x' && (p[2] | 0x20) == 'm' && (p[3] | 0x20) == 'l' &&
+          (classOf(p[4]) & kBlank))
         declaration(p);
       else
         processingInstruction(p);
@@ -642,13 +674,17 @@ TreeNode* XmlReader::run() {
 
   TreeNode* result = finished_;
   finished_ = nullptr;
-  if (!result && current_) {
+  if (result) {
+    // The prolog as it stood when the root closed.
+    prolog_.chopEnd(prolog_.getSize() - finishedProlog_);
+    handProlog(result);
+  } else if (current_) {
     // Unclosed elements are accepted: the open element's root is the document.
     result = current_->root();
     current_ = nullptr;
     result->tree_->declaration = pending_;
     pending_ = nullptr;
-    result->setProlog(prolog_.getString());
+    handProlog(result);
   }
   if (progress_) progress_->finish();
   return result;
@@ -717,14 +753,16 @@ bool ParseEngine::copyBalanced(char open, char close, int depth, StringBuffer& o
     else if (*pos_ == open) ++depth;
     ++pos_;
   }
+  countSearch(start, pos_);
   out.appendBytes(start, static_cast<int32_t>(pos_ - start));
   return depth == 0;
 }
 
 bool ParseEngine::copyThrough(const char* text, StringBuffer& out) {
   const char* found = findNoCase(pos_, text);
+  const char* end = found ? found + std::strlen(text) : nullptr;
+  countSearch(pos_, end);
   if (!found) return false;
-  const char* end = found + std::strlen(text);
   out.appendBytes(pos_, static_cast<int32_t>(end - pos_));
   pos_ = const_cast<char*>(end);
   return true;
@@ -733,9 +771,15 @@ bool ParseEngine::copyThrough(const char* text, StringBuffer& out) {
 bool ParseEngine::skipPast(const char* text) {
   if (!text || !*text) return false;
   char* found = std::strstr(pos_, text);
+  char* end = found ? found + std::strlen(text) : nullptr;
+  countSearch(pos_, end);
   if (!found) return false;
-  pos_ = found + std::strlen(text);
+  pos_ = end;
   return true;
+}
+
+void ParseEngine::countSearch(const char* from, const char* to) {
+  extraWork_ += static_cast<size_t>((to ? to : from + std::strlen(from)) - from);
 }
 
 void ParseEngine::skipBlanks() {

@@ -47,14 +47,23 @@ public:
   bool skipPast(const char* text);
   void skipBlanks();
 
+  // The reader's work beyond its one pass: the bytes its searches for the end of a comment,
+  // instruction, CDATA section, DOCTYPE or declaration passed over, and the prolog bytes it
+  // handed to a root. Each search stops once its end is known to be missing, so this stays
+  // within a few times the text's length on any input.
+  size_t extraWork() const { return extraWork_; }
+
 private:
   friend class XmlReader;
   void copyUntilSet(const char* set, size_t setLength, StringBuffer& out);
+  // Counts a search from `from` that stopped at `to`, or read to the end when `to` is null.
+  void countSearch(const char* from, const char* to);
 
   TreeRegion* region_;
   char* text_;
   char* pos_;
   size_t length_;
+  size_t extraWork_ = 0;
 };
 
 // Reads the engine's text into a tree. Always true when out is given (false only for a null

@@ -1,5 +1,6 @@
 #include "tessaryxml/xml/tessary_http.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 #include <string>
@@ -75,6 +76,7 @@ bool TessaryHttpImpl::get(const StringBuffer& url, DataBuffer& out, bool quiet, 
   contentType_.clear();
   headers_.clear();
   status_.clear();
+  bodyTooLarge_ = false;
   try {
     HttpTarget target;
     crackTarget(url.getString(), target);
@@ -87,12 +89,14 @@ bool TessaryHttpImpl::get(const StringBuffer& url, DataBuffer& out, bool quiet, 
       return false;
     }
     const uint32_t start = out.getSize();
-    const bool read = exchange.readBody(std::numeric_limits<uint32_t>::max() - start,
-                                        [&out](const char* bytes, uint32_t n) {
-                                          const uint32_t before = out.getSize();
-                                          return out.append(bytes, n) == before + n;
-                                        });
-    if (!read) {
+    const uint64_t room =
+        std::min<uint64_t>(bodyLimit_, std::numeric_limits<uint32_t>::max() - start);
+    const HttpExchange::Body body = exchange.readBody(room, [&out](const char* bytes, uint32_t n) {
+      const uint32_t before = out.getSize();
+      return out.append(bytes, n) == before + n;
+    });
+    if (body != HttpExchange::Body::Read) {
+      bodyTooLarge_ = body == HttpExchange::Body::TooLarge;
       dropFrom(out, start);
       return false;
     }
@@ -105,7 +109,7 @@ bool TessaryHttpImpl::get(const StringBuffer& url, DataBuffer& out, bool quiet, 
       // The redirect's own body is not kept.
       dropFrom(out, start);
       if (redirects >= kMaxRedirects) return false;
-      const StringBuffer location(text.c_str());
+      const StringBuffer location(resolveReference(url.getString(), text).c_str());
       return get(location, out, quiet, redirects + 1, &home);
     }
 
@@ -139,16 +143,18 @@ const char* TessaryHttpImpl::post(const StringBuffer& url, const char* headerLin
     }
     const int32_t start = response.getSize();
     const uint64_t room = uint64_t(std::numeric_limits<int32_t>::max()) - 1 - uint64_t(start);
-    const bool read = exchange.readBody(room, [&response](const char* bytes, uint32_t n) {
-      try {
-        response.appendBytes(bytes, static_cast<int32_t>(n));
-        return true;
-      } catch (const std::bad_alloc&) {
-        return false;
-      }
-    });
-    if (!read) {
+    const HttpExchange::Body read =
+        exchange.readBody(room, [&response](const char* bytes, uint32_t n) {
+          try {
+            response.appendBytes(bytes, static_cast<int32_t>(n));
+            return true;
+          } catch (const std::bad_alloc&) {
+            return false;
+          }
+        });
+    if (read != HttpExchange::Body::Read) {
       response.chopEnd(response.getSize() - start);
+      if (read == HttpExchange::Body::TooLarge) return "HTTP response is too large";
       // A reply cut short would otherwise pass for the whole reply.
       return "Failed to read HTTP response";
     }

@@ -6,8 +6,9 @@
 // tries a second connection kind when the first fails.
 //
 // Every call is synchronous. A client lives for one download or post; its response buffers
-// describe the last GET only. Redirects are followed at most kMaxRedirects deep, and the
-// credentials go only to the server they were given for.
+// describe the last GET only. Redirects are followed at most kMaxRedirects deep, a relative
+// Location resolved against the URL that answered, and the credentials go only to the server
+// they were given for. A GET takes no more than its body limit.
 
 #include <cstdint>
 #include <memory>
@@ -52,6 +53,9 @@ protected:
 class TessaryHttpImpl : public TessaryHTTP {
 public:
   static constexpr int kMaxRedirects = 10;
+  // The most bytes a GET takes unless set otherwise: the largest byte array a VARIANT
+  // holds, which is what GetURL hands back.
+  static constexpr uint64_t kMaxBody = 0x7FFFFFFF;
 
   // Null only when memory runs out. A session the platform refuses (a proxy it cannot use)
   // still gives a client, whose every request then fails at the connection.
@@ -75,6 +79,12 @@ public:
   const char* contentTypeText() const { return contentType_.getString(); }
   const char* headerText() const { return headers_.getString(); }
 
+  // A response body longer than the limit fails its GET as soon as it passes it (or at once,
+  // when its declared length does); bodyTooLarge then tells that this was why.
+  void setBodyLimit(uint64_t limit) { bodyLimit_ = limit; }
+  uint64_t bodyLimit() const { return bodyLimit_; }
+  bool bodyTooLarge() const { return bodyTooLarge_; }
+
 private:
   bool get(const StringBuffer& url, DataBuffer& out, bool quiet, int redirects,
            const HttpTarget* origin);
@@ -87,6 +97,8 @@ private:
   StringBuffer status_;
   StringBuffer headers_;
   StringBuffer charset_;
+  uint64_t bodyLimit_ = kMaxBody;
+  bool bodyTooLarge_ = false;
 };
 
 // The charset a Content-Type names: what follows "charset=" (ASCII letters compared without

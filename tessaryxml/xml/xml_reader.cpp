@@ -99,13 +99,14 @@ bool toUtf8(const unsigned char* bytes, size_t n, DataBuffer& out, bool& convert
     skip = 3;
     return true;
   }
-  // UTF-16 without a mark, known by its first characters "<?".
-  if (n >= 4 && bytes[0] == 0x3C && bytes[1] == 0 && bytes[2] == 0x3F && bytes[3] == 0) {
+  // UTF-16 without a mark, known by the zero byte of its first character, which in any
+  // other form would end the text before it began: a document starts with markup or blanks.
+  if (n >= 2 && bytes[0] != 0 && bytes[1] == 0) {
     converted = true;
     convert.setToCharset("utf-8", log);
     return convert.fromUnicode(bytes, count, out, log);
   }
-  if (n >= 4 && bytes[0] == 0 && bytes[1] == 0x3C && bytes[2] == 0 && bytes[3] == 0x3F) {
+  if (n >= 2 && bytes[0] == 0 && bytes[1] != 0) {
     converted = true;
     convert.setFromCharset("unicodefffe", log);
     convert.setToCharset("utf-8", log);

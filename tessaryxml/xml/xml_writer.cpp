@@ -7,6 +7,10 @@
 #include <cstring>
 #include <new>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "tessaryxml/xml/out_buffer.h"
 #include "tessaryxml/xml/tree_node.h"
 
@@ -30,30 +34,66 @@ constexpr auto kWriteClass = [] {
 
 void appendEntity(OutBuffer& out, char c) {
   switch (c) {
-  case '"': out.appendLiteral("&quot;"); break;
-  case '&': out.appendLiteral("&amp;"); break;
-  case '<': out.appendLiteral("&lt;"); break;
-  default: out.appendLiteral("&gt;"); break;
+  case '"':
+    out.appendLiteral("&quot;");
+    break;
+  case '&':
+    out.appendLiteral("&amp;");
+    break;
+  case '<':
+    out.appendLiteral("&lt;");
+    break;
+  default:
+    out.appendLiteral("&gt;");
+    break;
   }
 }
 
+// The first byte at or after p that needs work: one written as an entity, or a blank or LF
+// at or after breakFrom, where a line may break. Sixteen bytes at a time where the
+// processor has 128-bit vectors (every x86-64 one), so that plain runs cost little.
+size_t nextToWrite(const char* c, size_t p, size_t length, size_t breakFrom) {
+#ifdef __SSE2__
+  const __m128i quote = _mm_set1_epi8('"'), amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'),
+                gt = _mm_set1_epi8('>'), blank = _mm_set1_epi8(' '), lf = _mm_set1_epi8('\n');
+  for (; p + 16 <= length; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + p));
+    unsigned found = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, amp)),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)))));
+    if (p + 16 > breakFrom) {
+      unsigned breaks = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, lf))));
+      if (p < breakFrom) breaks &= ~0u << (breakFrom - p);
+      found |= breaks;
+    }
+    if (found) return p + static_cast<size_t>(__builtin_ctz(found));
+  }
+#endif
+  for (; p < length; ++p) {
+    const uint8_t kind = kWriteClass.v[static_cast<uint8_t>(c[p])];
+    if (kind == kEntity || (kind == kBreak && p >= breakFrom)) return p;
+  }
+  return length;
+}
+
 // n, the bytes since the last break, is p - base: 0 at the start and at the last blank of a
-// break's run.
+// break's run; a break falls at a blank or LF where n passes 80.
 void writeText(OutBuffer& out, const char* c, size_t length) {
   out.reserve(length + 16);
   size_t s = 0;
   size_t base = 0;
-  for (size_t p = 0; p < length; ++p) {
-    const uint8_t kind = kWriteClass.v[static_cast<uint8_t>(c[p])];
-    if (kind == kPlain) continue;
-    if (kind == kEntity) {
+  for (size_t p = nextToWrite(c, 0, length, 81); p < length;
+       p = nextToWrite(c, p + 1, length, base + 81)) {
+    if (kWriteClass.v[static_cast<uint8_t>(c[p])] == kEntity) {
       out.append(c + s, p - s);
       appendEntity(out, c[p]);
       s = p + 1;
-    } else if (p - base > 80) {
+    } else {
       if (s < p) out.append(c + s, p - s + 1);
       if (out.last() != '\n') out.appendChar('\n');
-      while (p + 1 < length && (c[p + 1] == ' ' || c[p + 1] == '\n')) ++p;
+      while (p + 1 < length && (c[p + 1] == ' ' || c[p + 1] == '\n'))
+        ++p;
       base = p;
       s = p + 1;
     }
@@ -67,8 +107,10 @@ bool holdsCdataEnd(std::string_view content) {
 
 void writeTag(OutBuffer& out, const TreeNode* n) {
   const std::string_view tag = n->tagView();
-  if (tag.empty()) out.appendLiteral("nothing");
-  else out.append(tag.data(), tag.size());
+  if (tag.empty())
+    out.appendLiteral("nothing");
+  else
+    out.append(tag.data(), tag.size());
 }
 
 void writeStart(OutBuffer& out, const TreeNode* n) {

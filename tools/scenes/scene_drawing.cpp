@@ -254,9 +254,12 @@ public:
     const double ze0 = z0 - over, ye = eave - over * slope;
     const double ze1 = z1 + over;
     const double xa = x0 - over, xb = x1 + over;
-    // Back slope first (mostly hidden), the gable, then the front slope.
-    quad({xb, ye, ze1}, {xa, ye, ze1}, {xa, ridge, zm}, {xb, ridge, zm}, roof, roofFacet);
+    // Faces are painted in order, without depth. The camera, below the eaves
+    // on the gable's side, sees of the back slope only the underside of its
+    // overhang past the gable: that strip first, then the gable and the front
+    // slope. The whole back slope would be painted over the walls below it.
     const double xg = gableAtRight ? x1 : x0, xr = gableAtRight ? xb : xa;
+    quad({xr, ye, ze1}, {xg, ye, ze1}, {xg, ridge, zm}, {xr, ridge, zm}, soffit, soffitFacet);
     poly({{xg, eave, z0}, {xg, eave, z1}, {xg, ridge, zm}}, {xg, eave, z1}, {0, 0, z0 - z1},
          {0, ridge - eave, 0}, gable, gableFacet);
     quad({xa, ye, ze0}, {xb, ye, ze0}, {xb, ridge, zm}, {xa, ridge, zm}, roof, roofFacet);
@@ -1129,7 +1132,7 @@ void cottage(Scene& s, int w, int h) {
 
 // Room 6: a two-storey house with a porch, shutters and a hipped roof.
 void porchHouse(Scene& s, int w, int h) {
-  exteriorCamera(s, w, h, {-5.0, 2.2, -12.5}, 0.3, 0.1, 0.9);
+  exteriorCamera(s, w, h, {-6.5, 2.2, -12.5}, 0.36, 0.1, 0.9);
   ground(s);
   tree(s, {7.5, 0, 6}, 6.5, 2.6, QColor(0x4b, 0x78, 0x36));
   const Material wall = mat(0xe3dccb, Pattern::Siding, 0.15),

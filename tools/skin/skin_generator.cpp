@@ -3,11 +3,12 @@
 // the mixer's views, and the region data that shapes the main window and its
 // hexagonal and round controls.
 //
-//   skin_generator <out-folder> [<png-folder>]
+//   skin_generator <out-folder> [<png-folder>] [--icon-sizes=16,32,...]
 //
 // writes <out-folder>/skin.dat (the archive of named pictures, see
-// skin_archive.h) and the five region files; with a second folder every
-// picture is also written there as a PNG to look at.
+// skin_archive.h), the five region files and the program's icon at each size
+// given (huewright-<size>.png); with a second folder every picture is also
+// written there as a PNG to look at.
 //
 // One look throughout: a dark graphite body on &H404040, recessed panels,
 // buttons lettered in light grey that turn amber when selected. Pictures are
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "huewright/decorator/rooms.h"
+#include "huewright/shell/mixer_layout.h"
 #include "tools/scenes/scene_drawing.h"
 #include "tools/skin/region_rows.h"
 #include "tools/skin/skin_archive.h"
@@ -258,15 +260,25 @@ QPainterPath pathOfRows(int top, int bottom, const std::function<regions::Span(i
 
 // ------------------------------------------------------------- pictures
 
+// A picture that lies at (left, top) on the panel: the panel's own pixels
+// under it, its own body colour where it reaches past the panel's edge.
+QImage onPanel(const QImage& panel, int left, int top, int w, int h) {
+  QImage img = canvas(w, h, kPanel);
+  QPainter p(&img);
+  p.drawImage(QPointF(-left, -top), panel);
+  return img;
+}
+
 // The colour cube seen from its black corner at (102, 109): red straight up
 // (101 px), green down to the left (153 degrees, 85 px), blue down to the
 // right (27 degrees, 85 px); each face adjacent to black shaded by the two
-// channels it spans.
-QImage colourCube() {
-  QImage img = canvas(190, 190, kPanel);
+// channels it spans. Red is drawn exactly upright, as the box outline over
+// it is, so the cube's left and right edges are straight pixel columns.
+QImage colourCube(const QImage& panel) {
+  QImage img = onPanel(panel, huewright::kCubeLeft, huewright::kCubeTop, 190, 190);
   const double k = 0.01747327;
   const QPointF c(102, 109);
-  const QPointF R(101 * std::cos(270 * k), 101 * std::sin(270 * k));
+  const QPointF R(0, -101);
   const QPointF G(85 * std::cos(153 * k), 85 * std::sin(153 * k));
   const QPointF B(85 * std::cos(27 * k), 85 * std::sin(27 * k));
   auto solve = [](QPointF u, QPointF v, QPointF q, double& a, double& b) {
@@ -296,15 +308,16 @@ QImage colourCube() {
   for (QPointF axis : {R, G, B})
     p.drawLine(c, c + axis);
   text(p, QRectF(c.x() + 4, 2, 30, 12), "R", kText, font(10, true), Qt::AlignLeft);
-  text(p, QRectF(2, 160, 30, 14), "G", kText, font(10, true), Qt::AlignLeft);
+  // The page shows the cube from x = 13 on (it lies at left -13).
+  text(p, QRectF(16, 152, 14, 14), "G", kText, font(10, true), Qt::AlignLeft);
   text(p, QRectF(176, 160, 14, 14), "B", kText, font(10, true), Qt::AlignLeft);
   return img;
 }
 
 // The hue/saturation wheel: centre (111, 111), radius 100, hue counter-
 // clockwise from red at the right, saturation rising outwards.
-QImage wheel() {
-  QImage img = canvas(222, 222, kPanel);
+QImage wheel(const QImage& panel) {
+  QImage img = onPanel(panel, huewright::kWheelLeft, huewright::kWheelTop, 222, 222);
   {
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -553,7 +566,9 @@ QImage mixerPage() {
   inset(p, QRectF(395, 26, 26, 206), 2, kEdgeDark);
   text(p, QRectF(386, 4, 44, 16), "BRT", kTextDim, font(9, true));
   text(p, QRectF(4, 4, 120, 16), "RGB CUBE", kTextDim, font(9, true), Qt::AlignLeft);
-  text(p, QRectF(190, 228, 190, 14), "HUE / SATURATION", kTextDim, font(9, true));
+  // Above the wheel, as the other two views are captioned: below it the
+  // wheel's rim would touch the caption.
+  text(p, QRectF(190, 4, 190, 16), "HUE / SATURATION", kTextDim, font(9, true));
   return img;
 }
 
@@ -828,7 +843,7 @@ void addPair(Archive& a, const std::string& control, int w, int h, const QString
 
 // ------------------------------------------------------------ decorator
 
-const char* const kRoomTitles[8] = {"Kitchen",  "Sun room",    "Galley kitchen", "Hallway",
+const char* const kRoomTitles[8] = {"Kitchen", "Sun room",    "Galley kitchen", "Hallway",
                                     "Cottage", "Porch house", "Brick house",    "Bungalow"};
 
 QImage decoratorPage() {
@@ -1024,12 +1039,13 @@ void drawMainWindow(Archive& a) {
   a.add("Form1/Picture24(0)", valuePanel(false));
   a.add("Form1/Picture24(1)", valuePanel(true));
   // Mixer views and fixed gradients.
-  a.add("Form1/Picture2", colourCube());
-  a.add("Form1/Picture3", wheel());
+  const QImage mixerPanel = mixerPage();
+  a.add("Form1/Picture2", colourCube(mixerPanel));
+  a.add("Form1/Picture3", wheel(mixerPanel));
   for (int i = 0; i < 3; ++i)
     a.add("Form1/Picture80(" + std::to_string(i) + ")", hsbGradient(i));
   // Pages.
-  a.add("Form1/Picture7", mixerPage());
+  a.add("Form1/Picture7", mixerPanel);
   a.add("Form1/Picture8", pickerPage());
   a.add("Form1/Picture16", palettePage());
   a.add("Form1/Picture78", trash());
@@ -1068,7 +1084,7 @@ void drawMainWindow(Archive& a) {
     text(p, QRectF(0, 18, 16, 12), "a", c, font(10, true));
     text(p, QRectF(0, 27, 16, 12), "N", c, font(9, true));
   });
-  const char* formats[8] = {"RGB", "HSB", "CMYK", "&&H", "0x", "Java", "HTML", "Dec"};
+  const char* formats[8] = {"RGB", "HSB", "CMYK", "&H", "0x", "Java", "HTML", "Dec"};
   for (int k = 0; k < 8; ++k) {
     const std::string idx = "(" + std::to_string(k) + ")";
     a.add("Form1/Image17" + idx, button(26, 15, formats[k], State::Normal, 8));
@@ -1171,8 +1187,7 @@ QImage printerSelectBackground() {
   text(p, QRectF(14, 226, 54, 21), "Source", kText, font(11), Qt::AlignRight | Qt::AlignVCenter);
   outputGroup(p, QRectF(315, 188, 140, 64), "Orientation");
   text(p, QRectF(364, 202, 86, 20), "Portrait", kText, font(11), Qt::AlignLeft | Qt::AlignVCenter);
-  text(p, QRectF(364, 220, 86, 20), "Landscape", kText, font(11),
-       Qt::AlignLeft | Qt::AlignVCenter);
+  text(p, QRectF(364, 220, 86, 20), "Landscape", kText, font(11), Qt::AlignLeft | Qt::AlignVCenter);
   return img;
 }
 
@@ -1244,7 +1259,8 @@ void drawPrintPreview(Archive& a) {
   a.add("Form6/Picture1", closeMark(12, 11, QColor(0x50, 0x50, 0x50)));
   addPair(a, "Form6/Picture2", 80, 21, "Cancel", 11);
   addPair(a, "Form6/Picture3", 80, 21, "Print", 11);
-  for (const auto& [name, glyph] : {std::pair{"Form6/Picture4", "+"}, std::pair{"Form6/Picture5", "\u2212"}})
+  for (const auto& [name, glyph] :
+       {std::pair{"Form6/Picture4", "+"}, std::pair{"Form6/Picture5", "\u2212"}})
     for (int pressed : {0, 1})
       a.add(std::string(name) + "(" + std::to_string(pressed) + ")",
             roundButton([g = QString(glyph)](QPainter& p, QColor c) { glyphText(p, c, g, 15); },
@@ -1253,12 +1269,15 @@ void drawPrintPreview(Archive& a) {
   a.add("Form6/Picture8(1)", pageArrow(false));
 }
 
-// The program's icon: the harmony hexagons on a dark round tile.
-QImage icon() {
-  QImage img(256, 256, QImage::Format_ARGB32);
+// The program's icon: the harmony hexagons on a dark round tile, laid out on
+// 256 units and drawn at each size asked for, so small icons are not blurred
+// copies of the large one.
+QImage icon(int size) {
+  QImage img(size, size, QImage::Format_ARGB32);
   img.fill(Qt::transparent);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / 256.0, size / 256.0);
   p.setPen(QPen(kEdgeDark, 6));
   QLinearGradient g(0, 0, 0, 256);
   g.setColorAt(0, QColor(0x52, 0x52, 0x52));
@@ -1283,21 +1302,45 @@ QImage icon() {
   return img;
 }
 
+// "16,32,48" as sizes; empty on anything else.
+std::vector<int> iconSizes(const QString& list) {
+  std::vector<int> sizes;
+  for (const QString& item : list.split(',')) {
+    bool ok = false;
+    const int size = item.toInt(&ok);
+    if (!ok || size < 1 || size > 1024) return {};
+    sizes.push_back(size);
+  }
+  return sizes;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: skin_generator <out-folder> [<png-folder>]\n");
+  QStringList folders;
+  std::vector<int> sizes;
+  bool usable = true;
+  for (int i = 1; i < argc; ++i) {
+    const QString arg = QString::fromLocal8Bit(argv[i]);
+    if (arg.startsWith("--icon-sizes=")) {
+      sizes = iconSizes(arg.mid(13));
+      usable = usable && !sizes.empty();
+    } else {
+      folders << arg;
+    }
+  }
+  if (!usable || folders.size() < 1 || folders.size() > 2) {
+    std::fprintf(stderr,
+                 "usage: skin_generator <out-folder> [<png-folder>] [--icon-sizes=16,32,...]\n");
     return 1;
   }
-  const QString out = QString::fromLocal8Bit(argv[1]);
+  const QString out = folders[0];
   QDir().mkpath(out);
   Archive archive;
-  if (argc > 2) {
-    archive.pngFolder = QString::fromLocal8Bit(argv[2]);
+  if (folders.size() > 1) {
+    archive.pngFolder = folders[1];
     QDir().mkpath(archive.pngFolder);
   }
   drawMainWindow(archive);
@@ -1332,9 +1375,12 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (!icon().save(out + "/huewright.png", "PNG")) {
-    std::fprintf(stderr, "cannot write huewright.png\n");
-    return 1;
+  for (int size : sizes) {
+    const QString name = QString("huewright-%1.png").arg(size);
+    if (!icon(size).save(out + "/" + name, "PNG")) {
+      std::fprintf(stderr, "cannot write %s\n", name.toLocal8Bit().constData());
+      return 1;
+    }
   }
   if (!skin::writeFile((out + "/skin.dat").toStdString(), skin::writeArchive(archive.entries))) {
     std::fprintf(stderr, "cannot write skin.dat\n");

@@ -15,9 +15,11 @@
 #include "huewright/output/printer_select_window.h"
 #include "huewright/output/tests/printing_steps.h"
 #include "huewright/shell/tests/program_fixture.h"
+#include "platform/forms/internal.h"
 #include "platform/print/printer.h"
 #include "platform/print/testing/pdf_reader.h"
 #include "platform/print/testing/private_scheduler.h"
+#include "platform/system/desktop.h"
 
 namespace huewright::testing {
 namespace {
@@ -191,6 +193,28 @@ TEST_F(OutputPrintout, PagesAreJobsOfFiftyTwoRows) {
   EXPECT_FALSE(f.exportPage.Label17.exists(1));
 }
 
+// A queue whose own default paper is A4: the dialog offers A4 and, with no
+// other choice made, the list prints on A4.
+TEST_F(OutputPrintout, TheQueuesOwnPaperIsPreselectedAndPrintedOn) {
+  PrivateScheduler& s = PrivateScheduler::shared();
+  s.reset();
+  ASSERT_TRUE(s.addQueue("Atelier", true, {}, {}, {"PageSize=A4"}));
+  print::SetPrinter(print::Printer());
+  Form1& f = startWith(3);
+  std::string paper;
+  output(f, [&paper](Form4& d) {
+    choosePrinting(d, true,
+                   [&paper](frmPrinterSelect& p) { paper = p.cboPrinterSelect(1).Text(); });
+  });
+  EXPECT_EQ(paper, "A4");
+  const auto documents = s.waitForJobDocuments(1);
+  ASSERT_EQ(documents.size(), 1u);
+  const print::testing::PdfInfo info = print::testing::readPdfInfo(documents[0]);
+  EXPECT_EQ(info.pages, 1);
+  EXPECT_NEAR(info.width, 595, 0.5);
+  EXPECT_NEAR(info.height, 842, 0.5);
+}
+
 TEST_F(OutputPrintout, CancelOrAnEmptyListPrintsNothing) {
   Form1& f = startWith(2);
   print(f, false);
@@ -303,11 +327,85 @@ TEST_F(PrintPreview, PagesAreFittedZoomedPagedAndPrinted) {
                                                          ((entryColourOf(52) >> 16) & 255))));
 }
 
+// The page follows the pointer pixel for pixel while the button is held, and
+// stays where it was left once the button is up.
+TEST_F(PrintPreview, ThePageFollowsTheCursorUntilTheRelease) {
+  Form1& f = startWith(3);
+  // The pointer moved to (x, y) of the preview window, as a user moves it.
+  auto pointTo = [](Form6& p, float x, float y) {
+    const QPoint global = p.impl().window->mapToGlobal(QPoint(int(x), int(y)));
+    sys::SetCursorPos(global.x(), global.y());
+    move(p, x, y);
+  };
+  const std::pair<float, float> steps[] = {{10, 7}, {30, 27}, {-25, 40}}; // from the press
+  std::vector<std::pair<float, float>> moved, expected;
+  std::pair<float, float> afterRelease, afterLooseMove;
+  bool panningAfterRelease = true;
+  preview(f, [&](Form6& p) {
+    const float left = p.Image1.Left(), top = p.Image1.Top();
+    const float x = std::floor(9 + left + 50), y = std::floor(30 + top + 50);
+    pointTo(p, x, y);
+    press(p, vbLeftButton, x, y);
+    for (const auto& [dx, dy] : steps) {
+      pointTo(p, x + dx, y + dy);
+      moved.push_back({p.Image1.Left(), p.Image1.Top()});
+      expected.push_back({left + dx, top + dy});
+    }
+    release(p, vbLeftButton, x + steps[2].first, y + steps[2].second);
+    afterRelease = {p.Image1.Left(), p.Image1.Top()};
+    panningAfterRelease = p.panActive;
+    pointTo(p, x + 60, y + 60); // no button held
+    afterLooseMove = {p.Image1.Left(), p.Image1.Top()};
+    keyTap(p, vbKeyEscape);
+  });
+  ASSERT_EQ(moved.size(), 3u);
+  for (size_t i = 0; i < moved.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(moved[i], expected[i]);
+  }
+  EXPECT_EQ(afterRelease, expected.back());
+  EXPECT_FALSE(panningAfterRelease);
+  EXPECT_EQ(afterLooseMove, expected.back());
+}
+
+// With no printer installed the dialog and the preview say so, and OK
+// prints nothing.
+TEST_F(PrintPreview, WithoutPrintersTheDialogAndThePreviewSaySo) {
+  PrivateScheduler& s = PrivateScheduler::shared();
+  s.reset();
+  print::SetPrinter(print::Printer());
+  Form1& f = startWith(3);
+  std::string status;
+  bool saysSo = false, noPage = false;
+  output(f, [&](Form4& d) {
+    onNextModal([&](Form& dialog) {
+      auto& p = static_cast<frmPrinterSelect&>(dialog);
+      status = p.lblPrinterSelect(5).Caption();
+      onNextModal([&](Form& shown) {
+        auto& v = static_cast<Form6&>(shown);
+        saysSo = v.noPrinterLabel.Visible() && v.noPrinterLabel.Caption() == kNoPrinterText;
+        noPage = v.Picture9.empty();
+        keyTap(v, vbKeyEscape);
+      });
+      press(p.Picture6(0), vbLeftButton, 5, 5);
+      release(p.Picture6(1), vbLeftButton, 5, 5);
+      click(p.Picture1(0), 5, 5);
+    });
+    click(d.Picture3(0), 5, 5);
+  });
+  EXPECT_EQ(status, kNoPrinterText);
+  EXPECT_TRUE(saysSo);
+  EXPECT_TRUE(noPage);
+  EXPECT_FALSE(printCancelled);
+  EXPECT_TRUE(s.waitForJobDocuments(0).empty());
+}
+
 TEST_F(PrintPreview, EmptyListOpensAnEmptyView) {
   Form1& f = startWith(0);
   bool empty = false;
   preview(f, [&empty](Form6& p) {
     empty = p.Picture9.empty() && p.Text1.Text() == "1";
+    empty = empty && !p.noPrinterLabel.Visible(); // a printer is there
     press(p.Picture8(0), vbLeftButton, 3, 3);
     click(p.Picture3(0), 10, 10);
     press(p.Picture1, vbLeftButton, 3, 3);

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+
 #include "huewright/output/output_choice_window.h"
 #include "huewright/output/printer_access.h"
 #include "huewright/output/printer_select_window.h"
 #include "platform/forms/internal.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/testing.h"
+#include "platform/gdi/text_font.h"
 #include "platform/print/testing/private_scheduler.h"
 
 namespace huewright {
@@ -103,14 +106,21 @@ protected:
 TEST_F(PrinterDialog, FirstShowingPreselectsTheCurrentPrinterWithItsDetails) {
   EXPECT_TRUE(printSelector->PrinterSelected().isNothing());
   EXPECT_FALSE(printerSelectWindow().isLoaded()) << "made, not loaded";
-  std::string status, type, port, comment, paper, bin;
+  std::string status, type, port, portTip, comment, paper, bin;
+  int portWidth = 0, portFits = 0;
   int16_t printerIndex = -1;
   bool portrait = false, previewShown = false;
   select([&](frmPrinterSelect& d) {
     printerIndex = d.cboPrinterSelect(0).ListIndex();
     status = d.lblPrinterSelect(5).Caption();
     type = d.lblPrinterSelect(6).Caption();
-    port = d.lblPrinterSelect(7).Caption();
+    Label& where = d.lblPrinterSelect(7);
+    port = where.Caption();
+    portTip = where.ToolTipText();
+    portWidth = QFontMetrics(gdi::detail::runtimeFont(where.FontName(), where.FontSize(),
+                                                      where.FontBold(), where.FontItalic(), false))
+                    .horizontalAdvance(QString::fromStdString(port));
+    portFits = where.pixelWidth();
     comment = d.lblPrinterSelect(8).Caption();
     paper = d.cboPrinterSelect(1).Text();
     bin = d.cboPrinterSelect(2).Text();
@@ -121,7 +131,10 @@ TEST_F(PrinterDialog, FirstShowingPreselectsTheCurrentPrinterWithItsDetails) {
   EXPECT_EQ(printerIndex, 1);
   EXPECT_EQ(status, "Default printer; Ready");
   EXPECT_EQ(type, "Studio");
-  EXPECT_EQ(port, "file://" + PrivateScheduler::shared().folder() + "/out/Studio.pdf");
+  const std::string uri = "file://" + PrivateScheduler::shared().folder() + "/out/Studio.pdf";
+  EXPECT_EQ(port, uri);
+  EXPECT_EQ(portTip, uri);
+  EXPECT_LE(portWidth, portFits);
   EXPECT_EQ(comment, "Studio inkjet");
   EXPECT_EQ(paper, "Letter");
   EXPECT_EQ(bin, "Upper");
@@ -129,6 +142,31 @@ TEST_F(PrinterDialog, FirstShowingPreselectsTheCurrentPrinterWithItsDetails) {
   EXPECT_TRUE(previewShown);
   EXPECT_FALSE(printCancelled);
   EXPECT_EQ(printSelector->PrinterSelected().DeviceName(), "Studio");
+}
+
+// A queue whose address is longer than its line: the line keeps the start
+// and the end of it, one line high, and its tip holds the whole address.
+TEST_F(PrinterDialog, ALongPortIsShortenedInTheMiddle) {
+  const std::string name = "Studio_colour_laser_beside_the_window_on_the_second_floor";
+  ASSERT_TRUE(PrivateScheduler::shared().addQueue(name, true));
+  print::SetPrinter(print::Printer());
+  std::string port, tip;
+  int width = 0, room = 0;
+  select([&](frmPrinterSelect& d) {
+    Label& where = d.lblPrinterSelect(7);
+    port = where.Caption();
+    tip = where.ToolTipText();
+    width = QFontMetrics(gdi::detail::runtimeFont(where.FontName(), where.FontSize(),
+                                                  where.FontBold(), where.FontItalic(), false))
+                .horizontalAdvance(QString::fromStdString(port));
+    room = where.pixelWidth();
+    ft::click(d.Picture1(0), 5, 5);
+  });
+  EXPECT_EQ(tip, "file://" + PrivateScheduler::shared().folder() + "/out/" + name + ".pdf");
+  EXPECT_LE(width, room);
+  EXPECT_EQ(port.rfind("file:///", 0), 0u) << port;
+  EXPECT_NE(port.find("..."), std::string::npos) << port;
+  EXPECT_EQ(port.substr(port.size() - 8), "loor.pdf") << port;
 }
 
 TEST_F(PrinterDialog, ChoiceThenCancelKeepsTheChoiceAndTheListsForTheRun) {
@@ -186,13 +224,16 @@ TEST(PrinterDialogWithoutPrinters, ListsStayEmptyAndNothingIsSelected) {
   print::SetPrinter(print::Printer());
   printSelector = std::make_unique<clsPrintSelect>();
   int16_t count = -1;
-  ft::onNextModal([&count](Form& f) {
+  std::string status;
+  ft::onNextModal([&count, &status](Form& f) {
     auto& d = static_cast<frmPrinterSelect&>(f);
     count = d.cboPrinterSelect(0).ListCount() + d.cboPrinterSelect(1).ListCount();
+    status = d.lblPrinterSelect(5).Caption();
     ft::click(d.Picture1(0), 5, 5);
   });
   forms::detail::guarded([] { printSelector->PrinterSelect(); });
   EXPECT_EQ(count, 0);
+  EXPECT_EQ(status, kNoPrinterText);
   EXPECT_TRUE(printSelector->PrinterSelected().isNothing());
   printerSelectWindow().reset();
   printSelector.reset();

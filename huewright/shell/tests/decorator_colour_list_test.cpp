@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "huewright/output/printer_select_window.h"
 #include "huewright/output/tests/printing_steps.h"
 #include "huewright/shell/tests/program_fixture.h"
+#include "platform/gdi/text_font.h"
 #include "platform/print/printer.h"
 #include "platform/print/testing/pdf_reader.h"
 #include "platform/print/testing/private_scheduler.h"
@@ -121,6 +123,22 @@ TEST_F(ColourListPage, BlocksShowTheBoxesColoursUndoneOrNone) {
     EXPECT_EQ(p.label(labels[k])(0).Caption(), red[k]) << labels[k];
   EXPECT_EQ(p.label(41)(0).Caption(), "Shingles");
   EXPECT_EQ(facetColors[0], 0x00FF00);
+}
+
+// Labels clip their text at their right edge: every caption of a block, and
+// the widest values, fit their labels in the labels' own font.
+TEST_F(ColourListPage, EveryBlockTextFitsItsLabel) {
+  Form1& f = decorated(4, [](int16_t) { return true; });
+  RoomColorListPage& p = f.roomPage;
+  p.fillBlock(0, "Window Trim", 0x808080); // "128" and "50%" among the widest values
+  for (int n = 21; n <= 41; ++n) {
+    Label& label = p.label(n)(0);
+    SCOPED_TRACE(::testing::Message() << "Label" << n << " " << label.Caption());
+    const QFont font = gdi::detail::runtimeFont(label.FontName(), label.FontSize(),
+                                                label.FontBold(), label.FontItalic(), false);
+    EXPECT_LE(QFontMetrics(font).horizontalAdvance(QString::fromStdString(label.Caption())),
+              label.pixelWidth());
+  }
 }
 
 TEST_F(ColourListPage, NameTakesTheChosenFormatsExtensionAndAsksBeforeReplacing) {

@@ -97,11 +97,15 @@ TEST_F(Decorator, StartUpBuildsTheStoredRoomWithItsColours) {
 }
 
 TEST_F(Decorator, AStoredRoomThatIsNoneOfTheEightShowsNoScene) {
-  struct Case { const char* stored; int16_t room; int visibleFacets; };
+  struct Case {
+    const char* stored;
+    int16_t room;
+    int visibleFacets;
+  };
   const Case cases[] = {
-      {"0", 0, 0}, {"9", 9, 0}, {"-1", -1, 0}, {"12", 12, 0},
-      {"kitchen", 3, 6}, // not a number: the default room
-      {"70000", 3, 6},   // too large for the setting's type: the default room
+      {"0", 0, 0},     {"9", 9, 0},       {"-1", -1, 0},
+      {"12", 12, 0},   {"kitchen", 3, 6}, // not a number: the default room
+      {"70000", 3, 6},                    // too large for the setting's type: the default room
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
@@ -110,7 +114,8 @@ TEST_F(Decorator, AStoredRoomThatIsNoneOfTheEightShowsNoScene) {
     Form1& f = start();
     EXPECT_EQ(decoratorRoom, c.room);
     int visible = 0;
-    for (int16_t i = 0; i <= 15; ++i) visible += f.Picture3000(i).Visible() ? 1 : 0;
+    for (int16_t i = 0; i <= 15; ++i)
+      visible += f.Picture3000(i).Visible() ? 1 : 0;
     EXPECT_EQ(visible, c.visibleFacets);
     unloadMainWindow();
     processEvents();
@@ -395,6 +400,36 @@ TEST_F(Decorator, ExitStoresTheRoomAndItsColoursAndReleasesTheImages) {
   EXPECT_EQ(sys::GetSetting("huewright", "Colors", "dec_colors(4)", ""), "255");
   EXPECT_EQ(sys::GetSetting("huewright", "Colors", "dec_colors(0)", ""), "-1");
   EXPECT_EQ(sys::GetSetting("huewright", "Colors", "dec_colors(5)", "none"), "none");
+}
+
+// Where the exteriors' roofs are: the brick house's roof stays above its upper
+// front wall, and nothing of the porch house's roof sticks out into the sky
+// left of the house.
+TEST_F(Decorator, RoofsStayOnTheirHouses) {
+  struct Case {
+    int16_t room;
+    QRect area;    // in the room picture
+    int16_t facet; // no point of the area belongs to it; -1: to no facet
+  };
+  const Case cases[] = {
+      {7, QRect(QPoint(170, 70), QPoint(205, 85)), 3}, // the upper wall right of its window
+      {6, QRect(QPoint(55, 70), QPoint(78, 100)), -1}, // sky at the top left of the roof
+  };
+  Form1& f = startOnDecorator(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.room);
+    f.chooseRoom(c.room);
+    for (int16_t k = 0; k < facetCountOfRoom(); ++k) {
+      if (c.facet >= 0 && k != c.facet) continue;
+      SCOPED_TRACE(roomInfo(c.room).names[static_cast<size_t>(k)]);
+      gdi::HRGN region = f.facetRegions[k]->regionHandle();
+      int inside = 0;
+      for (int y = c.area.top(); y <= c.area.bottom(); ++y)
+        for (int x = c.area.left(); x <= c.area.right(); ++x)
+          inside += gdi::PtInRegion(region, x + 1, y + 1) ? 1 : 0; // boxes lie at -1, -1
+      EXPECT_EQ(inside, 0);
+    }
+  }
 }
 
 void savePicture(const Snapshot& shot, const std::string& name) {

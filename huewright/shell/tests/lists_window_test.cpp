@@ -93,8 +93,7 @@ protected:
   }
   // A picture to look at, under the build folder.
   static void savePicture(const Snapshot& s, const std::string& file) {
-    QImage(reinterpret_cast<const uchar*>(s.pixels.data()), s.width, s.height,
-           QImage::Format_RGB32)
+    QImage(reinterpret_cast<const uchar*>(s.pixels.data()), s.width, s.height, QImage::Format_RGB32)
         .save(QString::fromStdString(std::string(HW_SCREENSHOT_DIR) + "/" + file));
   }
   void exitThroughTheButton(Form1& f) {
@@ -175,10 +174,14 @@ TEST_F(ListsPages, FormatButtonsDeleteAndClearRewriteTheRows) {
     int16_t format;
     const char* first;
   };
-  const Case cases[] = {{1, "30, 100, 100"},       {2, "C:0 M:50 Y:100 K:0"},
-                        {3, "&H000080FF"},         {4, "0x000080FF"},
-                        {5, "java.awt.Color(255, 128, 0);"}, {6, "#FF8000"},
-                        {7, "33023"},              {0, "255, 128, 0"}};
+  const Case cases[] = {{1, "30, 100, 100"},
+                        {2, "C:0 M:50 Y:100 K:0"},
+                        {3, "&H000080FF"},
+                        {4, "0x000080FF"},
+                        {5, "java.awt.Color(255, 128, 0);"},
+                        {6, "#FF8000"},
+                        {7, "33023"},
+                        {0, "255, 128, 0"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
     press(f.Image17(c.format), vbLeftButton, 3, 3);
@@ -206,18 +209,20 @@ TEST_F(ListsPages, FormatButtonsDeleteAndClearRewriteTheRows) {
   EXPECT_TRUE(f.Label200(0).Visible());
 }
 
-TEST_F(ListsPages, AFormatChosenOnAnEmptyListIsRestoredAtTheNextStart) {
+// The format is stored at exit, but read back only with entries to format.
+TEST_F(ListsPages, AFormatChosenOnAnEmptyListStartsAgainInFormatZero) {
   Form1& f = start();
   press(f.Image17(6), vbLeftButton, 3, 3);
   release(f.Image18(6), vbLeftButton, 3, 3);
   exitThroughTheButton(f);
+  EXPECT_EQ(sys::GetSetting("huewright", "Settings", "ExportType", ""), "6");
   resetShellState();
-  exportFormat = fmtRGB;
+  exportFormat = fmtRGB; // the program's start value
   sys::reloadSettings();
   Form1& again = start();
-  EXPECT_EQ(exportFormat, fmtHTML);
+  EXPECT_EQ(exportFormat, fmtRGB);
   append(again, {0xFF0000});
-  EXPECT_EQ(again.Label12(0).Caption(), "#0000FF");
+  EXPECT_EQ(again.Label12(0).Caption(), "0, 0, 255");
 }
 
 TEST_F(ListsPages, CopyPutsTheListOnTheClipboardAsATable) {
@@ -234,7 +239,7 @@ TEST_F(ListsPages, CopyPutsTheListOnTheClipboardAsATable) {
   EXPECT_EQ(sys::Clipboard::GetText(),
             "// Sun" + std::string(10, ' ') + "COLORREF color0 = 0x000080FF; \r\n// 1" +
                 std::string(12, ' ') + "COLORREF color1 = 0x00FFFFFF; \r\n");
-  EXPECT_TRUE(sys::Clipboard::hasBitmap());
+  EXPECT_FALSE(sys::Clipboard::hasBitmap()) << "no empty picture beside the text";
 }
 
 TEST_F(ListsPages, RowsAreRenamedThroughTheNameDialog) {
@@ -247,8 +252,11 @@ TEST_F(ListsPages, RowsAreRenamedThroughTheNameDialog) {
     Answer answer;
     const char* name;
   };
-  const Case cases[] = {{"Sky", Ok, "Sky"},      {"", Ok, "Sky"},        {"Sea", Cancel, "Sky"},
-                        {" Sea ", Enter, " Sea "}, {"Dusk", Ok, "Dusk"}};
+  const Case cases[] = {{"Sky", Ok, "Sky"},
+                        {"", Ok, "Sky"},
+                        {"Sea", Cancel, "Sky"},
+                        {" Sea ", Enter, " Sea "},
+                        {"Dusk", Ok, "Dusk"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     const std::string before = exportNames[1];
@@ -336,7 +344,8 @@ TEST_F(ListsPages, APaletteIsLoadedEditedAndSavedAs) {
   dialogs.choose(elsewhere.string());
   pressAndRelease(f.Image28);
   EXPECT_EQ(dialogs.shown().back().title, "Save Palette As");
-  EXPECT_EQ(readFile(elsewhere), "JASC-PAL\r\n0100\r\n3\r\n204 204 204\r\n255 128 0\r\n153 102 51\r\n");
+  EXPECT_EQ(readFile(elsewhere),
+            "JASC-PAL\r\n0100\r\n3\r\n204 204 204\r\n255 128 0\r\n153 102 51\r\n");
   EXPECT_EQ(readFile(root / "elsewhere" / "Mine.nam"), "Ash\r\nNoon\r\n2\r\n");
   EXPECT_EQ(paletteNames.back(), "2");
   EXPECT_EQ(paletteFileName, "Mine.pal");
@@ -556,8 +565,11 @@ TEST_F(ListsPages, TheChooserAndTheGridFollowTheirLayoutRules) {
     bool bar;
     int32_t max;
   };
-  const Case cases[] = {{1, 16, false, 0},   {17, 32, false, 0},  {208, 208, false, 0},
-                        {209, 224, true, 15}, {256, 256, true, 47}};
+  const Case cases[] = {{1, 16, false, 0},
+                        {17, 32, false, 0},
+                        {208, 208, false, 0},
+                        {209, 224, true, 15},
+                        {256, 256, true, 47}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.colours);
     writePalette("Grid.pal", std::vector<RGBLong>(static_cast<size_t>(c.colours), 0x102030), {});

@@ -3,11 +3,14 @@
 // the views.
 
 #include "huewright/colour/cmyk_rule.h"
+#include "huewright/resources/skin_pictures.h"
 #include "huewright/shell/tests/program_fixture.h"
-#include "platform/system/desktop.h"
+#include "platform/gdi/bitmap.h"
 #include "platform/gdi/text_font.h"
+#include "platform/system/desktop.h"
 
 #include <QFontMetrics>
+#include <QImage>
 
 namespace huewright::testing {
 namespace {
@@ -145,6 +148,54 @@ TEST_F(Mixer, ValueBoxesApplyWhenTheyLoseTheFocus) {
   f.Text1(0).setText("400");
   focus(f.Text1(1));
   EXPECT_EQ(f.Text1(0).Text(), "359"); // cut to 360, stored as 359
+}
+
+TEST_F(Mixer, HsbBoxesLeftUnchangedKeepTheColour) {
+  Form1& f = start();
+  f.clickModelButton(2);
+  const ColorConverter cc;
+  // A colour that its whole-number HSB does not give back: applying the
+  // boxes would change it.
+  const int32_t rgb = cc.RGBToLong(10, 123, 200);
+  ASSERT_NE(cc.HSBToRGB(cc.RGBToHSB(rgb)), rgb);
+  f.adoptColor(rgb);
+  const int32_t hsb = currentHSB;
+  const std::string shown[3] = {f.Text1(0).Text(), f.Text1(1).Text(), f.Text1(2).Text()};
+  for (int16_t i : {0, 1, 2, 0}) // tabbing through without typing
+    focus(f.Text1(i));
+  focus(f.Text2(0)); // and away from the row
+  EXPECT_EQ(currentRGB, rgb);
+  EXPECT_EQ(currentHSB, hsb);
+  for (int16_t i = 0; i <= 2; ++i)
+    EXPECT_EQ(f.Text1(i).Text(), shown[i]) << i;
+  // A box whose text changed still applies.
+  focus(f.Text1(1));
+  f.Text1(1).setText("20");
+  focus(f.Text1(2));
+  EXPECT_EQ(cc.Saturation(currentHSB), 20);
+}
+
+TEST_F(Mixer, StripsStandWhereEachModelPutsThem) {
+  struct Case {
+    std::vector<int16_t> models; // clicked in this order
+    float left19, left21, left22;
+  };
+  const Case cases[] = {
+      {{1}, 398, 399, 399},
+      {{2}, 398, 399, 399},
+      {{3}, 398, 398, 398},
+      {{3, 1}, 398, 398, 398}, // the RGB and HSB buttons leave the lefts as they are
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.models.size() * 10 + c.models.back());
+    Form1& g = start();
+    for (int16_t m : c.models)
+      g.clickModelButton(m);
+    EXPECT_EQ(g.Picture19.Left(), c.left19);
+    EXPECT_EQ(g.Picture21.Left(), c.left21);
+    EXPECT_EQ(g.Picture22.Left(), c.left22);
+    unloadMainWindow();
+  }
 }
 
 TEST_F(Mixer, CmykBoxesUseTheRiseRuleAndSkipUnchangedTexts) {
@@ -353,7 +404,7 @@ TEST_F(Mixer, DropTargetsEndTheDragsTheirRuleNames) {
   struct Case {
     const char* name;
     Control* target;
-    float x, y; // a point of the target that no other control covers
+    float x, y;           // a point of the target that no other control covers
     const int32_t* taken; // where the dropped colour lands
     bool endsExport, endsPalette;
   };
@@ -468,7 +519,7 @@ TEST_F(Mixer, EyedropperClosesWithoutTakingTheSample) {
     bool byCloseBox;
     bool buttonBackToNormal;
   };
-  const Case cases[] = {{"close box", true, true}, {"double-click", false, false}};
+  const Case cases[] = {{"close box", true, true}, {"double-click", false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     clickButton(f.Image9);
@@ -488,6 +539,30 @@ TEST_F(Mixer, EyedropperClosesWithoutTakingTheSample) {
   }
 }
 
+// The hue grid opened over the picker or the palette page: that page's tab
+// keeps its selected picture, uncovered by its normal one.
+TEST_F(Mixer, TheShownPagesTabStaysSelectedUnderTheHueGrid) {
+  Form1& f = start();
+  struct Case {
+    int16_t page;
+    ControlArray<ImageControl>* tab;
+  };
+  const Case cases[] = {{0, &f.Image8}, {2, &f.Image6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    f.clickTab(c.page);
+    clickButton(f.Image10);
+    ASSERT_TRUE(hueGridWindow().isLoaded());
+    EXPECT_FALSE((*c.tab)(0).Visible());
+    EXPECT_TRUE((*c.tab)(2).Visible());
+    hueGridWindow().reset();
+  }
+  f.clickTab(1); // on the mixer page both come back to normal
+  clickButton(f.Image10);
+  EXPECT_TRUE(f.Image8(0).Visible());
+  EXPECT_TRUE(f.Image6(0).Visible());
+}
+
 // Form2's keys, each at its bound: the grid is redrawn or rebuilt there.
 TEST_F(Mixer, HueGridKeysHoldEveryValueWithinItsBounds) {
   Form1& f = start();
@@ -501,9 +576,9 @@ TEST_F(Mixer, HueGridKeysHoldEveryValueWithinItsBounds) {
     int32_t from, to;
   };
   const Case cases[] = {
-      {vbKeyUp, &Form2::gridBrightness, 100, 100},  {vbKeyDown, &Form2::gridBrightness, 0, 0},
-      {vbKeyDown, &Form2::gridBrightness, 60, 59},  {vbKeyRight, &Form2::gridSaturation, 100, 100},
-      {vbKeyLeft, &Form2::gridSaturation, 0, 0},    {vbKeyPageUp, &Form2::gridStartHue, 359, 0},
+      {vbKeyUp, &Form2::gridBrightness, 100, 100},   {vbKeyDown, &Form2::gridBrightness, 0, 0},
+      {vbKeyDown, &Form2::gridBrightness, 60, 59},   {vbKeyRight, &Form2::gridSaturation, 100, 100},
+      {vbKeyLeft, &Form2::gridSaturation, 0, 0},     {vbKeyPageUp, &Form2::gridStartHue, 359, 0},
       {vbKeyPageDown, &Form2::gridStartHue, 0, 359}, {vbKeyPageUp, &Form2::gridStartHue, 10, 11},
   };
   for (const Case& c : cases) {
@@ -524,7 +599,7 @@ TEST_F(Mixer, HueGridKeysHoldEveryValueWithinItsBounds) {
   EXPECT_EQ(g.gridSize, 1);
   EXPECT_EQ(g.gridCellCount, 1);
   EXPECT_EQ(g.Picture1(0).Width(), g.ScaleWidth()); // one cell over the whole screen
-  EXPECT_TRUE(g.Label1(0).Visible()); // a rebuild shows them, the flag stays
+  EXPECT_TRUE(g.Label1(0).Visible());               // a rebuild shows them, the flag stays
   EXPECT_FALSE(g.gridCaptionsShown);
   keyDown(g, vbKeyF2);
   keyDown(g, vbKeyF2);
@@ -595,7 +670,7 @@ TEST_F(Mixer, PictureButtonsShowTheirPressedAndReleasedPictures) {
     EXPECT_EQ(shownOf(b), c.released);
     if (c.beside) EXPECT_EQ(shownOf(*c.beside), Shown{0});
   }
-  EXPECT_FALSE(f.Visible()); // the eyedropper hides the main window
+  EXPECT_FALSE(f.Visible());                               // the eyedropper hides the main window
   press(eyedropperWindow()->Picture5, vbLeftButton, 3, 3); // its close box
   EXPECT_EQ(shownOf(f.Image9), Shown{0});
   keyDown(*hueGridWindow(), vbKeyEscape);
@@ -631,6 +706,34 @@ using namespace forms;
 using namespace forms::testing;
 
 class Views : public ProgramTest {};
+
+// The mixer page as shown: the cube and the wheel lie on the page's own
+// background, and the cube's three axes are lettered where the page shows them.
+TEST_F(Views, TheCubeAndTheWheelSitOnThePagesBackground) {
+  Form1& f = start();
+  const Snapshot page = grab(f.Picture7);
+  const gdi::Picture panelPicture = skinPicture("Form1/Picture7");
+  ASSERT_FALSE(panelPicture.empty());
+  const QImage panel = panelPicture.bitmap()->toImage();
+  // Page points inside the cube's or the wheel's picture, outside the cube
+  // and the wheel themselves.
+  const std::pair<int, int> points[] = {{2, 35}, {170, 215}, {175, 20}, {390, 230}, {385, 25}};
+  for (const auto& [x, y] : points) {
+    SCOPED_TRACE(::testing::Message() << x << "," << y);
+    EXPECT_EQ(page.pixel(x, y), panel.pixel(x, y) & 0xFFFFFFu);
+  }
+  // Lettering is light on the dark page.
+  auto lettered = [&page](int left, int top, int right, int bottom) {
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x) {
+        const uint32_t p = page.pixel(x, y);
+        if (((p >> 16) & 255) > 0x90 && ((p >> 8) & 255) > 0x90 && (p & 255) > 0x90) return true;
+      }
+    return false;
+  };
+  EXPECT_TRUE(lettered(0, 176, 24, 200)) << "G";
+  EXPECT_TRUE(lettered(90, 29, 110, 45)) << "R";
+}
 
 TEST_F(Views, TheBarShowsTheBandsWithOneInvertedMarkerAndTheCubeItsBox) {
   Form1& f = start();
@@ -678,8 +781,8 @@ TEST_F(Mixer, EveryReadOutFitsItsLabelOnOneLine) {
     f.adoptColor(colour);
     for (int16_t i = 0; i <= 4; ++i) {
       Label& label = f.Label3(i);
-      const QFont font = gdi::detail::runtimeFont(label.FontName(), label.FontSize(), label.FontBold(),
-                                                  label.FontItalic(), false);
+      const QFont font = gdi::detail::runtimeFont(label.FontName(), label.FontSize(),
+                                                  label.FontBold(), label.FontItalic(), false);
       EXPECT_LE(QFontMetrics(font).horizontalAdvance(QString::fromStdString(label.Caption())),
                 label.pixelWidth())
           << label.Caption();

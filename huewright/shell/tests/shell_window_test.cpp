@@ -249,7 +249,8 @@ TEST_F(Shell, HelpOpensTheTopicPageOrSaysThereIsNone) {
   press(f.Picture52(0), vbLeftButton, 13, 13);
   release(f.Picture52(1), vbLeftButton, 13, 13);
   ASSERT_EQ(boxes.shown().size(), 2u);
-  EXPECT_NE(boxes.shown()[1].prompt.find("3001"), std::string::npos);
+  EXPECT_EQ(boxes.shown()[1].prompt,
+            "The help page " + (pages / "3001.html").string() + " could not be opened.");
 }
 
 TEST_F(Shell, ExportListKeysStayBetweenTopAndEnd) {
@@ -273,6 +274,31 @@ TEST_F(Shell, ExportListKeysStayBetweenTopAndEnd) {
   f.Picture67.setHeight(51); // shorter than the viewport: nothing moves
   keyDown(f, vbKeyPageDown);
   EXPECT_EQ(f.Picture67.Top(), 0);
+}
+
+TEST_F(Shell, PageKeysStepOnePageAndSnapToTheEndWithinOnePage) {
+  Form1& f = start();
+  f.Picture67.setHeight(340); // 20 rows in the 108-pixel viewport
+  struct Case {
+    int16_t key;
+    float from;
+    std::vector<float> tops; // after each press
+  };
+  const Case cases[] = {
+      {vbKeyPageDown, 0, {-108, -232, -232}},
+      {vbKeyPageUp, -200, {0}},
+      {vbKeyPageUp, -300, {-192, 0}},
+      {vbKeyPageUp, -50, {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "key " << c.key << " from " << c.from);
+    f.Picture67.setTop(c.from);
+    for (float top : c.tops) {
+      keyDown(f, c.key);
+      EXPECT_EQ(f.Picture67.Top(), top);
+      EXPECT_EQ(f.gl2.Value(), -top);
+    }
+  }
 }
 
 TEST_F(Shell, OptionsDialogAppliesHeaderDepthAndStaticStrips) {

@@ -1,5 +1,7 @@
 #include "platform/charset/converter.h"
 
+#include "platform/charset/utf.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -135,15 +137,128 @@ TEST(Converter, OutputGrowsAsNeeded) {
 }
 
 TEST(Converter, CodePagesWithoutConverterAreRefused) {
-  EXPECT_FALSE(Converter::create(57002, 65001));
-  EXPECT_FALSE(Converter::create(1200, 10004));
+  EXPECT_FALSE(Converter::create(50000, 65001));
+  EXPECT_FALSE(Converter::create(1200, 29001));
   EXPECT_FALSE(Converter::create(0, 1200));
   std::string out = "kept";
-  EXPECT_FALSE(toUtf16(57002, "a", 1, out));
-  EXPECT_FALSE(fromUtf16(720, "a\0", 2, out));
+  EXPECT_FALSE(toUtf16(21027, "a", 1, out));
+  EXPECT_FALSE(fromUtf16(20001, "a\0", 2, out));
   EXPECT_EQ(out, "kept");
   EXPECT_TRUE(toUtf16(28591, "\xE9", 1, out));
   EXPECT_EQ(out, "kept" + utf16(u"\u00E9"));
+}
+
+// The faults of glibc's tables that made these pages go to ICU or to a generated table.
+TEST(Converter, PagesGlibcGotWrongConvertByTheirPublishedTables) {
+  struct Case {
+    uint32_t codePage;
+    std::string bytes;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {1361, "C:\\dir\\file", u"C:\\dir\\file"},                // johab keeps the backslash
+      {10079, "\xA0\xD0\xD1", u"\u00DD\u2013\u2014"},           // Y acute, en and em dash
+      {10007, "\xA2\xB6\xFF\x80", u"\u00A2\u2202\u00A4\u0410"}, // Mac Cyrillic's first form
+      {10000, "\xC6\xF0", u"\u2206\uF8FF"},
+      {52936, "~{VP~}a", u"\u4E2Da"},               // HZ
+      {57002, "\xEF\x42\xB3\xDA", u"\u0915\u093E"}, // ISCII, its script named first
+      {10001, "\x82\xA0", u"\u3042"},               // Mac Japanese
+      {10004, "\xC7", u"\u0627"},                   // Mac Arabic, both ways now
+      {20002, "\xA4\x40", u"\u4E00"},               // Big5 with ETen extensions
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    bool ok = false;
+    EXPECT_EQ(convert(c.codePage, 1200, c.bytes, &ok), utf16(c.text));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(convert(1200, c.codePage, utf16(c.text), &ok), c.bytes);
+    EXPECT_TRUE(ok);
+  }
+  // The later form's characters are not in the first form.
+  const auto macCyrillic = Converter::create(1200, 10007);
+  std::string out;
+  const std::string ghe = utf16(u"\u0490");
+  EXPECT_FALSE(macCyrillic->convert(ghe.data(), ghe.size(), out));
+}
+
+TEST(Converter, OneStepPathsGrowTheirOutputWhereItStopped) {
+  // Every byte a two- or three-byte character in UTF-8: more than any first guess of room.
+  struct Case {
+    uint32_t codePage;
+    std::string unit; // one character of the page, repeated
+  };
+  const Case cases[] = {{10006, "\xC1"}, {932, "\x82\xA0"}, {10007, "\x80"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    std::string in;
+    while (in.size() < 5000)
+      in += c.unit;
+    bool ok = false;
+    const std::string direct = convert(c.codePage, 65001, in, &ok);
+    EXPECT_TRUE(ok);
+    const std::string viaUnits = convert(1200, 65001, convert(c.codePage, 1200, in));
+    EXPECT_EQ(direct, viaUnits);
+    EXPECT_GE(direct.size(), in.size() * 3 / 2);
+    EXPECT_EQ(convert(65001, c.codePage, direct), in);
+  }
+}
+
+TEST(Converter, ComposingPagesWriteDecomposedAndReadComposed) {
+  struct Case {
+    uint32_t codePage;
+    std::u16string composed;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {1258, u"Vi\u1EC7t", "Vi\xEA\xF2t"}, // e with circumflex and dot below
+      {1258, u"\u1EBF", "\xEA\xEC"},       // e with circumflex and acute
+      {1258, u"\u00C3", "A\xDE"},          // A with tilde: not in the page
+      {1255, u"\u05E9\u05C1", "\xF9\xD1"}, // shin and shin dot stay apart in NFC
+      {1258, u"\u1E4C", "O\xDE\xEC"},      // O, tilde, acute: glibc alone writes the marks swapped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.codePage << " " << c.bytes);
+    bool ok = false;
+    EXPECT_EQ(convert(1200, c.codePage, utf16(c.composed), &ok), c.bytes);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(convert(c.codePage, 1200, c.bytes), utf16(c.composed));
+    EXPECT_EQ(convert(c.codePage, 65001, c.bytes), convert(1200, 65001, utf16(c.composed)));
+  }
+}
+
+TEST(Converter, IcuPagesAreStrictEvenForIgnorableCharacters) {
+  // A zero-width space has no cell in Mac Greek; ICU's own stopping callback would drop it
+  // unsaid.
+  for (uint32_t from : {1200u, 65001u}) {
+    SCOPED_TRACE(from);
+    const auto converter = Converter::create(from, 10006);
+    const std::string in = from == 1200 ? utf16(u"a\u200Bb")
+                                        : std::string("a\xE2\x80\x8B"
+                                                      "b");
+    std::string out = "kept";
+    EXPECT_FALSE(converter->convert(in.data(), in.size(), out));
+    EXPECT_EQ(out, "kept");
+  }
+}
+
+TEST(Converter, OneStepAndTwoStepPathsAgree) {
+  // Ill-formed UTF-8 reads as U+FFFD, which GB 18030 and UTF-7 hold: the one-step conversion
+  // fails on it and the two-step one has the last word.
+  for (uint32_t page : {54936u, 65000u, 932u, 10006u}) {
+    SCOPED_TRACE(page);
+    const std::string in = "a\xFF\xE6\x97\xA5";
+    bool viaUtf8 = false;
+    bool viaUnits = false;
+    const std::string direct = convert(65001, page, in, &viaUtf8);
+    std::string units;
+    appendUtf8AsUtf16le(in.data(), in.size(), units);
+    const std::string twoStep = convert(1200, page, units, &viaUnits);
+    EXPECT_EQ(viaUtf8, viaUnits);
+    EXPECT_EQ(direct, twoStep);
+    const std::string page2 = "\x93\xFA\x80";
+    std::string decodedUnits;
+    EXPECT_EQ(convert(page, 65001, page2), convert(1200, 65001, convert(page, 1200, page2)));
+  }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/gdi/bitmap.h"
 #include "platform/gdi/picture.h"
 
 namespace gdi {
@@ -149,6 +150,38 @@ TEST(Transfers, StretchBltSamplesTheNearestPixel) {
   DeleteObject(b);
 }
 
+// A still picture of the screen stands in for the screen: pixels and blocks
+// read from the screen's context come from it, by desktop coordinates, and
+// the screen is read live again once it is taken away.
+TEST(Screen, ReadsComeFromTheStillPictureWhileOneIsSet) {
+  QImage still(40, 30, QImage::Format_RGB32);
+  still.fill(QColor(0x12, 0x34, 0x56));
+  still.setPixel(5, 7, qRgb(0xAB, 0xCD, 0xEF));
+  detail::setScreenPicture(still, QPoint(100, 200));
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetPixel(screen, 105, 207), RGB(0xAB, 0xCD, 0xEF));
+  EXPECT_EQ(GetPixel(screen, 100, 200), RGB(0x12, 0x34, 0x56));
+  EXPECT_EQ(GetPixel(screen, 139, 229), RGB(0x12, 0x34, 0x56));
+  EXPECT_EQ(GetPixel(screen, 140, 229), CLR_INVALID); // beside the picture: off the screen
+  EXPECT_EQ(GetPixel(screen, 99, 200), CLR_INVALID);
+  // A block reaching past the picture's corner: black beyond it, doubled in size.
+  HDC dest = CreateCompatibleDC(nullptr);
+  HBITMAP view = CreateCompatibleBitmap(dest, 8, 8);
+  SelectObject(dest, view);
+  ASSERT_TRUE(StretchBlt(dest, 0, 0, 8, 8, screen, 138, 228, 4, 4, SRCCOPY));
+  EXPECT_EQ(GetPixel(dest, 0, 0), RGB(0x12, 0x34, 0x56));
+  EXPECT_EQ(GetPixel(dest, 3, 3), RGB(0x12, 0x34, 0x56));
+  EXPECT_EQ(GetPixel(dest, 4, 0), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(dest, 0, 4), RGB(0, 0, 0));
+  detail::setScreenPicture(QImage(), QPoint());
+  EXPECT_NE(GetPixel(screen, 105, 207), RGB(0xAB, 0xCD, 0xEF));
+  ReleaseDC(GetDesktopWindow(), screen);
+  DeleteDC(dest);
+  DeleteObject(view);
+}
+
+// The same cases from a 32-bit source and from an 8-bit one, whose pixels reach the 32-bit
+// target through its colour table.
 TEST(Transfers, CopiesBetweenTrueColourBitmapsTakeOnlyPixelsInsideBoth) {
   // Source: a bottom-up 32-bit DIB section of 5 x 4 whose bytes are written
   // directly, the fourth byte left 0 as programs leave it.
@@ -162,12 +195,18 @@ TEST(Transfers, CopiesBetweenTrueColourBitmapsTakeOnlyPixelsInsideBoth) {
   ASSERT_NE(dib, nullptr);
   auto* bits = static_cast<uint8_t*>(p);
   auto sourceColour = [](int x, int y) { return RGB(10 + x, 20 + y, 30 + x * y); };
+  // The 8-bit source: pixel (x, y) holds index 5y + x, whose table entry is that colour.
+  PaletteDib palette(5, 4);
+  RGBQUAD table[20];
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 5; ++x) {
       uint8_t* px = bits + (3 - y) * 20 + x * 4; // row 0 is stored last
       const COLORREF c = sourceColour(x, y);
       px[0] = (c >> 16) & 255, px[1] = (c >> 8) & 255, px[2] = c & 255, px[3] = 0;
+      palette.bits[(3 - y) * 8 + x] = static_cast<uint8_t>(5 * y + x);
+      table[5 * y + x] = RGBQUAD{px[0], px[1], px[2], 0};
     }
+  ASSERT_EQ(SetDIBColorTable(palette.dc, 0, 20, table), 20u);
   HBITMAP target = CreateCompatibleBitmap(dest, 6, 6);
   HGDIOBJ oldSrc = SelectObject(src, dib), oldDest = SelectObject(dest, target);
   struct Case {
@@ -182,20 +221,23 @@ TEST(Transfers, CopiesBetweenTrueColourBitmapsTakeOnlyPixelsInsideBoth) {
       {0, 0, 3, 3, 7, 0},   // nothing of the source
   };
   const COLORREF marker = RGB(1, 2, 3);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h << " from "
-                                    << c.sx << "," << c.sy);
-    for (int y = 0; y < 6; ++y)
-      for (int x = 0; x < 6; ++x)
-        SetPixel(dest, x, y, marker);
-    ASSERT_TRUE(BitBlt(dest, c.x, c.y, c.w, c.h, src, c.sx, c.sy, SRCCOPY));
-    for (int y = 0; y < 6; ++y)
-      for (int x = 0; x < 6; ++x) {
-        const int fx = c.sx + (x - c.x), fy = c.sy + (y - c.y);
-        const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h && fx >= 0 &&
-                            fx < 5 && fy >= 0 && fy < 4;
-        EXPECT_EQ(GetPixel(dest, x, y), inside ? sourceColour(fx, fy) : marker) << x << "," << y;
-      }
+  for (const HDC from : {src, palette.dc}) {
+    SCOPED_TRACE(from == src ? "32-bit source" : "8-bit source");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h << " from "
+                                      << c.sx << "," << c.sy);
+      for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x)
+          SetPixel(dest, x, y, marker);
+      ASSERT_TRUE(BitBlt(dest, c.x, c.y, c.w, c.h, from, c.sx, c.sy, SRCCOPY));
+      for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) {
+          const int fx = c.sx + (x - c.x), fy = c.sy + (y - c.y);
+          const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h && fx >= 0 &&
+                              fx < 5 && fy >= 0 && fy < 4;
+          EXPECT_EQ(GetPixel(dest, x, y), inside ? sourceColour(fx, fy) : marker) << x << "," << y;
+        }
+    }
   }
   SelectObject(src, oldSrc);
   SelectObject(dest, oldDest);

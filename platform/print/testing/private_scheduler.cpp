@@ -188,11 +188,14 @@ void PrivateScheduler::reset() {
 }
 
 bool PrivateScheduler::addQueue(const std::string& name, bool makeDefault,
-                                const std::string& description, const std::string& location) {
+                                const std::string& description, const std::string& location,
+                                const std::vector<std::string>& options) {
   const std::string out = "file://" + folder_ + "/out/" + name + ".pdf";
   std::vector<std::string> args = {"lpadmin", "-p", name, "-E", "-v", out, "-P", HW_TEST_PPD};
   if (!description.empty()) args.insert(args.end(), {"-D", description});
   if (!location.empty()) args.insert(args.end(), {"-L", location});
+  for (const std::string& option : options)
+    args.insert(args.end(), {"-o", option});
   if (!run(args)) return false;
   return !makeDefault || run({"lpadmin", "-d", name});
 }

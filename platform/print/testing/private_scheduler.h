@@ -30,9 +30,11 @@ public:
   void reset();
 
   // A queue on the test printer description (HW_TEST_PPD): US Letter, A4 and
-  // US Legal, the trays "Upper Tray" and "Manual Feed".
+  // US Legal, the trays "Upper Tray" and "Manual Feed". Each option
+  // ("PageSize=A4", "orientation-requested-default=4") is one of the queue's
+  // own defaults, as its administrator sets them.
   bool addQueue(const std::string& name, bool makeDefault, const std::string& description = {},
-                const std::string& location = {});
+                const std::string& location = {}, const std::vector<std::string>& options = {});
   bool removeQueue(const std::string& name);
   bool pauseQueue(const std::string& name);
 

@@ -115,6 +115,20 @@ TEST_F(Spooler, DefaultDeviceModeIsTheQueuesDefaults) {
   EXPECT_NE(dm.dmFields & DM_DEFAULTSOURCE, 0u);
 }
 
+// A queue whose administrator chose other paper, tray and orientation hands
+// those out as its defaults, not the first entries of its lists.
+TEST_F(Spooler, TheQueuesOwnDefaultsAreItsDefaultDeviceMode) {
+  ASSERT_TRUE(PrivateScheduler::shared().addQueue(
+      "Atelier", false, {}, {},
+      {"PageSize=A4", "media-source-default=manual", "orientation-requested-default=4"}));
+  const DEVMODEA dm = defaults("Atelier");
+  EXPECT_EQ(dm.dmPaperSize, 9);
+  EXPECT_EQ(dm.dmPaperWidth, 2099); // 595 points
+  EXPECT_EQ(dm.dmPaperLength, 2970);
+  EXPECT_EQ(dm.dmDefaultSource, 4);
+  EXPECT_EQ(dm.dmOrientation, DMORIENT_LANDSCAPE);
+}
+
 // What SetPrinterA makes the default is what every later handle reads.
 TEST_F(Spooler, SetPrinterWritesTheUsersDefaults) {
   HANDLE h = nullptr;

@@ -31,6 +31,26 @@ TEST(Files, PathsAreFoundWithoutRegardToCaseAndWithEitherSeparator) {
             (home.dir / "Palettes" / "New.pal").string()); // a new file keeps its name
 }
 
+TEST(Files, JoinedPathsHaveOneSlashAndNoBackslash) {
+  struct Case {
+    const char *folder, *name, *joined;
+  };
+  const Case cases[] = {
+      {"/opt/hw", "Sessions", "/opt/hw/Sessions"},
+      {"/opt/hw/", "Sessions", "/opt/hw/Sessions"},
+      {"/opt/hw", "\\Sessions", "/opt/hw/Sessions"},
+      {"/opt/hw", "Palettes\\web.pal", "/opt/hw/Palettes/web.pal"},
+      {"C:\\hw\\", "a.dat", "C:/hw/a.dat"},
+      {"/", "tmp", "/tmp"},
+      {"", "roundbut.rgn", "roundbut.rgn"},
+      {"/opt/hw", "", "/opt/hw"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + " + " + c.name);
+    EXPECT_EQ(joinPath(c.folder, c.name), c.joined);
+  }
+}
+
 TEST(Files, ListingsMatchThePatternAndAreSorted) {
   TempHome home;
   for (const char* n : {"websafe.pal", "B.PAL", "a.pal", "notes.txt", "x.pal.bak"})

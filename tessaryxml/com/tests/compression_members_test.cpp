@@ -2,12 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tessaryxml/com/tests/xml_object_test_support.h"
 #include "tessaryxml/xml/content_coding.h"
 #include "tessaryxml/zip/cipher/tests/crypt_test_support.h"
+#include "tessaryxml/zip/inflate/tests/deflate_writer.h"
+
+#if defined(__has_feature)
+#define HAS_ADDRESS_SANITIZER __has_feature(address_sanitizer)
+#else
+#define HAS_ADDRESS_SANITIZER 0
+#endif
 
 namespace tessaryxml {
 namespace {
@@ -161,6 +174,79 @@ TEST(CompressionMembers, UndecodableContentIsLeftAsItIs) {
       EXPECT_EQ(tagOf(xml.get()), "unnamed");
       EXPECT_EQ(childTags(xml.get()), std::vector<std::string>{"kept"});
     }
+  }
+}
+
+// Resident memory now, in bytes.
+int64_t residentNow() {
+  long pages = 0, resident = 0;
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (!statm) return -1;
+  const int read = std::fscanf(statm, "%ld %ld", &pages, &resident);
+  std::fclose(statm);
+  return read == 2 ? int64_t{resident} * sysconf(_SC_PAGESIZE) : -1;
+}
+
+// Runs the work in a child process and answers how far the child's resident memory rose
+// above where it started (the pages it shares with this process), or -1 when the work
+// answered false or the child did not end normally.
+int64_t peakGrowthOf(const std::function<bool()>& work) {
+  const int64_t start = residentNow();
+  const pid_t child = fork();
+  if (child == 0) _exit(work() ? 0 : 1);
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child) return -1;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || start < 0) return -1;
+  return int64_t{usage.ru_maxrss} * 1024 - start;
+}
+
+// A gigabyte of zeros in about a megabyte of deflate data: every member that inflates stops
+// at the 256 MiB limit, fails with its failure text and the limit, and leaves the content as
+// it was; the memory it took on the way stays near the limit.
+TEST(CompressionMembers, ContentInflatingPastTheLimitIsRefused) {
+  const std::vector<unsigned char> packed = testing_deflate::zlibDeflateZeros(uint64_t{1} << 30);
+  const std::string content = base64(std::string(packed.begin(), packed.end()));
+  constexpr int64_t kLimit = int64_t{256} << 20;
+#if defined(__SANITIZE_ADDRESS__) || HAS_ADDRESS_SANITIZER
+  // The sanitizer's allocator copies a buffer on every growth and keeps freed blocks for a
+  // while: the old and new buffer and a quarantined one stand side by side.
+  constexpr int64_t kAllowedGrowth = 3 * kLimit;
+#else
+  constexpr int64_t kAllowedGrowth = kLimit + (int64_t{32} << 20);
+#endif
+  enum Member { Node, Subtree, Binary };
+  auto call = [](ITessaryXml* xml, Member member) {
+    com::Variant bytes;
+    switch (member) {
+    case Node:
+      return xml->DecompressNode();
+    case Subtree:
+      return xml->DecompressSubtree();
+    case Binary:
+      return xml->GetBinaryContent(1, 0, nullptr, bytes.out());
+    }
+    return E_UNEXPECTED;
+  };
+  const struct {
+    Member member;
+    const char* name;
+  } cases[] = {
+      {Node, "DecompressNode"}, {Subtree, "DecompressSubtree"}, {Binary, "GetBinaryContent"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComPtr<ITessaryXml> xml = newXml();
+    ComPtr<ITessaryXml> child = newChild(xml.get(), "kept", "1");
+    ASSERT_EQ(xml->put_Content(bstr(content).get()), S_OK);
+    clearError();
+    EXPECT_EQ(call(xml.get(), c.member), E_FAIL);
+    EXPECT_EQ(takeError().description,
+              "(" + std::string(c.name) + ")\nFailed to unzip data\nlimit: 268435456");
+    EXPECT_TRUE(contentOf(xml.get()) == content);
+    EXPECT_EQ(childTags(xml.get()), std::vector<std::string>{"kept"});
+    const int64_t growth = peakGrowthOf([&] { return call(xml.get(), c.member) == E_FAIL; });
+    ASSERT_GT(growth, 0);
+    EXPECT_LT(growth, kAllowedGrowth);
   }
 }
 

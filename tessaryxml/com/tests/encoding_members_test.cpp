@@ -139,6 +139,39 @@ TEST(EncodingMembers, DecodeContentDecodesTheWordsOfOneForm) {
   EXPECT_EQ(xml->DecodeContent(nullptr), E_POINTER);
 }
 
+// Whatever the charset name, empty and null included, DecodeContent reads back the bytes
+// that BEncodeContent and QEncodeContent wrote.
+TEST(EncodingMembers, EncodedWordsDecodeBackWithAnyCharsetName) {
+  const std::string all = [] {
+    std::string bytes(256, '\0');
+    for (int i = 0; i < 256; ++i)
+      bytes[i] = static_cast<char>(i);
+    return bytes;
+  }();
+  const std::string data[] = {"A", "a b_?=", all};
+  const Bstr empty(u"");
+  const Bstr named(u"utf-8");
+  const struct {
+    const char* name;
+    BSTR charset;
+  } charsets[] = {{"null", nullptr}, {"empty", empty.get()}, {"utf-8", named.get()}};
+  for (const auto& charset : charsets) {
+    for (char form : {'B', 'Q'}) {
+      for (const std::string& bytes : data) {
+        SCOPED_TRACE(std::string(charset.name) + " " + form + " " + bytesToHex(bytes));
+        ComPtr<ITessaryXml> xml = newXml();
+        ASSERT_EQ(form == 'B' ? xml->BEncodeContent(charset.charset, byteArray(bytes).get())
+                              : xml->QEncodeContent(charset.charset, byteArray(bytes).get()),
+                  S_OK);
+        EXPECT_EQ(decodeContentOf(xml.get()), bytes) << contentOf(xml.get());
+      }
+    }
+  }
+  ComPtr<ITessaryXml> xml = newXml();
+  ASSERT_EQ(xml->BEncodeContent(nullptr, byteArray("A").get()), S_OK);
+  EXPECT_EQ(contentOf(xml.get()), "=??B?QQ==?=");
+}
+
 TEST(EncodingMembers, VariantsWhoseBytesCannotBeTakenChangeNothing) {
   // An array of strings holds addresses, not data.
   com::Variant strings;

@@ -136,6 +136,26 @@ TEST_F(HttpMembers, GetUrlThatNeitherDownloadsNorNamesAFileFails) {
   EXPECT_EQ(description.substr(description.size() - 36), "Failed to create Tessary HTTP object");
 }
 
+// A relative Location is followed as a browser would; a body larger than a byte array can
+// hold is refused at once with the reason, and not fetched a second time.
+TEST_F(HttpMembers, GetUrlFollowsRelativeRedirectsAndRefusesWhatItCannotReturn) {
+  ComPtr<ITessaryXml> xml = newXml();
+  std::string bytes;
+  ASSERT_EQ(getUrl(xml.get(), servers.url("plain", "/redirect?to=..%2Ftext"), bytes), S_OK);
+  EXPECT_EQ(bytes, "plain body");
+
+  clearError();
+  const std::string url = servers.url("plain", "/declared/2147483648");
+  EXPECT_EQ(getUrl(xml.get(), url, bytes), E_FAIL);
+  EXPECT_EQ(bytes, "<none>");
+  const std::string description = takeError().description;
+  EXPECT_TRUE(contains(description, "The response is larger than the component can return\n"
+                                    "limit: 2147483647\nurl: " +
+                                        url))
+      << description;
+  EXPECT_FALSE(contains(description, "Failed to download HTML.")) << description;
+}
+
 TEST(GetUrlOfFiles, LocalFilesAreReadWithoutTheNetwork) {
   TempDir dir;
   const std::string bytes("gr\xC3\xBCn\0\xFF", 7);

@@ -9,10 +9,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 
+#include "platform/charset/code_pages.h"
 #include "platform/com/safearray.h"
 #include "platform/com/variant.h"
 #include "tessaryxml/com/tests/xml_object_test_support.h"
+#include "tessaryxml/xml/charset_names.h"
 #include "tessaryxml/xml/tests/log_test_support.h"
 
 namespace tessaryxml {
@@ -77,6 +80,29 @@ TEST(LoadSaveMembers, LoadXmlVTakesBytesWithTheirDeclaredEncoding) {
   clearError();
   EXPECT_EQ(xml->LoadXmlV(com::Variant().get(), &success), E_FAIL);
   EXPECT_NE(takeError().description.find("Failed to parse XML data (5)"), std::string::npos);
+}
+
+// A string is its UTF-16 code units, with or without a declaration before the markup.
+TEST(LoadSaveMembers, LoadXmlVTakesAStringWithOrWithoutDeclaration) {
+  struct Case {
+    std::u16string text;
+    const char* tag;
+    const char* content;
+  };
+  const Case cases[] = {
+      {u"<r>x</r>", "r", "x"},
+      {u"\r\n <doc>gr\u00fcn \u20ac</doc>", "doc", "gr\xC3\xBCn \xE2\x82\xAC"},
+      {u"<?xml version=\"1.0\"?><r>x</r>", "r", "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(com::toUtf8(c.text));
+    ComPtr<ITessaryXml> xml = newXml();
+    LONG success = 0;
+    ASSERT_EQ(xml->LoadXmlV(com::Variant(c.text.c_str()).get(), &success), S_OK);
+    EXPECT_EQ(success, 1);
+    EXPECT_EQ(tagOf(xml.get()), c.tag);
+    EXPECT_EQ(contentOf(xml.get()), c.content);
+  }
 }
 
 TEST(LoadSaveMembers, MissingFileAnswersSuccessZeroWithoutErrorInfo) {
@@ -151,19 +177,55 @@ TEST(LoadSaveMembers, SaveXmlWritesTheDeclaredCharset) {
   EXPECT_EQ(readFile(out), kDeclaration + "<d>gr\xC3\xBCn</d>\n");
 }
 
-TEST(LoadSaveMembers, AnUnknownDeclaredCharsetFailsAndLeavesTheFileAlone) {
+// A name the component does not know is written as iso-8859-1 under that name, and read back
+// as the same text; a document loaded from such a file saves again.
+TEST(LoadSaveMembers, AnUnknownDeclaredCharsetIsWrittenAsIso88591AndReadBack) {
   TempDir dir;
-  const std::string out = dir.file("keep.xml");
-  writeFile(out, "old contents");
+  const std::string out = dir.file("unknown.xml");
   ComPtr<ITessaryXml> xml = newXml();
   ASSERT_EQ(xml->put_Encoding(bstr(u"x-no-such-charset").get()), S_OK);
-  clearError();
-  EXPECT_EQ(xml->SaveXml(bstr(out).get()), E_FAIL);
-  const RaisedError error = takeError();
-  EXPECT_NE(error.description.find("(SaveXml)"), std::string::npos);
-  EXPECT_NE(error.description.find("not recognized"), std::string::npos) << error.description;
-  EXPECT_NE(error.description.find("x-no-such-charset"), std::string::npos);
-  EXPECT_EQ(readFile(out), "old contents");
+  ASSERT_EQ(xml->put_Content(bstr(u"Gr\u00fcn caf\u00e9 \u00a9 \u00bfs\u00ed?").get()), S_OK);
+  ASSERT_EQ(xml->SaveXml(bstr(out).get()), S_OK);
+  EXPECT_EQ(readFile(out), "<?xml version=\"1.0\" encoding=\"x-no-such-charset\" ?>\n"
+                           "<unnamed>Gr\xFCn caf\xE9 \xA9 \xBFs\xED?</unnamed>\n");
+
+  ComPtr<ITessaryXml> back = newXml();
+  LONG success = 0;
+  ASSERT_EQ(back->LoadXmlFile(bstr(out).get(), &success), S_OK);
+  ASSERT_EQ(success, 1);
+  EXPECT_EQ(contentOf(back.get()), "Gr\xC3\xBCn caf\xC3\xA9 \xC2\xA9 \xC2\xBFs\xC3\xAD?");
+  Bstr encoding;
+  ASSERT_EQ(back->get_Encoding(encoding.out()), S_OK);
+  EXPECT_EQ(utf8(encoding), "x-no-such-charset");
+  const std::string again = dir.file("again.xml");
+  ASSERT_EQ(back->SaveXml(bstr(again).get()), S_OK);
+  EXPECT_EQ(readFile(again), readFile(out));
+}
+
+// A charset the component recognises but its converter cannot write (chosen by asking the
+// converter, so the cases shrink as pages gain converters) fails the save with a message and
+// leaves the old file, instead of writing an empty one over it.
+TEST(LoadSaveMembers, ACharsetTheConverterCannotWriteFailsAndLeavesTheFileAlone) {
+  std::map<uint32_t, std::string> unwritable;
+  for (const CharsetAlias& alias : charsetAliases())
+    if (!charset::hasConverter(alias.codePage)) unwritable.emplace(alias.codePage, alias.name);
+  ASSERT_FALSE(unwritable.empty()) << "every recognised page converts: find another unwritable one";
+  TempDir dir;
+  const std::string out = dir.file("keep.xml");
+  for (const auto& [codePage, name] : unwritable) {
+    SCOPED_TRACE(name);
+    writeFile(out, "old contents");
+    ComPtr<ITessaryXml> xml = newXml();
+    newChild(xml.get(), "a", "text");
+    ASSERT_EQ(xml->put_Encoding(bstr(name).get()), S_OK);
+    clearError();
+    EXPECT_EQ(xml->SaveXml(bstr(out).get()), E_FAIL);
+    EXPECT_EQ(takeError().description,
+              "(SaveXml)\nThe declared encoding cannot be written, the file was not written\n"
+              "encoding: " +
+                  name);
+    EXPECT_EQ(readFile(out), "old contents");
+  }
 }
 
 TEST(LoadSaveMembers, SaveXmlFailsOnlyWhenNeitherNameCanBeWritten) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tessaryxml/xml/attribute_set.h"
+#include "tessaryxml/xml/out_buffer.h"
 
 namespace tessaryxml {
 namespace {
@@ -12,9 +13,14 @@ std::string text(const StringBuffer& sb) {
   return std::string(sb.getString(), static_cast<size_t>(sb.getSize()));
 }
 
+// The set as text, checked to be the same through the writer's buffer, which takes a set
+// with nothing to escape in one piece.
 std::string serialized(const AttributeSet& set) {
   StringBuffer out;
   set.serialize(out);
+  OutBuffer written;
+  set.serialize(written);
+  EXPECT_EQ(std::string(written.data(), written.size()), text(out));
   return text(out);
 }
 
@@ -87,10 +93,10 @@ TEST(AttributeSet, MatchesValueWithWildcards) {
     bool match;
   };
   const Case cases[] = {
-      {"e", "*", true},     {"e", "", true},      {"e", nullptr, true}, {"e", "x", false},
-      {"h", "h*o", true},   {"h", "H*", false},   {"h", "w*", true},    {"h", "*z*", false},
-      {"long", "x*end", true}, {"long", "*xend", true}, {"long", "end", false},
-      {"", "*", false},     {"missing", "*", false},
+      {"e", "*", true},        {"e", "", true},         {"e", nullptr, true},   {"e", "x", false},
+      {"h", "h*o", true},      {"h", "H*", false},      {"h", "w*", true},      {"h", "*z*", false},
+      {"long", "x*end", true}, {"long", "*xend", true}, {"long", "end", false}, {"", "*", false},
+      {"missing", "*", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " ~ " + (c.pattern ? c.pattern : "(null)"));
@@ -110,6 +116,18 @@ TEST(AttributeSet, RemoveKeepsTheOthersInOrder) {
   EXPECT_EQ(serialized(set), " a=\"1\" b=\"22\" c=\"333\"");
   set.add("d", "4");
   EXPECT_EQ(set.value(3), "4");
+}
+
+// Names and values of every length from 1 to 20 bytes, through each size of short copy.
+TEST(AttributeSet, SerializeWritesNamesAndValuesOfEveryLength) {
+  AttributeSet set;
+  std::string expected;
+  for (size_t n = 1; n <= 20; ++n) {
+    const std::string name(n, static_cast<char>('a' + n % 26)), value(21 - n, '0' + n % 10);
+    set.add(name, value);
+    expected += " " + name + "=\"" + value + "\"";
+  }
+  EXPECT_EQ(serialized(set), expected);
 }
 
 TEST(AttributeSet, SerializeEscapesWhatWouldNotReadBack) {

@@ -94,10 +94,33 @@ TEST(CharsetConvert, SystemConversionsThatFailAppendNothing) {
                                   "D:toCodePage=28591"}));
 
   log.entries.clear();
-  EXPECT_EQ(convert("x-iscii-de", "windows-1251", "abc", &ok, &log), "");
+  EXPECT_EQ(convert("x-user-defined", "windows-1251", "abc", &ok, &log), "");
   EXPECT_FALSE(ok);
   ASSERT_FALSE(log.entries.empty());
-  EXPECT_EQ(log.entries.back(), "E:Failed to get converter for converting from 57002 to utf-8");
+  EXPECT_EQ(log.entries.back(), "E:Failed to get converter for converting from 50000 to utf-8");
+}
+
+TEST(CharsetConvert, MacCyrillicReadsAsTheComponentsOwnTableWritesIt) {
+  // The system converter reads the page's first form, the form the encoding table writes.
+  const std::string text = "\xC2\xA2\xE2\x88\x82\xC2\xA4\xD0\x90"; // cent, partial, currency, A
+  bool ok = false;
+  const std::string bytes = convert("utf-8", "x-mac-cyrillic", text, &ok);
+  EXPECT_EQ(bytes, "\xA2\xB6\xFF\x80");
+  EXPECT_EQ(convert("x-mac-cyrillic", "utf-8", bytes, &ok), text);
+  EXPECT_TRUE(ok);
+}
+
+TEST(CharsetConvert, ComposingPagesReadComposedByTheTablesToo) {
+  // windows-1258: e with circumflex, then the dot below; windows-1255: shin and shin dot,
+  // which stay apart in normalization form C.
+  EXPECT_EQ(convert("windows-1258", "utf-8", "Vi\xEA\xF2t"), "Vi\xE1\xBB\x87t");
+  EXPECT_EQ(convert("windows-1255", "utf-8", "\xF9\xD1"), "\xD7\xA9\xD7\x81");
+  CharsetConvert converter;
+  converter.setFromCharset("windows-1258", nullptr);
+  DataBuffer units;
+  units.append("x", 1); // what was there before stays as it was
+  EXPECT_TRUE(converter.toUnicode(bytesOf("A\xDE"), 2, units, nullptr));
+  EXPECT_EQ(text(units), "x" + utf16(u"\u00C3"));
 }
 
 TEST(CharsetConvert, FromUnicodeByTableDropsWhatTheTableLacks) {

@@ -56,16 +56,16 @@ TEST(MultiLangImpl, CodePagesWithoutConverterFailWithTheirMessages) {
   MultiLangImpl converter;
   TestLog log;
   DataBuffer out;
-  EXPECT_FALSE(converter.toUnicode(57002, bytesOf("abc"), 3, out, &log));
+  EXPECT_FALSE(converter.toUnicode(50000, bytesOf("abc"), 3, out, &log));
   EXPECT_EQ(log.entries, (Entries{"E:Failed to create Unicode charset converter",
-                                  "D:fromCodePage=57002", "E:Failed to create Unicode coverter"}));
+                                  "D:fromCodePage=50000", "E:Failed to create Unicode coverter"}));
   log.entries.clear();
-  EXPECT_FALSE(converter.getConverter(1252, 10004, &log));
+  EXPECT_FALSE(converter.getConverter(1252, 29001, &log));
   EXPECT_EQ(log.entries, (Entries{"E:Failed to create charset converter", "D:fromCodePage=1252",
-                                  "D:toCodePage=10004"}));
+                                  "D:toCodePage=29001"}));
   log.entries.clear();
-  EXPECT_FALSE(converter.utf16ToCodePage(720, bytesOf(std::string("a\0", 2)), 2, out, &log));
-  EXPECT_EQ(log.entries, (Entries{"E:Failed to convert from Unicode to code page 720"}));
+  EXPECT_FALSE(converter.utf16ToCodePage(21027, bytesOf(std::string("a\0", 2)), 2, out, &log));
+  EXPECT_EQ(log.entries, (Entries{"E:Failed to convert from Unicode to code page 21027"}));
   EXPECT_EQ(out.getSize(), 0u);
 }
 
@@ -81,15 +81,15 @@ TEST(MultiLangImpl, FailedConversionsLogTheirStepAndAppendNothing) {
   const Case cases[] = {
       {"source without converter, two steps",
        [](MultiLangImpl& m, DataBuffer& out, TestLog& log) {
-         return m.convertAppend(57002, 1252, bytesOf("abc"), 3, out, &log);
+         return m.convertAppend(50000, 1252, bytesOf("abc"), 3, out, &log);
        },
-       {"E:Failed to create Unicode charset converter", "D:fromCodePage=57002",
+       {"E:Failed to create Unicode charset converter", "D:fromCodePage=50000",
         "E:Failed to create Unicode coverter #1"}},
       {"target without converter, two steps",
        [](MultiLangImpl& m, DataBuffer& out, TestLog& log) {
-         return m.convertAppend(1252, 10004, bytesOf("abc"), 3, out, &log);
+         return m.convertAppend(1252, 29001, bytesOf("abc"), 3, out, &log);
        },
-       {"E:Failed to create Unicode charset converter", "D:toCodePage=10004",
+       {"E:Failed to create Unicode charset converter", "D:toCodePage=29001",
         "E:Failed to create Unicode coverter #2"}},
       {"large input fails in the second step",
        [&large](MultiLangImpl& m, DataBuffer& out, TestLog& log) {

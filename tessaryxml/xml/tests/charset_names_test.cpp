@@ -1,5 +1,7 @@
 #include "tessaryxml/xml/charset_names.h"
 
+#include "platform/charset/code_pages.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -134,6 +136,23 @@ TEST(CharsetNames, EveryAliasResolvesToItsCodePageExceptTheRewrittenOnes) {
     const auto it = rewritten.find(alias.name);
     EXPECT_EQ(resolve(alias.name), it == rewritten.end() ? alias.codePage : it->second);
   }
+}
+
+TEST(CharsetNames, EveryRecognisedCodePageHasARowInTheConverterTable) {
+  // The converter table answers for every page a name can reach: which converter serves it,
+  // or why none does.
+  std::set<uint32_t> pages;
+  for (const CharsetAlias& alias : charsetAliases())
+    pages.insert(alias.codePage);
+  for (const char* name : {"iso-2022-jp-2", "euc-tw", "x-europa", "hz-gb-2312"})
+    pages.insert(resolve(name));
+  for (uint32_t codePage : pages) {
+    SCOPED_TRACE(codePage);
+    const charset::CodePageConverter* entry = charset::converterFor(codePage);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(charset::hasConverter(codePage), entry->library != charset::Library::None);
+  }
+  EXPECT_EQ(pages.size(), charset::codePageConverters().size());
 }
 
 } // namespace

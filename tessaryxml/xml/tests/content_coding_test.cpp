@@ -163,7 +163,9 @@ TEST(ContentCoding, EncodedWordsDecodeInPlace) {
       {"=?a?b?Q?x?=", 'Q', "=?a?b?Q?x?="},     // "?" inside the charset: text
       {"=?utf-8?Q?never closed", 'Q', "=?utf-8?Q?never closed"},
       {"=?utf-8?X?y?=", 'Q', "=?utf-8?X?y?="},
-      {"=?Q?abc?=", 'Q', "abc"}, // an empty charset
+      {"=?Q?abc?=", 'Q', "abc"},                 // an empty charset
+      {"=??Q?abc?= =??q?d_e?=", 'Q', "abc d e"}, // the empty charset as the encoders write it
+      {"=??B?QQ==?=", 'B', "A"},
       {"x=?=?utf-8?Q?y?=", 'Q', "x=?y"},
       {"=?utf-8?B?Zm9v?==?utf-8?B?YmFy?=", 'B', "foobar"},
       {"tail =?", 'B', "tail =?"},

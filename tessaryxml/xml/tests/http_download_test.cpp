@@ -128,5 +128,21 @@ TEST_F(DownloadUrl, BothKindsFailingIsLogged) {
   EXPECT_FALSE(useDirect);
 }
 
+// A body larger than GetURL can hand back (the largest byte array, 2 GiB less a byte) is
+// refused as soon as it is known, said so, and not fetched again with the other connection
+// kind.
+TEST_F(DownloadUrl, BodyLargerThanTheComponentCanReturnIsRefusedOnce) {
+  const std::string url = servers.url("plain", "/declared/2147483648");
+  Logger log;
+  DataBuffer out;
+  bool useDirect = false;
+  EXPECT_FALSE(downloadUrl(url.c_str(), "", "", "", out, useDirect, &log));
+  EXPECT_FALSE(useDirect);
+  EXPECT_EQ(textLog(log), "The response is larger than the component can return\r\n"
+                          "limit: 2147483647\r\nurl: " +
+                              url + "\r\n");
+  EXPECT_EQ(out.getSize(), 0u);
+}
+
 } // namespace
 } // namespace tessaryxml

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <sstream>
 #include <string>
 
 #include "platform/inet/testing.h"
@@ -95,6 +96,29 @@ TEST(HttpTarget, CredentialsFollowOnlyToTheirOwnServer) {
     crackTarget(c.next, next);
     EXPECT_EQ(next.mayReceiveCredentialsOf(origin), c.credentials);
   }
+}
+
+// The published examples, each resolved as a Location header would be. The fragment of the
+// RFC's targets is left out: it is never sent.
+TEST(ResolveReference, ResolvesTheRfc3986Examples) {
+  std::istringstream lines(testing::testdata("rfc3986_references.txt"));
+  std::string line, base;
+  int cases = 0;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line.rfind("# ", 0) == 0) continue;
+    const size_t tab = line.find('\t');
+    ASSERT_NE(tab, std::string::npos) << line;
+    const std::string reference = line.substr(0, tab);
+    const std::string target = line.substr(tab + 1);
+    if (reference == "base") {
+      base = target;
+      continue;
+    }
+    SCOPED_TRACE(reference);
+    EXPECT_EQ(resolveReference(base, reference), target.substr(0, target.find('#')));
+    ++cases;
+  }
+  EXPECT_EQ(cases, 42);
 }
 
 class HttpClient : public ::testing::Test {
@@ -193,6 +217,67 @@ TEST_F(HttpClient, RedirectsEndAtTheirBound) {
     EXPECT_EQ(client->httpGet(url("plain", c.path), out), c.ok);
     EXPECT_EQ(bytes(out), c.body);
     EXPECT_STREQ(client->statusText(), c.status);
+  }
+}
+
+// A Location of any form is resolved against the URL that answered, as a browser does, and
+// relative redirects count toward the same bound.
+TEST_F(HttpClient, RelativeRedirectsAreResolvedAgainstTheRequest) {
+  const std::string port = servers.url("plain", "").substr(std::string("http://").size());
+  struct Case {
+    std::string location; // percent-encoded for the query that carries it
+    const char* body;
+  };
+  const Case cases[] = {
+      {"%2Fxml-charset", "<a>x</a>"},
+      {"xml-charset", "<a>x</a>"},
+      {".%2Ftext%3Fq%3D1%23part", "plain body"},
+      {"..%2F..%2Fa%2F..%2Ftext", "plain body"},
+      {"%2F%2F" + port + "%2Ftext", "plain body"},
+      // The query alone: the same path asked again, now redirected to the text.
+      {"%3Fto%3D%252Ftext", "plain body"},
+  };
+  auto client = TessaryHttpImpl::newDirectHttp();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.location);
+    DataBuffer out;
+    EXPECT_TRUE(client->httpGet(url("plain", "/redirect?to=" + c.location), out));
+    EXPECT_EQ(bytes(out), c.body);
+    EXPECT_STREQ(client->statusText(), "200");
+  }
+  DataBuffer out;
+  EXPECT_FALSE(client->httpGet(url("plain", "/relative-loop"), out));
+  EXPECT_EQ(bytes(out), "");
+  EXPECT_STREQ(client->statusText(), "302");
+}
+
+// A body longer than the client's limit fails the GET, declared or not, and is not read to
+// its end: a gigabyte stream stops at the first chunk past the limit.
+TEST_F(HttpClient, BodyPastTheLimitFails) {
+  struct Case {
+    const char* path;
+    uint64_t limit;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"/chunked/100000", 100000, true},
+      {"/chunked/100001", 100000, false},
+      {"/text", 10, true},
+      {"/text", 9, false}, // declared: refused before it is read
+      {"/stream/1073741824", 1 << 20, false},
+  };
+  auto client = TessaryHttpImpl::newDirectHttp();
+  EXPECT_EQ(client->bodyLimit(), 0x7FFFFFFFu);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.limit));
+    client->setBodyLimit(c.limit);
+    DataBuffer out;
+    out.append("prior", 5);
+    EXPECT_EQ(client->httpGet(url("plain", c.path), out), c.ok);
+    EXPECT_EQ(client->bodyTooLarge(), !c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(bytes(out), "prior");
+    }
   }
 }
 

@@ -64,6 +64,10 @@ TEST(XmlFile, ByteOrderMarksAndUnmarkedUtf16) {
       {"FE FF", "\xFE\xFF" + utf16(doc, true)},
       {"no mark, little-endian", utf16(doc, false)},
       {"no mark, big-endian", utf16(doc, true)},
+      // Without a mark and without a declaration: the zero byte of the first character.
+      {"no mark or declaration, little-endian", utf16(u"<r>\u00e9\u20ac</r>", false)},
+      {"no mark or declaration, big-endian", utf16(u"<r>\u00e9\u20ac</r>", true)},
+      {"no mark, blanks first", utf16(u"\r\n <r>\u00e9\u20ac</r>", false)},
       {"EF BB BF", "\xEF\xBB\xBF<r>\xC3\xA9\xE2\x82\xAC</r>"},
   };
   for (const Case& c : cases) {

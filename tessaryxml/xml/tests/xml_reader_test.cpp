@@ -99,11 +99,18 @@ TEST(XmlReader, DeclarationsAndProlog) {
       {"<?xml?><r/>", "<?xml?>\n\n<r></r>\n"},
       {"<?pi data?>\n<r/>", "<?pi data?>\n\n<r></r>\n"},
       {"<!DOCTYPE r [<!ENTITY e \"v\">]><r/>", "<!DOCTYPE r [<!ENTITY e \"v\">]>\n\n<r></r>\n"},
-      // Instructions inside elements go to the prolog too.
+      // Instructions inside elements go to the prolog too, after text as well.
       {"<r><?inner x?>t</r>", "<?inner x?>\n\n<r>t</r>\n"},
+      {"<r>t<?inner x?>u</r>", "<?inner x?>\n\n<r>t u</r>\n"},
+      // The shortest instruction ends at its own question mark.
+      {"<?><r/>", "<?>\n\n<r></r>\n"},
+      // "xml" is known in any case.
+      {"<?XmL version='1.0'?><r/>", "<?xml version=\"1.0\" ?>\n<r></r>\n"},
       // An unquoted value ends at white space instead of swallowing the document.
       {"<?xml version=1.0 encoding=utf-8?><r/>",
        "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<r></r>\n"},
+      // The last root takes the prolog as it stood when that root closed.
+      {"<?a?><b/><?c?><d/><?e?>", "<?a?>\n<?c?>\n\n<d></d>\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -227,6 +234,45 @@ TEST(XmlReader, ManyPiecesAndManyTagsStayLinear) {
   EXPECT_EQ(root->numChildren(), 20000);
   EXPECT_EQ(root->content().size(), 20000u * 2 - 1);
   EXPECT_EQ(str(root->childAt(12345)->tagView()), "t12345");
+}
+
+// Hostile texts of 200,000 openers each: whatever the reader searches ahead for, it does not
+// search again once the end is known to be missing, and the prolog is not copied per root.
+TEST(XmlReader, WorkStaysLinearOnUnclosedConstructs) {
+  struct Case {
+    const char* name;
+    const char* prefix;
+    const char* opener;
+    const char* rootTag;
+  };
+  const Case cases[] = {
+      {"instruction in an element", "<r>", "<?a ", "r"},
+      {"instruction outside the root", "", "<?a ", nullptr},
+      {"comment", "<r>", "<!-- ", "r"},
+      {"CDATA section", "<r>", "<![CDATA[ ", "r"},
+      {"DOCTYPE", "<r>", "<!DOCTYPE ", "r"},
+      {"declaration", "<r>", "<?xml ", "r"},
+      {"other markup", "<r>", "<!x ", "r"},
+      {"instructions between roots", "", "<?a?><b/>", "b"},
+  };
+  constexpr int kOpeners = 200000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = c.prefix;
+    for (int i = 0; i < kOpeners; ++i)
+      text += c.opener;
+    ParseEngine engine(text.data(), text.size());
+    TreeNode* root = nullptr;
+    ASSERT_TRUE(parseXmlText(engine, nullptr, nullptr, &root));
+    Tree tree(root);
+    if (c.rootTag) {
+      ASSERT_NE(root, nullptr);
+      EXPECT_EQ(str(root->tagView()), c.rootTag);
+    } else {
+      EXPECT_EQ(root, nullptr);
+    }
+    EXPECT_LE(engine.extraWork(), 3 * text.size());
+  }
 }
 
 TEST(ParseEngine, CursorOperations) {

@@ -16,7 +16,8 @@ TEST(XmlWriter, NewDocumentWithDeclaration) {
   Tree root(newRootNode("unnamed"));
   EXPECT_EQ(write(root.get()), "<unnamed></unnamed>\n");
   root->setEncoding("utf-8");
-  EXPECT_EQ(write(root.get()), "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<unnamed></unnamed>\n");
+  EXPECT_EQ(write(root.get()),
+            "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<unnamed></unnamed>\n");
 }
 
 TEST(XmlWriter, ChildrenFollowOnTheParentsLine) {
@@ -46,12 +47,22 @@ TEST(XmlWriter, LongContentBreaksAfterEightyBytes) {
   const Case cases[] = {
       {std::string(200, 'z'), std::string(200, 'z')},
       {a85 + " bbb", a85 + " \nbbb"},
-      {a90 + "   \n  bbb", a90 + " \nbbb"},       // the run after the break is dropped
-      {a90 + "\nbbb", a90 + "\nbbb"},             // an LF break adds no second LF
+      {a90 + "   \n  bbb", a90 + " \nbbb"}, // the run after the break is dropped
+      {a90 + "\nbbb", a90 + "\nbbb"},       // an LF break adds no second LF
       {std::string(80, 'a') + " b", std::string(80, 'a') + " b"}, // n must pass 80
       {a85 + "&" + " tail", a85 + "&amp;\ntail"}, // the blank after an entity is dropped
       {a85 + " " + a85 + " end", a85 + " \n" + a85 + " \nend"},
       {"<\"q\">&", "&lt;&quot;q&quot;&gt;&amp;"},
+      // Runs of plain bytes are passed over sixteen at a time: entities on either side of
+      // such a step, and the first possible break inside one.
+      {std::string(15, 'a') + "<" + std::string(16, 'b') + ">c",
+       std::string(15, 'a') + "&lt;" + std::string(16, 'b') + "&gt;c"},
+      {std::string(31, 'a') + "\"" + std::string(40, 'b'),
+       std::string(31, 'a') + "&quot;" + std::string(40, 'b')},
+      {std::string(80, 'a') + "  " + std::string(20, 'b'), // 80 not, 81 breaks
+       std::string(80, 'a') + "  \n" + std::string(20, 'b')},
+      {a90 + " " + std::string(79, 'b') + " " + std::string(30, 'c'),
+       a90 + " \n" + std::string(79, 'b') + " " + std::string(30, 'c')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstring>
 
+#include "tessaryxml/zip/aes/aes_instructions.h"
 #include "tessaryxml/zip/cipher/block_modes.h"
 
 namespace tessaryxml::aes {
@@ -108,6 +109,7 @@ inline uint32_t subWord(uint32_t w) {
 }
 
 // N blocks at once: their rounds are independent, so the processor overlaps their lookups.
+// The loops over blocks and columns are unrolled, so that the state stays in registers.
 // Column j of a round takes row r from column j + r encrypting (ShiftRows) and from j - r
 // decrypting (InvShiftRows); the tables hold the rest of the round.
 template <bool kDecrypt, size_t N>
@@ -123,22 +125,29 @@ inline void cipherWords(const KeySchedule& ks, crypt::Words16 (&blocks)[N]) {
 
   const uint32_t* rk = ks.words;
   uint32_t s[N][4];
+#pragma GCC unroll 8
   for (size_t l = 0; l < N; ++l)
+#pragma GCC unroll 8
     for (int i = 0; i < 4; ++i)
       s[l][i] = blocks[l].w[i] ^ rk[i];
   for (int r = 1; r < ks.rounds; ++r) {
     rk += 4;
+#pragma GCC unroll 8
     for (size_t l = 0; l < N; ++l) {
       uint32_t t[4];
+#pragma GCC unroll 8
       for (int j = 0; j < 4; ++j)
         t[j] = T0[b0(s[l][j])] ^ T1[b1(s[l][from(j, 1)])] ^ T2[b2(s[l][from(j, 2)])] ^
                T3[b3(s[l][from(j, 3)])] ^ rk[j];
+#pragma GCC unroll 8
       for (int j = 0; j < 4; ++j)
         s[l][j] = t[j];
     }
   }
   rk += 4;
+#pragma GCC unroll 8
   for (size_t l = 0; l < N; ++l)
+#pragma GCC unroll 8
     for (int j = 0; j < 4; ++j)
       blocks[l].w[j] =
           (uint32_t(S[b0(s[l][j])]) | uint32_t(S[b1(s[l][from(j, 1)])]) << 8 |
@@ -146,7 +155,44 @@ inline void cipherWords(const KeySchedule& ks, crypt::Words16 (&blocks)[N]) {
           rk[j];
 }
 
+bool supported(Build b) {
+  switch (b) {
+  case Build::Tables:
+    return true;
+  case Build::Instructions:
+    return instructions::available();
+  case Build::WideInstructions:
+    return instructions::wideAvailable();
+  }
+  return false;
+}
+
+Build& chosen() {
+  static Build b = supported(Build::WideInstructions) ? Build::WideInstructions
+                   : supported(Build::Instructions)   ? Build::Instructions
+                                                      : Build::Tables;
+  return b;
+}
+
+bool useInstructions() {
+  return chosen() != Build::Tables;
+}
+
+bool useWide() {
+  return chosen() == Build::WideInstructions;
+}
+
 } // namespace
+
+bool chooseBuild(Build b) {
+  if (!supported(b)) return false;
+  chosen() = b;
+  return true;
+}
+
+Build build() {
+  return chosen();
+}
 
 bool expandEncryptKey(const unsigned char* key, int keyBytes, KeySchedule& out) {
   if (keyBytes != 16 && keyBytes != 24 && keyBytes != 32) return false;
@@ -191,20 +237,27 @@ bool expandDecryptKey(const unsigned char* key, int keyBytes, KeySchedule& out) 
 }
 
 void encryptEcb(const KeySchedule& ks, const unsigned char* in, unsigned char* out, size_t blocks) {
+  if (useWide()) return instructions::encryptEcbWide(ks, in, out, blocks);
+  if (useInstructions()) return instructions::encryptEcb(ks, in, out, blocks);
   crypt::runEcb([&ks](auto& lanes) { cipherWords<false>(ks, lanes); }, in, out, blocks);
 }
 
 void decryptEcb(const KeySchedule& ks, const unsigned char* in, unsigned char* out, size_t blocks) {
+  if (useWide()) return instructions::decryptEcbWide(ks, in, out, blocks);
+  if (useInstructions()) return instructions::decryptEcb(ks, in, out, blocks);
   crypt::runEcb([&ks](auto& lanes) { cipherWords<true>(ks, lanes); }, in, out, blocks);
 }
 
 void encryptCbc(const KeySchedule& ks, const unsigned char iv[16], const unsigned char* in,
                 unsigned char* out, size_t blocks) {
+  if (useInstructions()) return instructions::encryptCbc(ks, iv, in, out, blocks);
   crypt::runCbcEncrypt([&ks](auto& lanes) { cipherWords<false>(ks, lanes); }, iv, in, out, blocks);
 }
 
 void decryptCbc(const KeySchedule& ks, const unsigned char iv[16], const unsigned char* in,
                 unsigned char* out, size_t blocks) {
+  if (useWide()) return instructions::decryptCbcWide(ks, iv, in, out, blocks);
+  if (useInstructions()) return instructions::decryptCbc(ks, iv, in, out, blocks);
   crypt::runCbcDecrypt([&ks](auto& lanes) { cipherWords<true>(ks, lanes); }, iv, in, out, blocks);
 }
 

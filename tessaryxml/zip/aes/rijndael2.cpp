@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "tessaryxml/zip/cipher/block_modes.h"
 #include "tessaryxml/zip/cipher/block_padding.h"
 
 namespace tessaryxml {
@@ -65,7 +66,8 @@ void Rijndael2::makeKey(Direction direction) {
   notInitialised_ = false;
 }
 
-bool Rijndael2::blockEncrypt(const unsigned char* in, unsigned char* out, uint32_t n) {
+bool Rijndael2::ready(Direction direction) const {
+  if (direction == Direction::Decrypt) return !notInitialised_ && direction_ == Direction::Decrypt;
   if (notInitialised_) {
     logError("Rijndael not initialized");
     return false;
@@ -74,26 +76,42 @@ bool Rijndael2::blockEncrypt(const unsigned char* in, unsigned char* out, uint32
     logError("Bad direction for Rijndael encryption");
     return false;
   }
-  if (mode_ == kEcb)
-    aes::encryptEcb(schedule_, in, out, n / 16);
-  else
-    aes::encryptCbc(schedule_, iv_, in, out, n / 16);
+  return true;
+}
+
+bool Rijndael2::blockEncrypt(const unsigned char* in, unsigned char* out, uint32_t n) {
+  if (!ready(Direction::Encrypt)) return false;
+  run(Direction::Encrypt, in, out, n, nullptr);
   return true;
 }
 
 bool Rijndael2::blockDecrypt(const unsigned char* in, unsigned char* out, uint32_t n) {
-  if (notInitialised_ || direction_ != Direction::Decrypt) return false;
-  if (mode_ == kEcb)
-    aes::decryptEcb(schedule_, in, out, n / 16);
-  else
-    aes::decryptCbc(schedule_, iv_, in, out, n / 16);
+  if (!ready(Direction::Decrypt)) return false;
+  run(Direction::Decrypt, in, out, n, nullptr);
   return true;
 }
 
+void Rijndael2::run(Direction direction, const unsigned char* in, unsigned char* out, uint32_t n,
+                    const unsigned char* last) {
+  const bool decrypt = direction == Direction::Decrypt;
+  crypt::runWithLast(
+      [&](const unsigned char* chain, const unsigned char* from, unsigned char* to, size_t blocks) {
+        if (mode_ == kEcb)
+          decrypt ? aes::decryptEcb(schedule_, from, to, blocks)
+                  : aes::encryptEcb(schedule_, from, to, blocks);
+        else
+          decrypt ? aes::decryptCbc(schedule_, chain, from, to, blocks)
+                  : aes::encryptCbc(schedule_, chain, from, to, blocks);
+      },
+      decrypt, iv_, in, out, n / 16, last);
+}
+
 bool Rijndael2::runBlocks(Direction direction, const unsigned char* in, unsigned char* out,
-                          uint32_t n) {
+                          uint32_t n, const unsigned char* last) {
   makeKey(direction);
-  return direction == Direction::Encrypt ? blockEncrypt(in, out, n) : blockDecrypt(in, out, n);
+  if (!ready(direction)) return false;
+  run(direction, in, out, n, last);
+  return true;
 }
 
 std::unique_ptr<DataBuffer> Rijndael2::decryptBuffer(const DataBuffer& in) {

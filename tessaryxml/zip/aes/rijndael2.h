@@ -47,8 +47,8 @@ public:
   bool blockDecrypt(const unsigned char* in, unsigned char* out, uint32_t n);
 
 protected:
-  bool runBlocks(Direction direction, const unsigned char* in, unsigned char* out,
-                 uint32_t n) override;
+  bool runBlocks(Direction direction, const unsigned char* in, unsigned char* out, uint32_t n,
+                 const unsigned char* last) override;
   int paddingScheme() const override { return paddingScheme_; }
 
 private:
@@ -56,6 +56,12 @@ private:
   static constexpr int kCbc = 1;
 
   bool decryptIntoChecked(const DataBuffer& in, DataBuffer& out, bool unpad);
+  // The schedule is set up for the direction (encryption logs why not).
+  bool ready(Direction direction) const;
+  // n bytes of whole blocks in the current mode and schedule, the final block from last
+  // when it is given.
+  void run(Direction direction, const unsigned char* in, unsigned char* out, uint32_t n,
+           const unsigned char* last);
 
   int paddingScheme_ = 0;
   int keySizeCode_ = 2;

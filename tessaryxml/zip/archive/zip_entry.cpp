@@ -5,6 +5,9 @@
 #include <memory>
 
 #include "tessaryxml/xml/file_sys.h"
+#include "tessaryxml/xml/native_path.h"
+#include "tessaryxml/xml/safe_file.h"
+#include "tessaryxml/zip/archive/extraction_path.h"
 #include "tessaryxml/zip/deflate/deflate_processor.h"
 #include "tessaryxml/zip/entrypath/zip_pipeline.h"
 #include "tessaryxml/zip/pipeline/data_pipeline.h"
@@ -124,7 +127,9 @@ uint32_t TS_DataEntry::uncompressedSize() {
   if (uncompressedSizeKnown) return uncompressedSizeFound;
   DataBuffer plain;
   PipelineHelp help;
+  help.inflateLimit = inflateLimit;
   help.inflateMemoryToBuffer(data.data(), data.getSize(), plain);
+  inflateLimitPassed = help.limitPassed;
   if (plain.getSize() > 0) {
     uncompressedSizeKnown = true;
     uncompressedSizeFound = plain.getSize();
@@ -154,7 +159,10 @@ bool TS_DataEntry::getUncompressedData(DataBuffer& out) {
   if (!compressed) return out.append(data.data(), data.getSize()) == before + data.getSize();
   PipelineHelp help;
   help.log = log_;
-  if (help.inflateMemoryToBuffer(data.data(), data.getSize(), out)) return true;
+  help.inflateLimit = inflateLimit;
+  const bool inflated = help.inflateMemoryToBuffer(data.data(), data.getSize(), out);
+  inflateLimitPassed = help.limitPassed;
+  if (inflated) return true;
   // The caller's buffer keeps only what it held: no part of a stream that failed.
   out.setLength(before);
   return false;
@@ -167,35 +175,53 @@ bool TS_DataEntry::extractToFile(bool stripDirectory, LogBase* log, ProgressMoni
     advance(progress);
     return false;
   }
-  FileStream file = openFileCreatingDirs(path.getString(), "wb", log);
-  if (!file) {
-    if (log) {
-      log->logError("Failed to create file");
-      log->logData("filename", path.getString());
-    }
+  auto logFailure = [&](const char* text, bool withSize) {
+    if (!log) return;
+    log->logError(text);
+    log->logData("filename", path.getString());
+    if (withSize) log->logDataInt("data_size", static_cast<int32_t>(data.getSize()));
+  };
+  // A hostile archive names files outside the folder it is extracted into: nothing is
+  // written for such a name.
+  if (!staysInsideFolder(path.getString(), ".")) {
+    logFailure("Entry name leads outside the extraction folder", false);
     advance(progress);
     return false;
   }
-  bool written;
+  // The whole plain data first, then one safe write: data that is damaged or inflates past
+  // the limit leaves an old file of that name as it was.
+  DataBuffer inflated;
+  const DataBuffer* plain = &data;
   if (compressed) {
     PipelineHelp help;
     help.log = log;
-    help.progress = progress;
-    written = help.inflateMemoryToFile(data.data(), data.getSize(), file.get());
-  } else {
-    written = std::fwrite(data.data(), 1, data.getSize(), file.get()) == data.getSize();
-  }
-  written = std::fclose(file.release()) == 0 && written;
-  if (!written) {
-    if (log) {
-      log->logError("Failed to write data to file");
-      log->logData("filename", path.getString());
-      log->logDataInt("data_size", static_cast<int32_t>(data.getSize()));
+    help.inflateLimit = inflateLimit;
+    const bool ok = help.inflateMemoryToBuffer(data.data(), data.getSize(), inflated);
+    inflateLimitPassed = help.limitPassed;
+    if (!ok) {
+      logFailure("Failed to write data to file", true);
+      advance(progress);
+      return false;
     }
-    advance(progress);
-    return false;
+    plain = &inflated;
   }
-  return true;
+  const std::string native = nativePath(path.getString());
+  const size_t slash = native.rfind('/');
+  const bool folders = slash == std::string::npos || slash == 0 ||
+                       createDirectoryChain(native.substr(0, slash).c_str(), log) != 0;
+  const WriteResult result = folders
+                                 ? writeWholeFile(native.c_str(), plain->data(), plain->getSize())
+                                 : WriteResult::CannotCreate;
+  if (result == WriteResult::Written) {
+    if (progress && compressed) progress->advance(plain->getSize(), nullptr);
+    return true;
+  }
+  if (result == WriteResult::CannotCreate)
+    logFailure("Failed to create file", false);
+  else
+    logFailure("Failed to write data to file", true);
+  advance(progress);
+  return false;
 }
 
 bool TS_DataEntry::writeLocal(Destination& dest, uint32_t& offset, ProgressMonitor* progress) {

@@ -16,6 +16,7 @@
 #include "tessaryxml/xml/tessary_object.h"
 #include "tessaryxml/zip/archive/zip_records.h"
 #include "tessaryxml/zip/links/subject_observer.h"
+#include "tessaryxml/zip/readymade/pipeline_help.h"
 
 namespace tessaryxml {
 
@@ -33,6 +34,9 @@ public:
   // Both append to the buffer.
   virtual bool getCompressedData(DataBuffer& out) = 0;
   virtual bool getUncompressedData(DataBuffer& out) = 0;
+  // Writes the plain bytes to the file the entry names below the current folder. A name
+  // that leads outside it (absolute, a drive, a ".." part, a link out) is refused with a
+  // message and nothing is written.
   virtual bool extractToFile(bool stripDirectory, LogBase* log, ProgressMonitor* progress) = 0;
   virtual void setData(const unsigned char* bytes, int64_t n, bool takeOwnership) = 0;
   virtual void appendData(const unsigned char* bytes, int64_t n) = 0;
@@ -59,6 +63,10 @@ public:
   int32_t cachedCompressedLevel = 6;
   uint32_t centralHeaderOffset = 0;
   uint16_t textFlag = 0;
+  // The most bytes one inflate of the entry's data may give, and whether the last inflate
+  // failed because its output would have passed that.
+  uint64_t inflateLimit = kDefaultInflateLimit;
+  bool inflateLimitPassed = false;
 
 protected:
   StringBuffer name_;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "tessaryxml/zip/cipher/byte_order.h"
 
@@ -95,6 +96,28 @@ inline void runCbcDecrypt(Cipher cipher, const unsigned char iv[16], const unsig
     b[0].store(out);
     chain = sealed;
   }
+}
+
+// A run whose final block may come from last instead of in + 16 * (blocks - 1), for the
+// runs of the ciphers' frame: run(chain, in, out, blocks) is called for the body and then
+// for that block, with the CBC chain carried across (the ciphertext block before it, read
+// before an in-place decryption overwrites it). ECB runs ignore the chain; iv may be null.
+template <class Run>
+inline void runWithLast(Run run, bool decrypt, const unsigned char iv[16], const unsigned char* in,
+                        unsigned char* out, size_t blocks, const unsigned char* last) {
+  if (!last || blocks == 0) {
+    run(iv, in, out, blocks);
+    return;
+  }
+  const size_t body = 16 * (blocks - 1);
+  unsigned char chain[16] = {};
+  if (body > 0 && decrypt)
+    std::memcpy(chain, in + body - 16, 16);
+  else if (iv)
+    std::memcpy(chain, iv, 16);
+  run(iv, in, out, blocks - 1);
+  if (body > 0 && !decrypt) std::memcpy(chain, out + body - 16, 16);
+  run(chain, last, out + body, 1);
 }
 
 } // namespace tessaryxml::crypt

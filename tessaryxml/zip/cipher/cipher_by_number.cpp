@@ -21,11 +21,14 @@ std::unique_ptr<SymmetricAlgorithm2> makeCipher(int algorithm, int keyBits, cons
 
 using Transform = bool (*)(int, int, const char*, const void*, uint32_t, DataBuffer&);
 
-bool transformFile(Transform transform, const char* failure, int algorithm, int keyBits,
-                   const char* keyText, const char* inputFileName, const char* outputFileName,
-                   LogBase* log) {
+// An empty input gives an empty output file only when emptyGivesFile; otherwise no file is
+// written at all.
+bool transformFile(Transform transform, const char* failure, bool emptyGivesFile, int algorithm,
+                   int keyBits, const char* keyText, const char* inputFileName,
+                   const char* outputFileName, LogBase* log) {
   DataBuffer in;
   if (!in.loadFile(inputFileName, log)) return false;
+  if (in.getSize() == 0 && !emptyGivesFile) return true;
   DataBuffer out;
   if (in.getSize() > 0 && !transform(algorithm, keyBits, keyText, in.data(), in.getSize(), out)) {
     if (log) {
@@ -86,14 +89,14 @@ bool decryptBytes(int algorithm, int keyBits, const char* keyText, const void* b
 
 bool encryptFile(int algorithm, int keyBits, const char* keyText, const char* inputFileName,
                  const char* outputFileName, LogBase* log) {
-  return transformFile(&encryptBytes, "Failed to encrypt file data", algorithm, keyBits, keyText,
-                       inputFileName, outputFileName, log);
+  return transformFile(&encryptBytes, "Failed to encrypt file data", false, algorithm, keyBits,
+                       keyText, inputFileName, outputFileName, log);
 }
 
 bool decryptFile(int algorithm, int keyBits, const char* keyText, const char* inputFileName,
                  const char* outputFileName, LogBase* log) {
-  return transformFile(&decryptBytes, "Failed to decrypt file data", algorithm, keyBits, keyText,
-                       inputFileName, outputFileName, log);
+  return transformFile(&decryptBytes, "Failed to decrypt file data", true, algorithm, keyBits,
+                       keyText, inputFileName, outputFileName, log);
 }
 
 } // namespace tessaryxml

@@ -36,7 +36,8 @@ public:
   bool encryptData(const DataBuffer& in, DataBuffer& out);
   // An empty input leaves out unchanged. Otherwise out holds the decrypted data, and false
   // (out empty, the reason in the log) means the data could not be decrypted: a wrong
-  // password, damaged data or a damaged header.
+  // password, damaged data or a damaged header. The padding check behind that refuses
+  // almost every wrong password but not all: the format carries no integrity check.
   bool decryptData(const DataBuffer& in, DataBuffer& out);
 
   const DataBuffer& keyBytes() const { return keyBytes_; }

@@ -39,7 +39,8 @@ void SymmetricAlgorithm2::copyKey(unsigned char* key, uint32_t keyBytes) const {
   if (have > 0) std::memcpy(key, keyMaterial_.data(), have < keyBytes ? have : keyBytes);
 }
 
-bool SymmetricAlgorithm2::runBlocks(Direction, const unsigned char*, unsigned char*, uint32_t) {
+bool SymmetricAlgorithm2::runBlocks(Direction, const unsigned char*, unsigned char*, uint32_t,
+                                    const unsigned char*) {
   return false;
 }
 
@@ -56,17 +57,20 @@ bool SymmetricAlgorithm2::encryptPadded(const DataBuffer& in, DataBuffer& out) {
     out.clear();
     return false;
   }
-  // The padded copy is made in the output and encrypted there: the caller's buffer stays as
-  // it was, borrowed or not.
+  // The whole blocks are encrypted straight from the caller's buffer, which stays as it
+  // was, borrowed or not; only the last block, the data's tail and its padding, is put
+  // together apart.
+  const uint32_t whole = n - n % crypt::kPadBlock;
+  unsigned char last[crypt::kPadBlock];
+  if (n > whole) std::memcpy(last, in.data() + whole, n - whole);
+  crypt::writePadding(last + (n - whole), n, paddingScheme());
   unsigned char* bytes = crypt::prepareOutput(out, static_cast<uint32_t>(padded));
   if (!bytes) {
     logError("Out of memory for encryption");
     out.clear();
     return false;
   }
-  if (n > 0) std::memcpy(bytes, in.data(), n);
-  crypt::writePadding(bytes + n, n, paddingScheme());
-  if (!runBlocks(Direction::Encrypt, bytes, bytes, static_cast<uint32_t>(padded))) {
+  if (!runBlocks(Direction::Encrypt, in.data(), bytes, static_cast<uint32_t>(padded), last)) {
     out.clear();
     return false;
   }
@@ -91,7 +95,7 @@ bool SymmetricAlgorithm2::decryptWhole(const DataBuffer& in, DataBuffer& out, bo
     out.clear();
     return false;
   }
-  if (!runBlocks(Direction::Decrypt, in.data(), bytes, n)) {
+  if (!runBlocks(Direction::Decrypt, in.data(), bytes, n, nullptr)) {
     out.clear();
     return false;
   }
@@ -129,7 +133,7 @@ bool SymmetricAlgorithm2::runBlockBuffer(Direction direction, const CipherBlockB
     logError("Output block buffer is too small");
     return false;
   }
-  if (!runBlocks(direction, in.data(), out.data(), n)) {
+  if (!runBlocks(direction, in.data(), out.data(), n, nullptr)) {
     out.setLength(0);
     return false;
   }

@@ -75,9 +75,11 @@ protected:
   // The key: the first keyBytes bytes of the material, zero where the material is shorter.
   void copyKey(unsigned char* key, uint32_t keyBytes) const;
   // A cipher's whole work over n bytes, n a multiple of its block size, in the current mode;
-  // in and out may be the same. Sets up the key schedule first. The base has no cipher.
+  // in and out may be the same. When last is not null, the final 16 bytes of input are read
+  // from it instead of from in + n - 16 (a padded tail the caller's buffer does not hold).
+  // Sets up the key schedule first. The base has no cipher.
   virtual bool runBlocks(Direction direction, const unsigned char* in, unsigned char* out,
-                         uint32_t n);
+                         uint32_t n, const unsigned char* last);
   // Bytes per block of the cipher: data to decrypt must be whole blocks.
   virtual uint32_t blockSize() const { return 16; }
   virtual int paddingScheme() const { return 0; }

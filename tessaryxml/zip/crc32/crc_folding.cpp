@@ -1,4 +1,4 @@
-// The folding path of ZipCRC. The CRC of a message is its polynomial times x^32 modulo the
+// The folding paths of ZipCRC. The CRC of a message is its polynomial times x^32 modulo the
 // generator, so a 128-bit block of the message may be replaced by its product with
 // x^D mod P, added into the block D bits further on, without changing the CRC. Four blocks
 // are carried side by side, each folded 512 bits forward over the next 64 bytes with
@@ -6,10 +6,18 @@
 // empty register the byte tables finish, with the bytes left over after it. Bits are
 // reflected throughout, as the zip CRC takes them, which is why each constant is the
 // remainder's bits reversed and shifted left by one.
+//
+// The wide path does the same with 256-bit vectors, two blocks to a vector: four vectors
+// side by side, folded 1024 bits forward over each 128 bytes, then into one vector and its
+// two halves into one block, which the 128-bit path takes from there. Each path is compiled
+// for its instructions alone (a target attribute per function) and runs only where the
+// processor has them.
 #include "tessaryxml/zip/crc32/zip_crc.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
+
+#include "tessaryxml/zip/cpu_features.h"
 #define HW_CRC_FOLDING 1
 #endif
 
@@ -33,11 +41,15 @@ uint64_t foldConstant(int k) {
 
 // For folding D bits forward: the block's first (earlier) half is multiplied by
 // x^(D+32) mod P and its second half by x^(D-32) mod P.
+struct FoldPair {
+  long long early, late;
+  explicit FoldPair(int d)
+      : early(static_cast<long long>(foldConstant(d + 32))),
+        late(static_cast<long long>(foldConstant(d - 32))) {}
+};
+
 struct FoldConstants {
-  long long by512[2] = {static_cast<long long>(foldConstant(512 + 32)),
-                        static_cast<long long>(foldConstant(512 - 32))};
-  long long by128[2] = {static_cast<long long>(foldConstant(128 + 32)),
-                        static_cast<long long>(foldConstant(128 - 32))};
+  FoldPair by1024{1024}, by512{512}, by256{256}, by128{128};
 };
 
 const FoldConstants& foldConstants() {
@@ -45,20 +57,37 @@ const FoldConstants& foldConstants() {
   return constants;
 }
 
-__attribute__((target("pclmul"))) inline __m128i fold(__m128i x, __m128i k) {
+#define HW_PCLMUL __attribute__((target("pclmul,sse2")))
+#define HW_VPCLMUL __attribute__((target("avx2,vpclmulqdq,pclmul")))
+
+HW_PCLMUL inline __m128i fold(__m128i x, __m128i k) {
   return _mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11));
 }
 
-__attribute__((target("pclmul"))) inline __m128i load(const unsigned char* p) {
+HW_PCLMUL inline __m128i load(const unsigned char* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
+HW_PCLMUL inline __m128i constants128(const FoldPair& k) {
+  return _mm_set_epi64x(k.late, k.early);
+}
+
+// One block x standing for everything before p: the 16-byte blocks left are folded in, and
+// the block's CRC from an empty register, run on over the last bytes, is the register.
+HW_PCLMUL uint32_t finish(__m128i x, const unsigned char* p, size_t n) {
+  const __m128i k128 = constants128(foldConstants().by128);
+  for (; n >= 16; p += 16, n -= 16)
+    x = _mm_xor_si128(fold(x, k128), load(p));
+  unsigned char block[16];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(block), x);
+  return ZipCRC::updateByTables(ZipCRC::updateByTables(0, block, 16), p, n);
+}
+
 // n is at least 64.
-__attribute__((target("pclmul"))) uint32_t foldBlocks(uint32_t reg, const unsigned char* p,
-                                                      size_t n) {
+HW_PCLMUL uint32_t foldBlocks(uint32_t reg, const unsigned char* p, size_t n) {
   const FoldConstants& c = foldConstants();
-  const __m128i k512 = _mm_set_epi64x(c.by512[1], c.by512[0]);
-  const __m128i k128 = _mm_set_epi64x(c.by128[1], c.by128[0]);
+  const __m128i k512 = constants128(c.by512);
+  const __m128i k128 = constants128(c.by128);
   // The register meets the first four bytes.
   __m128i x0 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(reg)));
   __m128i x1 = load(p + 16), x2 = load(p + 32), x3 = load(p + 48);
@@ -71,11 +100,45 @@ __attribute__((target("pclmul"))) uint32_t foldBlocks(uint32_t reg, const unsign
   __m128i x = _mm_xor_si128(fold(x0, k128), x1);
   x = _mm_xor_si128(fold(x, k128), x2);
   x = _mm_xor_si128(fold(x, k128), x3);
-  for (; n >= 16; p += 16, n -= 16)
-    x = _mm_xor_si128(fold(x, k128), load(p));
-  unsigned char block[16];
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(block), x);
-  return ZipCRC::updateByTables(ZipCRC::updateByTables(0, block, 16), p, n);
+  return finish(x, p, n);
+}
+
+HW_VPCLMUL inline __m256i fold(__m256i x, __m256i k) {
+  return _mm256_xor_si256(_mm256_clmulepi64_epi128(x, k, 0x00),
+                          _mm256_clmulepi64_epi128(x, k, 0x11));
+}
+
+HW_VPCLMUL inline __m256i load256(const unsigned char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+HW_VPCLMUL inline __m256i constants256(const FoldPair& k) {
+  return _mm256_set_epi64x(k.late, k.early, k.late, k.early);
+}
+
+// n is at least 128.
+HW_VPCLMUL uint32_t foldWide(uint32_t reg, const unsigned char* p, size_t n) {
+  const FoldConstants& c = foldConstants();
+  const __m256i k1024 = constants256(c.by1024);
+  const __m256i k256 = constants256(c.by256);
+  __m256i x0 = _mm256_xor_si256(load256(p), _mm256_set_epi32(0, 0, 0, 0, 0, 0, 0, int(reg)));
+  __m256i x1 = load256(p + 32), x2 = load256(p + 64), x3 = load256(p + 96);
+  for (p += 128, n -= 128; n >= 128; p += 128, n -= 128) {
+    x0 = _mm256_xor_si256(fold(x0, k1024), load256(p));
+    x1 = _mm256_xor_si256(fold(x1, k1024), load256(p + 32));
+    x2 = _mm256_xor_si256(fold(x2, k1024), load256(p + 64));
+    x3 = _mm256_xor_si256(fold(x3, k1024), load256(p + 96));
+  }
+  __m256i x = _mm256_xor_si256(fold(x0, k256), x1);
+  x = _mm256_xor_si256(fold(x, k256), x2);
+  x = _mm256_xor_si256(fold(x, k256), x3);
+  // The vector's first block folded into its second.
+  const __m128i k128 = _mm_set_epi64x(c.by128.late, c.by128.early);
+  const __m128i first = _mm256_castsi256_si128(x), second = _mm256_extracti128_si256(x, 1);
+  const __m128i one = _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(first, k128, 0x00),
+                                                  _mm_clmulepi64_si128(first, k128, 0x11)),
+                                    second);
+  return finish(one, p, n);
 }
 
 #endif
@@ -91,11 +154,28 @@ bool ZipCRC::foldingAvailable() {
 #endif
 }
 
+bool ZipCRC::wideFoldingAvailable() {
+#ifdef HW_CRC_FOLDING
+  __builtin_cpu_init();
+  return foldingAvailable() && __builtin_cpu_supports("avx2") &&
+         cpu::has(cpu::Leaf7Ecx::VectorCarrylessMultiply);
+#else
+  return false;
+#endif
+}
+
 uint32_t ZipCRC::updateByFolding(uint32_t reg, const unsigned char* p, size_t n) {
 #ifdef HW_CRC_FOLDING
   if (n >= 64) return foldBlocks(reg, p, n);
 #endif
   return updateByTables(reg, p, n);
+}
+
+uint32_t ZipCRC::updateByWideFolding(uint32_t reg, const unsigned char* p, size_t n) {
+#ifdef HW_CRC_FOLDING
+  if (n >= 128) return foldWide(reg, p, n);
+#endif
+  return updateByFolding(reg, p, n);
 }
 
 } // namespace tessaryxml

@@ -51,6 +51,7 @@ inline uint32_t load32(const unsigned char* p) {
 ZipCRC::ZipCRC() {
   (void)tables();
   (void)foldingAvailable();
+  (void)wideFoldingAvailable();
 }
 
 const uint32_t* ZipCRC::table() {
@@ -80,7 +81,11 @@ void ZipCRC::update(const void* bytes, size_t n) {
   if (!bytes) return;
   const auto* p = static_cast<const unsigned char*>(bytes);
   static const bool folding = foldingAvailable();
-  reg_ = folding && n >= kFoldingMinimum ? updateByFolding(reg_, p, n) : updateByTables(reg_, p, n);
+  static const bool wide = wideFoldingAvailable();
+  if (n < kFoldingMinimum || !folding)
+    reg_ = updateByTables(reg_, p, n);
+  else
+    reg_ = wide ? updateByWideFolding(reg_, p, n) : updateByFolding(reg_, p, n);
 }
 
 } // namespace tessaryxml

@@ -2,10 +2,11 @@
 
 // ZipCRC: the CRC-32 of zip archives (reflected polynomial 0xEDB88320, register starting at
 // all ones, result inverted). The byte table is shared by every instance and built on the
-// first construction. Updates take one of two paths over the same register: sixteen bytes
+// first construction. Updates take one of three paths over the same register: sixteen bytes
 // at a time through tables derived from the byte table, on any processor; or, for longer
-// runs on x86-64 processors with carry-less multiplication, by folding 64 bytes at a time
-// (chosen at run time).
+// runs on x86-64 processors with carry-less multiplication, by folding 64 bytes at a time,
+// or 128 bytes at a time where the processor multiplies 256-bit vectors (chosen at run
+// time).
 
 #include <cstddef>
 #include <cstdint>
@@ -28,11 +29,13 @@ public:
   // The 256-entry byte table.
   static const uint32_t* table();
 
-  // The two paths, register in and out, for any n: by tables, and by folding (only where
-  // foldingAvailable answers true).
+  // The three paths, register in and out, for any n: by tables, by folding (only where
+  // foldingAvailable answers true) and by wide folding (where wideFoldingAvailable does).
   static uint32_t updateByTables(uint32_t reg, const unsigned char* p, size_t n);
   static uint32_t updateByFolding(uint32_t reg, const unsigned char* p, size_t n);
+  static uint32_t updateByWideFolding(uint32_t reg, const unsigned char* p, size_t n);
   static bool foldingAvailable();
+  static bool wideFoldingAvailable();
 
 private:
   uint32_t reg_ = 0;

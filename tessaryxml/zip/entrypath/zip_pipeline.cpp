@@ -41,6 +41,7 @@ PipelineHelp ZipPipeline::helper() const {
   PipelineHelp help;
   help.log = log;
   help.progress = progress;
+  help.inflateLimit = inflateLimit;
   return help;
 }
 

@@ -19,10 +19,9 @@
 #include "tessaryxml/xml/log_base.h"
 #include "tessaryxml/xml/progress_monitor.h"
 #include "tessaryxml/xml/string_buffer.h"
+#include "tessaryxml/zip/readymade/pipeline_help.h"
 
 namespace tessaryxml {
-
-class PipelineHelp;
 
 class ZipPipeline {
 public:
@@ -61,6 +60,8 @@ public:
   LogBase* log = nullptr;
   ProgressMonitor* progress = nullptr;
   StringBuffer tempDir;
+  // The most bytes each inflate step may give.
+  uint64_t inflateLimit = kDefaultInflateLimit;
 
 private:
   enum class Move { Deflate, Store, Inflate };

@@ -102,12 +102,16 @@ ClsZipEntry::~ClsZipEntry() {
 
 bool ClsZipEntry::Inflate(DataBuffer& out) {
   LogContext context(log_, "Inflate");
+  inflateLimitPassed_ = false;
   if (!entry_) {
     log_.logError("Object not initialized");
     return false;
   }
   entry_->setLog(&log_);
-  if (entry_->getUncompressedData(out)) return true;
+  entry_->inflateLimit = inflateLimit_;
+  const bool inflated = entry_->getUncompressedData(out);
+  inflateLimitPassed_ = entry_->inflateLimitPassed;
+  if (inflated) return true;
   log_.logError("Invalid compressed data to inflate");
   log_.logData("zip_entry", entry_->name().getString());
   return false;

@@ -45,15 +45,22 @@ public:
   // The entry no longer logs into this handle.
   ~ClsZipEntry() override;
 
-  // Appends the entry's plain bytes.
+  // Appends the entry's plain bytes, unless they would be more than the inflate limit.
   bool Inflate(DataBuffer& out);
   // Appends the entry's raw deflate bytes.
   bool Copy(DataBuffer& out);
 
   void subjectGone(int32_t) override { entry_ = nullptr; }
 
+  // The most bytes one Inflate may append; kDefaultInflateLimit unless set.
+  void setInflateLimit(uint64_t limit) { inflateLimit_ = limit; }
+  // Whether the last Inflate failed because the entry holds more than that.
+  bool inflateLimitPassed() const { return inflateLimitPassed_; }
+
 private:
   TS_ZipEntry* entry_;
+  uint64_t inflateLimit_ = kDefaultInflateLimit;
+  bool inflateLimitPassed_ = false;
 };
 
 } // namespace tessaryxml

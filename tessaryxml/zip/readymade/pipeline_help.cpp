@@ -1,6 +1,7 @@
 #include "tessaryxml/zip/readymade/pipeline_help.h"
 
 #include <memory>
+#include <string>
 
 #include "tessaryxml/zip/deflate/deflate_processor.h"
 #include "tessaryxml/zip/deflate/zip_decode_processor.h"
@@ -18,6 +19,30 @@ MemoryDataSource memorySource(const unsigned char* bytes, uint64_t n) {
   source.setData(bytes, n);
   return source;
 }
+
+// Hands bytes on to the sink behind it until they would pass the limit, and refuses the
+// write that would: the inflater then stops with the data marked bad.
+class LimitedSink : public DataSink {
+public:
+  LimitedSink(DataSink& inner, uint64_t limit) : inner_(inner), limit_(limit) {}
+  bool write(const unsigned char* bytes, uint32_t n) override {
+    if (n > limit_ - total) {
+      passed = true;
+      return false;
+    }
+    if (!inner_.write(bytes, n)) return false;
+    total += n;
+    return true;
+  }
+  uint64_t pendingBytes() override { return inner_.pendingBytes(); }
+  bool freeSpace(uint32_t& free) override { return inner_.freeSpace(free); }
+
+  bool passed = false;
+
+private:
+  DataSink& inner_;
+  uint64_t limit_;
+};
 
 bool runOneStage(DataProcessor& stage, DataSource& source, DataSink& sink, LogBase* log) {
   DataPipeline pipeline;
@@ -75,9 +100,15 @@ bool PipelineHelp::runStore(DataSource& source, DataSink& sink, StoreOutcome& ou
 bool PipelineHelp::runInflate(const unsigned char* bytes, uint64_t n, DataSink& sink) {
   auto inflater = std::make_unique<InflateState2>();
   sink.progress = progress;
-  inflater->setSink(&sink);
+  LimitedSink limited(sink, inflateLimit);
+  inflater->setSink(&limited);
   int64_t consumed = 0;
   inflater->inflateChunk(bytes, static_cast<int64_t>(n), true, consumed);
+  limitPassed = limited.passed;
+  if (limitPassed && log) {
+    log->logError("Inflated data is larger than the limit");
+    log->logData("limit", std::to_string(inflateLimit).c_str());
+  }
   // Data that stops before its last block has ended is as invalid as data that breaks a rule.
   return consumed >= 0 && inflater->streamEnded();
 }

@@ -5,7 +5,8 @@
 // FILE streams and memory, and the one-call inflate.
 //
 // Every call answers false when its stream did not run to the end: a failed read or write, a
-// sink that stopped taking bytes, invalid or truncated deflate data.
+// sink that stopped taking bytes, invalid or truncated deflate data, or an inflate whose
+// output would pass the call's limit.
 
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,11 @@ namespace tessaryxml {
 
 class DataSink;
 class DataSource;
+
+// The most bytes one inflate call hands on unless its caller sets another limit. A few
+// kilobytes of deflate data can stand for gigabytes; past the limit the call fails instead
+// of allocating or writing on.
+constexpr uint64_t kDefaultInflateLimit = uint64_t{256} << 20;
 
 struct DeflateOutcome {
   uint32_t crc = 0;
@@ -63,6 +69,10 @@ public:
 
   ProgressMonitor* progress = nullptr; // borrowed
   LogBase* log = nullptr;              // borrowed
+  // The most bytes each inflate call may hand on; limitPassed tells whether the last inflate
+  // failed for that reason (its sink then holds no more than the limit).
+  uint64_t inflateLimit = kDefaultInflateLimit;
+  bool limitPassed = false;
 
 private:
   bool runDeflate(DataSource& source, DataSink& sink, DeflateOutcome& outcome);

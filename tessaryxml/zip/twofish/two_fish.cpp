@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "tessaryxml/zip/cipher/block_modes.h"
 #include "tessaryxml/zip/cipher/byte_order.h"
 #include "tessaryxml/zip/twofish/twofish_core.h"
 
@@ -42,27 +43,27 @@ void TwoFish::readHeader(const CryptHeader& header) {
 }
 
 bool TwoFish::runBlocks(Direction direction, const unsigned char* in, unsigned char* out,
-                        uint32_t n) {
+                        uint32_t n, const unsigned char* last) {
   unsigned char key[64];
   copyKey(key, sizeof key);
   // The schedule is some 4 KB: on the heap rather than the caller's stack.
   auto schedule = std::make_unique<twofish::KeySchedule>();
   if (!twofish::expandKey(key, keyBits_ / 8, *schedule)) return false;
-  const size_t blocks = n / 16;
-  if (mode_ == kEcb) {
-    if (direction == Direction::Encrypt)
-      twofish::encryptEcb(*schedule, in, out, blocks);
-    else
-      twofish::decryptEcb(*schedule, in, out, blocks);
-    return true;
-  }
   unsigned char iv[16];
   for (int i = 0; i < 4; ++i)
     crypt::storeLittle32(iv + 4 * i, iv_[i]);
-  if (direction == Direction::Encrypt)
-    twofish::encryptCbc(*schedule, iv, in, out, blocks);
-  else
-    twofish::decryptCbc(*schedule, iv, in, out, blocks);
+  const bool decrypt = direction == Direction::Decrypt;
+  const twofish::KeySchedule& ks = *schedule;
+  crypt::runWithLast(
+      [&](const unsigned char* chain, const unsigned char* from, unsigned char* to, size_t blocks) {
+        if (mode_ == kEcb)
+          decrypt ? twofish::decryptEcb(ks, from, to, blocks)
+                  : twofish::encryptEcb(ks, from, to, blocks);
+        else
+          decrypt ? twofish::decryptCbc(ks, chain, from, to, blocks)
+                  : twofish::encryptCbc(ks, chain, from, to, blocks);
+      },
+      decrypt, iv, in, out, n / 16, last);
   return true;
 }
 

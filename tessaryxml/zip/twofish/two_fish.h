@@ -32,8 +32,8 @@ public:
   bool decryptIntoRaw(const DataBuffer& in, DataBuffer& out);
 
 protected:
-  bool runBlocks(Direction direction, const unsigned char* in, unsigned char* out,
-                 uint32_t n) override;
+  bool runBlocks(Direction direction, const unsigned char* in, unsigned char* out, uint32_t n,
+                 const unsigned char* last) override;
 
 private:
   static constexpr int kEcb = 1;

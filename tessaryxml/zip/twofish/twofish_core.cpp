@@ -134,51 +134,106 @@ uint32_t rsWord(const unsigned char* m) {
   return s;
 }
 
+// The four lookups are combined as two pairs, so that the result waits on two exclusive ors
+// after the last lookup rather than three. An empty asm statement marks each pair as made,
+// or the compiler would chain the four into one line again.
+inline uint32_t pairDone(uint32_t v) {
+#if defined(__GNUC__)
+  asm("" : "+r"(v));
+#endif
+  return v;
+}
+
 inline uint32_t g0(const KeySchedule& ks, uint32_t x) {
-  return ks.sbox[0][x & 0xff] ^ ks.sbox[1][(x >> 8) & 0xff] ^ ks.sbox[2][(x >> 16) & 0xff] ^
-         ks.sbox[3][x >> 24];
+  const uint32_t a = pairDone(ks.sbox[0][x & 0xff] ^ ks.sbox[1][(x >> 8) & 0xff]);
+  const uint32_t b = pairDone(ks.sbox[2][(x >> 16) & 0xff] ^ ks.sbox[3][x >> 24]);
+  return a ^ b;
 }
 
 // g of the word rotated left by 8, without the rotation.
 inline uint32_t g1(const KeySchedule& ks, uint32_t x) {
-  return ks.sbox[0][x >> 24] ^ ks.sbox[1][x & 0xff] ^ ks.sbox[2][(x >> 8) & 0xff] ^
-         ks.sbox[3][(x >> 16) & 0xff];
+  const uint32_t a = pairDone(ks.sbox[0][x >> 24] ^ ks.sbox[1][x & 0xff]);
+  const uint32_t b = pairDone(ks.sbox[2][(x >> 8) & 0xff] ^ ks.sbox[3][(x >> 16) & 0xff]);
+  return a ^ b;
 }
 
-inline void encryptWords(const KeySchedule& ks, crypt::Words16& b) {
+// N blocks at once, each round issued for every block before the next: the rounds of one
+// block wait on their table lookups, those of different blocks do not wait on each other.
+// The loops are unrolled, so that the blocks' words stay in registers.
+// Encrypting, the round keys go into t1's terms first: t1's input word skipped the rotation
+// that t0's took, so t1 is ready a step earlier and the key's addition costs t0 nothing.
+template <size_t N>
+inline __attribute__((always_inline)) void encryptLanes(const KeySchedule& ks,
+                                                        crypt::Words16 (&b)[N]) {
   const uint32_t* k = ks.subkeys;
-  uint32_t x0 = b.w[0] ^ k[0], x1 = b.w[1] ^ k[1], x2 = b.w[2] ^ k[2], x3 = b.w[3] ^ k[3];
+  uint32_t x0[N], x1[N], x2[N], x3[N];
+#pragma GCC unroll 8
+  for (size_t l = 0; l < N; ++l) {
+    x0[l] = b[l].w[0] ^ k[0];
+    x1[l] = b[l].w[1] ^ k[1];
+    x2[l] = b[l].w[2] ^ k[2];
+    x3[l] = b[l].w[3] ^ k[3];
+  }
+#pragma GCC unroll 8
   for (int r = 0; r < 16; r += 2) {
-    uint32_t t0 = g0(ks, x0), t1 = g1(ks, x1);
-    x2 = rotr32(x2 ^ (t0 + t1 + k[8 + 2 * r]), 1);
-    x3 = rotl32(x3, 1) ^ (t0 + 2 * t1 + k[9 + 2 * r]);
-    t0 = g0(ks, x2);
-    t1 = g1(ks, x3);
-    x0 = rotr32(x0 ^ (t0 + t1 + k[10 + 2 * r]), 1);
-    x1 = rotl32(x1, 1) ^ (t0 + 2 * t1 + k[11 + 2 * r]);
+#pragma GCC unroll 8
+    for (size_t l = 0; l < N; ++l) {
+      const uint32_t t0 = g0(ks, x0[l]), t1 = g1(ks, x1[l]);
+      const uint32_t u = t1 + k[8 + 2 * r], v = 2 * t1 + k[9 + 2 * r];
+      x2[l] = rotr32(x2[l] ^ (t0 + u), 1);
+      x3[l] = rotl32(x3[l], 1) ^ (t0 + v);
+    }
+#pragma GCC unroll 8
+    for (size_t l = 0; l < N; ++l) {
+      const uint32_t t0 = g0(ks, x2[l]), t1 = g1(ks, x3[l]);
+      const uint32_t u = t1 + k[10 + 2 * r], v = 2 * t1 + k[11 + 2 * r];
+      x0[l] = rotr32(x0[l] ^ (t0 + u), 1);
+      x1[l] = rotl32(x1[l], 1) ^ (t0 + v);
+    }
   }
-  b.w[0] = x2 ^ k[4];
-  b.w[1] = x3 ^ k[5];
-  b.w[2] = x0 ^ k[6];
-  b.w[3] = x1 ^ k[7];
+#pragma GCC unroll 8
+  for (size_t l = 0; l < N; ++l) {
+    b[l].w[0] = x2[l] ^ k[4];
+    b[l].w[1] = x3[l] ^ k[5];
+    b[l].w[2] = x0[l] ^ k[6];
+    b[l].w[3] = x1[l] ^ k[7];
+  }
 }
 
-inline void decryptWords(const KeySchedule& ks, crypt::Words16& b) {
+template <size_t N>
+inline __attribute__((always_inline)) void decryptLanes(const KeySchedule& ks,
+                                                        crypt::Words16 (&b)[N]) {
   const uint32_t* k = ks.subkeys;
-  uint32_t x2 = b.w[0] ^ k[4], x3 = b.w[1] ^ k[5], x0 = b.w[2] ^ k[6], x1 = b.w[3] ^ k[7];
-  for (int r = 14; r >= 0; r -= 2) {
-    uint32_t t0 = g0(ks, x2), t1 = g1(ks, x3);
-    x0 = rotl32(x0, 1) ^ (t0 + t1 + k[10 + 2 * r]);
-    x1 = rotr32(x1 ^ (t0 + 2 * t1 + k[11 + 2 * r]), 1);
-    t0 = g0(ks, x0);
-    t1 = g1(ks, x1);
-    x2 = rotl32(x2, 1) ^ (t0 + t1 + k[8 + 2 * r]);
-    x3 = rotr32(x3 ^ (t0 + 2 * t1 + k[9 + 2 * r]), 1);
+  uint32_t x0[N], x1[N], x2[N], x3[N];
+#pragma GCC unroll 8
+  for (size_t l = 0; l < N; ++l) {
+    x2[l] = b[l].w[0] ^ k[4];
+    x3[l] = b[l].w[1] ^ k[5];
+    x0[l] = b[l].w[2] ^ k[6];
+    x1[l] = b[l].w[3] ^ k[7];
   }
-  b.w[0] = x0 ^ k[0];
-  b.w[1] = x1 ^ k[1];
-  b.w[2] = x2 ^ k[2];
-  b.w[3] = x3 ^ k[3];
+#pragma GCC unroll 8
+  for (int r = 14; r >= 0; r -= 2) {
+#pragma GCC unroll 8
+    for (size_t l = 0; l < N; ++l) {
+      const uint32_t t0 = g0(ks, x2[l]), t1 = g1(ks, x3[l]);
+      x0[l] = rotl32(x0[l], 1) ^ (t0 + t1 + k[10 + 2 * r]);
+      x1[l] = rotr32(x1[l] ^ (t0 + 2 * t1 + k[11 + 2 * r]), 1);
+    }
+#pragma GCC unroll 8
+    for (size_t l = 0; l < N; ++l) {
+      const uint32_t t0 = g0(ks, x0[l]), t1 = g1(ks, x1[l]);
+      x2[l] = rotl32(x2[l], 1) ^ (t0 + t1 + k[8 + 2 * r]);
+      x3[l] = rotr32(x3[l] ^ (t0 + 2 * t1 + k[9 + 2 * r]), 1);
+    }
+  }
+#pragma GCC unroll 8
+  for (size_t l = 0; l < N; ++l) {
+    b[l].w[0] = x0[l] ^ k[0];
+    b[l].w[1] = x1[l] ^ k[1];
+    b[l].w[2] = x2[l] ^ k[2];
+    b[l].w[3] = x3[l] ^ k[3];
+  }
 }
 
 } // namespace
@@ -207,41 +262,21 @@ bool expandKey(const unsigned char* key, int keyBytes, KeySchedule& out) {
 }
 
 void encryptEcb(const KeySchedule& ks, const unsigned char* in, unsigned char* out, size_t blocks) {
-  crypt::runEcb(
-      [&ks](auto& lanes) {
-        for (crypt::Words16& b : lanes)
-          encryptWords(ks, b);
-      },
-      in, out, blocks);
+  crypt::runEcb([&ks](auto& lanes) { encryptLanes(ks, lanes); }, in, out, blocks);
 }
 
 void decryptEcb(const KeySchedule& ks, const unsigned char* in, unsigned char* out, size_t blocks) {
-  crypt::runEcb(
-      [&ks](auto& lanes) {
-        for (crypt::Words16& b : lanes)
-          decryptWords(ks, b);
-      },
-      in, out, blocks);
+  crypt::runEcb([&ks](auto& lanes) { decryptLanes(ks, lanes); }, in, out, blocks);
 }
 
 void encryptCbc(const KeySchedule& ks, const unsigned char iv[16], const unsigned char* in,
                 unsigned char* out, size_t blocks) {
-  crypt::runCbcEncrypt(
-      [&ks](auto& lanes) {
-        for (crypt::Words16& b : lanes)
-          encryptWords(ks, b);
-      },
-      iv, in, out, blocks);
+  crypt::runCbcEncrypt([&ks](auto& lanes) { encryptLanes(ks, lanes); }, iv, in, out, blocks);
 }
 
 void decryptCbc(const KeySchedule& ks, const unsigned char iv[16], const unsigned char* in,
                 unsigned char* out, size_t blocks) {
-  crypt::runCbcDecrypt(
-      [&ks](auto& lanes) {
-        for (crypt::Words16& b : lanes)
-          decryptWords(ks, b);
-      },
-      iv, in, out, blocks);
+  crypt::runCbcDecrypt([&ks](auto& lanes) { decryptLanes(ks, lanes); }, iv, in, out, blocks);
 }
 
 } // namespace tessaryxml::twofish

@@ -18,9 +18,11 @@ The CA certificate is FOLDER/ca.pem. The servers stop after LIFETIME_SECONDS (de
 or when terminated.
 
 Paths: /text, /xml-charset, /empty, /missing (404), /redirect?to=URL (302), /redirect-empty
-(302 without a target), /hops/N (N redirects, then 200), /loop (302 to itself), /echo (the
-request line, headers and body), /fail (500 to POST), /chunked/N (N bytes, chunked),
-/huge-header, /many-headers, /no-status, /truncated, /declared-huge, /bad-header-lines, /silent.
+(302 without a target), /hops/N (N redirects, then 200), /loop (302 to itself),
+/relative-loop (302 to itself by a relative Location), /echo (the request line, headers and
+body), /fail (500 to POST), /chunked/N (N bytes, chunked), /stream/N (N bytes, chunked, made
+as they are sent), /huge-header, /many-headers, /no-status, /truncated, /declared-huge,
+/declared/N (N bytes declared, 10 sent), /bad-header-lines, /silent.
 """
 
 import http.client
@@ -110,6 +112,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.reply(200, b"arrived", [("Content-Type", "text/plain")])
         elif path == "/loop":
             self.reply(302, b"again", [("Location", self.here() + "/loop")])
+        elif path == "/relative-loop":
+            self.reply(302, b"again", [("Location", "relative-loop")])
         elif path == "/echo":
             lines = [self.requestline] + ["%s: %s" % (k, v) for k, v in self.headers.items()]
             self.reply(200, ("\n".join(lines) + "\n\n").encode("latin-1") + body,
@@ -126,6 +130,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 out.append(b"%x\r\n%s\r\n" % (len(piece), piece))
             out.append(b"0\r\n\r\n")
             self.raw(b"".join(out))
+        elif path.startswith("/stream/"):
+            left = int(path[len("/stream/"):])
+            block = bytes(i % 251 for i in range(65536))
+            try:
+                self.wfile.write(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n"
+                                 b"Connection: close\r\n\r\n")
+                while left > 0:
+                    piece = block[:min(left, len(block))]
+                    self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+                    left -= len(piece)
+                self.wfile.write(b"0\r\n\r\n")
+                self.wfile.flush()
+            except OSError:
+                pass  # the client stopped reading
+            self.close_connection = True
+        elif path.startswith("/declared/"):
+            self.raw(b"HTTP/1.1 200 OK\r\nContent-Length: %s\r\n\r\n0123456789" %
+                     path[len("/declared/"):].encode("ascii"))
         elif path == "/huge-header":
             self.raw(b"HTTP/1.1 200 OK\r\nX-Big: " + b"a" * (2 * 1024 * 1024) +
                      b"\r\nContent-Length: 2\r\n\r\nok")

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tessaryxml/xml/logger.h"
+#include "tessaryxml/zip/aes/tests/aes_builds.h"
 #include "tessaryxml/zip/cipher/tests/crypt_test_support.h"
 
 namespace tessaryxml {
@@ -59,6 +60,49 @@ TEST(Rijndael2, EncryptBufferMatchesOpensslInEveryKeyLengthAndMode) {
         EXPECT_EQ(bytesOf(*sealed), testing::openssl(dir, args, plain));
         EXPECT_EQ(bytesOf(*aes.decryptBuffer(*sealed)), plain);
       }
+    }
+  }
+}
+
+// The table code keeps four blocks in flight, the AES instructions eight and their 256-bit
+// form sixteen: runs of every length up to past one group of sixteen, in place and not, must
+// agree with openssl under every build, so that no lane, remainder or chain hand-over is
+// wrong.
+TEST(Rijndael2, EveryRunLengthAgreesUnderBothBuilds) {
+  TempDir dir;
+  const std::string key = randomBytes(32, 7);
+  const std::string iv = randomBytes(16, 8);
+  for (int bits : {128, 192, 256}) {
+    for (bool ecb : {false, true}) {
+      const std::string plain = randomBytes(16 * 27, static_cast<unsigned>(bits + ecb));
+      const std::string args = "enc -nopad -aes-" + std::to_string(bits) +
+                               (ecb ? "-ecb" : "-cbc -iv " + bytesToHex(iv)) + " -K " +
+                               bytesToHex(key.substr(0, size_t(bits / 8)));
+      const std::string expected = testing::openssl(dir, args, plain);
+      ASSERT_EQ(expected.size(), plain.size());
+      testing::forEachAesBuild([&](aes::Build) {
+        Rijndael2 aes;
+        aes.setKeyLength(bits);
+        aes.keyMaterial().setData(key.data(), 32);
+        aes.setIv(reinterpret_cast<const unsigned char*>(iv.data()));
+        ecb ? aes.setModeEcb() : aes.setModeCbc();
+        for (size_t blocks = 1; blocks <= 27; ++blocks) {
+          SCOPED_TRACE(std::to_string(bits) + (ecb ? " ECB, " : " CBC, ") + std::to_string(blocks) +
+                       " blocks");
+          const size_t n = 16 * blocks;
+          std::string sealed(n, '\0');
+          aes.makeKey(SymmetricAlgorithm2::Direction::Encrypt);
+          ASSERT_TRUE(aes.blockEncrypt(testing::u8(plain),
+                                       reinterpret_cast<unsigned char*>(sealed.data()),
+                                       static_cast<uint32_t>(n)));
+          EXPECT_EQ(sealed, expected.substr(0, n));
+          // Decrypted in place.
+          aes.makeKey(SymmetricAlgorithm2::Direction::Decrypt);
+          auto* bytes = reinterpret_cast<unsigned char*>(sealed.data());
+          ASSERT_TRUE(aes.blockDecrypt(bytes, bytes, static_cast<uint32_t>(n)));
+          EXPECT_EQ(sealed, plain.substr(0, n));
+        }
+      });
     }
   }
 }

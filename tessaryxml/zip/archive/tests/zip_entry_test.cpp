@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tessaryxml/xml/logger.h"
 #include "tessaryxml/zip/archive/build_zip.h"
 #include "tessaryxml/zip/inflate/tests/deflate_writer.h"
 #include "tessaryxml/zip/settings/zip_settings.h"
@@ -48,6 +50,20 @@ struct TempFolder {
   ~TempFolder() { fs::remove_all(path); }
   fs::path path;
 };
+
+// Makes the folder the current one for its lifetime: entries extract below the current folder.
+struct CurrentFolder {
+  explicit CurrentFolder(const fs::path& folder) : previous(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ~CurrentFolder() { fs::current_path(previous); }
+  fs::path previous;
+};
+
+std::string fileText(const fs::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
 
 // The local entries, the central directory and the end record the system itself never
 // writes, so that standard readers can open the archive.
@@ -282,16 +298,152 @@ TEST(TS_DataEntry, TraditionalProtectionIsReadWithThePassword) {
 
 TEST(TS_DataEntry, ExtractToFileWritesThePlainBytes) {
   TempFolder dir;
+  CurrentFolder in(dir.path);
   const std::string text(777, 'e');
   const Bytes packed = rawDeflate(text);
   TS_BuildZip zip;
-  const std::string name = (dir.path / "sub" / "out.txt").string();
-  zip.addCompressedEntry(name.c_str(), packed.data(), static_cast<int64_t>(packed.size()), false);
+  zip.addCompressedEntry("sub/out.txt", packed.data(), static_cast<int64_t>(packed.size()), false);
   ASSERT_TRUE(zip.entryAt(0)->extractToFile(false, nullptr, nullptr));
-  std::ifstream f(name, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), text);
+  EXPECT_EQ(fileText(dir.path / "sub" / "out.txt"), text);
   zip.addPlainEntry("", u8("x"), 1, false);
   EXPECT_FALSE(zip.entryAt(1)->extractToFile(true, nullptr, nullptr));
+}
+
+// Every file below a folder with its contents (links as the text they hold), for seeing
+// that nothing was written.
+std::vector<std::string> listing(const fs::path& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    const fs::path p = e.path();
+    out.push_back(p.lexically_relative(folder).string() + "=" +
+                  (fs::is_symlink(fs::symlink_status(p)) ? "->" + fs::read_symlink(p).string()
+                   : fs::is_regular_file(p)              ? fileText(p)
+                                                         : "<folder>"));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A hostile archive's names: absolute, with a drive, with ".." parts in either separator,
+// through links already in the folder that lead out or nowhere. Each is refused with a
+// message and nothing anywhere is written; names that stay inside are written inside.
+TEST(TS_DataEntry, ExtractionStaysInsideItsFolder) {
+  TempFolder dir;
+  const fs::path inside = dir.path / "inside";
+  const fs::path outside = dir.path / "outside";
+  fs::create_directories(inside / "sub");
+  fs::create_directories(outside);
+  std::ofstream(outside / "target.txt") << "keep";
+  fs::create_directory_symlink("../outside", inside / "out");
+  fs::create_directory_symlink("../outside/missing", inside / "gone");
+  fs::create_symlink("../outside/target.txt", inside / "file.lnk");
+  fs::create_directory_symlink("sub", inside / "alias");
+  fs::create_directory_symlink(".", inside / "here");
+  CurrentFolder in(inside);
+  const std::string absolute = (inside / "abs.txt").string();
+  const struct {
+    std::string name;
+    bool strip;
+  } refused[] = {
+      {absolute, false},
+      {"/tmp/zip_entry_escape.txt", false},
+      {"\\tmp\\zip_entry_escape.txt", false},
+      {"C:\\zip_entry_escape.txt", false},
+      {"c:zip_entry_escape.txt", false},
+      {"../escape.txt", false},
+      {"sub/../../escape.txt", false},
+      {"..\\escape.txt", false},
+      {"sub\\..\\..\\escape.txt", false},
+      {"sub/..", false},
+      {"..", true},
+      {"out/escape.txt", false},
+      {"gone/escape.txt", false},
+      {"gone", false},
+      {"file.lnk", false},
+      {"sub/../out/escape.txt", false},
+      // The folder itself is no file in it.
+      {"here/", false},
+      {"./", false},
+  };
+  const std::vector<std::string> before = listing(dir.path);
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    TS_BuildZip zip;
+    zip.addPlainEntry(c.name.c_str(), u8("hostile"), 7, false);
+    Logger log;
+    EXPECT_FALSE(zip.entryAt(0)->extractToFile(c.strip, &log, nullptr));
+    StringBuffer text;
+    log.getTextLog(text);
+    const std::string logged = text.getString();
+    EXPECT_NE(logged.find("Entry name leads outside the extraction folder"), std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("filename"), std::string::npos) << logged;
+    EXPECT_EQ(listing(dir.path), before);
+    EXPECT_FALSE(fs::exists("/tmp/zip_entry_escape.txt"));
+  }
+  const struct {
+    std::string name;
+    bool strip;
+    fs::path written;
+  } accepted[] = {
+      {"sub/deeper/ok.txt", false, inside / "sub" / "deeper" / "ok.txt"},
+      {"./dots..in..name.txt", false, inside / "dots..in..name.txt"},
+      {"alias\\through.txt", false, inside / "sub" / "through.txt"},
+      {"..\\..\\stripped.txt", true, inside / "stripped.txt"},
+      {"here/here/again.txt", false, inside / "again.txt"},
+  };
+  for (const auto& c : accepted) {
+    SCOPED_TRACE(c.name);
+    TS_BuildZip zip;
+    zip.addPlainEntry(c.name.c_str(), u8("fine"), 4, false);
+    EXPECT_TRUE(zip.entryAt(0)->extractToFile(c.strip, nullptr, nullptr));
+    EXPECT_EQ(fileText(c.written), "fine");
+  }
+  EXPECT_EQ(fileText(outside / "target.txt"), "keep");
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside), {}), 1);
+}
+
+// Data that is damaged or inflates past the entry's limit writes nothing: an old file of the
+// entry's name stays as it was, and the log says why.
+TEST(TS_DataEntry, FailedExtractionLeavesTheOldFile) {
+  TempFolder dir;
+  CurrentFolder in(dir.path);
+  const Bytes zeros = testing_deflate::zlibDeflateZeros(5000);
+  const Bytes cut(zeros.begin(), zeros.begin() + static_cast<long>(zeros.size() / 2));
+  struct Case {
+    const char* name;
+    Bytes packed;
+    uint64_t limit;
+    bool limitPassed;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"past the limit", zeros, 4999, true, "Inflated data is larger than the limit"},
+      {"damaged", cut, kDefaultInflateLimit, false, "Failed to write data to file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::ofstream old("out.bin", std::ios::binary);
+      old << "old";
+    }
+    TS_BuildZip zip;
+    TS_ZipEntry* entry = zip.addCompressedEntry("out.bin", c.packed.data(),
+                                                static_cast<int64_t>(c.packed.size()), false);
+    entry->inflateLimit = c.limit;
+    Logger log;
+    EXPECT_FALSE(entry->extractToFile(false, &log, nullptr));
+    EXPECT_EQ(entry->inflateLimitPassed, c.limitPassed);
+    EXPECT_EQ(fileText("out.bin"), "old");
+    StringBuffer text;
+    log.getTextLog(text);
+    EXPECT_NE(std::string(text.getString()).find(c.logged), std::string::npos) << text.getString();
+  }
+  // Within the limit the same data replaces the old file.
+  TS_BuildZip zip;
+  zip.addCompressedEntry("out.bin", zeros.data(), static_cast<int64_t>(zeros.size()), false);
+  ASSERT_TRUE(zip.entryAt(0)->extractToFile(false, nullptr, nullptr));
+  EXPECT_EQ(fileText("out.bin"), std::string(5000, '\0'));
 }
 
 } // namespace

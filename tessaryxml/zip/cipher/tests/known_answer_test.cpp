@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tessaryxml/zip/aes/rijndael2.h"
+#include "tessaryxml/zip/aes/tests/aes_builds.h"
 #include "tessaryxml/zip/blowfish/blow_fish.h"
 #include "tessaryxml/zip/blowfish/blowfish_core.h"
 #include "tessaryxml/zip/cipher/byte_order.h"
@@ -58,22 +59,25 @@ std::string aesRun(Rijndael2& aes, SymmetricAlgorithm2::Direction direction,
   return out;
 }
 
+// Through the table code and, where the processor has them, the AES instructions.
 void checkAes(const VectorRecord& v, bool cbc) {
   const std::string key = hexToBytes(v.at("Key"));
   const std::string plain = hexToBytes(v.at("In"));
-  Rijndael2 aes;
-  ASSERT_EQ(aes.setKeyLength(static_cast<int>(key.size() * 8)), int(key.size() * 8));
-  aes.keyMaterial().setData(key.data(), static_cast<uint32_t>(key.size()));
-  if (cbc) {
-    aes.setModeCbc();
-    aes.setIv(u8(hexToBytes(v.at("IV"))));
-  } else {
-    aes.setModeEcb();
-  }
-  EXPECT_EQ(bytesToHex(aesRun(aes, SymmetricAlgorithm2::Direction::Encrypt, plain)), v.at("Out"));
-  EXPECT_EQ(
-      bytesToHex(aesRun(aes, SymmetricAlgorithm2::Direction::Decrypt, hexToBytes(v.at("Out")))),
-      v.at("In"));
+  testing::forEachAesBuild([&](aes::Build) {
+    Rijndael2 aes;
+    ASSERT_EQ(aes.setKeyLength(static_cast<int>(key.size() * 8)), int(key.size() * 8));
+    aes.keyMaterial().setData(key.data(), static_cast<uint32_t>(key.size()));
+    if (cbc) {
+      aes.setModeCbc();
+      aes.setIv(u8(hexToBytes(v.at("IV"))));
+    } else {
+      aes.setModeEcb();
+    }
+    EXPECT_EQ(bytesToHex(aesRun(aes, SymmetricAlgorithm2::Direction::Encrypt, plain)), v.at("Out"));
+    EXPECT_EQ(
+        bytesToHex(aesRun(aes, SymmetricAlgorithm2::Direction::Decrypt, hexToBytes(v.at("Out")))),
+        v.at("In"));
+  });
 }
 
 void checkTwofish(const VectorRecord& v) {

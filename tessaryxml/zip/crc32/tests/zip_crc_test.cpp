@@ -62,10 +62,12 @@ TEST(ZipCRC, MatchesZlibOnEveryLengthAndAlignment) {
   EXPECT_EQ(crc.result(), crc32(0, data.data(), static_cast<uInt>(data.size())));
 }
 
-// Runs the body with each update path the processor has: by tables, and by folding.
+// Runs the body with each update path the processor has: by tables, by folding and by wide
+// folding.
 template <class Body> void withEachPath(Body body) {
   body("tables", &ZipCRC::updateByTables);
   if (ZipCRC::foldingAvailable()) body("folding", &ZipCRC::updateByFolding);
+  if (ZipCRC::wideFoldingAvailable()) body("wide folding", &ZipCRC::updateByWideFolding);
 }
 
 TEST(ZipCRC, BothPathsMatchZlibOnEveryLengthAlignmentAndSplit) {
@@ -83,8 +85,8 @@ TEST(ZipCRC, BothPathsMatchZlibOnEveryLengthAlignmentAndSplit) {
       }
     }
     // A register carried from one call into the next, split anywhere.
-    for (size_t split :
-         {size_t{1}, size_t{63}, size_t{64}, size_t{65}, size_t{1000}, size_t{65536}}) {
+    for (size_t split : {size_t{1}, size_t{63}, size_t{64}, size_t{65}, size_t{127}, size_t{128},
+                         size_t{1000}, size_t{65536}}) {
       const uint32_t first = update(0xFFFFFFFFu, data.data(), split);
       const uint32_t both = ~update(first, data.data() + split, data.size() - split);
       ASSERT_EQ(both, crc32(0, data.data(), static_cast<uInt>(data.size()))) << "split " << split;

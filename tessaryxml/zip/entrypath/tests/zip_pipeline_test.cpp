@@ -119,6 +119,29 @@ TEST(ZipPipeline, RefusalsAndTheirMessages) {
             std::string::npos);
 }
 
+// Each inflate step of the path holds to the pipeline's limit.
+TEST(ZipPipeline, InflateStepsHoldToTheLimit) {
+  const Bytes packed = testing_deflate::zlibDeflateZeros(3000);
+  for (const uint64_t limit : {uint64_t{3000}, uint64_t{2999}}) {
+    SCOPED_TRACE(limit);
+    Logger log;
+    DataBuffer out;
+    ZipPipeline path;
+    path.log = &log;
+    path.inflateLimit = limit;
+    path.inputCompressed = true;
+    path.setSourceBytes(packed.data(), static_cast<uint32_t>(packed.size()));
+    path.destBuffer = &out;
+    uint32_t crc = 0;
+    bool binary = false;
+    EXPECT_EQ(path.run(crc, binary), limit == 3000);
+    EXPECT_LE(out.getSize(), limit);
+    EXPECT_EQ(errorText(log).find("Inflated data is larger than the limit") != std::string::npos,
+              limit < 3000)
+        << errorText(log);
+  }
+}
+
 TEST(ZipPipeline, PasswordDecodeThenInflateLeavesNoTemporaryFile) {
   TempFolder dir;
   const Bytes plain = sample(20000);

@@ -81,6 +81,34 @@ TEST(ClsZip, InvalidCompressedDataIsReportedWithTheEntryName) {
   EXPECT_NE(text.find("junk.bin"), std::string::npos) << text;
 }
 
+// The handle's limit holds for each Inflate: an entry that gives more is refused, says why,
+// and appends nothing; the default limit takes the same entry whole.
+TEST(ClsZip, InflatePastTheHandlesLimitAppendsNothing) {
+  ClsZip zip;
+  DataBuffer packed;
+  const std::string plain(5000, 'z');
+  ASSERT_TRUE(std::unique_ptr<ClsZipEntry>(
+                  zip.AppendData("a", u8(plain.c_str()), static_cast<int32_t>(plain.size())))
+                  ->Copy(packed));
+  std::unique_ptr<ClsZipEntry> entry(zip.AppendCompressed("zeros.bin", packed));
+  ASSERT_NE(entry, nullptr);
+  DataBuffer out;
+  out.append("kept", 4);
+  entry->setInflateLimit(4999);
+  EXPECT_FALSE(entry->Inflate(out));
+  EXPECT_TRUE(entry->inflateLimitPassed());
+  EXPECT_EQ(contents(out), "kept");
+  const std::string text = logText(entry->log());
+  EXPECT_NE(text.find("Inflated data is larger than the limit"), std::string::npos) << text;
+  EXPECT_NE(text.find("4999"), std::string::npos) << text;
+  EXPECT_NE(text.find("Invalid compressed data to inflate"), std::string::npos) << text;
+
+  entry->setInflateLimit(kDefaultInflateLimit);
+  EXPECT_TRUE(entry->Inflate(out));
+  EXPECT_FALSE(entry->inflateLimitPassed());
+  EXPECT_EQ(contents(out), "kept" + plain);
+}
+
 TEST(ClsZip, RefusedAppendsAndIndexes) {
   ClsZip zip;
   DataBuffer empty;

@@ -140,6 +140,37 @@ inline std::vector<unsigned char> zlibDeflate(const std::vector<unsigned char>& 
   return out;
 }
 
+// Raw deflate of count zero bytes, however many: one mebibyte deflated on its own (flushed
+// so that it ends on a byte and refers to nothing before it), repeated, then the rest in a
+// final block. A gigabyte takes about a megabyte.
+inline std::vector<unsigned char> zlibDeflateZeros(uint64_t count) {
+  constexpr uint64_t kPiece = 1 << 20;
+  std::vector<unsigned char> piece;
+  if (count >= kPiece) {
+    const std::vector<unsigned char> zeros(kPiece, 0);
+    z_stream s{};
+    if (deflateInit2(&s, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+      throw std::runtime_error("deflateInit2");
+    piece.resize(deflateBound(&s, kPiece) + 16);
+    s.next_in = const_cast<unsigned char*>(zeros.data());
+    s.avail_in = kPiece;
+    s.next_out = piece.data();
+    s.avail_out = static_cast<uInt>(piece.size());
+    const int r = deflate(&s, Z_FULL_FLUSH);
+    piece.resize(s.total_out);
+    deflateEnd(&s);
+    if (r != Z_OK || s.avail_in != 0) throw std::runtime_error("deflate");
+  }
+  std::vector<unsigned char> out;
+  out.reserve(piece.size() * (count / kPiece) + 64);
+  for (uint64_t i = 0; i < count / kPiece; ++i)
+    out.insert(out.end(), piece.begin(), piece.end());
+  const std::vector<unsigned char> rest =
+      zlibDeflate(std::vector<unsigned char>(count % kPiece, 0), 9);
+  out.insert(out.end(), rest.begin(), rest.end());
+  return out;
+}
+
 // Raw inflate through zlib; false for data zlib refuses.
 inline bool zlibInflate(const unsigned char* data, size_t n, std::vector<unsigned char>& out) {
   z_stream s{};

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tessaryxml/xml/logger.h"
 #include "tessaryxml/zip/crc32/zip_crc.h"
 #include "tessaryxml/zip/inflate/tests/deflate_writer.h"
 #include "tessaryxml/zip/settings/zip_settings.h"
@@ -97,6 +98,72 @@ TEST(PipelineHelp, InvalidOrTruncatedDataFailsTheInflate) {
   const Bytes packed = testing_deflate::zlibDeflate(sample(5000), 6);
   DataBuffer partial;
   EXPECT_FALSE(help.inflateMemoryToBuffer(packed.data(), packed.size() - 1, partial));
+}
+
+// Every inflate form hands on at most its limit: a stream that gives more fails, says why in
+// the log, and leaves no more than the limit in its sink; one that gives exactly the limit
+// is whole.
+TEST(PipelineHelp, InflateFailsPastItsLimit) {
+  constexpr uint64_t kLimit = 100000;
+  const auto path = std::filesystem::temp_directory_path() / "pipeline_help_limit.bin";
+  for (const uint64_t size : {kLimit - 1, kLimit, kLimit + 1, 20 * kLimit}) {
+    const Bytes packed = testing_deflate::zlibDeflateZeros(size);
+    FILE* saved = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(saved, nullptr);
+    std::fwrite(packed.data(), 1, packed.size(), saved);
+    std::fclose(saved);
+    for (int form = 0; form < 4; ++form) {
+      SCOPED_TRACE(std::to_string(size) + " bytes, form " + std::to_string(form));
+      Logger log;
+      PipelineHelp help;
+      help.log = &log;
+      help.inflateLimit = kLimit;
+      DataBuffer buffer;
+      FILE* file = std::tmpfile();
+      ASSERT_NE(file, nullptr);
+      bool ok = false;
+      switch (form) {
+      case 0:
+        ok = help.inflateMemoryToBuffer(packed.data(), packed.size(), buffer);
+        break;
+      case 1:
+        ok = help.inflateMemoryToFile(packed.data(), packed.size(), file);
+        break;
+      case 2:
+        ok = help.inflateFileToBuffer(path.c_str(), buffer);
+        break;
+      case 3:
+        ok = help.inflateFileToFile(path.c_str(), file);
+        break;
+      }
+      const size_t handedOn = form % 2 == 0 ? buffer.getSize() : readAll(file).size();
+      std::fclose(file);
+      StringBuffer text;
+      log.getTextLog(text);
+      const std::string logged = text.getString();
+      if (size <= kLimit) {
+        EXPECT_TRUE(ok);
+        EXPECT_FALSE(help.limitPassed);
+        EXPECT_EQ(handedOn, size);
+        EXPECT_EQ(logged, "");
+      } else {
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(help.limitPassed);
+        EXPECT_LE(handedOn, kLimit);
+        EXPECT_NE(logged.find("Inflated data is larger than the limit"), std::string::npos)
+            << logged;
+        EXPECT_NE(logged.find("100000"), std::string::npos) << logged;
+      }
+    }
+  }
+  std::filesystem::remove(path);
+  // Invalid data is not blamed on the limit.
+  PipelineHelp help;
+  const Bytes bad{0xFF, 0xFF};
+  DataBuffer out;
+  EXPECT_FALSE(help.inflateMemoryToBuffer(bad.data(), bad.size(), out));
+  EXPECT_FALSE(help.limitPassed);
+  EXPECT_EQ(help.inflateLimit, uint64_t{256} << 20);
 }
 
 TEST(PipelineHelp, WritesToAFullDeviceFail) {
