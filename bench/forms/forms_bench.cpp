@@ -14,7 +14,8 @@
 // one wheel step of the export list and of the palette grid at those sizes,
 // against the 2 ms a smooth scroll allows.
 // Each case runs several times, the sides of a ratio interleaved, and keeps
-// its best. Every ratio is a cost: the lower the better, and each work name
+// its best. Every ratio here is a cost against a baseline of ours, not a
+// speed against a peer: the lower the better, and each work name says so and
 // carries its target.
 
 #include <malloc.h>
@@ -364,18 +365,21 @@ int main(int argc, char** argv) {
   const double perSwatch =
       (runs[kPaletteFull].resident - runs[kPalette100].resident) / (kLargestPalette - 100);
   const double perRow = (runs[kListFull].resident - runs[kList100].resident) / (kLargestList - 100);
-  ratio("palette of 32768 colours loaded and shown, CPU until idle (target at most 3)",
+  ratio("palette of 32768 colours loaded and shown, CPU until idle, a cost: lower is better, at "
+        "most 3",
         "100 colours", runs[kPaletteFull].cpu / runs[kPalette100].cpu);
-  ratio("export list of 1927 entries loaded and shown, CPU until idle (target at most 3)",
+  ratio("export list of 1927 entries loaded and shown, CPU until idle, a cost: lower is better, at "
+        "most 3",
         "100 entries", runs[kListFull].cpu / runs[kList100].cpu);
-  ratio("start-up with 1927 stored entries to the main window mapped, time (target at most 1.15)",
+  ratio("start-up with 1927 stored entries to the main window mapped, a time: lower is better, at "
+        "most 1.15",
         "none stored", runs[kListFull].mapped / runs[kNone].mapped);
-  ratio("memory per palette swatch (target at most 1)", "1 KB", perSwatch / 1024);
-  ratio("memory per export row (target at most 1)", "1 KB", perRow / 1024);
-  ratio("wheel step of the export list at 1927 entries, time (target at most 1)", "2 ms",
+  ratio("memory per palette swatch, lower is better, at most 1", "1 KB", perSwatch / 1024);
+  ratio("memory per export row, lower is better, at most 1", "1 KB", perRow / 1024);
+  ratio("wheel step of the export list at 1927 entries, a time: lower is better, at most 1", "2 ms",
         listScroll.wall / 2e-3);
-  ratio("wheel step of the palette grid at 32768 colours, time (target at most 1)", "2 ms",
-        gridScroll.wall / 2e-3);
+  ratio("wheel step of the palette grid at 32768 colours, a time: lower is better, at most 1",
+        "2 ms", gridScroll.wall / 2e-3);
 
   unloadMainWindow();
   settle();

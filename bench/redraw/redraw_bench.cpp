@@ -17,7 +17,7 @@
 // markers, the wheel with its marker, and the five read-outs and three value
 // boxes. And each member of the chain on its own.
 //
-// Every ratio is ours against the peer's cost: below 1 ours is cheaper.
+// Every ratio is our speed over the peer's: above 1 ours is faster.
 
 #include <time.h>
 #include <unistd.h>
@@ -360,14 +360,16 @@ int main(int argc, char** argv) {
   }
   settle();
 
-  ratio("slider drag, CPU per pointer event (target at most 1)", "QColorDialog's luminance strip",
-        median(stripRatios));
-  ratio("wheel drag, CPU per pointer event (target at most 1)",
-        "QColorDialog's hue/saturation field", median(wheelRatios));
+  // As every benchmark against a peer: our speed over the peer's, above 1 ours is
+  // faster. Speed here is pointer events (or colour changes) per CPU second.
+  ratio("slider drag, pointer events per CPU second (at least 1)", "QColorDialog's luminance strip",
+        1 / median(stripRatios));
+  ratio("wheel drag, pointer events per CPU second (at least 1)",
+        "QColorDialog's hue/saturation field", 1 / median(wheelRatios));
   for (int model = 1; model <= 3; ++model) {
     const std::string work =
         std::string("colour change to every view repainted, ") + models[model - 1] + " model";
-    ratio(work.c_str(), "the same views drawn with QPainter", best[model] / best[0]);
+    ratio(work.c_str(), "the same views drawn with QPainter", best[0] / best[model]);
   }
   dialog.hide();
   unloadMainWindow();
