@@ -1,5 +1,6 @@
 #include "platform/gdi/bitmap.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
@@ -90,8 +91,17 @@ void Bitmap::fill(uint32_t rgb) {
   fillRect(QRect(0, 0, width_, height_), rgb);
 }
 
+namespace {
+// The part of a rectangle inside a bitmap of that size, worked out inline: a
+// gradient is hundreds of boxes, each filled and compared.
+QRect inside(const QRect& r, int width, int height) {
+  return QRect(QPoint(std::max(r.left(), 0), std::max(r.top(), 0)),
+               QPoint(std::min(r.right(), width - 1), std::min(r.bottom(), height - 1)));
+}
+} // namespace
+
 void Bitmap::fillRect(const QRect& area, uint32_t rgb) {
-  const QRect r = area.intersected(QRect(0, 0, width_, height_));
+  const QRect r = inside(area, width_, height_);
   if (r.isEmpty()) return;
   if (bitCount_ == 32) {
     const uint32_t v = rgb | 0xFF000000u;
@@ -131,7 +141,7 @@ void Bitmap::fillRect(const QRect& area, uint32_t rgb) {
 }
 
 bool Bitmap::holds(const QRect& area, uint32_t rgb) const {
-  const QRect r = area.intersected(QRect(0, 0, width_, height_));
+  const QRect r = inside(area, width_, height_);
   for (int y = r.top(); y <= r.bottom(); ++y) {
     if (bitCount_ == 32) {
       const uint32_t* p = reinterpret_cast<const uint32_t*>(row(y)) + r.left();
