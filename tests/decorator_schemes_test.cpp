@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "huewright/shell/decorator_schemes.h"
 #include "huewright/shell/sessions.h"
@@ -125,9 +127,8 @@ TEST_F(Schemes, AFailedSaveKeepsTheOldFileAndSaysSo) {
   Form1& f = startInRoom(3);
   const std::string path = sessionPath("busy.dcr");
   writeText(path, "old");
-  // The temporary file beside it cannot be made: a folder holds its name.
-  std::filesystem::create_directories(
-      sessionPath((".busy.dcr.saving-" + std::to_string(getpid())).c_str()));
+  // A file marked read-only for everyone is refused whoever runs the test.
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
   MessageBoxScript boxes;
   FileDialogScript files;
   files.choose(path);
@@ -136,6 +137,8 @@ TEST_F(Schemes, AFailedSaveKeepsTheOldFileAndSaysSo) {
   ASSERT_EQ(boxes.shown().size(), 2u);
   EXPECT_EQ(boxes.shown()[1].prompt.rfind("The scheme could not be saved: ", 0), 0u);
   EXPECT_NE(boxes.shown()[1].prompt.find("Any earlier file is kept."), std::string::npos);
+  EXPECT_NE(boxes.shown()[1].prompt.find(std::strerror(EACCES)), std::string::npos)
+      << boxes.shown()[1].prompt;
   EXPECT_EQ(fileText(path), "old");
 }
 

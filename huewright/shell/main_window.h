@@ -113,6 +113,10 @@ public:
   void copyExportListToPalette();
   void appendPaletteToExportList();
   std::string paletteFolder() const;
+  // The file of a palette entry (paletteFileName, a chooser caption), and the
+  // entry that names a file.
+  std::string palettePath(const std::string& entry) const;
+  std::string paletteEntry(const std::string& path) const;
   // The grid, names and last index of a palette read from a file or session.
   void showPalette(const std::vector<RGBLong>& colours, std::vector<std::string> names);
   void showHarmonyBackground(bool shown);
@@ -149,6 +153,10 @@ public:
   void clickModelButton(int16_t model);
   // The redraw that ends start-up and session loading.
   void closingRedraw();
+  // What start-up found and must tell (a damaged store, entries it could not
+  // keep), shown once, after the window shows.
+  void showStartupNotices();
+  std::vector<std::string> startupNotices;
 
   // ---- Controls, back to front.
   // Harmony area.
@@ -337,6 +345,7 @@ public:
   std::optional<int16_t> clickedSwatch;
   int16_t markedSwatch = -1; // the swatch under swatchMark, -1 for none
   int16_t paletteChooserCount = 1;
+  bool paletteShown = false; // the grid shows a palette read, made or loaded from a session
 
   // The window's region objects: the window, the harmony panel, the swatches
   // and the seven round-button pairs.
@@ -480,6 +489,7 @@ private:
 
   // Palette (main_window_palette.cpp).
   void Timer2_Timer();
+  bool showPaletteFile(const std::string& entry);
   void Image29_Click();
   void Label14_Click(int16_t Index);
   void Image27_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
@@ -498,10 +508,10 @@ private:
   void outputDocument();
   void outputPrintout();
   void outputPicture();
-  void setSwatch(int16_t i, RGBLong colour);
+  void setSwatch(int32_t i, RGBLong colour);
   void unloadSwatches();
   std::vector<RGBLong> swatchColours() const;
-  void writeSwatches(const std::vector<RGBLong>& colours, int16_t first, int16_t last);
+  void writeSwatches(const std::vector<RGBLong>& colours, int32_t first, int32_t last);
   bool paletteFull() const;
   int16_t addSwatchAtEnd(Control& source);
   void fitPaletteGrid(int16_t n);

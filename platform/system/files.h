@@ -26,15 +26,22 @@ std::string joinPath(const std::string& folder, const std::string& name);
 std::string resolvePath(const std::string& path);
 bool fileExists(const std::string& path); // resolved as above
 
+// Reads a whole regular file into bytes. False when it cannot be: reason gets
+// the system's reason and errorCode its number (ENOENT for a missing file). A
+// folder, a pipe or a device is refused without waiting on it.
+bool readWholeFile(const std::string& path, std::string& bytes, std::string* reason = nullptr,
+                   int* errorCode = nullptr);
+
 // The names (no folder) of the files in folder matching pattern ("*.pal",
 // "?" and "*" wildcards, without regard to case), sorted.
 std::vector<std::string> listFiles(const std::string& folder, const std::string& pattern);
 bool matchesPattern(const std::string& name, const std::string& pattern);
 
-// Writes bytes to path through a temporary file in the same folder, flushed
-// and renamed over the old file only when all went well: the old file's
-// permissions are kept and a symbolic link's target is replaced. False (and
-// the old file untouched) on any failure; error gets the reason.
+// Writes bytes to path by the rule every user file is written by
+// (platform/atomic_file): a temporary file beside it, flushed and renamed over
+// it; a link's target written, the old file's owner and permissions kept, a
+// file the user may not write refused. False (and the old file untouched) on
+// any failure; error gets the system's reason.
 bool writeFileAtomically(const std::string& path, const std::string& bytes,
                          std::string* error = nullptr);
 

@@ -4,6 +4,7 @@
 // of ending the test's runtime, and every window gone afterwards.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -25,6 +26,29 @@
 #include "platform/system/settings.h"
 
 namespace huewright::testing {
+
+// While it lives, files are opened with an ordinary user's rights: root reads
+// and writes every file whatever its permissions say.
+class AsOrdinaryUser {
+public:
+  AsOrdinaryUser() {
+    if (::geteuid() != 0) return;
+    const passwd* nobody = ::getpwnam("nobody");
+    EXPECT_NE(nobody, nullptr) << "no user \"nobody\" to drop to";
+    dropped_ = nobody && ::seteuid(nobody->pw_uid) == 0;
+    EXPECT_TRUE(dropped_ || !nobody) << "seteuid failed";
+  }
+  ~AsOrdinaryUser() {
+    if (dropped_) {
+      EXPECT_EQ(::seteuid(0), 0);
+    }
+  }
+  AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+  AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+
+private:
+  bool dropped_ = false;
+};
 
 class ProgramTest : public ::testing::Test {
 protected:
