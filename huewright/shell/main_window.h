@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "huewright/colour/color_converter.h"
+#include "huewright/colour/slider_strips.h"
 #include "huewright/colour/undo_stack.h"
 #include "huewright/decorator/colour_list_page.h"
 #include "huewright/decorator/dib_section_256.h"
@@ -389,6 +390,7 @@ private:
   void restoreSettings();
   void saveSettings();
   void paintStrip(PictureBox& strip, int index, bool fixed);
+  ShownStrips shownStrips;
   PictureBox& strip(int index);
   void showButton(ControlArray<ImageControl>& button, int shown);
   void tabPressed(ControlArray<ImageControl>& tab, int16_t mode);

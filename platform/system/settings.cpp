@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +41,56 @@ struct Entry {
 struct Section {
   std::string name;
   std::vector<Entry> entries;
+  // A restore reads thousands of keys of one section, so they are found
+  // through a hash table of the entries' positions (plus 1; 0 is a free
+  // slot), at most half full. Entries are only ever added to a section, so
+  // the table only grows: `indexed` entries are in it.
+  std::vector<uint32_t> slots;
+  size_t indexed = 0;
 };
+
+// Keys match without regard to case; neither needs a lower-case copy.
+size_t keyHash(const std::string& key) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : key)
+    h = (h ^ static_cast<unsigned char>(std::tolower(c))) * 1099511628211ull;
+  return static_cast<size_t>(h);
+}
+
+bool sameKey(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// The first entry of the section with that key, or null.
+Entry* findEntry(Section& section, const std::string& key) {
+  std::vector<uint32_t>& slots = section.slots;
+  if (slots.size() < 2 * section.entries.size() + 2) {
+    size_t size = 16;
+    while (size < 4 * section.entries.size())
+      size *= 2;
+    slots.assign(size, 0);
+    section.indexed = 0;
+  }
+  const size_t mask = slots.size() - 1;
+  for (; section.indexed < section.entries.size(); ++section.indexed) {
+    const Entry& e = section.entries[section.indexed];
+    for (size_t i = keyHash(e.key) & mask;; i = (i + 1) & mask) {
+      if (slots[i] == 0) {
+        slots[i] = static_cast<uint32_t>(section.indexed + 1);
+        break;
+      }
+      if (sameKey(section.entries[slots[i] - 1].key, e.key)) break; // the first one is found
+    }
+  }
+  for (size_t i = keyHash(key) & mask; slots[i] != 0; i = (i + 1) & mask)
+    if (sameKey(section.entries[slots[i] - 1].key, key)) return &section.entries[slots[i] - 1];
+  return nullptr;
+}
 
 struct Store {
   bool loaded = false;
@@ -162,7 +212,7 @@ ReadCounts parse(const std::string& text, std::vector<Section>& sections) {
       for (Section& section : sections)
         if (lower(section.name) == lower(name)) current = &section;
       if (!current) {
-        sections.push_back(Section{name, {}});
+        sections.push_back(Section{name, {}, {}, 0});
         current = &sections.back();
       }
       continue;
@@ -267,8 +317,7 @@ std::string GetSetting(const std::string& appName, const std::string& section,
                        const std::string& key, const std::string& defaultValue) {
   Store& s = load(appName);
   if (Section* found = findSection(s, section))
-    for (const Entry& e : found->entries)
-      if (lower(e.key) == lower(key)) return e.value;
+    if (const Entry* e = findEntry(*found, key)) return e->value;
   return defaultValue;
 }
 
@@ -277,20 +326,16 @@ bool SaveSetting(const std::string& appName, const std::string& section, const s
   Store& s = load(appName);
   Section* found = findSection(s, section);
   if (!found) {
-    s.sections.push_back(Section{section, {}});
+    s.sections.push_back(Section{section, {}, {}, 0});
     found = &s.sections.back();
   }
   found->name = section;
-  bool set = false;
-  for (Entry& e : found->entries) {
-    if (lower(e.key) == lower(key)) {
-      e.key = key;
-      e.value = value;
-      set = true;
-      break;
-    }
+  if (Entry* e = findEntry(*found, key)) {
+    e->key = key;
+    e->value = value;
+  } else {
+    found->entries.push_back(Entry{key, value});
   }
-  if (!set) found->entries.push_back(Entry{key, value});
   return store(appName, s);
 }
 

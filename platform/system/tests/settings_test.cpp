@@ -28,6 +28,34 @@ TEST(Settings, KeysMatchWithoutRegardToCaseAndAreWrittenAsGiven) {
   EXPECT_NE(text.find("SLIDERMODE=2"), std::string::npos);
 }
 
+TEST(Settings, EveryKeyOfALargeSectionIsFoundInAnyCase) {
+  TempHome home;
+  reloadSettings();
+  {
+    SettingsBatch batch("huewright");
+    for (int i = 0; i < 4000; ++i)
+      SaveSetting("huewright", "Colors", "colexports(" + std::to_string(i) + ")",
+                  std::to_string(i * 7));
+  }
+  // A key written again in other letters replaces the value, and no new key appears.
+  ASSERT_TRUE(SaveSetting("huewright", "Colors", "COLEXPORTS(17)", "x"));
+  for (bool fromFile : {false, true}) {
+    SCOPED_TRACE(fromFile ? "read back from the file" : "as written");
+    if (fromFile) reloadSettings();
+    for (int i : {0, 1, 16, 17, 1023, 2048, 3999}) {
+      SCOPED_TRACE(i);
+      const std::string expected = i == 17 ? "x" : std::to_string(i * 7);
+      EXPECT_EQ(GetSetting("huewright", "colors", "ColExports(" + std::to_string(i) + ")"),
+                expected);
+    }
+    EXPECT_EQ(GetSetting("huewright", "Colors", "colexports(4000)", "none"), "none");
+  }
+  std::ifstream in(settingsFilePath("huewright"));
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text.find("colexports(17)="), std::string::npos);
+  EXPECT_NE(text.find("COLEXPORTS(17)=x"), std::string::npos);
+}
+
 TEST(Settings, AnyTextRoundTrips) {
   TempHome home;
   reloadSettings();
