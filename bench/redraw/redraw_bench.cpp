@@ -39,7 +39,7 @@
 #include <vector>
 
 #include "bench/bench_timer.h"
-#include "huewright/colour/mixer_state.h"
+#include "huewright/core/program_state.h"
 #include "huewright/shell/main_window.h"
 #include "huewright/shell/program.h"
 #include "platform/forms/private_display.h"
@@ -351,8 +351,8 @@ int main(int argc, char** argv) {
   for (const Member& m : members) {
     const double s = bench::bestSeconds(kRuns, [&] {
       for (int n = 0; n < kChanges; ++n) {
-        currentRGB = colourOf(n);
-        currentHSB = ColorConverter().RGBToHSB(currentRGB);
+        colourState.currentRGB = colourOf(n);
+        colourState.currentHSB = ColorConverter().RGBToHSB(colourState.currentRGB);
         m.run();
       }
     });

@@ -185,10 +185,10 @@ void eyedropper1::acceptSample(bool) {
   accepted_ = true;
   if (mainWindowLoaded()) {
     Form1& main = mainWindow();
-    currentRGB = sampledColor;
-    currentHSB = eyedropperConverter.RGBToHSB(currentRGB);
+    colourState.currentRGB = sampledColor;
+    colourState.currentHSB = eyedropperConverter.RGBToHSB(colourState.currentRGB);
     eyedropperConverter.RGBtoCMYK();
-    main.Picture1.setBackColor(currentRGB);
+    main.Picture1.setBackColor(colourState.currentRGB);
     // The whole chain, the read-outs included, however Escape arrived.
     main.refreshColorViews();
     main.Refresh();

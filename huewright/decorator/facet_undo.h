@@ -1,6 +1,6 @@
 #pragma once
 // The decorator's undo stack: entry 0 the newest, undoDepth + 1 entries
-// (the stack lives in shell_state.h and is resized with undoDepth).
+// (the stack is decoratorState.facetUndo, resized with undoDepth).
 //
 // A pop moves every later entry one place forward and empties the last one,
 // so each of the undoDepth + 1 recorded changes can be undone once and an
@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "huewright/shell/shell_state.h"
+#include "huewright/core/program_state.h"
 
 namespace huewright {
 

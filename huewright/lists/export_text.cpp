@@ -8,8 +8,10 @@ namespace huewright {
 
 std::string cmykText(const ColorConverter& converter, RGBLong colour) {
   converter.RGBtoCMYK5(colour);
-  return "C:" + std::to_string(cmykPercent.C) + " M:" + std::to_string(cmykPercent.M) +
-         " Y:" + std::to_string(cmykPercent.Y) + " K:" + std::to_string(cmykPercent.K);
+  return "C:" + std::to_string(colourState.cmykPercent.C) +
+         " M:" + std::to_string(colourState.cmykPercent.M) +
+         " Y:" + std::to_string(colourState.cmykPercent.Y) +
+         " K:" + std::to_string(colourState.cmykPercent.K);
 }
 
 int32_t exportFieldExtra(int16_t format) {
@@ -91,11 +93,11 @@ std::optional<std::string> exportRowText(const ColorConverter& converter, RGBLon
 
 std::optional<std::string> exportClipboardText(const ColorConverter& converter,
                                                const std::vector<std::string>& names,
-                                               const std::vector<RGBLong>& colours,
-                                               int16_t count, int16_t format) {
+                                               const std::vector<RGBLong>& colours, int16_t count,
+                                               int16_t format) {
   if (format < fmtRGB || format > fmtDecimal) return std::nullopt;
-  const size_t n = std::min({static_cast<size_t>(std::max<int16_t>(count, 0)), names.size(),
-                             colours.size()});
+  const size_t n =
+      std::min({static_cast<size_t>(std::max<int16_t>(count, 0)), names.size(), colours.size()});
   size_t longest = 0;
   for (size_t i = 0; i < n; ++i)
     longest = std::max(longest, characterCount(names[i]));

@@ -21,10 +21,10 @@ palchangedfrm::palchangedfrm() {
   Picture1.MouseDown = [this](int16_t, int16_t, int16_t, float, float) {
     Picture1(0).setVisible(false);
     Picture1(1).setVisible(true);
-    paletteSaveYes = true;
+    paletteState.paletteSaveYes = true;
   };
   Picture2.MouseDown = [this](int16_t, int16_t, int16_t, float, float) {
-    paletteSaveNo = true;
+    paletteState.paletteSaveNo = true;
     Picture2(0).setVisible(false);
     Picture2(1).setVisible(true);
   };

@@ -8,12 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace huewright {
+#include "huewright/core/program_state.h"
 
-// Where the output command's document branch put the document: the folder
-// with its closing separator, and the file name ending in ".rtf".
-inline std::string rtfFolder;
-inline std::string rtfFileTitle;
+namespace huewright {
 
 struct ExportEntry {
   int32_t colour = 0;

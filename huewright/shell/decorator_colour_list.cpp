@@ -5,13 +5,13 @@
 
 #include <exception>
 
+#include "huewright/core/program_state.h"
 #include "huewright/decorator/rooms.h"
 #include "huewright/output/output_choice_window.h"
 #include "huewright/output/output_picture.h"
 #include "huewright/output/picture_capture.h"
 #include "huewright/output/printer_select_window.h"
 #include "huewright/shell/main_window.h"
-#include "huewright/shell/shell_state.h"
 #include "platform/forms/runtime.h"
 #include "platform/print/printer.h"
 #include "platform/vbrt/runtime_error.h"
@@ -28,32 +28,32 @@ void Form1::Image57_MouseDown(int16_t, int16_t, int16_t, float, float) {
   float pageHeight = 0, pageWidth = 0;
   std::string path;
   int16_t format = 0;
-  const int16_t facets = isRoom(decoratorRoom) ? facetCountOfRoom() : 0;
-  printCancelled = false;
+  const int16_t facets = isRoom(decoratorState.decoratorRoom) ? facetCountOfRoom() : 0;
+  outputState.printCancelled = false;
   showOutputChoice(*this, false, 76, 110); // print or picture, no document
   int16_t made = 0;
   try {
-    if (printChosen) {
-      hidePreviewButton = true;
+    if (outputState.printChosen) {
+      outputState.hidePreviewButton = true;
       printSelector->PrinterSelect();
       print::SetPrinter(printSelector->PrinterSelected());
-      if (printCancelled || !PrinterInstalled()) return;
+      if (outputState.printCancelled || !PrinterInstalled()) return;
       print::Printer& printer = print::CurrentPrinter();
       pageHeight = printer.Height() / Screen::TwipsPerPixelY();
       pageWidth = printer.Width() / Screen::TwipsPerPixelX();
       oneColumn = pageHeight < kPictureHeight;
       m = colourListMargin(pageWidth);
     }
-    if (imageChosen) {
+    if (outputState.imageChosen) {
       if (!choosePictureFile(CD1, *this, path, format)) return;
     }
-    if (!printChosen && !imageChosen) return;
+    if (!outputState.printChosen && !outputState.imageChosen) return;
     Picture86.Refresh();
     Image57(0).setVisible(false);
     Image57(1).setVisible(true);
-    page.placeFixed(m, printChosen ? pageHeight - 20 : 710);
+    page.placeFixed(m, outputState.printChosen ? pageHeight - 20 : 710);
     page.takeSnapshot(Picture10000);
-    if (printChosen) {
+    if (outputState.printChosen) {
       page.Picture109.setHeight(pageHeight);
       page.Picture109.setWidth(pageWidth);
     }
@@ -72,7 +72,7 @@ void Form1::Image57_MouseDown(int16_t, int16_t, int16_t, float, float) {
       page.placeBlock(i, at.left, at.top);
       page.fillBlock(i, facetNames[static_cast<size_t>(i)], Picture3000(i).BackColor());
     }
-    if (imageChosen) {
+    if (outputState.imageChosen) {
       page.Picture109.setHeight(kPictureHeight);
       page.Picture109.setWidth(kPictureWidth);
       CapturePictureBox(page.Picture109, 0, 0);
@@ -82,7 +82,7 @@ void Form1::Image57_MouseDown(int16_t, int16_t, int16_t, float, float) {
         MsgBox("The picture could not be written:\r\n" + path + "\r\n" + why,
                vbExclamation | vbOKOnly, AppTitle());
     }
-    if (printChosen) PrintPictureBox(page.Picture109, 0, 0);
+    if (outputState.printChosen) PrintPictureBox(page.Picture109, 0, 0);
   } catch (const std::exception& e) {
     // A printer or picture library that fails ends the run with its reason.
     const auto* runtime = dynamic_cast<const vbrt::RuntimeError*>(&e);

@@ -4,11 +4,11 @@
 
 #include "huewright/shell/decorator_schemes.h"
 
+#include "huewright/core/program_state.h"
 #include "huewright/decorator/rooms.h"
 #include "huewright/decorator/scheme_file.h"
 #include "huewright/shell/dialog_folders.h"
 #include "huewright/shell/main_window.h"
-#include "huewright/shell/shell_state.h"
 #include "huewright/shell/xml_client.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/files.h"
@@ -39,7 +39,7 @@ bool saveScheme(const std::string& fileName, std::string& error) {
     error = "the XML component could not be created (" + error + ")";
     return false;
   }
-  buildSchemeDocument(root.get(), decoratorRoom, facetColors);
+  buildSchemeDocument(root.get(), decoratorState.decoratorRoom, decoratorState.facetColors);
   return saveReplacing(root.get(), fileName, error);
 }
 
@@ -67,8 +67,8 @@ bool loadScheme(const std::string& fileName, std::string& error) {
     return false;
   }
   Form1& f = mainWindow();
-  decoratorRoom = scheme->room;
-  facetColors = scheme->colours;
+  decoratorState.decoratorRoom = scheme->room;
+  decoratorState.facetColors = scheme->colours;
   f.Picture91.setVisible(false);
   f.showDecoratorScene();
   return true;

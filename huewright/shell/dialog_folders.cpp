@@ -13,11 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kKinds = static_cast<size_t>(FileKind::Pictures) + 1;
-
-// The folder of the last file chosen in each kind of dialog, "" before any.
-std::array<std::string, kKinds> lastFolders;
-
 std::string firstFolder(FileKind kind) {
   switch (kind) {
   case FileKind::Palettes:
@@ -36,7 +31,7 @@ std::string firstFolder(FileKind kind) {
 } // namespace
 
 std::string dialogFolder(FileKind kind) {
-  const std::string& last = lastFolders[static_cast<size_t>(kind)];
+  const std::string& last = shellState.dialogFolders[static_cast<size_t>(kind)];
   std::error_code ec;
   if (!last.empty() && fs::is_directory(last, ec)) return last;
   return firstFolder(kind);
@@ -46,11 +41,7 @@ void rememberDialogChoice(FileKind kind, const std::string& chosenFile) {
   if (chosenFile.empty()) return;
   std::error_code ec;
   const fs::path file = fs::absolute(sys::resolvePath(chosenFile), ec).lexically_normal();
-  lastFolders[static_cast<size_t>(kind)] = file.parent_path().string();
-}
-
-void resetDialogFolders() {
-  lastFolders.fill(std::string());
+  shellState.dialogFolders[static_cast<size_t>(kind)] = file.parent_path().string();
 }
 
 } // namespace huewright

@@ -5,13 +5,14 @@
 // decorator's schemes in "Sessions", and what was saved beside the program
 // (web pages, documents, pictures) in the data folder itself. A dialog opens
 // there the first time; after that, a dialog of the same kind opens in the
-// folder of the file last chosen in one, for as long as the program runs.
+// folder of the file last chosen in one (shellState.dialogFolders), for as
+// long as the program runs.
 
 #include <string>
 
-namespace huewright {
+#include "huewright/core/program_state.h"
 
-enum class FileKind { Palettes, Sessions, Schemes, WebPages, Documents, Pictures };
+namespace huewright {
 
 // The folder a dialog of this kind opens in; its first folder is made when
 // missing, and a remembered folder that is gone gives way to it.
@@ -19,7 +20,5 @@ std::string dialogFolder(FileKind kind);
 // A file was chosen in a dialog of this kind: the next one opens in its
 // folder. An empty choice (a cancelled dialog) changes nothing.
 void rememberDialogChoice(FileKind kind, const std::string& chosenFile);
-// Back to the first folders (tests; part of resetShellState).
-void resetDialogFolders();
 
 } // namespace huewright

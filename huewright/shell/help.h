@@ -1,15 +1,14 @@
 #pragma once
 // Help: the program's help pages, one per topic, beside the program in the
 // folder named like the help file ("HuewrightHelp.chm" -> "HuewrightHelp/"),
-// opened in the desktop's browser.
+// opened in the desktop's browser. The help file is shellState.helpFileName.
 
 #include <cstdint>
 #include <string>
 
-namespace huewright {
+#include "huewright/core/program_state.h"
 
-// The application's help file (App.HelpFile); start-up sets it.
-inline std::string helpFileName;
+namespace huewright {
 
 constexpr int32_t HH_DISPLAY_TOPIC = 0;
 constexpr int32_t HH_HELP_CONTEXT = 15;

@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "huewright/core/program_state.h"
 #include "huewright/resources/skin_pictures.h"
 #include "huewright/shell/mixer_layout.h"
-#include "huewright/shell/shell_state.h"
 #include "huewright/shell/skin_controls.h"
 #include "platform/forms/runtime.h"
 
@@ -388,11 +388,11 @@ void Form1::wireEvents() {
   Label4.DragDrop = [this](int16_t, Control& s, float, float) { harmonyDrop(s, false); };
   Picture35.Click = [this] {
     Picture25.setBackColor(Picture35.BackColor());
-    harmonyBackgroundColor = Picture35.BackColor();
+    mixerState.harmonyBackgroundColor = Picture35.BackColor();
   };
   Picture36.Click = [this] {
     Picture25.setBackColor(Picture36.BackColor());
-    harmonyBackgroundColor = Picture36.BackColor();
+    mixerState.harmonyBackgroundColor = Picture36.BackColor();
   };
   Picture33.DragDrop = on(&Form1::Picture33_DragDrop);
   Picture34.MouseDown = on(&Form1::Picture34_MouseDown);
@@ -641,8 +641,8 @@ int32_t dragSourceColor(Control& source) {
 
 int32_t takeDropColor(Control& source) {
   if (isLabel(source)) return dragSourceColor(source);
-  if (exportDragActive) {
-    exportDragActive = false;
+  if (exportListState.exportDragActive) {
+    exportListState.exportDragActive = false;
     source.Drag(vbDragCancel);
   }
   return backColorOf(source);

@@ -24,7 +24,7 @@
 
 #include "huewright/colour/color_converter.h"
 #include "huewright/colour/slider_strips.h"
-#include "huewright/colour/undo_stack.h"
+#include "huewright/core/program_state.h"
 #include "huewright/decorator/colour_list_page.h"
 #include "huewright/decorator/dib_section_256.h"
 #include "huewright/output/export_list_page.h"
@@ -47,9 +47,6 @@ using forms::Shape;
 using forms::TextBox;
 
 class WebPageWriter;
-
-// The colour undo stack of drops on the web preview (undoControls, undoColors).
-inline UndoStack<Control> colourUndo;
 
 class Form1 : public forms::Form {
 public:

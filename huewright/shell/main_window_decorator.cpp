@@ -7,12 +7,12 @@
 
 #include <algorithm>
 
+#include "huewright/core/program_state.h"
 #include "huewright/decorator/facet_undo.h"
 #include "huewright/decorator/rooms.h"
 #include "huewright/decorator/scene_store.h"
 #include "huewright/resources/skin_pictures.h"
 #include "huewright/shell/main_window.h"
-#include "huewright/shell/shell_state.h"
 #include "huewright/shell/skin_controls.h"
 #include "platform/forms/runtime.h"
 #include "platform/vbrt/conversions.h"
@@ -185,7 +185,7 @@ ControlArray<ImageControl>& Form1::roomThumbnail(int16_t room) {
 // --- Scenes -----------------------------------------------------------------------------
 
 void Form1::decorateRoom() {
-  emptyFacetUndo(facetUndo);
+  emptyFacetUndo(decoratorState.facetUndo);
   for (int16_t i = 0; i <= 15; ++i) {
     Picture3000(i).setVisible(false);
     Picture3000(i).setBackColor(0xFFFFFF);
@@ -193,8 +193,8 @@ void Form1::decorateRoom() {
   const int16_t m = std::min<int16_t>(facetCountOfRoom(), kMostFacets);
   {
     // The scene store lives only while the scene is built.
-    const ScenePictures scene = loadScenePictures(decoratorRoom);
-    if (isRoom(decoratorRoom)) {
+    const ScenePictures scene = loadScenePictures(decoratorState.decoratorRoom);
+    if (isRoom(decoratorState.decoratorRoom)) {
       for (int16_t i = 0; i < m; ++i) {
         PictureBox& box = Picture3000(i);
         box.setAutoRedraw(true);
@@ -202,7 +202,7 @@ void Form1::decorateRoom() {
         box.setVisible(true);
       }
       Picture10000.setPicture(scene.room);
-      const RoomInfo& info = roomInfo(decoratorRoom);
+      const RoomInfo& info = roomInfo(decoratorState.decoratorRoom);
       for (int16_t i = 0; i < info.facets; ++i)
         facetNames[static_cast<size_t>(i)] = info.names[static_cast<size_t>(i)];
     } else {
@@ -218,7 +218,8 @@ void Form1::decorateRoom() {
     cDIBSectionRegion& region = created(facetRegions[i]);
     bool shaped = false;
     try {
-      shaped = region.LoadFromResource(static_cast<int16_t>(facetRegionId(decoratorRoom, i)), "");
+      shaped = region.LoadFromResource(
+          static_cast<int16_t>(facetRegionId(decoratorState.decoratorRoom, i)), "");
     } catch (const std::exception&) {
       shaped = false; // no outline: the box stays a rectangle
     }
@@ -241,7 +242,7 @@ void Form1::decorateRoom() {
 void Form1::showDecoratorScene() {
   decorateRoom();
   for (int16_t i = 0; i < facetCountOfRoom(); ++i) {
-    const int32_t colour = facetColors[static_cast<size_t>(i)];
+    const int32_t colour = decoratorState.facetColors[static_cast<size_t>(i)];
     if (!isValidDropColor(colour)) continue;
     Picture3000(i).setBackColor(colour);
     recolorFacet(i);
@@ -266,7 +267,7 @@ void Form1::paintFacet(int16_t facet, int32_t colour, gdi::HDC target) {
   cDIBSection256& recolored = created(facetRecoloredImages[facet]);
   recolored.CopyPalette(created(facetOriginalImages[facet]));
   recolored.Colorize(vbrt::CInt(facetHue), vbrt::CInt(facetSaturation),
-                     vbrt::CInt(facetBrightness - colorizeBrightnessOffset));
+                     vbrt::CInt(facetBrightness - decoratorState.colorizeBrightnessOffset));
   recolored.PaintPicture(target, 0, 0, -1, -1, 0, 0, gdi::SRCCOPY);
 }
 
@@ -276,7 +277,7 @@ void Form1::recolorFacet(int16_t i) {
 }
 
 void Form1::pushFacetUndo(Control& box, int16_t facet) {
-  pushFacetEntry(facetUndo, FacetUndoEntry{&box, backColorOf(box), facet});
+  pushFacetEntry(decoratorState.facetUndo, FacetUndoEntry{&box, backColorOf(box), facet});
 }
 
 void Form1::Picture3000_DragDrop(int16_t Index, Control& Source, float, float) {
@@ -284,7 +285,7 @@ void Form1::Picture3000_DragDrop(int16_t Index, Control& Source, float, float) {
   if (isValidDropColor(c)) {
     pushFacetUndo(Picture3000(Index), Index);
     Picture3000(Index).setBackColor(c);
-    facetColors[static_cast<size_t>(Index)] = c;
+    decoratorState.facetColors[static_cast<size_t>(Index)] = c;
   }
   recolorFacet(Index);
 }
@@ -325,7 +326,7 @@ void Form1::facetItemUp(int16_t Index) {
   if (Index >= facetCountOfRoom()) return; // an item of no facet of this room
   pushFacetUndo(Picture3000(Index), Index);
   Picture3000(Index).setBackColor(pendingFacetColor);
-  facetColors[static_cast<size_t>(Index)] = pendingFacetColor;
+  decoratorState.facetColors[static_cast<size_t>(Index)] = pendingFacetColor;
   recolorFacet(Index);
   Picture103.setVisible(false);
   Picture107.setVisible(true);
@@ -339,7 +340,7 @@ void Form1::closeFacetMenu() {
 // --- Undo ------------------------------------------------------------------------------------
 
 void Form1::popFacetUndo() {
-  const std::optional<FacetUndoEntry> entry = popFacetEntry(facetUndo);
+  const std::optional<FacetUndoEntry> entry = popFacetEntry(decoratorState.facetUndo);
   if (!entry || !isValidDropColor(entry->colour)) return;
   auto* box = dynamic_cast<PictureBox*>(static_cast<Control*>(entry->control));
   if (!box || entry->index < 0 || entry->index > 15) return;
@@ -387,8 +388,8 @@ void Form1::showThumbnails(const std::string& kind, int16_t lit) {
 }
 
 void Form1::chooseRoom(int16_t room) {
-  decoratorRoom = room;
-  facetColors.fill(-1);
+  decoratorState.decoratorRoom = room;
+  decoratorState.facetColors.fill(-1);
   decorateRoom();
   Picture91.setVisible(false);
 }

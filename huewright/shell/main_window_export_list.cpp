@@ -8,11 +8,11 @@
 #include <cmath>
 
 #include "huewright/colour/color_text.h"
+#include "huewright/core/program_state.h"
 #include "huewright/lists/colour_name_window.h"
 #include "huewright/lists/export_text.h"
 #include "huewright/lists/list_edits.h"
 #include "huewright/shell/main_window.h"
-#include "huewright/shell/shell_state.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/desktop.h"
 
@@ -54,11 +54,14 @@ void Form1::wireExportListEvents() {
 
 void Form1::formatExports(int16_t& row) {
   const size_t k = static_cast<size_t>(row);
-  if (row < 0 || k >= exportColors.size() || !Label12.exists(row) || !Label200.exists(row)) return;
-  const int32_t c = exportColors[k];
-  if (exportShowsNames) {
-    Label12(row).setCaption(k < exportNames.size() ? exportNames[k] : std::string());
-  } else if (const auto text = exportRowText(mainConverter, c, exportFormat)) {
+  if (row < 0 || k >= exportListState.exportColors.size() || !Label12.exists(row) ||
+      !Label200.exists(row))
+    return;
+  const int32_t c = exportListState.exportColors[k];
+  if (exportListState.exportShowsNames) {
+    Label12(row).setCaption(k < exportListState.exportNames.size() ? exportListState.exportNames[k]
+                                                                   : std::string());
+  } else if (const auto text = exportRowText(mainConverter, c, exportListState.exportFormat)) {
     Label12(row).setCaption(*text);
   }
   Label200(row).setBackColor(c);
@@ -95,7 +98,7 @@ void Form1::unloadExportRows() {
 // The content's height and the bar's range are the rows' own: 17 pixels an
 // entry less the viewport, and the rows never stay scrolled past their end.
 void Form1::updateExportScroll() {
-  const int32_t h = kRowPitch * exportCount;
+  const int32_t h = kRowPitch * exportListState.exportCount;
   Picture67.setHeight(static_cast<float>(h));
   if (h < kViewportHeight) {
     gl2.setVisible(false);
@@ -117,7 +120,7 @@ void Form1::updateExportScroll() {
 }
 
 void Form1::rebuildExportList() {
-  for (int16_t i = 0; i < exportCount; ++i) {
+  for (int16_t i = 0; i < exportListState.exportCount; ++i) {
     layoutExportRow(i);
     formatExports(i);
   }
@@ -125,27 +128,30 @@ void Form1::rebuildExportList() {
 }
 
 void Form1::rewriteExportRows() {
-  for (int16_t i = 0; i < exportCount; ++i)
+  for (int16_t i = 0; i < exportListState.exportCount; ++i)
     formatExports(i);
 }
 
 void Form1::toggleExportNames() {
-  if (exportShowsNames) {
-    exportShowsNames = false;
+  if (exportListState.exportShowsNames) {
+    exportListState.exportShowsNames = false;
   } else {
-    exportShowsNames = true;
-    for (int16_t i = 0; i < exportCount && static_cast<size_t>(i) < exportNames.size(); ++i)
-      exportNames[static_cast<size_t>(i)] = nameOrIndex(exportNames[static_cast<size_t>(i)], i);
+    exportListState.exportShowsNames = true;
+    for (int16_t i = 0; i < exportListState.exportCount &&
+                        static_cast<size_t>(i) < exportListState.exportNames.size();
+         ++i)
+      exportListState.exportNames[static_cast<size_t>(i)] =
+          nameOrIndex(exportListState.exportNames[static_cast<size_t>(i)], i);
   }
   rewriteExportRows();
 }
 
 void Form1::removeExportEntry() {
-  if (exportCount <= 0) return;
-  const int16_t s = std::max<int16_t>(selectedExportRow, 0);
-  removeListEntry(exportColors, s, exportCount);
-  removeListEntry(exportNames, s, exportCount);
-  const int16_t last = static_cast<int16_t>(exportCount - 1);
+  if (exportListState.exportCount <= 0) return;
+  const int16_t s = std::max<int16_t>(exportListState.selectedExportRow, 0);
+  removeListEntry(exportListState.exportColors, s, exportListState.exportCount);
+  removeListEntry(exportListState.exportNames, s, exportListState.exportCount);
+  const int16_t last = static_cast<int16_t>(exportListState.exportCount - 1);
   if (last > 0) {
     Label12.Unload(last);
     Label200.Unload(last);
@@ -154,16 +160,17 @@ void Form1::removeExportEntry() {
     Label12(0).setVisible(false);
     Label200(0).setVisible(false);
   }
-  exportCount = last;
-  if (exportCount == 0) {
+  exportListState.exportCount = last;
+  if (exportListState.exportCount == 0) {
     updateExportScroll();
     return;
   }
-  if (selectedExportRow >= 0 && selectedExportRow < exportCount) {
-    Label12(selectedExportRow).setForeColor(kHighlightText);
+  if (exportListState.selectedExportRow >= 0 &&
+      exportListState.selectedExportRow < exportListState.exportCount) {
+    Label12(exportListState.selectedExportRow).setForeColor(kHighlightText);
   } else {
-    Label12(static_cast<int16_t>(exportCount - 1)).setForeColor(kHighlightText);
-    highlightedExportRow = static_cast<int16_t>(exportCount - 1);
+    Label12(static_cast<int16_t>(exportListState.exportCount - 1)).setForeColor(kHighlightText);
+    exportListState.highlightedExportRow = static_cast<int16_t>(exportListState.exportCount - 1);
   }
   rewriteExportRows();
   updateExportScroll();
@@ -172,42 +179,45 @@ void Form1::removeExportEntry() {
 // --- Edits -------------------------------------------------------------------------
 
 void Form1::appendExportEntry(Control& source) {
-  const int16_t n = exportCount;
+  const int16_t n = exportListState.exportCount;
   if (n >= kMaxExportEntries) {
-    paletteDragActive = false;
+    paletteState.paletteDragActive = false;
     return;
   }
   makeRoomForEntry(n);
   const size_t k = static_cast<size_t>(n);
-  exportColors[k] = dragSourceColor(source);
+  exportListState.exportColors[k] = dragSourceColor(source);
   layoutExportRow(n); // loads the row's controls
   Label12(n).setForeColor(kRowText);
-  exportNames[k] = std::to_string(n);
-  if (paletteDragActive) {
-    const size_t p = static_cast<size_t>(paletteDragIndex);
-    if (paletteDragIndex >= 0 && p < paletteNames.size() && !paletteNames[p].empty())
-      exportNames[k] = paletteNames[p];
-    paletteDragActive = false;
+  exportListState.exportNames[k] = std::to_string(n);
+  if (paletteState.paletteDragActive) {
+    const size_t p = static_cast<size_t>(paletteState.paletteDragIndex);
+    if (paletteState.paletteDragIndex >= 0 && p < paletteState.paletteNames.size() &&
+        !paletteState.paletteNames[p].empty())
+      exportListState.exportNames[k] = paletteState.paletteNames[p];
+    paletteState.paletteDragActive = false;
   }
   int16_t row = n;
   formatExports(row);
-  exportCount = static_cast<int16_t>(n + 1);
+  exportListState.exportCount = static_cast<int16_t>(n + 1);
   updateExportScroll();
 }
 
 // The selection stays on its row number, not with the moved entry.
 void Form1::moveExportEntry(int16_t t) {
-  exportDragActive = false;
-  moveListEntry(exportColors, exportDragIndex, t, exportCount);
-  moveListEntry(exportNames, exportDragIndex, t, exportCount);
+  exportListState.exportDragActive = false;
+  moveListEntry(exportListState.exportColors, exportListState.exportDragIndex, t,
+                exportListState.exportCount);
+  moveListEntry(exportListState.exportNames, exportListState.exportDragIndex, t,
+                exportListState.exportCount);
   rewriteExportRows();
 }
 
 void Form1::clearExportList() {
-  exportNames.assign(1, std::string());
-  exportColors.resize(2, 0);
+  exportListState.exportNames.assign(1, std::string());
+  exportListState.exportColors.resize(2, 0);
   unloadExportRows();
-  exportCount = 0;
+  exportListState.exportCount = 0;
   Label12(0).setCaption("");
   Label200(0).setVisible(false);
   gl2.setVisible(false);
@@ -226,8 +236,8 @@ void Form1::Picture67_DragDrop(Control& Source, float, float) {
 }
 
 void Form1::Picture62_DragDrop(Control& Source, float, float) {
-  if (!isLabel(Source) && exportDragActive) {
-    exportDragActive = false;
+  if (!isLabel(Source) && exportListState.exportDragActive) {
+    exportListState.exportDragActive = false;
     Source.Drag(vbDragCancel);
   }
   appendExportEntry(Source);
@@ -235,7 +245,7 @@ void Form1::Picture62_DragDrop(Control& Source, float, float) {
 
 void Form1::Label200_DragDrop(int16_t Index, Control& Source, float, float) {
   Source.Drag(vbDragCancel);
-  if (exportDragActive)
+  if (exportListState.exportDragActive)
     moveExportEntry(Index);
   else
     appendExportEntry(Source);
@@ -244,28 +254,29 @@ void Form1::Label200_DragDrop(int16_t Index, Control& Source, float, float) {
 // --- Presses ----------------------------------------------------------------------
 
 void Form1::Label200_MouseDown(int16_t Index, int16_t, int16_t, float, float) {
-  exportDragActive = true;
-  exportDragIndex = Index;
+  exportListState.exportDragActive = true;
+  exportListState.exportDragIndex = Index;
   Label200(Index).Drag(vbBeginDrag);
   closePaletteChooser();
 }
 
 void Form1::Label200_MouseUp(int16_t, int16_t, int16_t, float, float) {
-  exportDragActive = false;
+  exportListState.exportDragActive = false;
 }
 
 void Form1::Label12_MouseDown(int16_t Index, int16_t Button, int16_t, float, float) {
-  if (Button == vbRightButton && Index < exportCount) {
+  if (Button == vbRightButton && Index < exportListState.exportCount) {
     const size_t k = static_cast<size_t>(Index);
-    const std::string name = askColourName(exportNames[k], *this);
-    if (!name.empty()) exportNames[k] = name;
-    if (exportShowsNames) Label12(Index).setCaption(exportNames[k]);
+    const std::string name = askColourName(exportListState.exportNames[k], *this);
+    if (!name.empty()) exportListState.exportNames[k] = name;
+    if (exportListState.exportShowsNames) Label12(Index).setCaption(exportListState.exportNames[k]);
   }
-  if (highlightedExportRow < exportCount && Label12.exists(highlightedExportRow))
-    Label12(highlightedExportRow).setForeColor(kRowText);
-  selectedExportRow = Index;
+  if (exportListState.highlightedExportRow < exportListState.exportCount &&
+      Label12.exists(exportListState.highlightedExportRow))
+    Label12(exportListState.highlightedExportRow).setForeColor(kRowText);
+  exportListState.selectedExportRow = Index;
   Label12(Index).setForeColor(kHighlightText);
-  highlightedExportRow = Index;
+  exportListState.highlightedExportRow = Index;
   closePaletteChooser();
 }
 
@@ -278,7 +289,7 @@ void Form1::Label12_DblClick(int16_t) {
 void Form1::Image17_MouseDown(int16_t Index, int16_t, int16_t, float, float) {
   Image17(Index).setVisible(false);
   Image18(Index).setVisible(true);
-  exportFormat = Index;
+  exportListState.exportFormat = Index;
   closePaletteChooser();
 }
 
@@ -319,8 +330,9 @@ void Form1::Image14_MouseDown(int16_t, int16_t, int16_t, float, float) {
 }
 
 void Form1::Image14_MouseUp(int16_t, int16_t, int16_t, float, float) {
-  if (const auto text = exportClipboardText(mainConverter, exportNames, exportColors, exportCount,
-                                            exportFormat)) {
+  if (const auto text = exportClipboardText(
+          mainConverter, exportListState.exportNames, exportListState.exportColors,
+          exportListState.exportCount, exportListState.exportFormat)) {
     sys::Clipboard::Clear();
     // Picture68 holds no picture in the window's layout: then only the text goes.
     if (!Picture68.GetPicture().empty()) sys::Clipboard::SetData(Picture68.GetPicture());

@@ -1,9 +1,8 @@
 // Harmony swatches and their background panel, the paint wells, the colour
 // undo stack and the colour drops on the current-colour swatch.
 
-#include "huewright/colour/mixer_state.h"
+#include "huewright/core/program_state.h"
 #include "huewright/shell/main_window.h"
-#include "huewright/shell/shell_state.h"
 
 namespace huewright {
 
@@ -24,12 +23,12 @@ void Form1::showHarmonyBackground(bool shown) {
     Image21(0).setVisible(true);
     Image21(1).setVisible(false);
     Picture25.setVisible(false);
-    harmonyBackgroundOn = false;
+    mixerState.harmonyBackgroundOn = false;
   } else {
     Image21(0).setVisible(false);
     Image21(1).setVisible(true);
     Picture25.setVisible(true);
-    harmonyBackgroundOn = true;
+    mixerState.harmonyBackgroundOn = true;
     Picture25.ZOrder(1);
     Picture35.setVisible(true);
     Picture36.setVisible(true);
@@ -54,12 +53,12 @@ void Form1::Image21_MouseDown(int16_t, int16_t, int16_t, float, float) {
 void Form1::harmonyDrop(Control& Source, bool endsExportDrag) {
   const int32_t colour = backColorOf(Source);
   if (!isValidDropColor(colour)) return;
-  if (endsExportDrag && exportDragActive) {
-    exportDragActive = false;
+  if (endsExportDrag && exportListState.exportDragActive) {
+    exportListState.exportDragActive = false;
     Source.Drag(vbDragCancel);
   }
   Picture25.setBackColor(colour);
-  harmonyBackgroundColor = colour;
+  mixerState.harmonyBackgroundColor = colour;
 }
 
 // --- Paint wells -----------------------------------------------------------------
@@ -70,17 +69,17 @@ void Form1::showPaintWells(bool shown) {
   Picture34(1).setVisible(shown);
   for (int16_t i = 0; i <= 9; ++i)
     Picture33(i).setVisible(shown);
-  paintWellsShown = shown;
+  mixerState.paintWellsShown = shown;
 }
 
 void Form1::Picture33_DragDrop(int16_t Index, Control& Source, float, float) {
   const int32_t colour = backColorOf(Source);
   if (!isValidDropColor(colour)) return;
-  if (exportDragActive) {
-    exportDragActive = false;
+  if (exportListState.exportDragActive) {
+    exportListState.exportDragActive = false;
     Source.Drag(vbDragCancel);
   }
-  paletteDragActive = false;
+  paletteState.paletteDragActive = false;
   Picture33(Index).setBackColor(colour);
 }
 
@@ -106,17 +105,17 @@ void Form1::Image20_MouseDown(int16_t, int16_t, int16_t, float, float) {
 void Form1::Image20_MouseUp(int16_t, int16_t, int16_t, float, float) {
   Image20(0).setVisible(true);
   Image20(1).setVisible(false);
-  showPaintWells(!paintWellsShown);
+  showPaintWells(!mixerState.paintWellsShown);
 }
 
 // --- Colour undo -----------------------------------------------------------------
 
 void Form1::pushUndo(Control& control) {
-  colourUndo.push(&control, dragSourceColor(control));
+  mixerState.colourUndo.push(&control, dragSourceColor(control));
 }
 
 void Form1::popUndo() {
-  const auto entry = colourUndo.pop();
+  const auto entry = mixerState.colourUndo.pop();
   if (!entry) return;
   entry->control->setProperty(isLabel(*entry->control) ? "ForeColor" : "BackColor", entry->colour);
 }
@@ -136,7 +135,7 @@ void Form1::Image34_MouseUp(int16_t, int16_t, int16_t, float, float) {
 // --- The current-colour swatch as a drop target -----------------------------------
 
 void Form1::Picture1_DragDrop(Control& Source, float, float) {
-  paletteDragActive = false;
+  paletteState.paletteDragActive = false;
   const int32_t colour = takeDropColor(Source);
   if (!isValidDropColor(colour)) return;
   Picture1.setBackColor(colour);

@@ -10,10 +10,10 @@
 #include "huewright/colour/eyedropper_window.h"
 #include "huewright/colour/harmony.h"
 #include "huewright/colour/hue_grid_window.h"
-#include "huewright/colour/mixer_state.h"
 #include "huewright/colour/read_outs.h"
 #include "huewright/colour/slider_strips.h"
 #include "huewright/colour/value_boxes.h"
+#include "huewright/core/program_state.h"
 #include "huewright/shell/main_window.h"
 #include "platform/system/desktop.h"
 #include "platform/vbrt/conversions.h"
@@ -37,15 +37,16 @@ void Form1::refreshColorViews() {
 }
 
 void Form1::adoptColor(RGBLong colour) {
-  currentRGB = colour;
-  currentHSB = mainConverter.RGBToHSB(currentRGB);
+  colourState.currentRGB = colour;
+  colourState.currentHSB = mainConverter.RGBToHSB(colourState.currentRGB);
   mainConverter.RGBtoCMYK();
   refreshColorViews();
 }
 
 void Form1::fillText() {
   const BoxTexts boxes =
-      valueBoxTexts(mainConverter, sliderColorModel, currentRGB, currentHSB, currentCMYK);
+      valueBoxTexts(mainConverter, mixerState.sliderColorModel, colourState.currentRGB,
+                    colourState.currentHSB, colourState.currentCMYK);
   if (boxes.count == 3)
     for (int16_t i = 0; i <= 2; ++i) {
       Text1(i).setText(boxes.text[static_cast<size_t>(i)]);
@@ -54,14 +55,16 @@ void Form1::fillText() {
   if (boxes.count == 4)
     for (int16_t i = 0; i <= 3; ++i)
       Text2(i).setText(boxes.text[static_cast<size_t>(i)]);
-  const auto texts = readOutTexts(mainConverter, currentRGB, currentHSB, currentCMYK);
+  const auto texts = readOutTexts(mainConverter, colourState.currentRGB, colourState.currentHSB,
+                                  colourState.currentCMYK);
   for (int16_t i = 0; i <= 4; ++i)
     Label3(i).setCaption(texts[static_cast<size_t>(i)]);
 }
 
 void Form1::drawOthers() {
-  const auto colours = harmonyColours(mainConverter, currentRGB, currentHSB, analogousStep,
-                                      triadSatOffset, triadBriOffset);
+  const auto colours = harmonyColours(mainConverter, colourState.currentRGB, colourState.currentHSB,
+                                      mixerState.analogousStep, mixerState.triadSatOffset,
+                                      mixerState.triadBriOffset);
   for (int16_t i = 0; i <= 15; ++i)
     Picture20(i).setBackColor(colours[static_cast<size_t>(i)]);
 }
@@ -84,47 +87,50 @@ void Form1::Label3_MouseUp(int16_t Index, int16_t, int16_t, float, float) {
 void Form1::stripMouseMove(int index, int16_t Button, float X) {
   PictureBox& s = strip(index);
   int32_t tip = 0;
-  if (stripTooltip(sliderColorModel, index, X, tip)) s.setToolTipText(vbrt::CStr(tip));
+  if (stripTooltip(mixerState.sliderColorModel, index, X, tip)) s.setToolTipText(vbrt::CStr(tip));
   if (Button == 0) return;
   const ColorConverter& cc = mainConverter;
   if (index == 3) {
-    if (sliderColorModel != 3) return;
+    if (mixerState.sliderColorModel != 3) return;
     // The black strip clamps before it makes the colour, so the swatch shows
     // the stored colour.
-    currentCMYK.K = static_cast<double>(static_cast<float>(X / 256.0));
-    clampCMYK(currentCMYK);
-    currentRGB = cc.CMYKtoRGB7();
-    currentHSB = cc.RGBToHSB(currentRGB);
-    Picture1.setBackColor(currentRGB);
+    colourState.currentCMYK.K = static_cast<double>(static_cast<float>(X / 256.0));
+    clampCMYK(colourState.currentCMYK);
+    colourState.currentRGB = cc.CMYKtoRGB7();
+    colourState.currentHSB = cc.RGBToHSB(colourState.currentRGB);
+    Picture1.setBackColor(colourState.currentRGB);
     refreshColorViews();
     return;
   }
-  if (sliderColorModel == 1) {
-    int32_t ch[3] = {cc.red(currentRGB), cc.green(currentRGB), cc.blue(currentRGB)};
+  if (mixerState.sliderColorModel == 1) {
+    int32_t ch[3] = {cc.red(colourState.currentRGB), cc.green(colourState.currentRGB),
+                     cc.blue(colourState.currentRGB)};
     ch[index] = vbrt::CLng(X);
-    currentRGB = cc.RGBToLong(ch[0], ch[1], ch[2]);
-    currentHSB = cc.RGBToHSB(currentRGB);
+    colourState.currentRGB = cc.RGBToLong(ch[0], ch[1], ch[2]);
+    colourState.currentHSB = cc.RGBToHSB(colourState.currentRGB);
     cc.RGBtoCMYK();
-    Picture1.setBackColor(currentRGB);
+    Picture1.setBackColor(colourState.currentRGB);
     refreshColorViews();
-  } else if (sliderColorModel == 2) {
+  } else if (mixerState.sliderColorModel == 2) {
     const float t = X / 255.0f;
-    int32_t part[3] = {cc.Hue(currentHSB), cc.Saturation(currentHSB), cc.Brightness(currentHSB)};
+    int32_t part[3] = {cc.Hue(colourState.currentHSB), cc.Saturation(colourState.currentHSB),
+                       cc.Brightness(colourState.currentHSB)};
     part[index] = vbrt::CInt(static_cast<double>(t) * (index == 0 ? 360 : 100));
-    currentHSB = cc.HSBToLong(part[0], part[1], part[2]);
-    currentRGB = cc.HSBToRGB(currentHSB);
+    colourState.currentHSB = cc.HSBToLong(part[0], part[1], part[2]);
+    colourState.currentRGB = cc.HSBToRGB(colourState.currentHSB);
     cc.RGBtoCMYK();
-    Picture1.setBackColor(currentRGB);
+    Picture1.setBackColor(colourState.currentRGB);
     refreshColorViews();
-  } else if (sliderColorModel == 3) {
+  } else if (mixerState.sliderColorModel == 3) {
     double ch = static_cast<float>(X / 256.0);
     if (ch < 0) ch = 0;
     if (ch > 1) ch = 1;
     const double level = std::clamp(static_cast<double>(X), -32768.0, 32767.0);
-    applyInkChange(currentCMYK, cmykChange, index, ch, vbrt::CInt(level), LevelWhenBlocked::Keep);
-    currentRGB = cc.CMYKtoRGB7();
-    currentHSB = cc.RGBToHSB(currentRGB);
-    Picture1.setBackColor(currentRGB);
+    applyInkChange(colourState.currentCMYK, colourState.cmykChange, index, ch, vbrt::CInt(level),
+                   LevelWhenBlocked::Keep);
+    colourState.currentRGB = cc.CMYKtoRGB7();
+    colourState.currentHSB = cc.RGBToHSB(colourState.currentRGB);
+    Picture1.setBackColor(colourState.currentRGB);
     refreshColorViews();
   }
 }
@@ -139,9 +145,11 @@ void Form1::Picture6_MouseDown(int16_t, int16_t, float, float) {
 
 void Form1::paintStrip(PictureBox& s, int index, bool fixed) {
   StripColumns cols;
-  const bool drawn = fixed ? fixedStripColumns(mainConverter, sliderColorModel, index, cols)
-                           : liveStripColumns(mainConverter, sliderColorModel, index, currentRGB,
-                                              currentHSB, currentCMYK, cols);
+  const bool drawn =
+      fixed ? fixedStripColumns(mainConverter, mixerState.sliderColorModel, index, cols)
+            : liveStripColumns(mainConverter, mixerState.sliderColorModel, index,
+                               colourState.currentRGB, colourState.currentHSB,
+                               colourState.currentCMYK, cols);
   if (!drawn) return;
   // A fixed gradient is drawn over whatever the strip showed; a live one
   // only when its columns changed.
@@ -156,9 +164,9 @@ void Form1::paintStrip(PictureBox& s, int index, bool fixed) {
 }
 
 void Form1::paintSliders() {
-  if (sliderColorModel < 1 || sliderColorModel > 3) return;
-  if (staticSliders != 1) {
-    const int strips = sliderColorModel == 3 ? 4 : 3;
+  if (mixerState.sliderColorModel < 1 || mixerState.sliderColorModel > 3) return;
+  if (mixerState.staticSliders != 1) {
+    const int strips = mixerState.sliderColorModel == 3 ? 4 : 3;
     for (int i = 0; i < strips; ++i)
       paintStrip(strip(i), i, false);
   }
@@ -167,13 +175,15 @@ void Form1::paintSliders() {
 
 void Form1::drawFixedGradients() {
   shownStrips.forget();
-  if (sliderColorModel == 2) {
+  if (mixerState.sliderColorModel == 2) {
     for (int i = 0; i < 3; ++i) {
       strip(i).setPicture(Picture80(static_cast<int16_t>(i)).GetPicture());
     }
     return;
   }
-  const int strips = sliderColorModel == 3 ? 4 : sliderColorModel == 1 ? 3 : 0;
+  const int strips = mixerState.sliderColorModel == 3   ? 4
+                     : mixerState.sliderColorModel == 1 ? 3
+                                                        : 0;
   for (int i = 0; i < strips; ++i) {
     if (!strip(i).GetPicture().empty()) strip(i).setPicture(Picture());
     paintStrip(strip(i), i, true);
@@ -183,12 +193,13 @@ void Form1::drawFixedGradients() {
 void Form1::findSliderPositions() {
   for (int i = 0; i < 4; ++i)
     strip(i).Refresh();
-  if (sliderColorModel < 1 || sliderColorModel > 3) return;
-  const int strips = sliderColorModel == 3 ? 4 : 3;
+  if (mixerState.sliderColorModel < 1 || mixerState.sliderColorModel > 3) return;
+  const int strips = mixerState.sliderColorModel == 3 ? 4 : 3;
   for (int i = 0; i < strips; ++i) {
     PictureBox& s = strip(i);
     const double p =
-        markerPosition(mainConverter, sliderColorModel, i, currentRGB, currentHSB, currentCMYK);
+        markerPosition(mainConverter, mixerState.sliderColorModel, i, colourState.currentRGB,
+                       colourState.currentHSB, colourState.currentCMYK);
     // Markers go on the display only: a repaint from the image removes them.
     s.setAutoRedraw(false);
     s.setDrawMode(vbInvert);
@@ -263,8 +274,8 @@ void Form1::modelReleased(ControlArray<ImageControl>& button, int16_t model) {
     }
     Picture6.setVisible(false);
   }
-  sliderColorModel = model;
-  if (staticSliders == 1) {
+  mixerState.sliderColorModel = model;
+  if (mixerState.staticSliders == 1) {
     drawFixedGradients();
   } else {
     for (int i = 0; i < 4; ++i)
@@ -296,7 +307,7 @@ void Form1::Text2_KeyDown(int16_t Index, int16_t& KeyCode, int16_t) {
 }
 
 void Form1::repaintRunB() {
-  Picture1.setBackColor(currentRGB);
+  Picture1.setBackColor(colourState.currentRGB);
   drawBrightness();
   findRGBPositions();
   findHSpositions();
@@ -309,9 +320,11 @@ void Form1::repaintRunB() {
 
 std::array<int32_t, 3> Form1::text1Values() const {
   const ColorConverter& cc = mainConverter;
-  if (sliderColorModel == 2)
-    return {cc.Hue(currentHSB), cc.Saturation(currentHSB), cc.Brightness(currentHSB)};
-  return {cc.red(currentRGB), cc.green(currentRGB), cc.blue(currentRGB)};
+  if (mixerState.sliderColorModel == 2)
+    return {cc.Hue(colourState.currentHSB), cc.Saturation(colourState.currentHSB),
+            cc.Brightness(colourState.currentHSB)};
+  return {cc.red(colourState.currentRGB), cc.green(colourState.currentRGB),
+          cc.blue(colourState.currentRGB)};
 }
 
 // The colour from the three boxes of the RGB or HSB model, read as whole
@@ -323,23 +336,23 @@ void Form1::applyText1Boxes(const std::array<int32_t, 3>& previous) {
   for (int16_t i = 0; i <= 2; ++i)
     v[i] = readBoxNumber(Text1(i).Text(), BoxRounding::HalfEven)
                .value_or(previous[static_cast<size_t>(i)]);
-  if (sliderColorModel == 1) {
-    currentRGB = cc.RGBToLong(v[0], v[1], v[2]);
-    currentHSB = cc.RGBToHSB(currentRGB);
+  if (mixerState.sliderColorModel == 1) {
+    colourState.currentRGB = cc.RGBToLong(v[0], v[1], v[2]);
+    colourState.currentHSB = cc.RGBToHSB(colourState.currentRGB);
   } else {
-    currentHSB = cc.HSBToLong(v[0], v[1], v[2]);
-    currentRGB = cc.HSBToRGB(currentHSB);
+    colourState.currentHSB = cc.HSBToLong(v[0], v[1], v[2]);
+    colourState.currentRGB = cc.HSBToRGB(colourState.currentHSB);
   }
   cc.RGBtoCMYK();
-  Picture1.setBackColor(currentRGB);
+  Picture1.setBackColor(colourState.currentRGB);
   refreshColorViews();
 }
 
 void Form1::Text1_LostFocus(int16_t Index) {
-  if (sliderColorModel != 1 && sliderColorModel != 2) return;
+  if (mixerState.sliderColorModel != 1 && mixerState.sliderColorModel != 2) return;
   if (Text1(Index).Text() == text1ShownTexts[Index]) return;
   const std::array<int32_t, 3> previous = text1Values();
-  const bool rgb = sliderColorModel == 1;
+  const bool rgb = mixerState.sliderColorModel == 1;
   const ValidatedBox v = validateBox(Text1(Index).Text(),
                                      rgb          ? 255
                                      : Index == 0 ? 360
@@ -355,20 +368,21 @@ void Form1::Text2_LostFocus(int16_t Index) {
   for (int16_t i = 0; i <= 3; ++i)
     unchanged = unchanged && Text2(i).Text() == cmykBoxTexts[i];
   if (!unchanged) {
-    const double values[4] = {currentCMYK.C, currentCMYK.M, currentCMYK.Y, currentCMYK.K};
+    const double values[4] = {colourState.currentCMYK.C, colourState.currentCMYK.M,
+                              colourState.currentCMYK.Y, colourState.currentCMYK.K};
     const ValidatedBox v =
         validateBox(Text2(Index).Text(), 100, BoxRounding::Down, vbrt::CInt(values[Index] * 100));
     Text2(Index).setText(v.text);
     const double x = v.value / 100.0;
     if (Index <= 2) {
-      applyInkChange(currentCMYK, cmykChange, Index, x, vbrt::CInt(x * 255),
+      applyInkChange(colourState.currentCMYK, colourState.cmykChange, Index, x, vbrt::CInt(x * 255),
                      Index == 0 ? LevelWhenBlocked::Record : LevelWhenBlocked::Keep);
     } else {
-      currentCMYK.K = x;
-      clampCMYK(currentCMYK);
+      colourState.currentCMYK.K = x;
+      clampCMYK(colourState.currentCMYK);
     }
-    currentRGB = mainConverter.CMYKtoRGB7();
-    currentHSB = mainConverter.RGBToHSB(currentRGB);
+    colourState.currentRGB = mainConverter.CMYKtoRGB7();
+    colourState.currentHSB = mainConverter.RGBToHSB(colourState.currentRGB);
     repaintRunB();
   }
   for (int16_t i = 0; i <= 3; ++i)
@@ -423,21 +437,21 @@ void Form1::spinnerReleased(ControlArray<PictureBox>& spinner, bool& held) {
 
 void Form1::Timer1_Timer() {
   if (analogousUpHeld) {
-    analogousStep = static_cast<int16_t>(std::min(100, analogousStep + 1));
+    mixerState.analogousStep = static_cast<int16_t>(std::min(100, mixerState.analogousStep + 1));
     drawOthers();
   }
   if (analogousDownHeld) {
-    analogousStep = static_cast<int16_t>(std::max(1, analogousStep - 1));
+    mixerState.analogousStep = static_cast<int16_t>(std::max(1, mixerState.analogousStep - 1));
     drawOthers();
   }
   if (triadSatHeld) {
-    triadSatOffset =
-        stepTriadOffset(triadSatOffset, mainConverter.Saturation(currentHSB), triadButton);
+    mixerState.triadSatOffset = stepTriadOffset(
+        mixerState.triadSatOffset, mainConverter.Saturation(colourState.currentHSB), triadButton);
     drawOthers();
   }
   if (triadBriHeld) {
-    triadBriOffset =
-        stepTriadOffset(triadBriOffset, mainConverter.Brightness(currentHSB), triadButton);
+    mixerState.triadBriOffset = stepTriadOffset(
+        mixerState.triadBriOffset, mainConverter.Brightness(colourState.currentHSB), triadButton);
     drawOthers();
   }
   if (valueUpHeld) valueStep(1);
@@ -446,37 +460,38 @@ void Form1::Timer1_Timer() {
 
 void Form1::valueStep(int direction) {
   const ColorConverter& cc = mainConverter;
-  if (sliderColorModel == 1 || sliderColorModel == 2) {
+  if (mixerState.sliderColorModel == 1 || mixerState.sliderColorModel == 2) {
     if (spinnerIndex < 0 || spinnerIndex > 2) return;
     const std::array<int32_t, 3> previous = text1Values();
     TextBox& box = Text1(spinnerIndex);
-    const int16_t bound = sliderColorModel == 1 ? 255 : spinnerIndex == 0 ? 360 : 100;
+    const int16_t bound = mixerState.sliderColorModel == 1 ? 255 : spinnerIndex == 0 ? 360 : 100;
     const int16_t n = stepBox(box.Text(), direction, bound,
                               static_cast<int16_t>(previous[static_cast<size_t>(spinnerIndex)]));
     box.setText(vbrt::CStr(static_cast<int32_t>(n)));
     applyText1Boxes(previous);
     return;
   }
-  if (sliderColorModel != 3 || spinnerIndex < 3 || spinnerIndex > 6) return;
+  if (mixerState.sliderColorModel != 3 || spinnerIndex < 3 || spinnerIndex > 6) return;
   TextBox& box = Text2(static_cast<int16_t>(spinnerIndex - 3));
   if (box.Text().empty()) box.setText("0");
-  const double values[4] = {currentCMYK.C, currentCMYK.M, currentCMYK.Y, currentCMYK.K};
+  const double values[4] = {colourState.currentCMYK.C, colourState.currentCMYK.M,
+                            colourState.currentCMYK.Y, colourState.currentCMYK.K};
   const int ink = spinnerIndex - 3;
   const std::optional<double> typed = vbrt::parseNumber(box.Text());
   const double shown = typed && std::isfinite(*typed) ? *typed / 100 : values[ink];
   if (ink <= 2) {
     double x = shown + direction * 0.01;
     x = std::clamp(x, 0.0, 1.0);
-    applyInkChange(currentCMYK, cmykChange, ink, x, vbrt::CInt(x * 255),
+    applyInkChange(colourState.currentCMYK, colourState.cmykChange, ink, x, vbrt::CInt(x * 255),
                    ink == 0 ? LevelWhenBlocked::Record : LevelWhenBlocked::Keep);
   } else {
-    currentCMYK.K = shown + direction * 0.01;
-    clampCMYK(currentCMYK);
+    colourState.currentCMYK.K = shown + direction * 0.01;
+    clampCMYK(colourState.currentCMYK);
   }
-  currentRGB = cc.CMYKtoRGB7();
-  currentHSB = cc.RGBToHSB(currentRGB);
+  colourState.currentRGB = cc.CMYKtoRGB7();
+  colourState.currentHSB = cc.RGBToHSB(colourState.currentRGB);
   cc.RGBtoCMYK();
-  Picture1.setBackColor(currentRGB);
+  Picture1.setBackColor(colourState.currentRGB);
   refreshColorViews();
 }
 
@@ -493,8 +508,8 @@ void Form1::Image10_MouseUp(int16_t, int16_t, int16_t, float, float) {
   Image10(0).setVisible(true);
   // The tab of the page shown keeps its selected picture: its normal one
   // would cover it.
-  if (activeMixMode != 0) Image8(0).setVisible(true);
-  if (activeMixMode != 2) Image6(0).setVisible(true);
+  if (mixerState.activeMixMode != 0) Image8(0).setVisible(true);
+  if (mixerState.activeMixMode != 2) Image6(0).setVisible(true);
   hueGridWindow()->Show();
 }
 

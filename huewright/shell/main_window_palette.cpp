@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "huewright/core/program_state.h"
 #include "huewright/lists/colour_name_window.h"
 #include "huewright/lists/list_edits.h"
 #include "huewright/lists/palette_changed_window.h"
@@ -18,7 +19,6 @@
 #include "huewright/lists/palette_folders.h"
 #include "huewright/shell/dialog_folders.h"
 #include "huewright/shell/main_window.h"
-#include "huewright/shell/shell_state.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/files.h"
 
@@ -89,14 +89,14 @@ bool Form1::showPaletteFile(const std::string& entry) {
     MsgBox("Not a valid JASC Pal file", vbOKOnly);
     return false;
   }
-  paletteChanged = false;
+  paletteState.paletteChanged = false;
   Label15.setCaption(paletteCaption(entry));
   std::vector<std::string> names(colours->size());
   const std::string nameFile = sys::resolvePath(paletteNameFile(path));
   if (sys::fileExists(nameFile) && sys::readWholeFile(nameFile, bytes))
     names = readColourNames(bytes, colours->size());
   showPalette(*colours, std::move(names));
-  if (clickedSwatch && *clickedSwatch > 0 && *clickedSwatch < paletteLastIndex)
+  if (clickedSwatch && *clickedSwatch > 0 && *clickedSwatch < paletteState.paletteLastIndex)
     placeSwatchMark(*clickedSwatch);
   return true;
 }
@@ -112,25 +112,26 @@ void Form1::Timer2_Timer() {
   const PaletteFolders folders = paletteFolders();
   if (!requested.empty() && sys::fileExists(folders.path(requested))) {
     if (showPaletteFile(requested)) {
-      paletteFileName = requested;
+      paletteState.paletteFileName = requested;
       return;
     }
     if (paletteShown) return;
-    paletteFileName.clear();
+    paletteState.paletteFileName.clear();
     Label15.setCaption("");
   }
   paletteToLoad = "websafe.pal";
   if (!sys::fileExists(folders.path(paletteToLoad))) return;
-  if (showPaletteFile(paletteToLoad) && paletteFileName.empty()) paletteFileName = paletteToLoad;
+  if (showPaletteFile(paletteToLoad) && paletteState.paletteFileName.empty())
+    paletteState.paletteFileName = paletteToLoad;
 }
 
 bool Form1::savePalette(const std::string& path) {
   const std::vector<RGBLong> colours = swatchColours();
-  paletteNames.resize(colours.size());
-  for (size_t i = 0; i < paletteNames.size(); ++i)
-    paletteNames[i] = nameOrIndex(paletteNames[i], static_cast<int>(i));
+  paletteState.paletteNames.resize(colours.size());
+  for (size_t i = 0; i < paletteState.paletteNames.size(); ++i)
+    paletteState.paletteNames[i] = nameOrIndex(paletteState.paletteNames[i], static_cast<int>(i));
   std::string error;
-  if (writePaletteFiles(path, colours, paletteNames, error)) return true;
+  if (writePaletteFiles(path, colours, paletteState.paletteNames, error)) return true;
   MsgBox("The palette could not be saved to " + path + ": " + error, vbOKOnly + vbExclamation);
   return false;
 }
@@ -171,8 +172,8 @@ void Form1::setSwatch(int32_t i, RGBLong colour) {
 
 std::vector<RGBLong> Form1::swatchColours() const {
   std::vector<RGBLong> colours;
-  colours.reserve(static_cast<size_t>(paletteLastIndex + 1));
-  for (int32_t i = 0; i <= paletteLastIndex; ++i) {
+  colours.reserve(static_cast<size_t>(paletteState.paletteLastIndex + 1));
+  for (int32_t i = 0; i <= paletteState.paletteLastIndex; ++i) {
     const auto k = static_cast<int16_t>(i);
     colours.push_back(Label1000.exists(k) ? Label1000(k).BackColor() : 0);
   }
@@ -195,8 +196,8 @@ void Form1::unloadSwatches() {
 void Form1::showPalette(const std::vector<RGBLong>& colours, std::vector<std::string> names) {
   paletteShown = true;
   unloadSwatches();
-  paletteLastIndex = static_cast<int16_t>(static_cast<int32_t>(colours.size()) - 1);
-  for (int32_t i = 0; i <= paletteLastIndex; ++i) {
+  paletteState.paletteLastIndex = static_cast<int16_t>(static_cast<int32_t>(colours.size()) - 1);
+  for (int32_t i = 0; i <= paletteState.paletteLastIndex; ++i) {
     const auto k = static_cast<int16_t>(i);
     if (k > 0) {
       Label1000.Load(k);
@@ -205,9 +206,9 @@ void Form1::showPalette(const std::vector<RGBLong>& colours, std::vector<std::st
     setSwatch(k, colours[static_cast<size_t>(k)]);
     Label1000(k).setVisible(true);
   }
-  if (paletteLastIndex < 0) Label1000(0).setVisible(false);
-  paletteNames = std::move(names);
-  layoutPaletteGrid(paletteLastIndex);
+  if (paletteState.paletteLastIndex < 0) Label1000(0).setVisible(false);
+  paletteState.paletteNames = std::move(names);
+  layoutPaletteGrid(paletteState.paletteLastIndex);
   placeSwatchMark(markedSwatch);
 }
 
@@ -224,7 +225,7 @@ void Form1::placeSwatchMark(int16_t i) {
 }
 
 bool Form1::paletteFull() const {
-  return paletteLastIndex + 1 >= static_cast<int32_t>(kMaxPaletteColours);
+  return paletteState.paletteLastIndex + 1 >= static_cast<int32_t>(kMaxPaletteColours);
 }
 
 void Form1::markSwatch(int16_t i) {
@@ -234,31 +235,34 @@ void Form1::markSwatch(int16_t i) {
 
 void Form1::pickSwatch(int16_t i) {
   const size_t k = static_cast<size_t>(i);
-  Label42.setCaption(i >= 0 && k < paletteNames.size() ? paletteNames[k] : std::string());
+  Label42.setCaption(i >= 0 && k < paletteState.paletteNames.size() ? paletteState.paletteNames[k]
+                                                                    : std::string());
   if (!Label1000.exists(i) || !Label1000(i).Visible()) return;
   adoptColor(Label1000(i).BackColor());
   markSwatch(i);
 }
 
 void Form1::renameSwatch(int16_t i) {
-  paletteChanged = true;
+  paletteState.paletteChanged = true;
   const size_t k = static_cast<size_t>(i);
-  if (k >= paletteNames.size()) return;
-  const std::string name = askColourName(paletteNames[k], *this);
-  if (!name.empty()) paletteNames[k] = name;
-  Label42.setCaption(paletteNames[k]);
+  if (k >= paletteState.paletteNames.size()) return;
+  const std::string name = askColourName(paletteState.paletteNames[k], *this);
+  if (!name.empty()) paletteState.paletteNames[k] = name;
+  Label42.setCaption(paletteState.paletteNames[k]);
 }
 
 void Form1::moveSwatch(int16_t from, int16_t to) {
-  if (from == to || from < 0 || from > paletteLastIndex || to < 0 || to > paletteLastIndex) return;
+  if (from == to || from < 0 || from > paletteState.paletteLastIndex || to < 0 ||
+      to > paletteState.paletteLastIndex)
+    return;
   std::vector<RGBLong> colours = swatchColours();
-  const int count = paletteLastIndex + 1;
+  const int count = paletteState.paletteLastIndex + 1;
   moveListEntry(colours, from, to, count);
-  moveListEntry(paletteNames, from, to, count);
+  moveListEntry(paletteState.paletteNames, from, to, count);
   writeSwatches(colours, std::min(from, to), std::max(from, to));
   markSwatch(to);
   clickedSwatch = to;
-  paletteChanged = true;
+  paletteState.paletteChanged = true;
 }
 
 // A dropped colour becomes a new last swatch, with an export entry's name
@@ -270,19 +274,20 @@ int16_t Form1::addSwatchAtEnd(Control& source) {
     source.Drag(vbDragCancel);
     return -1;
   }
-  const int16_t n = static_cast<int16_t>(paletteLastIndex + 1);
-  paletteLastIndex = n;
-  paletteNames.resize(static_cast<size_t>(n) + 1);
+  const int16_t n = static_cast<int16_t>(paletteState.paletteLastIndex + 1);
+  paletteState.paletteLastIndex = n;
+  paletteState.paletteNames.resize(static_cast<size_t>(n) + 1);
   if (!Label1000.exists(n)) Label1000.Load(n);
   Label1000(n).setVisible(true);
-  if (isLabel(source) && exportDragActive) {
-    exportDragActive = false;
+  if (isLabel(source) && exportListState.exportDragActive) {
+    exportListState.exportDragActive = false;
     source.Drag(vbDragCancel);
-    const size_t e = static_cast<size_t>(exportDragIndex);
-    if (exportDragIndex >= 0 && e < exportNames.size()) paletteNames.back() = exportNames[e];
+    const size_t e = static_cast<size_t>(exportListState.exportDragIndex);
+    if (exportListState.exportDragIndex >= 0 && e < exportListState.exportNames.size())
+      paletteState.paletteNames.back() = exportListState.exportNames[e];
   }
   setSwatch(n, colour);
-  paletteChanged = true;
+  paletteState.paletteChanged = true;
   return n;
 }
 
@@ -292,7 +297,7 @@ void Form1::insertSwatch(int16_t at, Control& source) {
   if (n < 0) return;
   std::vector<RGBLong> colours = swatchColours();
   moveListEntry(colours, n, at, n + 1);
-  moveListEntry(paletteNames, n, at, n + 1);
+  moveListEntry(paletteState.paletteNames, n, at, n + 1);
   writeSwatches(colours, at, n);
   markSwatch(at);
   clickedSwatch = at;
@@ -300,71 +305,71 @@ void Form1::insertSwatch(int16_t at, Control& source) {
 }
 
 bool Form1::appendSwatch(Control& source) {
-  if (isBuiltInPalette(paletteFileName)) {
+  if (isBuiltInPalette(paletteState.paletteFileName)) {
     source.Drag(vbDragCancel);
     return false;
   }
   const int16_t n = addSwatchAtEnd(source);
   if (n < 0) return false;
-  paletteDragActive = false; // a swatch of this grid is appended as an unnamed copy
+  paletteState.paletteDragActive = false; // a swatch of this grid is appended as an unnamed copy
   layoutPaletteGrid(n);
   placeSwatchMark(markedSwatch);
   return true;
 }
 
 void Form1::deleteSwatch() {
-  const int16_t d = paletteDragIndex;
+  const int16_t d = paletteState.paletteDragIndex;
   clickedSwatch = d;
-  paletteDragActive = false;
-  if (isBuiltInPalette(paletteFileName)) return;
-  if (paletteLastIndex < 0) {
+  paletteState.paletteDragActive = false;
+  if (isBuiltInPalette(paletteState.paletteFileName)) return;
+  if (paletteState.paletteLastIndex < 0) {
     Label1000(0).setVisible(false);
     placeSwatchMark(markedSwatch);
     return;
   }
-  if (d < 0 || d > paletteLastIndex) return;
-  const int16_t last = paletteLastIndex;
+  if (d < 0 || d > paletteState.paletteLastIndex) return;
+  const int16_t last = paletteState.paletteLastIndex;
   std::vector<RGBLong> colours = swatchColours();
   removeListEntry(colours, d, last + 1);
-  removeListEntry(paletteNames, d, last + 1);
+  removeListEntry(paletteState.paletteNames, d, last + 1);
   writeSwatches(colours, d, static_cast<int16_t>(last - 1));
   if (last > 0)
     Label1000.Unload(last);
   else
     Label1000(0).setVisible(false);
-  paletteLastIndex = static_cast<int16_t>(last - 1);
-  paletteNames.resize(static_cast<size_t>(last));
-  paletteChanged = true;
-  fitPaletteGrid(paletteLastIndex);
+  paletteState.paletteLastIndex = static_cast<int16_t>(last - 1);
+  paletteState.paletteNames.resize(static_cast<size_t>(last));
+  paletteState.paletteChanged = true;
+  fitPaletteGrid(paletteState.paletteLastIndex);
   placeSwatchMark(markedSwatch);
 }
 
 // --- Grid events ------------------------------------------------------------------
 
 void Form1::Label1000_MouseDown(int16_t Index, int16_t Button, int16_t, float, float) {
-  paletteDragActive = true;
-  paletteDragIndex = Index;
+  paletteState.paletteDragActive = true;
+  paletteState.paletteDragIndex = Index;
   Label1000(Index).Drag(vbBeginDrag);
   clickedSwatch = Index;
   pickSwatch(Index);
   if (Button == vbRightButton) {
     // The name dialog takes the release: the drag ends here, without a drop.
     Label1000(Index).Drag(vbDragCancel);
-    paletteDragActive = false;
+    paletteState.paletteDragActive = false;
     renameSwatch(Index);
   }
 }
 
 void Form1::Label1000_DragDrop(int16_t Index, Control& Source, float, float) {
-  if (isBuiltInPalette(paletteFileName)) {
+  if (isBuiltInPalette(paletteState.paletteFileName)) {
     Source.Drag(vbDragCancel);
     return;
   }
-  if (paletteDragActive) {
-    paletteDragActive = false;
+  if (paletteState.paletteDragActive) {
+    paletteState.paletteDragActive = false;
     Source.Drag(vbDragCancel);
-    moveSwatch(paletteDragIndex, Index);
-  } else if (paletteLastIndex == -1 && Label1000(0).Visible()) {
+    moveSwatch(paletteState.paletteDragIndex, Index);
+  } else if (paletteState.paletteLastIndex == -1 && Label1000(0).Visible()) {
     appendSwatch(Source);
   } else {
     insertSwatch(Index, Source);
@@ -376,11 +381,11 @@ void Form1::Picture18_MouseDown(int16_t, int16_t, float X, float Y) {
   const int32_t k = static_cast<int32_t>(std::floor(X / kCell)) +
                     kColumns * static_cast<int32_t>(std::floor(Y / kCell));
   clickedSwatch = static_cast<int16_t>(std::clamp<int32_t>(k, INT16_MIN, INT16_MAX));
-  if (k <= paletteLastIndex && k >= 0) pickSwatch(static_cast<int16_t>(k));
+  if (k <= paletteState.paletteLastIndex && k >= 0) pickSwatch(static_cast<int16_t>(k));
 }
 
 void Form1::Picture78_DragDrop(Control&, float, float) {
-  if (paletteDragActive) deleteSwatch();
+  if (paletteState.paletteDragActive) deleteSwatch();
 }
 
 // --- Chooser ----------------------------------------------------------------------
@@ -427,17 +432,18 @@ void Form1::Label14_Click(int16_t Index) {
 
 void Form1::confirmSavePalette() {
   // A built-in palette is never written over, renamed colours or not.
-  if (!paletteChanged || isBuiltInPalette(paletteFileName)) return;
-  paletteSaveYes = false;
-  paletteSaveNo = false;
+  if (!paletteState.paletteChanged || isBuiltInPalette(paletteState.paletteFileName)) return;
+  paletteState.paletteSaveYes = false;
+  paletteState.paletteSaveNo = false;
   paletteChangedWindow()->Show(vbModal, this);
-  if (!paletteSaveNo) savePalette(paletteFolders().pathToWrite(paletteFileName));
+  if (!paletteState.paletteSaveNo)
+    savePalette(paletteFolders().pathToWrite(paletteState.paletteFileName));
 }
 
 void Form1::Image27_MouseUp(int16_t, int16_t, int16_t, float, float) {
   showButton(Image27, 0);
   confirmSavePalette();
-  paletteChanged = false;
+  paletteState.paletteChanged = false;
   CD1.DialogTitle = "Load Palette";
   CD1.Filter = kPaletteFilter;
   CD1.InitDir = dialogFolder(FileKind::Palettes);
@@ -471,15 +477,15 @@ std::optional<std::string> Form1::choosePaletteToWrite(const char* title) {
 void Form1::Image26_MouseUp(int16_t, int16_t, int16_t, float, float) {
   showButton(Image26, 0);
   confirmSavePalette();
-  paletteChanged = false;
+  paletteState.paletteChanged = false;
   if (!choosePaletteToWrite("Enter Name of New Palette")) return;
-  paletteFileName = paletteFolders().entry(CD1.FileName);
-  Label15.setCaption(paletteCaption(paletteFileName));
+  paletteState.paletteFileName = paletteFolders().entry(CD1.FileName);
+  Label15.setCaption(paletteCaption(paletteState.paletteFileName));
   paletteShown = true;
   unloadSwatches();
   Label1000(0).setVisible(false);
-  paletteLastIndex = -1;
-  paletteNames.clear();
+  paletteState.paletteLastIndex = -1;
+  paletteState.paletteNames.clear();
   placeSwatchMark(markedSwatch);
 }
 
@@ -489,38 +495,39 @@ void Form1::Image28_MouseUp(int16_t, int16_t, int16_t, float, float) {
   showButton(Image28, 0);
   const std::optional<std::string> path = choosePaletteToWrite("Save Palette As");
   if (!path || !savePalette(*path)) return;
-  paletteFileName = paletteFolders().entry(*path);
-  Label15.setCaption(paletteCaption(paletteFileName));
+  paletteState.paletteFileName = paletteFolders().entry(*path);
+  Label15.setCaption(paletteCaption(paletteState.paletteFileName));
   listPalettes();
-  paletteChanged = false;
+  paletteState.paletteChanged = false;
 }
 
 // --- Transfers --------------------------------------------------------------------
 
 void Form1::copyExportListToPalette() {
-  if (isBuiltInPalette(paletteFileName)) return;
-  for (int16_t i = 0; i < exportCount; ++i)
+  if (isBuiltInPalette(paletteState.paletteFileName)) return;
+  for (int16_t i = 0; i < exportListState.exportCount; ++i)
     if (Label200.exists(i) && appendSwatch(Label200(i)))
-      paletteNames.back() = exportNames[static_cast<size_t>(i)];
+      paletteState.paletteNames.back() = exportListState.exportNames[static_cast<size_t>(i)];
 }
 
 void Form1::appendPaletteToExportList() {
   unloadExportRows();
   int16_t added = 0;
-  for (int32_t i = 0; i <= paletteLastIndex; ++i, ++added) {
-    if (exportCount >= kMaxExportEntries) {
+  for (int32_t i = 0; i <= paletteState.paletteLastIndex; ++i, ++added) {
+    if (exportListState.exportCount >= kMaxExportEntries) {
       showButton(Image24, 0);
       MsgBox("Out of Memory...Could only add " + std::to_string(added) +
                  " colors to the exportlist",
              vbOKOnly);
       break;
     }
-    makeRoomForEntry(exportCount);
-    const size_t k = static_cast<size_t>(exportCount);
-    exportColors[k] = Label1000(static_cast<int16_t>(i)).BackColor();
+    makeRoomForEntry(exportListState.exportCount);
+    const size_t k = static_cast<size_t>(exportListState.exportCount);
+    exportListState.exportColors[k] = Label1000(static_cast<int16_t>(i)).BackColor();
     const size_t p = static_cast<size_t>(i);
-    exportNames[k] = nameOrIndex(p < paletteNames.size() ? paletteNames[p] : std::string(), i);
-    ++exportCount;
+    exportListState.exportNames[k] = nameOrIndex(
+        p < paletteState.paletteNames.size() ? paletteState.paletteNames[p] : std::string(), i);
+    ++exportListState.exportCount;
   }
   rebuildExportList();
 }

@@ -2,8 +2,8 @@
 // and a field that varies the other two, three mode buttons, and the two
 // colour tabs (picker and mixer).
 
-#include "huewright/colour/mixer_state.h"
 #include "huewright/colour/picker_views.h"
+#include "huewright/core/program_state.h"
 #include "huewright/shell/main_window.h"
 #include "platform/forms/runtime.h"
 #include "platform/vbrt/conversions.h"
@@ -27,9 +27,9 @@ void Form1::HSBForm_Load() {
 
 void Form1::resyncPicker() {
   if (!Picture8.Visible()) return;
-  pickerHue = mainConverter.Hue(currentHSB);
-  pickerSat = mainConverter.Saturation(currentHSB);
-  pickerBri = mainConverter.Brightness(currentHSB);
+  mixerState.pickerHue = mainConverter.Hue(colourState.currentHSB);
+  mixerState.pickerSat = mainConverter.Saturation(colourState.currentHSB);
+  mixerState.pickerBri = mainConverter.Brightness(colourState.currentHSB);
   HSBForm_Load();
 }
 
@@ -47,7 +47,7 @@ void Form1::drawSelector() {
     const float h = pctSelector.ScaleHeight();
     for (int32_t i = 0; i < scale; ++i) {
       pctSelector.Line(Pt(static_cast<float>(i), 0), Step(1, h),
-                       pickerStripColour(cc, pickerMode, i, pickerHue), BF);
+                       pickerStripColour(cc, pickerMode, i, mixerState.pickerHue), BF);
     }
   }
   markSelector();
@@ -55,7 +55,8 @@ void Form1::drawSelector() {
 }
 
 void Form1::markSelector() {
-  const int32_t v = pickerStripValue(pickerMode, pickerHue, pickerSat, pickerBri);
+  const int32_t v = pickerStripValue(pickerMode, mixerState.pickerHue, mixerState.pickerSat,
+                                     mixerState.pickerBri);
   pctSelector.setDrawMode(vbInvert);
   pctSelector.Line(Pt(static_cast<float>(v), 0), Step(0, pctSelector.ScaleHeight()));
   pctSelector.setDrawMode(vbCopyPen);
@@ -65,11 +66,11 @@ void Form1::pickOnSelector(float x, float) {
   markSelector();
   const int32_t v = vbrt::CLng(x);
   if (pickerMode == 0)
-    pickerHue = v;
+    mixerState.pickerHue = v;
   else if (pickerMode == 1)
-    pickerSat = v;
+    mixerState.pickerSat = v;
   else if (pickerMode == 2)
-    pickerBri = v;
+    mixerState.pickerBri = v;
   markSelector();
   applyPickerColor();
 }
@@ -97,12 +98,13 @@ void Form1::drawGraphMode(int32_t mode) {
     for (int32_t y = 0; y <= h; y += cellH)
       pctGraph.Line(Pt(static_cast<float>(x), static_cast<float>(y)),
                     Step(static_cast<float>(cellW), static_cast<float>(cellH)),
-                    pickerFieldColour(cc, mode, x, y, pickerHue), BF);
+                    pickerFieldColour(cc, mode, x, y, mixerState.pickerHue), BF);
 }
 
 void Form1::markGraph() {
   int32_t a, b;
-  pickerFieldMarker(pickerMode, pickerHue, pickerSat, pickerBri, a, b);
+  pickerFieldMarker(pickerMode, mixerState.pickerHue, mixerState.pickerSat, mixerState.pickerBri, a,
+                    b);
   pctGraph.setDrawMode(vbInvert);
   pctGraph.Circle(Pt(static_cast<float>(a), static_cast<float>(b)),
                   pctGraph.ScaleX(4, vbPixels, -1));
@@ -111,17 +113,18 @@ void Form1::markGraph() {
 
 void Form1::pickOnGraph(float x, float y) {
   markGraph();
-  pickOnField(pickerMode, x, y, pickerHue, pickerSat, pickerBri);
+  pickOnField(pickerMode, x, y, mixerState.pickerHue, mixerState.pickerSat, mixerState.pickerBri);
   markGraph();
   applyPickerColor();
 }
 
 void Form1::applyPickerColor() {
   const ColorConverter& pc = pickerConverter ? *pickerConverter : mainConverter;
-  const RGBLong c = pc.HSBToRGB(pc.HSBToLong(pickerHue, pickerSat, pickerBri));
+  const RGBLong c =
+      pc.HSBToRGB(pc.HSBToLong(mixerState.pickerHue, mixerState.pickerSat, mixerState.pickerBri));
   Picture1.setBackColor(c);
-  currentRGB = c;
-  currentHSB = mainConverter.RGBToHSB(currentRGB);
+  colourState.currentRGB = c;
+  colourState.currentHSB = mainConverter.RGBToHSB(colourState.currentRGB);
   mainConverter.RGBtoCMYK();
   drawOthers();
   paintSliders();
@@ -149,9 +152,9 @@ void Form1::image8_MouseUp(int16_t, int16_t, int16_t, float, float) {
   tabReleased(Image8, 3001, {&Picture7, &Picture16, &Picture37, &Picture86}, Picture8);
   Image7(0).setVisible(true);
   Image10(0).setVisible(true);
-  pickerHue = mainConverter.Hue(currentHSB);
-  pickerSat = mainConverter.Saturation(currentHSB);
-  pickerBri = mainConverter.Brightness(currentHSB);
+  mixerState.pickerHue = mainConverter.Hue(colourState.currentHSB);
+  mixerState.pickerSat = mainConverter.Saturation(colourState.currentHSB);
+  mixerState.pickerBri = mainConverter.Brightness(colourState.currentHSB);
   HSBForm_Load();
 }
 

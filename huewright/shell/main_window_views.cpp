@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "huewright/colour/mixer_state.h"
 #include "huewright/colour/mixer_views.h"
+#include "huewright/core/program_state.h"
 #include "huewright/shell/main_window.h"
 #include "platform/gdi/gdi.h"
 #include "platform/vbrt/conversions.h"
@@ -15,7 +15,8 @@ namespace huewright {
 using namespace forms;
 
 void Form1::findRGBPositions() {
-  const int32_t r = currentRGB % 256, g = (currentRGB / 256) % 256, b = currentRGB / 65536;
+  const int32_t r = colourState.currentRGB % 256, g = (colourState.currentRGB / 256) % 256,
+                b = colourState.currentRGB / 65536;
   rgbViewRed = static_cast<int16_t>(r);
   rgbViewGreen = static_cast<int16_t>(g);
   rgbViewBlue = static_cast<int16_t>(b);
@@ -58,14 +59,16 @@ void Form1::drawSquare() {
 
 void Form1::findHSpositions() {
   int16_t left, top;
-  wheelMarker(mainConverter.Hue(currentHSB), mainConverter.Saturation(currentHSB), left, top);
+  wheelMarker(mainConverter.Hue(colourState.currentHSB),
+              mainConverter.Saturation(colourState.currentHSB), left, top);
   Shape4.setLeft(left);
   Shape4.setTop(top);
 }
 
 void Form1::drawBrightness() {
-  const int32_t h = mainConverter.Hue(currentHSB), s = mainConverter.Saturation(currentHSB),
-                b = mainConverter.Brightness(currentHSB);
+  const int32_t h = mainConverter.Hue(colourState.currentHSB),
+                s = mainConverter.Saturation(colourState.currentHSB),
+                b = mainConverter.Brightness(colourState.currentHSB);
   wheelBrightness = b;
   const HDC bar = Picture4.hDC();
   for (int n = 100; n >= 0; --n) {
@@ -76,7 +79,8 @@ void Form1::drawBrightness() {
 }
 
 void Form1::findBPositions() {
-  const int16_t y = static_cast<int16_t>(200 - 2 * mainConverter.Brightness(currentHSB));
+  const int16_t y =
+      static_cast<int16_t>(200 - 2 * mainConverter.Brightness(colourState.currentHSB));
   // The marker inverts what lies below, on the display only.
   Picture4.setAutoRedraw(false);
   Picture4.setDrawMode(vbInvert);
@@ -119,10 +123,10 @@ void Form1::Picture2_MouseMove(int16_t, int16_t, float X, float Y) {
     blueTipY = static_cast<int16_t>(d.oy);
     rgbViewBlue = d.channel;
   }
-  currentRGB = static_cast<int32_t>(gdi::RGB(rgbViewRed, rgbViewGreen, rgbViewBlue));
-  currentHSB = mainConverter.RGBToHSB(currentRGB);
+  colourState.currentRGB = static_cast<int32_t>(gdi::RGB(rgbViewRed, rgbViewGreen, rgbViewBlue));
+  colourState.currentHSB = mainConverter.RGBToHSB(colourState.currentRGB);
   mainConverter.RGBtoCMYK();
-  Picture1.setBackColor(currentRGB);
+  Picture1.setBackColor(colourState.currentRGB);
   drawOthers();
   drawSquare();
   drawBrightness();
@@ -146,10 +150,11 @@ void Form1::Picture3_MouseMove(int16_t, int16_t, float X, float Y) {
   if (dist > 100) return;
   Shape4.setLeft(X - markerHalfWidth);
   Shape4.setTop(Y - markerHalfHeight);
-  currentHSB = mainConverter.HSBToLong(vbrt::CLng(angle), vbrt::CLng(dist), wheelBrightness);
-  currentRGB = mainConverter.HSBToRGB(currentHSB);
+  colourState.currentHSB =
+      mainConverter.HSBToLong(vbrt::CLng(angle), vbrt::CLng(dist), wheelBrightness);
+  colourState.currentRGB = mainConverter.HSBToRGB(colourState.currentHSB);
   mainConverter.RGBtoCMYK();
-  Picture1.setBackColor(currentRGB);
+  Picture1.setBackColor(colourState.currentRGB);
   drawOthers();
   findRGBPositions();
   drawSquare();
@@ -168,9 +173,10 @@ void Form1::Picture4_MouseMove(int16_t, int16_t, float, float Y) {
   if (!barGrabbed) return;
   // Hue and saturation come from the current colour as the HSB side holds
   // it, so dragging through black keeps them.
-  const int32_t h = mainConverter.Hue(currentHSB), s = mainConverter.Saturation(currentHSB);
-  currentHSB = mainConverter.HSBToLong(h, s, barBrightness(Y));
-  currentRGB = mainConverter.HSBToRGB(currentHSB);
+  const int32_t h = mainConverter.Hue(colourState.currentHSB),
+                s = mainConverter.Saturation(colourState.currentHSB);
+  colourState.currentHSB = mainConverter.HSBToLong(h, s, barBrightness(Y));
+  colourState.currentRGB = mainConverter.HSBToRGB(colourState.currentHSB);
   mainConverter.RGBtoCMYK();
   findRGBPositions();
   drawSquare();
@@ -178,7 +184,7 @@ void Form1::Picture4_MouseMove(int16_t, int16_t, float, float Y) {
   findHSpositions();
   paintSliders();
   fillText();
-  Picture1.setBackColor(currentRGB);
+  Picture1.setBackColor(colourState.currentRGB);
   drawOthers();
   Picture4.setAutoRedraw(false);
   Picture4.setDrawMode(vbInvert);

@@ -12,10 +12,10 @@
 #include <tuple>
 #include <vector>
 
+#include "huewright/core/program_state.h"
 #include "huewright/resources/skin_pictures.h"
 #include "huewright/shell/dialog_folders.h"
 #include "huewright/shell/main_window.h"
-#include "huewright/shell/shell_state.h"
 #include "huewright/shell/skin_controls.h"
 #include "huewright/web/frame_layout.h"
 #include "huewright/web/web_page_writer.h"
@@ -234,7 +234,7 @@ void Form1::image38_MouseUp(int16_t, int16_t, int16_t, float, float) {
 
 void Form1::layoutPressed(int16_t layout, ControlArray<ImageControl>& button) {
   closePaletteChooser();
-  frameLayout = layout;
+  webState.frameLayout = layout;
   showButton(button, 1);
 }
 
@@ -278,9 +278,9 @@ void Form1::Image39_MouseUp(int16_t, int16_t, int16_t, float, float) {
 
 WebPageWriter Form1::webPageWriter() {
   WebPageWriter writer;
-  writer.webPageFolder = webPageFolder;
-  writer.webPageBaseName = webPageBaseName;
-  writer.frameLayout = frameLayout;
+  writer.webPageFolder = webState.webPageFolder;
+  writer.webPageBaseName = webState.webPageBaseName;
+  writer.frameLayout = webState.frameLayout;
   writer.frameColors = previewColors();
   return writer;
 }
@@ -306,19 +306,21 @@ void Form1::Image33_MouseDown(int16_t, int16_t, int16_t, float, float) {
   rememberDialogChoice(FileKind::WebPages, CD1.FileName);
   if (!CD1.FileName.empty()) {
     const size_t titleLength = std::min(CD1.FileTitle.size(), CD1.FileName.size());
-    webPageFolder = CD1.FileName.substr(0, CD1.FileName.size() - titleLength);
-    webPageBaseName = CD1.FileTitle;
+    webState.webPageFolder = CD1.FileName.substr(0, CD1.FileName.size() - titleLength);
+    webState.webPageBaseName = CD1.FileTitle;
     const std::string ending = ".htm"; // "mysite.HTM" stays the prefix as typed
-    if (webPageBaseName.size() >= ending.size() &&
-        webPageBaseName.compare(webPageBaseName.size() - ending.size(), ending.size(), ending) == 0)
-      webPageBaseName.resize(webPageBaseName.size() - ending.size());
+    if (webState.webPageBaseName.size() >= ending.size() &&
+        webState.webPageBaseName.compare(webState.webPageBaseName.size() - ending.size(),
+                                         ending.size(), ending) == 0)
+      webState.webPageBaseName.resize(webState.webPageBaseName.size() - ending.size());
     std::error_code ec;
-    const bool exists = std::filesystem::exists(webPageFolder + webPageBaseName + "Index.htm", ec);
+    const bool exists = std::filesystem::exists(
+        webState.webPageFolder + webState.webPageBaseName + "Index.htm", ec);
     if (!exists || MsgBox("Overwrite Existing file?", vbOKCancel, AppTitle()) != vbCancel)
       writeWebPages();
   }
-  webPageBaseName.clear();
-  webPageFolder.clear();
+  webState.webPageBaseName.clear();
+  webState.webPageFolder.clear();
   showButton(Image33, 0);
 }
 
@@ -327,16 +329,16 @@ void Form1::Image33_MouseDown(int16_t, int16_t, int16_t, float, float) {
 void Form1::Image31_MouseDown(int16_t, int16_t, int16_t, float, float) {
   showButton(Image31, 1);
   Refresh();
-  webPageBaseName = "Temp";
-  webPageFolder = sys::AppPath() + "/";
+  webState.webPageBaseName = "Temp";
+  webState.webPageFolder = sys::AppPath() + "/";
   WebPageWriter inProgramFolder = webPageWriter();
   bool written = inProgramFolder.writeWebPages() && inProgramFolder.pagesWritten() > 0;
-  if (!written && isFramesetLayout(frameLayout)) {
-    webPageFolder = sys::makeUserFolder("") + "/";
+  if (!written && isFramesetLayout(webState.frameLayout)) {
+    webState.webPageFolder = sys::makeUserFolder("") + "/";
     written = writeWebPages();
   }
   if (written) {
-    const std::string page = webPageFolder + webPageBaseName + "Index.htm";
+    const std::string page = webState.webPageFolder + webState.webPageBaseName + "Index.htm";
     if (sys::ShellExecuteA(hWnd(), "open", page.c_str(), nullptr, nullptr, kShowNormal) <= 32)
       MsgBox("No program could be started to show " + page + ".", vbExclamation);
   }
@@ -354,14 +356,16 @@ void Form1::Image30_MouseDown(int16_t, int16_t, int16_t, float, float) {
 // limit is refused before any row is touched, so every entry keeps its row.
 void Form1::Image30_MouseUp(int16_t, int16_t, int16_t, float, float) {
   try {
-    const std::vector<PreviewEntry> entries = previewExportEntries(frameLayout, previewColors());
-    if (exportCount + static_cast<int>(entries.size()) <= kMaxExportEntries) {
+    const std::vector<PreviewEntry> entries =
+        previewExportEntries(webState.frameLayout, previewColors());
+    if (exportListState.exportCount + static_cast<int>(entries.size()) <= kMaxExportEntries) {
       unloadExportRows();
       for (const PreviewEntry& entry : entries) {
-        makeRoomForEntry(exportCount);
-        exportColors[static_cast<size_t>(exportCount)] = entry.colour;
-        exportNames[static_cast<size_t>(exportCount)] = entry.name;
-        ++exportCount;
+        makeRoomForEntry(exportListState.exportCount);
+        exportListState.exportColors[static_cast<size_t>(exportListState.exportCount)] =
+            entry.colour;
+        exportListState.exportNames[static_cast<size_t>(exportListState.exportCount)] = entry.name;
+        ++exportListState.exportCount;
       }
       rebuildExportList();
     }

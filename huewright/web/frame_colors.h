@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "huewright/colour/colour_state.h"
+#include "huewright/core/program_state.h"
 
 namespace huewright {
 

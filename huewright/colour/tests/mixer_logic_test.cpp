@@ -12,8 +12,8 @@
 #include "huewright/colour/mixer_views.h"
 #include "huewright/colour/read_outs.h"
 #include "huewright/colour/slider_strips.h"
-#include "huewright/colour/undo_stack.h"
 #include "huewright/colour/value_boxes.h"
+#include "huewright/core/program_state.h"
 
 namespace huewright {
 namespace {
@@ -32,7 +32,7 @@ TEST(CmykRule, ARiseOfCyanMovesIntoBlackAndOutOfTheOtherInks) {
   EXPECT_NEAR(c.Y, 0.1, 1e-12);
   EXPECT_EQ(s.rise, 128);
   EXPECT_EQ(s.lastLevel[kCyan], 128);
-  currentCMYK = c;
+  colourState.currentCMYK = c;
   EXPECT_EQ(ColorConverter().CMYKtoRGB7(), rgb(0, 102, 102));
 }
 
@@ -318,9 +318,9 @@ TEST(HueGrid, CellsHuesAndCaptions) {
 
 TEST(ReadOuts, DefaultColourAndKeptCmykSplit) {
   const ColorConverter cc;
-  currentRGB = 0xB5B081;
+  colourState.currentRGB = 0xB5B081;
   cc.RGBtoCMYK();
-  const auto t = readOutTexts(cc, 0xB5B081, cc.RGBToHSB(0xB5B081), currentCMYK);
+  const auto t = readOutTexts(cc, 0xB5B081, cc.RGBToHSB(0xB5B081), colourState.currentCMYK);
   EXPECT_EQ(t, (std::array<std::string, 5>{"129, 176, 181", "186, 29, 71", "C20 M2 Y0 K29",
                                            "81B0B5", "11907201"}));
   const auto k = readOutTexts(cc, rgb(128, 128, 128), 0, {0.3, 0.3, 0.3, 0.2});

@@ -122,7 +122,7 @@ TEST_F(ColourListPage, BlocksShowTheBoxesColoursUndoneOrNone) {
   for (int k = 0; k < 10; ++k)
     EXPECT_EQ(p.label(labels[k])(0).Caption(), red[k]) << labels[k];
   EXPECT_EQ(p.label(41)(0).Caption(), "Shingles");
-  EXPECT_EQ(facetColors[0], 0x00FF00);
+  EXPECT_EQ(decoratorState.facetColors[0], 0x00FF00);
 }
 
 // Labels clip their text at their right edge: every caption of a block, and
@@ -211,14 +211,14 @@ TEST_F(ColourListPrintout, LetterPageIsOneJobInTwoColumns) {
         rgbPixel(facetColourOf(i))))
         << i;
   }
-  EXPECT_TRUE(hidePreviewButton);
+  EXPECT_TRUE(outputState.hidePreviewButton);
   EXPECT_FALSE(f.roomPage.Shape6.exists(1));
 }
 
 TEST_F(ColourListPrintout, CancelPrintsNothing) {
   Form1& f = decorated(2, [](int16_t) { return true; });
   print(f, false);
-  EXPECT_TRUE(printCancelled);
+  EXPECT_TRUE(outputState.printCancelled);
   EXPECT_TRUE(PrivateScheduler::shared().waitForJobDocuments(0).empty());
   EXPECT_TRUE(f.Image57(0).Visible());
 }

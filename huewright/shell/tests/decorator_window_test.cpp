@@ -73,7 +73,7 @@ TEST_F(Decorator, StartUpBuildsTheStoredRoomWithItsColours) {
   writeSetting("Colors", "dec_colors(2)", "65280"); // green
   writeSetting("Colors", "dec_colors(1)", "16777216");
   Form1& f = startOnDecorator(5);
-  EXPECT_EQ(decoratorRoom, 5);
+  EXPECT_EQ(decoratorState.decoratorRoom, 5);
   for (int16_t i = 0; i <= 15; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(f.Picture3000(i).Visible(), i < 3);
@@ -81,7 +81,7 @@ TEST_F(Decorator, StartUpBuildsTheStoredRoomWithItsColours) {
   }
   EXPECT_EQ(f.Picture3000(0).BackColor(), 0x0000FF);
   EXPECT_EQ(f.Picture3000(1).BackColor(), 0xFFFFFF); // out of range: left uncoloured
-  EXPECT_EQ(facetColors[1], 16777216);
+  EXPECT_EQ(decoratorState.facetColors[1], 16777216);
   EXPECT_EQ(f.Picture3000(2).BackColor(), 0x00FF00);
   EXPECT_EQ(f.facetNames[0], "Shingles");
   EXPECT_EQ(f.facetNames[2], "Frame");
@@ -112,7 +112,7 @@ TEST_F(Decorator, AStoredRoomThatIsNoneOfTheEightShowsNoScene) {
     writeSetting("Settings", "dec_whichroom", c.stored);
     sys::reloadSettings();
     Form1& f = start();
-    EXPECT_EQ(decoratorRoom, c.room);
+    EXPECT_EQ(decoratorState.decoratorRoom, c.room);
     int visible = 0;
     for (int16_t i = 0; i <= 15; ++i)
       visible += f.Picture3000(i).Visible() ? 1 : 0;
@@ -134,16 +134,16 @@ TEST_F(Decorator, ADropRecoloursExactlyTheFacetUnderThePointer) {
     for (int16_t i = 0; i <= 15; ++i)
       EXPECT_EQ(f.Picture3000(i).BackColor(), i == k ? colour : before[static_cast<size_t>(i)])
           << i;
-    EXPECT_EQ(facetColors[static_cast<size_t>(k)], colour);
-    EXPECT_EQ(facetUndo[0].control, static_cast<void*>(&f.Picture3000(k)));
-    EXPECT_EQ(facetUndo[0].colour, 0xFFFFFF);
-    EXPECT_EQ(facetUndo[0].index, k);
+    EXPECT_EQ(decoratorState.facetColors[static_cast<size_t>(k)], colour);
+    EXPECT_EQ(decoratorState.facetUndo[0].control, static_cast<void*>(&f.Picture3000(k)));
+    EXPECT_EQ(decoratorState.facetUndo[0].colour, 0xFFFFFF);
+    EXPECT_EQ(decoratorState.facetUndo[0].index, k);
   }
   // Outside every outline (the window's view of the garden) nothing changes.
   const std::array<int32_t, 16> before = boxColours(f);
   dragAndDrop(well(f, 0x00FFFF), f.Picture10000, 148, 88);
   EXPECT_EQ(boxColours(f), before);
-  EXPECT_EQ(facetUndo[0].index, 7);
+  EXPECT_EQ(decoratorState.facetUndo[0].index, 7);
 }
 
 TEST_F(Decorator, DropsTakeALabelsTextColourAndRefuseNonColours) {
@@ -169,16 +169,16 @@ TEST_F(Decorator, DropsTakeALabelsTextColourAndRefuseNonColours) {
       static_cast<PictureBox*>(c.source)->setBackColor(c.back);
     }
     const int32_t previous = f.Picture3000(3).BackColor();
-    const FacetUndoEntry top = facetUndo[0];
+    const FacetUndoEntry top = decoratorState.facetUndo[0];
     f.Picture3000_DragDrop(3, *c.source, 0, 0);
     if (c.applied < 0) {
       EXPECT_EQ(f.Picture3000(3).BackColor(), previous);
-      EXPECT_EQ(facetUndo[0].control, top.control);
-      EXPECT_EQ(facetUndo[0].colour, top.colour);
+      EXPECT_EQ(decoratorState.facetUndo[0].control, top.control);
+      EXPECT_EQ(decoratorState.facetUndo[0].colour, top.colour);
     } else {
       EXPECT_EQ(f.Picture3000(3).BackColor(), c.applied);
-      EXPECT_EQ(facetColors[3], c.applied);
-      EXPECT_EQ(facetUndo[0].colour, previous);
+      EXPECT_EQ(decoratorState.facetColors[3], c.applied);
+      EXPECT_EQ(decoratorState.facetUndo[0].colour, previous);
     }
   }
 }
@@ -203,7 +203,7 @@ TEST_F(Decorator, UndoRestoresTheBoxButNotTheStoredColour) {
   release(f.Image54(1), vbLeftButton, 5, 5);
   EXPECT_TRUE(f.Image54(0).Visible());
   EXPECT_EQ(f.Picture3000(2).BackColor(), 0x0000FF);
-  EXPECT_EQ(facetColors[2], 0xFF0000);
+  EXPECT_EQ(decoratorState.facetColors[2], 0xFF0000);
   EXPECT_LT(shownHueSaturation(f, at).first % 357, 4);
   f.popFacetUndo();
   EXPECT_EQ(f.Picture3000(2).BackColor(), 0xFFFFFF);
@@ -211,13 +211,13 @@ TEST_F(Decorator, UndoRestoresTheBoxButNotTheStoredColour) {
   const Snapshot after = grab(f.Picture10000);
   f.popFacetUndo();
   EXPECT_EQ(grab(f.Picture10000), after);
-  EXPECT_EQ(facetColors[2], 0xFF0000);
+  EXPECT_EQ(decoratorState.facetColors[2], 0xFF0000);
 }
 
 TEST_F(Decorator, EveryChangeUpToTheDepthIsUndoneOnce) {
   writeSetting("Settings", "undolevels", "10");
   Form1& f = startOnDecorator(4);
-  ASSERT_EQ(facetUndo.size(), 11u);
+  ASSERT_EQ(decoratorState.facetUndo.size(), 11u);
   for (int16_t k = 0; k <= 10; ++k)
     f.Picture3000_DragDrop(k, well(f, 0x000011 * (k + 1)), 0, 0);
   for (int16_t k = 10; k >= 0; --k) {
@@ -242,10 +242,10 @@ TEST_F(Decorator, CtrlZServesTheDecoratorFromItsTabUntilTheWebPreviewTab) {
   keyDown(f, vbKeyZ, vbCtrlMask);
   EXPECT_EQ(f.Picture3000(0).BackColor(), 0x0000FF);
   f.clickTab(3);
-  EXPECT_FALSE(decoratorUndoActive);
+  EXPECT_FALSE(decoratorState.decoratorUndoActive);
   keyDown(f, vbKeyZ, vbCtrlMask);
   EXPECT_EQ(f.Picture3000(0).BackColor(), 0x0000FF);
-  EXPECT_NE(facetUndo[0].control, nullptr);
+  EXPECT_NE(decoratorState.facetUndo[0].control, nullptr);
 }
 
 TEST_F(Decorator, BuildingARoomEmptiesTheUndoAndHidesTheOtherBoxes) {
@@ -257,7 +257,7 @@ TEST_F(Decorator, BuildingARoomEmptiesTheUndoAndHidesTheOtherBoxes) {
     EXPECT_EQ(f.Picture3000(i).BackColor(), 0xFFFFFF) << i;
   }
   EXPECT_EQ(f.facetNames[3], "Far Wall"); // room 4's names stay behind the count
-  for (const FacetUndoEntry& e : facetUndo)
+  for (const FacetUndoEntry& e : decoratorState.facetUndo)
     EXPECT_EQ(e.control, nullptr);
   const std::array<int32_t, 16> shown = boxColours(f);
   f.popFacetUndo();
@@ -291,7 +291,7 @@ TEST_F(Decorator, FacetMenuListsTheRoomAndAppliesTheColourDraggedOverIt) {
     }
     EXPECT_EQ(f.Label19(0).Caption(), c.first);
     EXPECT_EQ(f.Label19(c.items - 1).Caption(), c.last);
-    EXPECT_EQ(facetColors[1], -1); // nothing applied yet
+    EXPECT_EQ(decoratorState.facetColors[1], -1); // nothing applied yet
 
     // Pointing lights an item; a click on its caption applies the colour.
     EXPECT_FALSE(lit(f.Picture104(1)));
@@ -303,9 +303,9 @@ TEST_F(Decorator, FacetMenuListsTheRoomAndAppliesTheColourDraggedOverIt) {
     EXPECT_TRUE(lit(f.Picture104(2)));
     click(f.Label19(1), 40, 6);
     EXPECT_EQ(f.Picture3000(1).BackColor(), 0x3366CC);
-    EXPECT_EQ(facetColors[1], 0x3366CC);
-    EXPECT_EQ(facetUndo[0].control, static_cast<void*>(&f.Picture3000(1)));
-    EXPECT_EQ(facetUndo[0].colour, 0xFFFFFF);
+    EXPECT_EQ(decoratorState.facetColors[1], 0x3366CC);
+    EXPECT_EQ(decoratorState.facetUndo[0].control, static_cast<void*>(&f.Picture3000(1)));
+    EXPECT_EQ(decoratorState.facetUndo[0].colour, 0xFFFFFF);
     EXPECT_FALSE(f.Picture103.Visible());
     EXPECT_TRUE(f.Picture107.Visible());
     unloadMainWindow();
@@ -369,11 +369,11 @@ TEST_F(Decorator, RoomChooserOffersKindsThenThumbnailsAndBuildsTheRoom) {
 
   press(f.Image51(0), vbRightButton, 50, 50);
   release(f.Image51(0), vbRightButton, 50, 50);
-  EXPECT_EQ(decoratorRoom, 7);
+  EXPECT_EQ(decoratorState.decoratorRoom, 7);
   EXPECT_FALSE(f.Picture91.Visible());
   for (int16_t i = 0; i <= 15; ++i) {
     EXPECT_EQ(f.Picture3000(i).Visible(), i < 7) << i;
-    EXPECT_EQ(facetColors[static_cast<size_t>(i)], -1) << i;
+    EXPECT_EQ(decoratorState.facetColors[static_cast<size_t>(i)], -1) << i;
   }
 
   // Reopening starts on the kinds; the close box changes nothing else.
@@ -384,9 +384,9 @@ TEST_F(Decorator, RoomChooserOffersKindsThenThumbnailsAndBuildsTheRoom) {
   EXPECT_FALSE(f.Image51(0).Visible());
   click(f.Picture96(0), 5, 5);
   EXPECT_FALSE(f.Picture91.Visible());
-  EXPECT_EQ(decoratorRoom, 7);
-  EXPECT_EQ(facetColors[6], 0x00FF00);
-  EXPECT_EQ(facetUndo[0].index, 6);
+  EXPECT_EQ(decoratorState.decoratorRoom, 7);
+  EXPECT_EQ(decoratorState.facetColors[6], 0x00FF00);
+  EXPECT_EQ(decoratorState.facetUndo[0].index, 6);
 }
 
 TEST_F(Decorator, ExitStoresTheRoomAndItsColoursAndReleasesTheImages) {

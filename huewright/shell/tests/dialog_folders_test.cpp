@@ -23,10 +23,10 @@ protected:
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     top = pattern;
     setenv("XDG_DATA_HOME", (top / "data").c_str(), 1);
-    resetDialogFolders();
+    resetProgramState();
   }
   void TearDown() override {
-    resetDialogFolders();
+    resetProgramState();
     unsetenv("XDG_DATA_HOME");
     fs::remove_all(top);
   }
@@ -62,7 +62,7 @@ TEST_F(DialogFolders, TheNextDialogOfAKindOpensWhereTheLastChoseAFile) {
   // A folder that is gone gives way to the first one; a reset forgets them all.
   fs::remove_all(top / "work" / "pages");
   EXPECT_EQ(dialogFolder(FileKind::WebPages), (top / "data" / "huewright").string());
-  resetDialogFolders();
+  resetProgramState();
   EXPECT_EQ(dialogFolder(FileKind::Palettes), (top / "data" / "huewright" / "Palettes").string());
 }
 

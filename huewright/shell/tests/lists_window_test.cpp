@@ -65,17 +65,20 @@ protected:
   }
   static std::vector<RGBLong> grid(Form1& f) {
     std::vector<RGBLong> colours;
-    for (int16_t i = 0; i <= paletteLastIndex; ++i) {
+    for (int16_t i = 0; i <= paletteState.paletteLastIndex; ++i) {
       EXPECT_EQ(f.Label1000(i).ForeColor(), f.Label1000(i).BackColor());
       colours.push_back(f.Label1000(i).BackColor());
     }
     return colours;
   }
   static std::vector<RGBLong> entries() {
-    return std::vector<RGBLong>(exportColors.begin(), exportColors.begin() + exportCount);
+    return std::vector<RGBLong>(exportListState.exportColors.begin(),
+                                exportListState.exportColors.begin() + exportListState.exportCount);
   }
   static std::vector<std::string> entryNames() {
-    return std::vector<std::string>(exportNames.begin(), exportNames.begin() + exportCount);
+    return std::vector<std::string>(exportListState.exportNames.begin(),
+                                    exportListState.exportNames.begin() +
+                                        exportListState.exportCount);
   }
   static void append(Form1& f, const std::vector<RGBLong>& colours) {
     for (RGBLong c : colours) {
@@ -105,14 +108,14 @@ TEST_F(ListsPages, AColourDroppedOnTheExportListAppendsARowWithItsName) {
   writePalette("Warm.pal", kWarm, kWarmNames);
   sys::SaveSetting("huewright", "Settings", "PaletteName", "warm.pal");
   Form1& f = startOnPalette();
-  ASSERT_EQ(paletteLastIndex, 2);
+  ASSERT_EQ(paletteState.paletteLastIndex, 2);
   f.adoptColor(0x123456);
   dragAndDrop(f.Picture1, f.Picture62, 100, 80); // below the rows
   dragAndDrop(f.Label1000(0), f.Label12(0), 5, 5);
   dragAndDrop(f.Label1000(1), f.Label200(0), 5, 5); // no row drag pending: appends
   EXPECT_EQ(entries(), (std::vector<RGBLong>{0x123456, 0x0080FF, 0x336699}));
   EXPECT_EQ(entryNames(), (std::vector<std::string>{"0", "Sun", "2"}));
-  EXPECT_FALSE(paletteDragActive);
+  EXPECT_FALSE(paletteState.paletteDragActive);
   EXPECT_EQ(f.Label12(0).Caption(), "86, 52, 18");
   EXPECT_EQ(f.Label12(1).Caption(), "255, 128, 0");
   EXPECT_EQ(f.Label200(2).BackColor(), 0x336699);
@@ -149,15 +152,15 @@ TEST_F(ListsPages, RowsAreReorderedByDraggingTheirSwatches) {
     SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
     dragAndDrop(f.Label200(c.from), f.Label200(c.to), 5, 5);
     EXPECT_EQ(entries(), c.order);
-    EXPECT_FALSE(exportDragActive);
-    for (int16_t i = 0; i < exportCount; ++i) {
+    EXPECT_FALSE(exportListState.exportDragActive);
+    for (int16_t i = 0; i < exportListState.exportCount; ++i) {
       EXPECT_EQ(f.Label200(i).BackColor(), c.order[static_cast<size_t>(i)]);
       EXPECT_EQ(f.Label12(i).Caption(), std::to_string(c.order[static_cast<size_t>(i)]) + ", 0, 0");
     }
   }
   EXPECT_EQ(entryNames(), (std::vector<std::string>{"1", "2", "3", "4", "0", "5", "6"}));
   // The selection stays on its row, whatever moved through it.
-  EXPECT_EQ(selectedExportRow, 2);
+  EXPECT_EQ(exportListState.selectedExportRow, 2);
   EXPECT_EQ(f.Label12(2).ForeColor(), 0xFFFFFF);
   EXPECT_EQ(f.Label12(3).ForeColor(), 0xABABAB);
 }
@@ -181,7 +184,7 @@ TEST_F(ListsPages, FormatButtonsDeleteAndClearRewriteTheRows) {
     SCOPED_TRACE(c.format);
     press(f.Image17(c.format), vbLeftButton, 3, 3);
     EXPECT_TRUE(f.Image18(c.format).Visible());
-    EXPECT_EQ(exportFormat, c.format);
+    EXPECT_EQ(exportListState.exportFormat, c.format);
     release(f.Image18(c.format), vbLeftButton, 3, 3);
     EXPECT_TRUE(f.Image17(c.format).Visible());
     EXPECT_FALSE(f.Image18(c.format).Visible());
@@ -194,7 +197,7 @@ TEST_F(ListsPages, FormatButtonsDeleteAndClearRewriteTheRows) {
   EXPECT_FALSE(f.Label12.exists(1));
   press(f.Image19(0), vbLeftButton, 3, 3);
   release(f.Image19(1), vbLeftButton, 3, 3);
-  EXPECT_EQ(exportCount, 0);
+  EXPECT_EQ(exportListState.exportCount, 0);
   EXPECT_EQ(f.Label12(0).Caption(), "");
   EXPECT_FALSE(f.Label200(0).Visible());
   EXPECT_FALSE(f.gl2.Visible());
@@ -211,11 +214,11 @@ TEST_F(ListsPages, AFormatChosenOnAnEmptyListStartsAgainInFormatZero) {
   release(f.Image18(6), vbLeftButton, 3, 3);
   exitThroughTheButton(f);
   EXPECT_EQ(sys::GetSetting("huewright", "Settings", "ExportType", ""), "6");
-  resetShellState();
-  exportFormat = fmtRGB; // the program's start value
+  resetProgramState();
+  exportListState.exportFormat = fmtRGB; // the program's start value
   sys::reloadSettings();
   Form1& again = start();
-  EXPECT_EQ(exportFormat, fmtRGB);
+  EXPECT_EQ(exportListState.exportFormat, fmtRGB);
   append(again, {0xFF0000});
   EXPECT_EQ(again.Label12(0).Caption(), "0, 0, 255");
 }
@@ -223,7 +226,7 @@ TEST_F(ListsPages, AFormatChosenOnAnEmptyListStartsAgainInFormatZero) {
 TEST_F(ListsPages, CopyPutsTheListOnTheClipboardAsATable) {
   Form1& f = start();
   append(f, {0x0080FF, 0xFFFFFF});
-  exportNames[0] = "Sun";
+  exportListState.exportNames[0] = "Sun";
   press(f.Image17(4), vbLeftButton, 3, 3);
   release(f.Image18(4), vbLeftButton, 3, 3);
   sys::Clipboard::SetText("old");
@@ -240,7 +243,7 @@ TEST_F(ListsPages, CopyPutsTheListOnTheClipboardAsATable) {
 TEST_F(ListsPages, RowsAreRenamedThroughTheNameDialog) {
   Form1& f = start();
   append(f, {1, 2});
-  exportNames[1] = "Sky";
+  exportListState.exportNames[1] = "Sky";
   enum Answer { Ok, Enter, Cancel };
   struct Case {
     const char* typed;
@@ -254,11 +257,11 @@ TEST_F(ListsPages, RowsAreRenamedThroughTheNameDialog) {
                         {"Dusk", Ok, "Dusk"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    const std::string before = exportNames[1];
+    const std::string before = exportListState.exportNames[1];
     onNextModal([&](Form& dialog) {
       auto& d = static_cast<Form7&>(dialog);
       EXPECT_EQ(d.Text1.Text(), before);
-      EXPECT_EQ(colorNameResult, "");
+      EXPECT_EQ(paletteState.colorNameResult, "");
       d.Text1.setText(c.typed);
       if (c.answer == Enter) {
         focus(d.Text1);
@@ -273,8 +276,8 @@ TEST_F(ListsPages, RowsAreRenamedThroughTheNameDialog) {
     press(f.Label12(1), vbRightButton, 5, 5);
     release(f.Label12(1), vbRightButton, 5, 5);
     EXPECT_FALSE(colourNameWindow().isLoaded());
-    EXPECT_EQ(exportNames[1], c.name);
-    EXPECT_EQ(selectedExportRow, 1);
+    EXPECT_EQ(exportListState.exportNames[1], c.name);
+    EXPECT_EQ(exportListState.selectedExportRow, 1);
     EXPECT_EQ(f.Label12(1).ForeColor(), 0xFFFFFF);
   }
 }
@@ -283,7 +286,7 @@ TEST_F(ListsPages, APaletteIsLoadedEditedAndSavedAs) {
   writePalette("Warm.pal", kWarm, kWarmNames);
   writePalette("Cold.pal", {0xFF0000}, {"Ice"});
   Form1& f = startOnPalette();
-  EXPECT_EQ(paletteLastIndex, -1); // neither the default nor websafe.pal is there
+  EXPECT_EQ(paletteState.paletteLastIndex, -1); // neither the default nor websafe.pal is there
   // The chooser lists the folder; a pick loads the palette.
   click(f.Image29(0), 3, 3);
   EXPECT_TRUE(f.Picture70.Visible());
@@ -293,7 +296,7 @@ TEST_F(ListsPages, APaletteIsLoadedEditedAndSavedAs) {
   click(f.Label14(0), 3, 3);
   clock.advance(50);
   EXPECT_FALSE(f.Picture70.Visible());
-  EXPECT_EQ(paletteFileName, "Cold.pal");
+  EXPECT_EQ(paletteState.paletteFileName, "Cold.pal");
   EXPECT_EQ(grid(f), std::vector<RGBLong>{0xFF0000});
 
   FileDialogScript dialogs;
@@ -302,36 +305,36 @@ TEST_F(ListsPages, APaletteIsLoadedEditedAndSavedAs) {
   ASSERT_EQ(dialogs.shown().size(), 1u);
   EXPECT_EQ(dialogs.shown()[0].title, "Load Palette");
   EXPECT_EQ(dialogs.shown()[0].filter, "Palette (*.pal)|*.pal");
-  EXPECT_EQ(paletteLastIndex, 0); // read on the timer's tick, not before
+  EXPECT_EQ(paletteState.paletteLastIndex, 0); // read on the timer's tick, not before
   clock.advance(50);
   EXPECT_EQ(grid(f), kWarm);
-  EXPECT_EQ(paletteNames, kWarmNames);
+  EXPECT_EQ(paletteState.paletteNames, kWarmNames);
   EXPECT_EQ(f.Label15.Caption(), "Warm.pal");
   EXPECT_FALSE(f.glvScroll.Visible());
   EXPECT_EQ(f.Picture18.Height(), 16);
 
   click(f.Label1000(2), 5, 5); // a pick changes nothing
-  EXPECT_EQ(currentRGB, 0xCCCCCC);
+  EXPECT_EQ(colourState.currentRGB, 0xCCCCCC);
   EXPECT_EQ(f.Label42.Caption(), "Ash");
   EXPECT_TRUE(f.swatchMark.Visible());
   EXPECT_EQ(f.swatchMark.Left(), f.Label1000(2).Left());
-  EXPECT_FALSE(paletteChanged);
+  EXPECT_FALSE(paletteState.paletteChanged);
 
   f.adoptColor(0x112233);
   dragAndDrop(f.Picture1, f.Label1000(0), 5, 5); // insert before the first
   EXPECT_EQ(grid(f), (std::vector<RGBLong>{0x112233, 0x0080FF, 0x336699, 0xCCCCCC}));
   EXPECT_EQ(f.selectedSwatch, 0);
-  EXPECT_TRUE(paletteChanged);
+  EXPECT_TRUE(paletteState.paletteChanged);
   dragAndDrop(f.Label1000(3), f.Label1000(1), 5, 5); // move
   EXPECT_EQ(grid(f), (std::vector<RGBLong>{0x112233, 0xCCCCCC, 0x0080FF, 0x336699}));
-  EXPECT_EQ(paletteNames, (std::vector<std::string>{"", "Ash", "Sun", ""}));
+  EXPECT_EQ(paletteState.paletteNames, (std::vector<std::string>{"", "Ash", "Sun", ""}));
   dragAndDrop(f.Label1000(0), f.Picture78, 5, 5); // delete
   EXPECT_EQ(grid(f), (std::vector<RGBLong>{0xCCCCCC, 0x0080FF, 0x336699}));
   EXPECT_FALSE(f.Label1000.exists(3));
   answerNameDialog("Noon");
   press(f.Label1000(1), vbRightButton, 5, 5);
   release(f.Label1000(1), vbRightButton, 5, 5);
-  EXPECT_EQ(paletteNames, (std::vector<std::string>{"Ash", "Noon", ""}));
+  EXPECT_EQ(paletteState.paletteNames, (std::vector<std::string>{"Ash", "Noon", ""}));
   EXPECT_FALSE(dragActive());
 
   const fs::path elsewhere = root / "elsewhere" / "Mine.pal";
@@ -342,10 +345,10 @@ TEST_F(ListsPages, APaletteIsLoadedEditedAndSavedAs) {
   EXPECT_EQ(readFile(elsewhere),
             "JASC-PAL\r\n0100\r\n3\r\n204 204 204\r\n255 128 0\r\n153 102 51\r\n");
   EXPECT_EQ(readFile(root / "elsewhere" / "Mine.nam"), "Ash\r\nNoon\r\n2\r\n");
-  EXPECT_EQ(paletteNames.back(), "2");
-  EXPECT_EQ(paletteFileName, elsewhere.string()); // later saves go back there
+  EXPECT_EQ(paletteState.paletteNames.back(), "2");
+  EXPECT_EQ(paletteState.paletteFileName, elsewhere.string()); // later saves go back there
   EXPECT_EQ(f.Label15.Caption(), "Mine.pal");
-  EXPECT_FALSE(paletteChanged);
+  EXPECT_FALSE(paletteState.paletteChanged);
 }
 
 TEST_F(ListsPages, ASaveThatFailsIsReportedAndKeepsThePaletteChanged) {
@@ -359,8 +362,8 @@ TEST_F(ListsPages, ASaveThatFailsIsReportedAndKeepsThePaletteChanged) {
   pressAndRelease(f.Image28);
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_NE(boxes.shown()[0].prompt.find("could not be saved"), std::string::npos);
-  EXPECT_EQ(paletteFileName, "Warm.pal");
-  EXPECT_TRUE(paletteChanged);
+  EXPECT_EQ(paletteState.paletteFileName, "Warm.pal");
+  EXPECT_TRUE(paletteState.paletteChanged);
 }
 
 TEST_F(ListsPages, BuiltInPalettesRefuseEveryEdit) {
@@ -368,7 +371,7 @@ TEST_F(ListsPages, BuiltInPalettesRefuseEveryEdit) {
   const std::string visibone = readFile(builtIns() / "VisiBone2.pal");
   const std::string names = readFile(builtIns() / "VisiBone2.nam");
   Form1& f = startOnPalette(); // the default palette, "visibone2.pal"
-  ASSERT_EQ(paletteLastIndex, 215);
+  ASSERT_EQ(paletteState.paletteLastIndex, 215);
   EXPECT_TRUE(f.glvScroll.Visible());
   EXPECT_EQ(f.glvScroll.Max(), 15); // 14 rows of 16 px in 209
   const std::vector<RGBLong> before = grid(f);
@@ -380,7 +383,7 @@ TEST_F(ListsPages, BuiltInPalettesRefuseEveryEdit) {
   press(f.Image25(0), vbLeftButton, 3, 3);
   release(f.Image25(1), vbLeftButton, 3, 3);
   EXPECT_EQ(grid(f), before);
-  EXPECT_FALSE(paletteChanged);
+  EXPECT_FALSE(paletteState.paletteChanged);
 
   MessageBoxScript boxes;
   FileDialogScript dialogs;
@@ -396,8 +399,8 @@ TEST_F(ListsPages, BuiltInPalettesRefuseEveryEdit) {
   answerNameDialog("Mine now");
   press(f.Label1000(0), vbRightButton, 5, 5);
   release(f.Label1000(0), vbRightButton, 5, 5);
-  EXPECT_EQ(paletteNames[0], "Mine now");
-  EXPECT_TRUE(paletteChanged);
+  EXPECT_EQ(paletteState.paletteNames[0], "Mine now");
+  EXPECT_TRUE(paletteState.paletteChanged);
   exitThroughTheButton(f);
   EXPECT_EQ(boxes.shown().size(), 2u);
   EXPECT_FALSE(paletteChangedWindow().isLoaded());
@@ -427,8 +430,8 @@ TEST_F(ListsPages, AFileThatIsNotAPaletteChangesNothing) {
   for (const ShownMessageBox& box : boxes.shown())
     EXPECT_EQ(box.prompt, "Not a valid JASC Pal file");
   EXPECT_EQ(grid(f), before);
-  EXPECT_EQ(paletteNames.size(), before.size());
-  EXPECT_TRUE(paletteChanged);
+  EXPECT_EQ(paletteState.paletteNames.size(), before.size());
+  EXPECT_TRUE(paletteState.paletteChanged);
   EXPECT_EQ(f.Label15.Caption(), "Warm.pal");
 }
 
@@ -488,13 +491,13 @@ TEST_F(ListsPages, ARefusedPaletteIsNeverWritten) {
     } else {
       EXPECT_EQ(boxes.shown()[0].prompt, "Not a valid JASC Pal file");
     }
-    EXPECT_EQ(paletteFileName, "Warm.pal");
+    EXPECT_EQ(paletteState.paletteFileName, "Warm.pal");
     EXPECT_EQ(f.Label15.Caption(), "Warm.pal");
     EXPECT_EQ(grid(f), kWarm);
 
     f.adoptColor(0x445566);
     dragAndDrop(f.Picture1, f.Picture18, 100, 8);
-    ASSERT_TRUE(paletteChanged);
+    ASSERT_TRUE(paletteState.paletteChanged);
     exitSavingThePalette(f);
     fs::permissions(palettes() / "Bad.pal", fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(readFile(palettes() / "Bad.pal"), bad);
@@ -503,7 +506,7 @@ TEST_F(ListsPages, ARefusedPaletteIsNeverWritten) {
               paletteFileText({0x0080FF, 0x336699, 0xCCCCCC, 0x445566}));
     unloadMainWindow();
     processEvents();
-    resetShellState();
+    resetProgramState();
     sys::reloadSettings();
   }
 }
@@ -520,8 +523,8 @@ TEST_F(ListsPages, APaletteRefusedAtStartUpIsNeverWritten) {
   Form1& f = startOnPalette();
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].prompt, "Not a valid JASC Pal file");
-  EXPECT_EQ(paletteLastIndex, 215);
-  EXPECT_EQ(paletteFileName, "websafe.pal");
+  EXPECT_EQ(paletteState.paletteLastIndex, 215);
+  EXPECT_EQ(paletteState.paletteFileName, "websafe.pal");
   EXPECT_EQ(f.Label15.Caption(), "websafe.pal");
   f.adoptColor(0x445566);
   dragAndDrop(f.Picture1, f.Picture18, 100, 8);
@@ -539,7 +542,7 @@ TEST_F(ListsPages, NewAndSaveAsKeepTheNameTheyWereGiven) {
     FileDialogScript dialogs;
     dialogs.choose((palettes() / "mine").string());
     pressAndRelease(f.Image26);
-    EXPECT_EQ(paletteFileName, "mine.pal");
+    EXPECT_EQ(paletteState.paletteFileName, "mine.pal");
     EXPECT_EQ(f.Label15.Caption(), "mine.pal");
     f.adoptColor(0x010203);
     dragAndDrop(f.Picture1, f.Picture18, 8, 8);
@@ -553,7 +556,7 @@ TEST_F(ListsPages, NewAndSaveAsKeepTheNameTheyWereGiven) {
   // The next start lists it and reopens it; Save As names the same way.
   unloadMainWindow();
   processEvents();
-  resetShellState();
+  resetProgramState();
   sys::reloadSettings();
   Form1& f = startOnPalette();
   EXPECT_EQ(f.Label14(0).Caption(), "mine.pal");
@@ -561,7 +564,7 @@ TEST_F(ListsPages, NewAndSaveAsKeepTheNameTheyWereGiven) {
   FileDialogScript dialogs;
   dialogs.choose((palettes() / "other").string());
   pressAndRelease(f.Image28);
-  EXPECT_EQ(paletteFileName, "other.pal");
+  EXPECT_EQ(paletteState.paletteFileName, "other.pal");
   EXPECT_EQ(readFile(palettes() / "other.pal"), paletteFileText({0x010203}));
   EXPECT_EQ(readFile(palettes() / "other.nam"), "0\r\n");
   EXPECT_FALSE(fs::exists(palettes() / "other"));
@@ -588,7 +591,7 @@ TEST_F(ListsPages, APaletteKeptBesideTheProgramIsFoundAndSavedAsTheUsersOwn) {
     Form1& f = startOnPalette();
     EXPECT_EQ(chooser(f), listed);
     EXPECT_EQ(grid(f), kWarm);
-    EXPECT_EQ(paletteNames, kWarmNames);
+    EXPECT_EQ(paletteState.paletteNames, kWarmNames);
     EXPECT_EQ(f.Label15.Caption(), "Old.pal");
     f.adoptColor(0x445566);
     dragAndDrop(f.Picture1, f.Picture18, 100, 8);
@@ -602,7 +605,7 @@ TEST_F(ListsPages, APaletteKeptBesideTheProgramIsFoundAndSavedAsTheUsersOwn) {
 
   unloadMainWindow();
   processEvents();
-  resetShellState();
+  resetProgramState();
   sys::reloadSettings();
   Form1& f = startOnPalette();
   EXPECT_EQ(chooser(f), listed);
@@ -610,8 +613,8 @@ TEST_F(ListsPages, APaletteKeptBesideTheProgramIsFoundAndSavedAsTheUsersOwn) {
   // The built-in palettes are the install's, whatever the user's folder holds.
   writeFile(palettes() / "websafe.pal", paletteFileText({0x0000FF}));
   load(f, "websafe.pal");
-  EXPECT_EQ(paletteFileName, "websafe.pal");
-  EXPECT_EQ(paletteLastIndex, 215);
+  EXPECT_EQ(paletteState.paletteFileName, "websafe.pal");
+  EXPECT_EQ(paletteState.paletteLastIndex, 215);
 }
 
 // Each palette dialog opens in the user's palette folder first, then where
@@ -623,8 +626,8 @@ TEST_F(ListsPages, PaletteDialogsOpenInTheUsersFolderThenWhereTheLastOneWas) {
   dialogs.choose((builtIns() / "websafe.pal").string());
   pressAndRelease(f.Image27);
   clock.advance(50);
-  EXPECT_EQ(paletteFileName, "Websafe.pal"); // named as the built-in one, so read-only
-  EXPECT_EQ(paletteLastIndex, 215);
+  EXPECT_EQ(paletteState.paletteFileName, "Websafe.pal"); // named as the built-in one, so read-only
+  EXPECT_EQ(paletteState.paletteLastIndex, 215);
   dialogs.cancel();
   pressAndRelease(f.Image28);
   dialogs.cancel();
@@ -634,7 +637,7 @@ TEST_F(ListsPages, PaletteDialogsOpenInTheUsersFolderThenWhereTheLastOneWas) {
   EXPECT_TRUE(fs::is_directory(palettes()));
   EXPECT_EQ(dialogs.shown()[1].initDir, builtIns().string());
   EXPECT_EQ(dialogs.shown()[2].initDir, builtIns().string());
-  EXPECT_EQ(paletteFileName, "Websafe.pal");
+  EXPECT_EQ(paletteState.paletteFileName, "Websafe.pal");
 }
 
 // A palette is remembered by its full path when it lies outside the palette
@@ -652,13 +655,13 @@ TEST_F(ListsPages, APaletteOutsideThePaletteFolderStaysLoaded) {
     pressAndRelease(f.Image28);
     ASSERT_EQ(readFile(home), paletteFileText(kWarm));
     load(f, "Websafe.pal");
-    ASSERT_EQ(paletteLastIndex, 215);
+    ASSERT_EQ(paletteState.paletteLastIndex, 215);
     dialogs.choose(home.string());
     pressAndRelease(f.Image27);
     clock.advance(50);
     EXPECT_EQ(grid(f), kWarm);
-    EXPECT_EQ(paletteNames, (std::vector<std::string>{"Sun", "1", "Ash"}));
-    EXPECT_EQ(paletteFileName, home.string());
+    EXPECT_EQ(paletteState.paletteNames, (std::vector<std::string>{"Sun", "1", "Ash"}));
+    EXPECT_EQ(paletteState.paletteFileName, home.string());
     EXPECT_EQ(f.Label15.Caption(), "Mine.pal");
     f.adoptColor(0x445566);
     dragAndDrop(f.Picture1, f.Picture18, 100, 8);
@@ -672,10 +675,10 @@ TEST_F(ListsPages, APaletteOutsideThePaletteFolderStaysLoaded) {
 
   unloadMainWindow();
   processEvents();
-  resetShellState();
+  resetProgramState();
   sys::reloadSettings();
   Form1& f = startOnPalette();
-  EXPECT_EQ(paletteFileName, home.string());
+  EXPECT_EQ(paletteState.paletteFileName, home.string());
   EXPECT_EQ(f.Label15.Caption(), "Mine.pal");
   EXPECT_EQ(grid(f), saved);
 }
@@ -690,7 +693,7 @@ TEST_F(ListsPages, APaletteOfTheLargestSizeIsEditedAndSaved) {
   MessageBoxScript boxes;
   Form1& f = startOnPalette();
   EXPECT_TRUE(boxes.shown().empty());
-  ASSERT_EQ(paletteLastIndex, 32767);
+  ASSERT_EQ(paletteState.paletteLastIndex, 32767);
   EXPECT_EQ(f.Label1000(32767).BackColor(), 32767);
   EXPECT_EQ(f.Picture18.Height(), 32768);
 
@@ -699,14 +702,14 @@ TEST_F(ListsPages, APaletteOfTheLargestSizeIsEditedAndSaved) {
   EXPECT_EQ(f.Label1000(32767).BackColor(), 32766);
   f.adoptColor(0xABCDEF);
   dragAndDrop(f.Picture1, f.Label1000(3), 5, 5); // a full palette takes no more
-  EXPECT_EQ(paletteLastIndex, 32767);
+  EXPECT_EQ(paletteState.paletteLastIndex, 32767);
   EXPECT_EQ(f.Label1000(3).BackColor(), 2);
   dragAndDrop(f.Label1000(1), f.Picture78, 5, 5);
-  EXPECT_EQ(paletteLastIndex, 32766);
+  EXPECT_EQ(paletteState.paletteLastIndex, 32766);
   EXPECT_EQ(f.Label1000(1).BackColor(), 1);
   f.adoptColor(0xABCDEF);                        // the press on swatch 1 made its colour current
   dragAndDrop(f.Picture1, f.Label1000(2), 5, 5); // room again
-  ASSERT_EQ(paletteLastIndex, 32767);
+  ASSERT_EQ(paletteState.paletteLastIndex, 32767);
   EXPECT_EQ(f.Label1000(2).BackColor(), 0xABCDEF);
   EXPECT_EQ(f.Label1000(32767).BackColor(), 32766);
 
@@ -727,11 +730,11 @@ TEST_F(ListsPages, AMissingPaletteFallsBackToWebsafe) {
   writePalette("Warm.pal", kWarm, kWarmNames);
   sys::SaveSetting("huewright", "Settings", "PaletteName", "Gone.pal");
   Form1& f = startOnPalette();
-  EXPECT_EQ(paletteLastIndex, 215);
+  EXPECT_EQ(paletteState.paletteLastIndex, 215);
   EXPECT_EQ(f.Label15.Caption(), "websafe.pal");
-  EXPECT_EQ(paletteFileName, "Gone.pal");
+  EXPECT_EQ(paletteState.paletteFileName, "Gone.pal");
   EXPECT_EQ(f.Label1000(215).BackColor(), 0xFFFFFF);
-  EXPECT_EQ(paletteNames[1], "#000033");
+  EXPECT_EQ(paletteState.paletteNames[1], "#000033");
   // Two requests before the tick load only the second.
   f.LoadPalette("Websafe.pal");
   f.LoadPalette("Warm.pal");
@@ -750,13 +753,13 @@ TEST_F(ListsPages, TheExitPromptSavesAChangedPaletteUnlessCancelled) {
     Form1& f = startOnPalette();
     f.adoptColor(0x445566);
     dragAndDrop(f.Picture1, f.Picture18, 100, 8);
-    ASSERT_EQ(paletteLastIndex, 3);
+    ASSERT_EQ(paletteState.paletteLastIndex, 3);
     bool shown = false;
     onNextModal([&](Form& dialog) {
       shown = true;
       auto& d = static_cast<palchangedfrm&>(dialog);
-      EXPECT_FALSE(paletteSaveYes);
-      EXPECT_FALSE(paletteSaveNo);
+      EXPECT_FALSE(paletteState.paletteSaveYes);
+      EXPECT_FALSE(paletteState.paletteSaveNo);
       if (answer == Closed) {
         d.Unload();
         return;
@@ -777,7 +780,7 @@ TEST_F(ListsPages, TheExitPromptSavesAChangedPaletteUnlessCancelled) {
     }
     unloadMainWindow();
     processEvents();
-    resetShellState();
+    resetProgramState();
     sys::reloadSettings();
   }
 }
@@ -787,7 +790,7 @@ TEST_F(ListsPages, ColoursTravelBetweenThePaletteAndTheExportList) {
   sys::SaveSetting("huewright", "Settings", "PaletteName", "Warm.pal");
   Form1& f = startOnPalette();
   append(f, {1, 2});
-  exportNames[0] = "First";
+  exportListState.exportNames[0] = "First";
   press(f.Image17(6), vbLeftButton, 3, 3);
   release(f.Image18(6), vbLeftButton, 3, 3);
   press(f.Image24(0), vbLeftButton, 3, 3);
@@ -801,12 +804,12 @@ TEST_F(ListsPages, ColoursTravelBetweenThePaletteAndTheExportList) {
   press(f.Image25(0), vbLeftButton, 3, 3);
   EXPECT_TRUE(f.Image25(1).Visible());
   release(f.Image25(1), vbLeftButton, 3, 3);
-  EXPECT_EQ(paletteLastIndex, 7);
-  EXPECT_EQ(paletteNames,
+  EXPECT_EQ(paletteState.paletteLastIndex, 7);
+  EXPECT_EQ(paletteState.paletteNames,
             (std::vector<std::string>{"Sun", "", "Ash", "First", "1", "Sun", "1", "Ash"}));
   EXPECT_EQ(f.Label1000(7).BackColor(), 0xCCCCCC);
   EXPECT_EQ(f.Label1000(7).Left(), 112);
-  EXPECT_TRUE(paletteChanged);
+  EXPECT_TRUE(paletteState.paletteChanged);
   EXPECT_EQ(f.selectedSwatch, 1);
 
   // A new, empty palette is filled from the list, swatch 0 first.
@@ -815,23 +818,23 @@ TEST_F(ListsPages, ColoursTravelBetweenThePaletteAndTheExportList) {
   dialogs.choose((palettes() / "Empty.pal").string());
   pressAndRelease(f.Image26);
   EXPECT_EQ(dialogs.shown().back().title, "Enter Name of New Palette");
-  EXPECT_EQ(paletteLastIndex, -1);
+  EXPECT_EQ(paletteState.paletteLastIndex, -1);
   EXPECT_FALSE(f.Label1000(0).Visible());
   EXPECT_FALSE(fs::exists(palettes() / "Empty.pal"));
   press(f.Image25(0), vbLeftButton, 3, 3);
   release(f.Image25(1), vbLeftButton, 3, 3);
-  EXPECT_EQ(paletteLastIndex, 4);
+  EXPECT_EQ(paletteState.paletteLastIndex, 4);
   EXPECT_TRUE(f.Label1000(0).Visible());
-  EXPECT_EQ(paletteNames[0], "First");
+  EXPECT_EQ(paletteState.paletteNames[0], "First");
   // An export row's swatch dragged onto the grid brings its entry's name.
   dragAndDrop(f.Label200(2), f.Label1000(1), 5, 5);
   dragAndDrop(f.Label200(4), f.Picture18, 16 * 8 + 8, 8);
-  EXPECT_FALSE(exportDragActive);
-  EXPECT_EQ(paletteNames,
+  EXPECT_FALSE(exportListState.exportDragActive);
+  EXPECT_EQ(paletteState.paletteNames,
             (std::vector<std::string>{"First", "Sun", "1", "Sun", "1", "Ash", "Ash"}));
   EXPECT_EQ(f.Label1000(1).BackColor(), 0x0080FF);
   EXPECT_EQ(f.Label1000(6).BackColor(), 0xCCCCCC);
-  EXPECT_EQ(exportCount, 5); // the list keeps its entries
+  EXPECT_EQ(exportListState.exportCount, 5); // the list keeps its entries
 }
 
 TEST_F(ListsPages, TheChooserAndTheGridFollowTheirLayoutRules) {
@@ -860,11 +863,11 @@ TEST_F(ListsPages, TheChooserAndTheGridFollowTheirLayoutRules) {
     SCOPED_TRACE(c.colours);
     writePalette("Grid.pal", std::vector<RGBLong>(static_cast<size_t>(c.colours), 0x102030), {});
     load(f, "Grid.pal");
-    EXPECT_EQ(paletteLastIndex, c.colours - 1);
+    EXPECT_EQ(paletteState.paletteLastIndex, c.colours - 1);
     EXPECT_EQ(f.Picture18.Height(), c.height);
     EXPECT_EQ(f.glvScroll.Visible(), c.bar);
     if (c.bar) EXPECT_EQ(f.glvScroll.Max(), c.max);
-    EXPECT_EQ(paletteNames, std::vector<std::string>(static_cast<size_t>(c.colours)));
+    EXPECT_EQ(paletteState.paletteNames, std::vector<std::string>(static_cast<size_t>(c.colours)));
   }
   EXPECT_EQ(f.Label1000(16).Left(), 0);
   EXPECT_EQ(f.Label1000(16).Top(), 16);
@@ -901,7 +904,7 @@ TEST_F(ListsPages, ThePagesShowTheirColours) {
   sys::SaveSetting("huewright", "Settings", "PaletteName", "Websafe.pal");
   Form1& f = startOnPalette();
   append(f, {0x0080FF, 0x336699, 0xCCCCCC});
-  exportNames = {"Sun", "Slate", "Ash", ""};
+  exportListState.exportNames = {"Sun", "Slate", "Ash", ""};
   click(f.Label1000(40), 5, 5);
   click(f.Image29(0), 3, 3);
   processEvents();
@@ -929,8 +932,8 @@ TEST_F(ListsPages, ThePagesShowTheirColours) {
     EXPECT_EQ(s.height, 125);
     dialog.Unload();
   });
-  paletteFileName = "Mine.pal";
-  paletteChanged = true;
+  paletteState.paletteFileName = "Mine.pal";
+  paletteState.paletteChanged = true;
   f.confirmSavePalette();
   EXPECT_TRUE(fs::exists(palettes() / "Mine.pal"));
 }

@@ -61,8 +61,8 @@ TEST_F(Mixer, HsbMarkersStandWhereTheColourIs) {
   Form1& f = start();
   f.clickModelButton(2);
   const ColorConverter cc;
-  currentHSB = cc.HSBToLong(180, 50, 100);
-  currentRGB = cc.HSBToRGB(currentHSB);
+  colourState.currentHSB = cc.HSBToLong(180, 50, 100);
+  colourState.currentRGB = cc.HSBToRGB(colourState.currentHSB);
   cc.RGBtoCMYK();
   f.paintSliders();
   EXPECT_EQ(markerColumns(f.Picture19), std::vector<int>{127});
@@ -72,7 +72,7 @@ TEST_F(Mixer, HsbMarkersStandWhereTheColourIs) {
   EXPECT_EQ(markerColumns(f.Picture22), std::vector<int>{255});
   EXPECT_EQ(f.Label10(0).Caption(), "H");
   // Fixed strips: only the markers move with the colour.
-  staticSliders = 1;
+  mixerState.staticSliders = 1;
   f.clickModelButton(2);
   const Snapshot before = grab(f.Picture19);
   f.adoptColor(0x00FF00);
@@ -85,48 +85,48 @@ TEST_F(Mixer, DraggingTheCyanStripMovesTheRiseIntoBlack) {
   f.clickModelButton(3);
   EXPECT_TRUE(f.Picture6.Visible());
   EXPECT_EQ(f.Picture6.Left(), 399);
-  currentCMYK = {0, 0.6, 0.6, 0};
-  cmykChange.lastLevel[kCyan] = 0;
+  colourState.currentCMYK = {0, 0.6, 0.6, 0};
+  colourState.cmykChange.lastLevel[kCyan] = 0;
   press(f.Picture19, vbLeftButton, 100, 5);
-  EXPECT_DOUBLE_EQ(currentCMYK.C, 0); // the press alone changes nothing
+  EXPECT_DOUBLE_EQ(colourState.currentCMYK.C, 0); // the press alone changes nothing
   move(f.Picture19, 128, 5);
   release(f.Picture19, vbLeftButton, 128, 5);
-  EXPECT_DOUBLE_EQ(currentCMYK.C, 0.5);
-  EXPECT_NEAR(currentCMYK.M, 0.1, 1e-9);
-  EXPECT_NEAR(currentCMYK.Y, 0.1, 1e-9);
-  EXPECT_DOUBLE_EQ(currentCMYK.K, 0.5);
-  EXPECT_EQ(currentRGB, 0 + 256 * 102 + 65536 * 102);
+  EXPECT_DOUBLE_EQ(colourState.currentCMYK.C, 0.5);
+  EXPECT_NEAR(colourState.currentCMYK.M, 0.1, 1e-9);
+  EXPECT_NEAR(colourState.currentCMYK.Y, 0.1, 1e-9);
+  EXPECT_DOUBLE_EQ(colourState.currentCMYK.K, 0.5);
+  EXPECT_EQ(colourState.currentRGB, 0 + 256 * 102 + 65536 * 102);
   EXPECT_EQ(f.Label3(2).Caption(), "C50 M10 Y10 K50");
-  EXPECT_EQ(f.Picture1.BackColor(), currentRGB);
+  EXPECT_EQ(f.Picture1.BackColor(), colourState.currentRGB);
 }
 
 TEST_F(Mixer, TheBlackStripShowsTheColourItStores) {
   Form1& f = start();
   f.clickModelButton(3);
-  currentCMYK = {0.7, 0, 0, 0};
+  colourState.currentCMYK = {0.7, 0, 0, 0};
   drag(f.Picture6, 100, 5, 128, 5);
-  EXPECT_DOUBLE_EQ(currentCMYK.K, 0.5);
-  EXPECT_DOUBLE_EQ(currentCMYK.C, 0.5);
-  EXPECT_EQ(currentRGB, ColorConverter().CMYKtoRGB7());
+  EXPECT_DOUBLE_EQ(colourState.currentCMYK.K, 0.5);
+  EXPECT_DOUBLE_EQ(colourState.currentCMYK.C, 0.5);
+  EXPECT_EQ(colourState.currentRGB, ColorConverter().CMYKtoRGB7());
   // Left of the strip black is 0 before the colour is made.
   drag(f.Picture6, 5, 5, -40, 5);
-  EXPECT_DOUBLE_EQ(currentCMYK.K, 0);
-  EXPECT_EQ(currentRGB, ColorConverter().CMYKtoRGB7());
+  EXPECT_DOUBLE_EQ(colourState.currentCMYK.K, 0);
+  EXPECT_EQ(colourState.currentRGB, ColorConverter().CMYKtoRGB7());
 }
 
 TEST_F(Mixer, RgbAndHsbStripsClampAndTooltip) {
   Form1& f = start();
   f.adoptColor(0x102030);
   drag(f.Picture19, 5, 5, 300, 5);
-  EXPECT_EQ(currentRGB & 0xFF, 255);
-  EXPECT_EQ(currentRGB >> 8, 0x1020);
+  EXPECT_EQ(colourState.currentRGB & 0xFF, 255);
+  EXPECT_EQ(colourState.currentRGB >> 8, 0x1020);
   f.clickModelButton(2);
   drag(f.Picture19, 5, 5, 255, 5);
-  EXPECT_EQ(ColorConverter().Hue(currentHSB), 359);
+  EXPECT_EQ(ColorConverter().Hue(colourState.currentHSB), 359);
   EXPECT_EQ(f.Picture19.ToolTipText(), "360");
   move(f.Picture21, 128, 5); // no button: only the tooltip
   EXPECT_EQ(f.Picture21.ToolTipText(), "50");
-  EXPECT_EQ(ColorConverter().Hue(currentHSB), 359);
+  EXPECT_EQ(ColorConverter().Hue(colourState.currentHSB), 359);
 }
 
 TEST_F(Mixer, ValueBoxesApplyWhenTheyLoseTheFocus) {
@@ -136,13 +136,13 @@ TEST_F(Mixer, ValueBoxesApplyWhenTheyLoseTheFocus) {
   f.Text1(0).setText("300");
   keyDown(f, vbKeyReturn); // to the next box; the first is validated
   EXPECT_EQ(f.Text1(0).Text(), "255");
-  EXPECT_EQ(currentRGB, 255);
+  EXPECT_EQ(colourState.currentRGB, 255);
   EXPECT_EQ(f.Label3(0).Caption(), "255, 0, 0"); // the read-outs follow
   EXPECT_EQ(f.Text1(1).SelLength(), static_cast<int32_t>(f.Text1(1).Text().size()));
   f.Text1(1).setText("not a number");
   focus(f.Text1(2));
   EXPECT_EQ(f.Text1(1).Text(), "0"); // the previous value
-  EXPECT_EQ(currentRGB, 255);
+  EXPECT_EQ(colourState.currentRGB, 255);
   f.clickModelButton(2);
   focus(f.Text1(0));
   f.Text1(0).setText("400");
@@ -159,20 +159,20 @@ TEST_F(Mixer, HsbBoxesLeftUnchangedKeepTheColour) {
   const int32_t rgb = cc.RGBToLong(10, 123, 200);
   ASSERT_NE(cc.HSBToRGB(cc.RGBToHSB(rgb)), rgb);
   f.adoptColor(rgb);
-  const int32_t hsb = currentHSB;
+  const int32_t hsb = colourState.currentHSB;
   const std::string shown[3] = {f.Text1(0).Text(), f.Text1(1).Text(), f.Text1(2).Text()};
   for (int16_t i : {0, 1, 2, 0}) // tabbing through without typing
     focus(f.Text1(i));
   focus(f.Text2(0)); // and away from the row
-  EXPECT_EQ(currentRGB, rgb);
-  EXPECT_EQ(currentHSB, hsb);
+  EXPECT_EQ(colourState.currentRGB, rgb);
+  EXPECT_EQ(colourState.currentHSB, hsb);
   for (int16_t i = 0; i <= 2; ++i)
     EXPECT_EQ(f.Text1(i).Text(), shown[i]) << i;
   // A box whose text changed still applies.
   focus(f.Text1(1));
   f.Text1(1).setText("20");
   focus(f.Text1(2));
-  EXPECT_EQ(cc.Saturation(currentHSB), 20);
+  EXPECT_EQ(cc.Saturation(colourState.currentHSB), 20);
 }
 
 TEST_F(Mixer, StripsStandWhereEachModelPutsThem) {
@@ -201,21 +201,21 @@ TEST_F(Mixer, StripsStandWhereEachModelPutsThem) {
 TEST_F(Mixer, CmykBoxesUseTheRiseRuleAndSkipUnchangedTexts) {
   Form1& f = start();
   f.clickModelButton(3);
-  currentCMYK = {0, 0.6, 0.6, 0};
-  currentRGB = ColorConverter().CMYKtoRGB7();
+  colourState.currentCMYK = {0, 0.6, 0.6, 0};
+  colourState.currentRGB = ColorConverter().CMYKtoRGB7();
   f.fillText();
   for (int16_t i = 0; i <= 3; ++i)
     f.cmykBoxTexts[i] = f.Text2(i).Text();
   focus(f.Text2(0));
   f.Text2(0).setText("50");
   focus(f.Text2(1));
-  EXPECT_EQ(currentRGB, 256 * 102 + 65536 * 102);
+  EXPECT_EQ(colourState.currentRGB, 256 * 102 + 65536 * 102);
   EXPECT_EQ(f.Text2(0).Text(), "50");
   EXPECT_EQ(f.Text2(1).Text(), "10");
   EXPECT_EQ(f.Text2(3).Text(), "50");
-  const int32_t before = currentRGB;
+  const int32_t before = colourState.currentRGB;
   focus(f.Text2(2)); // leaving an unchanged box repaints nothing
-  EXPECT_EQ(currentRGB, before);
+  EXPECT_EQ(colourState.currentRGB, before);
 }
 
 TEST_F(Mixer, SpinnersStepOnlyOnTicks) {
@@ -225,22 +225,22 @@ TEST_F(Mixer, SpinnersStepOnlyOnTicks) {
   EXPECT_TRUE(f.Picture29(1).Visible());
   clock.advance(49);
   release(f.Picture29(1), vbLeftButton, 13, 13);
-  EXPECT_EQ(analogousStep, 15);
+  EXPECT_EQ(mixerState.analogousStep, 15);
   press(f.Picture29(0), vbLeftButton, 13, 13);
   clock.advance(250);
   release(f.Picture29(1), vbLeftButton, 13, 13);
-  EXPECT_EQ(analogousStep, 20);
+  EXPECT_EQ(mixerState.analogousStep, 20);
   EXPECT_FALSE(f.Timer1.Enabled());
   clock.advance(200);
-  EXPECT_EQ(analogousStep, 20);
+  EXPECT_EQ(mixerState.analogousStep, 20);
   // Triad saturation with the right button: down to -saturation.
   const ColorConverter cc;
   f.adoptColor(cc.HSBToRGB(cc.HSBToLong(0, 30, 80)));
-  triadSatOffset = -25;
+  mixerState.triadSatOffset = -25;
   press(f.Picture31(0), vbRightButton, 13, 13);
   clock.advance(50 * 8);
   release(f.Picture31(1), vbRightButton, 13, 13);
-  EXPECT_EQ(triadSatOffset, -cc.Saturation(currentHSB));
+  EXPECT_EQ(mixerState.triadSatOffset, -cc.Saturation(colourState.currentHSB));
 }
 
 TEST_F(Mixer, ValueArrowsHoldTheBounds) {
@@ -251,7 +251,7 @@ TEST_F(Mixer, ValueArrowsHoldTheBounds) {
   clock.advance(150);
   release(f.Image22(0), vbLeftButton, 4, 4);
   EXPECT_EQ(f.Text1(0).Text(), "255");
-  EXPECT_EQ(currentRGB, 255);
+  EXPECT_EQ(colourState.currentRGB, 255);
   press(f.Image23(1), vbLeftButton, 4, 4);
   clock.advance(50);
   release(f.Image23(1), vbLeftButton, 4, 4);
@@ -259,7 +259,7 @@ TEST_F(Mixer, ValueArrowsHoldTheBounds) {
   press(f.Image23(0), vbLeftButton, 4, 4);
   clock.advance(100);
   release(f.Image23(0), vbLeftButton, 4, 4);
-  EXPECT_EQ(currentRGB, 253);
+  EXPECT_EQ(colourState.currentRGB, 253);
   EXPECT_EQ(f.Label3(0).Caption(), "253, 0, 0"); // the read-outs follow a step
 }
 
@@ -275,21 +275,21 @@ TEST_F(Mixer, CmykArrowsStepAndDeriveTheValuesAgain) {
     clock.advance(50);
     release(f.Image22(arrow), vbLeftButton, 4, 4);
   };
-  currentCMYK = {0, 0, 0, 0.4};
-  currentRGB = cc.CMYKtoRGB7();
+  colourState.currentCMYK = {0, 0, 0, 0.4};
+  colourState.currentRGB = cc.CMYKtoRGB7();
   f.fillText();
   stepUp(6); // black 40 -> 0.41
-  EXPECT_EQ(currentRGB, 150 + 256 * 150 + 65536 * 150);
+  EXPECT_EQ(colourState.currentRGB, 150 + 256 * 150 + 65536 * 150);
   EXPECT_EQ(f.Text2(3).Text(), "41");
-  currentCMYK = {0.5, 0.5, 0.5, 0};
-  currentRGB = cc.CMYKtoRGB7();
+  colourState.currentCMYK = {0.5, 0.5, 0.5, 0};
+  colourState.currentRGB = cc.CMYKtoRGB7();
   f.fillText();
   stepUp(5); // yellow 50 -> 0.51, its rise into black
   EXPECT_EQ(f.Text2(0).Text(), "0");
   EXPECT_EQ(f.Text2(1).Text(), "0");
   EXPECT_TRUE(f.Text2(3).Text() == "50" || f.Text2(3).Text() == "51") << f.Text2(3).Text();
   EXPECT_EQ(f.Label3(2).Caption(), "C0 M0 Y" + f.Text2(2).Text() + " K" + f.Text2(3).Text());
-  EXPECT_EQ(cmykChange.lastLevel[kYellow], 130); // 0.51 x 255 = 130.05
+  EXPECT_EQ(colourState.cmykChange.lastLevel[kYellow], 130); // 0.51 x 255 = 130.05
 }
 
 TEST_F(Mixer, UndoRestoresInReverseAndEndsInNothing) {
@@ -311,11 +311,11 @@ TEST_F(Mixer, UndoRestoresInReverseAndEndsInNothing) {
   keyDown(f, vbKeyZ, vbCtrlMask);
   EXPECT_EQ(frame.BackColor(), 0x444444);
   keyDown(f, vbKeyZ, vbCtrlMask | vbShiftMask); // Ctrl+Shift+Z is no undo
-  for (int i = 0; i <= undoDepth; ++i) {
+  for (int i = 0; i <= shellState.undoDepth; ++i) {
     f.pushUndo(frame);
     frame.setBackColor(0x100 + i);
   }
-  for (int i = 0; i < undoDepth + 10; ++i)
+  for (int i = 0; i < shellState.undoDepth + 10; ++i)
     keyDown(f, vbKeyZ, vbCtrlMask);
   const int32_t settled = frame.BackColor();
   frame.setBackColor(0x555555);
@@ -329,7 +329,7 @@ TEST_F(Mixer, DropsFollowTheColourRule) {
   f.showPaintWells(true);
   f.Picture33(2).setBackColor(0x00FF00);
   dragAndDrop(f.Picture33(2), f.Picture1, 10, 10);
-  EXPECT_EQ(currentRGB, 0x00FF00);
+  EXPECT_EQ(colourState.currentRGB, 0x00FF00);
   EXPECT_EQ(f.Label3(4).Caption(), "65280");
   // A label gives its text colour to the swatch, its background to a well.
   f.clickTab(3); // the web preview, whose texts are label sources
@@ -340,14 +340,14 @@ TEST_F(Mixer, DropsFollowTheColourRule) {
   dragAndDrop(text, f.Picture33(0), 5, 5);
   EXPECT_EQ(f.Picture33(0).BackColor(), 0x123456);
   dragAndDrop(text, f.Picture1, 5, 5);
-  EXPECT_EQ(currentRGB, 0x0000FF);
+  EXPECT_EQ(colourState.currentRGB, 0x0000FF);
   f.adoptColor(0x00FF00);
   // A system colour is refused.
   text.setForeColor(vbButtonText);
-  paletteDragActive = true;
+  paletteState.paletteDragActive = true;
   dragAndDrop(text, f.Picture1, 5, 5);
-  EXPECT_EQ(currentRGB, 0x00FF00);
-  EXPECT_FALSE(paletteDragActive);
+  EXPECT_EQ(colourState.currentRGB, 0x00FF00);
+  EXPECT_FALSE(paletteState.paletteDragActive);
 }
 
 // The swatch dropped on itself makes its colour current again from the
@@ -363,30 +363,30 @@ TEST_F(Mixer, TheSwatchDroppedOnItselfDerivesTheOtherModelsAnew) {
   }
   focus(f.Text1(0));
   const ColorConverter cc;
-  ASSERT_EQ(cc.Hue(currentHSB), 200);
+  ASSERT_EQ(cc.Hue(colourState.currentHSB), 200);
   dragAndDrop(f.Picture1, f.Picture1, 10, 10);
-  EXPECT_EQ(cc.Hue(currentHSB), 0);
+  EXPECT_EQ(cc.Hue(colourState.currentHSB), 0);
   EXPECT_EQ(f.Label3(1).Caption(), "0, 0, 50");
-  currentCMYK = {0.3, 0.3, 0.3, 0.2};
-  currentRGB = cc.CMYKtoRGB7();
-  f.Picture1.setBackColor(currentRGB);
+  colourState.currentCMYK = {0.3, 0.3, 0.3, 0.2};
+  colourState.currentRGB = cc.CMYKtoRGB7();
+  f.Picture1.setBackColor(colourState.currentRGB);
   dragAndDrop(f.Picture1, f.Picture1, 10, 10);
-  EXPECT_EQ(currentCMYK.C, 0);
-  EXPECT_NEAR(currentCMYK.K, 1 - 128 / 255.0, 1e-9);
+  EXPECT_EQ(colourState.currentCMYK.C, 0);
+  EXPECT_NEAR(colourState.currentCMYK.K, 1 - 128 / 255.0, 1e-9);
 }
 
 TEST_F(Mixer, HarmonyPanelToggleAndDrops) {
   Form1& f = start();
   press(f.Image21(0), vbLeftButton, 5, 5);
   EXPECT_TRUE(f.Picture25.Visible());
-  EXPECT_TRUE(harmonyBackgroundOn);
+  EXPECT_TRUE(mixerState.harmonyBackgroundOn);
   EXPECT_EQ(&f.Label4(0).GetContainer(), static_cast<Container*>(&f.Picture25));
   f.Picture33(0).setBackColor(0xABCDEF);
   f.showPaintWells(true);
   dragAndDrop(f.Picture33(0), f.Picture20(3), 20, 18);
-  EXPECT_EQ(harmonyBackgroundColor, 0xABCDEF);
+  EXPECT_EQ(mixerState.harmonyBackgroundColor, 0xABCDEF);
   click(f.Picture35, 5, 5);
-  EXPECT_EQ(harmonyBackgroundColor, 0xFFFFFF);
+  EXPECT_EQ(mixerState.harmonyBackgroundColor, 0xFFFFFF);
   press(f.Image21(1), vbLeftButton, 5, 5);
   release(f.Image21(1), vbLeftButton, 5, 5);
   EXPECT_FALSE(f.Picture25.Visible());
@@ -409,24 +409,24 @@ TEST_F(Mixer, DropTargetsEndTheDragsTheirRuleNames) {
     bool endsExport, endsPalette;
   };
   const Case cases[] = {
-      {"current colour", &f.Picture1, 10, 10, &currentRGB, true, true},
+      {"current colour", &f.Picture1, 10, 10, &colourState.currentRGB, true, true},
       {"paint well", &f.Picture33(4), 10, 10, nullptr, true, true},
-      {"harmony panel", &f.Picture25, 20, 240, &harmonyBackgroundColor, true, false},
-      {"harmony swatch", &f.Picture20(7), 21, 18, &harmonyBackgroundColor, false, false},
-      {"harmony caption", &f.Label4(2), 5, 5, &harmonyBackgroundColor, false, false},
+      {"harmony panel", &f.Picture25, 20, 240, &mixerState.harmonyBackgroundColor, true, false},
+      {"harmony swatch", &f.Picture20(7), 21, 18, &mixerState.harmonyBackgroundColor, false, false},
+      {"harmony caption", &f.Label4(2), 5, 5, &mixerState.harmonyBackgroundColor, false, false},
   };
   int32_t colour = 0x203040;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     f.Picture33(0).setBackColor(++colour);
-    exportDragActive = true;
-    paletteDragActive = true;
+    exportListState.exportDragActive = true;
+    paletteState.paletteDragActive = true;
     dragAndDrop(f.Picture33(0), *c.target, c.x, c.y);
-    EXPECT_EQ(exportDragActive, !c.endsExport);
-    EXPECT_EQ(paletteDragActive, !c.endsPalette);
+    EXPECT_EQ(exportListState.exportDragActive, !c.endsExport);
+    EXPECT_EQ(paletteState.paletteDragActive, !c.endsPalette);
     EXPECT_EQ(c.taken ? *c.taken : f.Picture33(4).BackColor(), colour);
   }
-  exportDragActive = paletteDragActive = false;
+  exportListState.exportDragActive = paletteState.paletteDragActive = false;
 }
 
 TEST_F(Mixer, WheelAndBarPickColours) {
@@ -434,17 +434,17 @@ TEST_F(Mixer, WheelAndBarPickColours) {
   f.adoptColor(0xFFFFFF);
   drag(f.Picture3, 111, 111, 111, 61);
   const ColorConverter cc;
-  EXPECT_EQ(cc.Hue(currentHSB), 90);
-  EXPECT_EQ(cc.Saturation(currentHSB), 50);
+  EXPECT_EQ(cc.Hue(colourState.currentHSB), 90);
+  EXPECT_EQ(cc.Saturation(colourState.currentHSB), 50);
   // Through brightness 0 and back: hue and saturation stay.
   press(f.Picture4, vbLeftButton, 5, 100);
   move(f.Picture4, 5, 210);
-  EXPECT_EQ(currentRGB, 0);
+  EXPECT_EQ(colourState.currentRGB, 0);
   move(f.Picture4, 5, 20);
   release(f.Picture4, vbLeftButton, 5, 20);
-  EXPECT_EQ(cc.Hue(currentHSB), 90);
-  EXPECT_EQ(cc.Saturation(currentHSB), 50);
-  EXPECT_EQ(cc.Brightness(currentHSB), 90);
+  EXPECT_EQ(cc.Hue(colourState.currentHSB), 90);
+  EXPECT_EQ(cc.Saturation(colourState.currentHSB), 50);
+  EXPECT_EQ(cc.Brightness(colourState.currentHSB), 90);
 }
 
 TEST_F(Mixer, RgbAxesDragSetsOneChannel) {
@@ -452,7 +452,7 @@ TEST_F(Mixer, RgbAxesDragSetsOneChannel) {
   f.adoptColor(0);
   const float x = f.Shape3.Left() + 5, y = f.Shape3.Top() + 5;
   drag(f.Picture2, x, y, 102, 109 - 50);
-  EXPECT_EQ(currentRGB, 126);
+  EXPECT_EQ(colourState.currentRGB, 126);
 }
 
 TEST_F(Mixer, PickerModeButtonsFollowTheMode) {
@@ -470,7 +470,7 @@ TEST_F(Mixer, PickerModeButtonsFollowTheMode) {
   f.clickTab(1);
   f.adoptColor(255 + 65536);
   f.clickTab(0);
-  EXPECT_EQ(currentRGB, 255);
+  EXPECT_EQ(colourState.currentRGB, 255);
 }
 
 // The eyedropper without a screen to sample: zoom by keys (heard once, by
@@ -513,7 +513,7 @@ TEST_F(Mixer, EyedropperZoomsByKeysAndHeldButtons) {
 TEST_F(Mixer, EyedropperClosesWithoutTakingTheSample) {
   TestClock clock;
   Form1& f = start();
-  const RGBLong before = currentRGB;
+  const RGBLong before = colourState.currentRGB;
   struct Case {
     const char* name;
     bool byCloseBox;
@@ -533,7 +533,7 @@ TEST_F(Mixer, EyedropperClosesWithoutTakingTheSample) {
     processEvents();
     EXPECT_FALSE(eyedropperWindow().isLoaded());
     EXPECT_TRUE(f.Visible());
-    EXPECT_EQ(currentRGB, before);
+    EXPECT_EQ(colourState.currentRGB, before);
     EXPECT_EQ(f.Image9(0).Visible(), c.buttonBackToNormal);
     EXPECT_EQ(f.Image9(2).Visible(), !c.buttonBackToNormal);
   }
@@ -623,9 +623,9 @@ TEST_F(Mixer, PickerPicksEraseTheirOldMarkers) {
   move(f.pctGraph, 50, 60);
   move(f.pctGraph, 70, 30);
   release(f.pctGraph, vbLeftButton, 70, 30);
-  EXPECT_EQ(pickerHue, 180);
-  EXPECT_EQ(pickerBri, 70);
-  EXPECT_EQ(pickerSat, 30);
+  EXPECT_EQ(mixerState.pickerHue, 180);
+  EXPECT_EQ(mixerState.pickerBri, 70);
+  EXPECT_EQ(mixerState.pickerSat, 30);
   const Snapshot strip = grab(f.pctSelector), field = grab(f.pctGraph);
   f.HSBForm_Load();
   EXPECT_EQ(grab(f.pctSelector), strip);
@@ -674,7 +674,7 @@ TEST_F(Mixer, PictureButtonsShowTheirPressedAndReleasedPictures) {
   press(eyedropperWindow()->Picture5, vbLeftButton, 3, 3); // its close box
   EXPECT_EQ(shownOf(f.Image9), Shown{0});
   keyDown(*hueGridWindow(), vbKeyEscape);
-  EXPECT_FALSE(paintWellsShown); // the toggle hid the wells
+  EXPECT_FALSE(mixerState.paintWellsShown); // the toggle hid the wells
   EXPECT_FALSE(f.Picture33(0).Visible());
   // The wells' clear button.
   f.showPaintWells(true);
@@ -750,7 +750,7 @@ TEST_F(Views, TheBarShowsTheBandsWithOneInvertedMarkerAndTheCubeItsBox) {
   // brightness puts it: y 51 gives brightness 74 (74.5 to even), whose line
   // would stand on row 52.
   drag(f.Picture4, 5, 100, 5, 51);
-  EXPECT_EQ(cc.Brightness(currentHSB), 74);
+  EXPECT_EQ(cc.Brightness(colourState.currentHSB), 74);
   const Snapshot dragged = grab(f.Picture4);
   f.Picture4.Refresh();
   const Snapshot under = grab(f.Picture4);

@@ -16,12 +16,11 @@
 #include "huewright/colour/color_text.h"
 #include "huewright/colour/eyedropper_window.h"
 #include "huewright/colour/hue_grid_window.h"
-#include "huewright/colour/mixer_state.h"
+#include "huewright/core/program_state.h"
 #include "huewright/lists/palette_changed_window.h"
 #include "huewright/shell/main_window.h"
 #include "huewright/shell/options_window.h"
 #include "huewright/shell/program.h"
-#include "huewright/shell/shell_state.h"
 #include "huewright/shell/splash_window.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/testing.h"
@@ -67,10 +66,7 @@ protected:
     setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     setenv("HUEWRIGHT_HOME", (root / "program").c_str(), 1);
     sys::reloadSettings();
-    resetMixerState();
-    resetShellState();
-    exportFormat = fmtRGB;
-    colourUndo = UndoStack<forms::Control>(25);
+    resetProgramState();
     endProgram = [this] { ++ends; };
   }
 

@@ -152,11 +152,11 @@ TEST_F(WebDesigner, ADropTakesTheSourcesColourOnlyInsideTheColourRange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     f.Label6(2).setForeColor(0x123456);
-    colourUndo.clear();
+    mixerState.colourUndo.clear();
     f.Picture33(0).setBackColor(c.colour);
     dragAndDrop(f.Picture33(0), f.Label6(2), 10, 5);
     EXPECT_EQ(f.Label6(2).ForeColor(), c.taken ? c.colour : 0x123456);
-    EXPECT_EQ(colourUndo[0].control, c.taken ? &f.Label6(2) : nullptr);
+    EXPECT_EQ(mixerState.colourUndo[0].control, c.taken ? &f.Label6(2) : nullptr);
     clickButton(f.Image34);
     EXPECT_EQ(f.Label6(2).ForeColor(), 0x123456);
   }
@@ -179,12 +179,12 @@ TEST_F(WebDesigner, TextsCarryTheirTextColourAndFramesTheirBackground) {
   EXPECT_EQ(f.label7(2).ForeColor(), 0x303132);
 
   // Dropped on itself: an undo entry, the colour as it was.
-  colourUndo.clear();
+  mixerState.colourUndo.clear();
   f.Label9(0).setForeColor(0x0F0F0F);
   dragAndDrop(f.Label9(0), f.Label9(0), 10, 5);
   EXPECT_EQ(f.Label9(0).ForeColor(), 0x0F0F0F);
-  EXPECT_EQ(colourUndo[0].control, &f.Label9(0));
-  EXPECT_EQ(colourUndo[0].colour, 0x0F0F0F);
+  EXPECT_EQ(mixerState.colourUndo[0].control, &f.Label9(0));
+  EXPECT_EQ(mixerState.colourUndo[0].colour, 0x0F0F0F);
 }
 
 TEST_F(WebDesigner, APendingExportRowDragEndsOnlyForAPictureSource) {
@@ -192,23 +192,23 @@ TEST_F(WebDesigner, APendingExportRowDragEndsOnlyForAPictureSource) {
   f.showPaintWells(true);
 
   // An export swatch (a label) carries its colour and leaves its flag set.
-  exportCount = 1;
-  exportColors = {0x00CC00, 0};
-  exportNames = {"green", ""};
+  exportListState.exportCount = 1;
+  exportListState.exportColors = {0x00CC00, 0};
+  exportListState.exportNames = {"green", ""};
   f.rebuildExportList();
   dragAndDrop(f.Label200(0), f.Label8(1), 10, 5);
   EXPECT_EQ(f.Label8(1).ForeColor(), 0x00CC00);
-  EXPECT_TRUE(exportDragActive);
-  EXPECT_EQ(exportCount, 1);
+  EXPECT_TRUE(exportListState.exportDragActive);
+  EXPECT_EQ(exportListState.exportCount, 1);
 
   // A picture source (a paint well) clears it before its colour is taken,
   // even a colour the preview refuses.
   for (int32_t colour : {0x0000DD, 0x1000000}) {
     SCOPED_TRACE(colour);
-    exportDragActive = true;
+    exportListState.exportDragActive = true;
     f.Picture33(1).setBackColor(colour);
     dragAndDrop(f.Picture33(1), f.Picture47(2), 75, 60);
-    EXPECT_FALSE(exportDragActive);
+    EXPECT_FALSE(exportListState.exportDragActive);
     EXPECT_EQ(f.Picture47(2).BackColor(), 0x0000DD);
   }
 }
@@ -229,7 +229,7 @@ TEST_F(WebDesigner, EachLayoutChosenInThePopUpShowsAndPlacesItsFrames) {
     for (auto* other : buttons)
       EXPECT_EQ(shownOf(*other), other == &b ? Shown{1} : Shown{0});
     press(b(1), vbLeftButton, 20, 20);
-    EXPECT_EQ(frameLayout, layout); // set by the press
+    EXPECT_EQ(webState.frameLayout, layout); // set by the press
     EXPECT_TRUE(f.Picture39.Visible());
     release(b(1), vbLeftButton, 20, 20);
     EXPECT_FALSE(f.Picture39.Visible());
@@ -273,7 +273,7 @@ TEST_F(WebDesigner, BackClosesThePopUpAndKeepsTheLayout) {
   release(f.Image39(1), vbLeftButton, 5, 5);
   EXPECT_FALSE(f.Picture39.Visible());
   EXPECT_TRUE(f.Picture48.Visible());
-  EXPECT_EQ(frameLayout, layoutLeftMain);
+  EXPECT_EQ(webState.frameLayout, layoutLeftMain);
   EXPECT_FALSE(f.Picture47(1).Visible());
   EXPECT_TRUE(f.Picture47(2).Visible());
   EXPECT_EQ(f.Picture47(0).Left(), 84);
@@ -294,12 +294,12 @@ TEST_F(WebDesigner, TheStoredLayoutIsLaidOutAtStart) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.layout);
     unloadMainWindow();
-    resetShellState();
+    resetProgramState();
     fs::remove(sys::settingsFilePath("huewright"));
     sys::reloadSettings();
     if (c.stored) writeSetting("Settings", "framemode", c.stored);
     Form1& f = start();
-    EXPECT_EQ(frameLayout, c.layout);
+    EXPECT_EQ(webState.frameLayout, c.layout);
     for (int16_t k = 0; k < 3; ++k)
       EXPECT_EQ(f.Picture47(k).Visible(), c.shown[static_cast<size_t>(k)]) << k;
     EXPECT_EQ(f.Picture47(0).Left(), c.mainLeft);
@@ -411,8 +411,8 @@ TEST_F(WebDesigner, SaveWritesTheLayoutsPagesWhereTheDialogSays) {
                                                       p + "LeftFrame.htm", p + "MainFrame.htm"}));
     const std::string index = readFile(folder / (p + "Index.htm"));
     EXPECT_NE(index.find("<frame src=\"" + p + "MainFrame.htm\""), std::string::npos) << index;
-    EXPECT_EQ(webPageFolder, "");
-    EXPECT_EQ(webPageBaseName, "");
+    EXPECT_EQ(webState.webPageFolder, "");
+    EXPECT_EQ(webState.webPageBaseName, "");
   }
   // The colours on the page are the preview's as it shows them now.
   const std::string left = readFile(folder / "mysite.htmlLeftFrame.htm");
@@ -445,7 +445,7 @@ TEST_F(WebDesigner, AnExistingEntryPageIsReplacedOnlyAfterTheQuestion) {
       EXPECT_NE(index.find("<title>MainFrame</title>"), std::string::npos);
     }
     EXPECT_EQ(readFile(folder / "pageMainFrame.htm"), "never touched in layout 0");
-    EXPECT_EQ(webPageFolder, "");
+    EXPECT_EQ(webState.webPageFolder, "");
   }
   // Cancelling the dialog writes nothing and asks nothing.
   FileDialogScript dialogs;
@@ -477,7 +477,7 @@ TEST_F(WebDesigner, APageThatCannotBeWrittenIsReportedAndTheOldFileKept) {
   EXPECT_NE(readFile(folder / "pageTopFrame.htm"), "before"); // written before the failure
   EXPECT_FALSE(fs::exists(folder / "pageIndex.htm"));         // not written after it
   EXPECT_EQ(shownOf(f.Image33), Shown{0});
-  EXPECT_EQ(webPageBaseName, "");
+  EXPECT_EQ(webState.webPageBaseName, "");
 }
 
 TEST_F(WebDesigner, PreviewWritesTheTempSetAndOpensItsEntryPage) {
@@ -497,7 +497,7 @@ TEST_F(WebDesigner, PreviewWritesTheTempSetAndOpensItsEntryPage) {
             std::string::npos);
   ASSERT_EQ(desktop.opened().size(), 1u);
   EXPECT_EQ(desktop.opened()[0], "file://" + (programFolder() / "TempIndex.htm").string());
-  EXPECT_EQ(webPageBaseName, "Temp");
+  EXPECT_EQ(webState.webPageBaseName, "Temp");
 
   // Layout 0 writes only the entry page; the other pages of the earlier
   // preview stay.
@@ -544,21 +544,23 @@ TEST_F(WebDesigner, TheListButtonAddsTheShownFramesColoursUnderTheirNames) {
   EXPECT_EQ(shownOf(f.Image30), Shown{1});
   release(f.Image30(1), vbLeftButton, 5, 5);
   EXPECT_EQ(shownOf(f.Image30), Shown{0});
-  ASSERT_EQ(exportCount, 21);
+  ASSERT_EQ(exportListState.exportCount, 21);
   const std::vector<PreviewEntry> expected =
       previewExportEntries(layoutTopLeftMain, f.previewColors());
   for (int16_t i = 0; i < 21; ++i) {
-    EXPECT_EQ(exportNames[static_cast<size_t>(i)], expected[static_cast<size_t>(i)].name);
-    EXPECT_EQ(exportColors[static_cast<size_t>(i)], expected[static_cast<size_t>(i)].colour);
+    EXPECT_EQ(exportListState.exportNames[static_cast<size_t>(i)],
+              expected[static_cast<size_t>(i)].name);
+    EXPECT_EQ(exportListState.exportColors[static_cast<size_t>(i)],
+              expected[static_cast<size_t>(i)].colour);
     EXPECT_TRUE(f.Label12(i).Visible());
     EXPECT_EQ(f.Label12(i).Top(), 17 * i);
     EXPECT_EQ(f.Label200(i).BackColor(), expected[static_cast<size_t>(i)].colour);
   }
-  EXPECT_EQ(exportNames[7], "LeftFrame Background");
-  EXPECT_EQ(exportNames[9], "LeftFrame Header2");
-  EXPECT_EQ(exportColors[9], 0x0000FF);
+  EXPECT_EQ(exportListState.exportNames[7], "LeftFrame Background");
+  EXPECT_EQ(exportListState.exportNames[9], "LeftFrame Header2");
+  EXPECT_EQ(exportListState.exportColors[9], 0x0000FF);
   EXPECT_EQ(f.Label12(9).Caption(), "255, 0, 0"); // the values view in RGB
-  EXPECT_EQ(exportNames[20], "TopFrame Visited Link");
+  EXPECT_EQ(exportListState.exportNames[20], "TopFrame Visited Link");
   EXPECT_TRUE(f.gl2.Visible());
   EXPECT_EQ(f.gl2.Max(), 17 * 21 - 108);
 }
@@ -566,58 +568,58 @@ TEST_F(WebDesigner, TheListButtonAddsTheShownFramesColoursUnderTheirNames) {
 TEST_F(WebDesigner, TheListKeepsItsEntriesAndTheLimitRefusesTheWholeBlock) {
   Form1& f = startOnWebPage();
   chooseLayout(f, layoutTopMain);
-  exportCount = 5;
-  exportColors = {1, 2, 3, 4, 5, 0};
-  exportNames = {"a", "b", "c", "d", "e", ""};
+  exportListState.exportCount = 5;
+  exportListState.exportColors = {1, 2, 3, 4, 5, 0};
+  exportListState.exportNames = {"a", "b", "c", "d", "e", ""};
   for (int16_t i = 0; i < 5; ++i) {
     f.layoutExportRow(i);
     f.formatExports(i);
   }
-  exportShowsNames = true;
+  exportListState.exportShowsNames = true;
   clickButton(f.Image30);
-  ASSERT_EQ(exportCount, 19);
-  EXPECT_EQ(exportNames[4], "e");
-  EXPECT_EQ(exportColors[4], 5);
+  ASSERT_EQ(exportListState.exportCount, 19);
+  EXPECT_EQ(exportListState.exportNames[4], "e");
+  EXPECT_EQ(exportListState.exportColors[4], 5);
   EXPECT_EQ(f.Label12(4).Caption(), "e");
   EXPECT_EQ(f.Label12(5).Caption(), "MainFrame Background");
   EXPECT_EQ(f.Label12(12).Caption(), "TopFrame Background");
   EXPECT_EQ(f.Label12(18).Caption(), "TopFrame Visited Link");
   clickButton(f.Image30); // the same entries again
-  EXPECT_EQ(exportCount, 33);
-  EXPECT_EQ(exportNames[19], "MainFrame Background");
+  EXPECT_EQ(exportListState.exportCount, 33);
+  EXPECT_EQ(exportListState.exportNames[19], "MainFrame Background");
 
   // Past the list's limit of 1927 entries nothing is added and every entry
   // keeps its row.
-  exportCount = 1915;
-  exportColors.assign(1916, 0x101010);
-  exportNames.assign(1916, "x");
+  exportListState.exportCount = 1915;
+  exportListState.exportColors.assign(1916, 0x101010);
+  exportListState.exportNames.assign(1916, "x");
   f.unloadExportRows();
-  for (int16_t i = 0; i < exportCount; ++i)
+  for (int16_t i = 0; i < exportListState.exportCount; ++i)
     f.layoutExportRow(i);
   chooseLayout(f, layoutTopLeftMain); // 21 more would be 1936
   clickButton(f.Image30);
-  EXPECT_EQ(exportCount, 1915);
+  EXPECT_EQ(exportListState.exportCount, 1915);
   EXPECT_TRUE(f.Label12.exists(1914));
   EXPECT_FALSE(f.Label12.exists(1915));
   chooseLayout(f, layoutTopMain); // 14 more are 1929
   clickButton(f.Image30);
-  EXPECT_EQ(exportCount, 1915);
+  EXPECT_EQ(exportListState.exportCount, 1915);
   chooseLayout(f, layoutMainOnly); // 7 more are 1922
   clickButton(f.Image30);
-  EXPECT_EQ(exportCount, 1922);
+  EXPECT_EQ(exportListState.exportCount, 1922);
   EXPECT_TRUE(f.Label12.exists(1921));
 }
 
 TEST_F(WebDesigner, ALayoutValueOutsideTheFourAddsNothingButRebuildsTheRows) {
   Form1& f = startOnWebPage();
-  exportCount = 2;
-  exportColors = {0x0000FF, 0x00FF00, 0};
-  exportNames = {"r", "g", ""};
+  exportListState.exportCount = 2;
+  exportListState.exportColors = {0x0000FF, 0x00FF00, 0};
+  exportListState.exportNames = {"r", "g", ""};
   f.layoutExportRow(0);
   f.layoutExportRow(1);
-  frameLayout = 9;
+  webState.frameLayout = 9;
   clickButton(f.Image30);
-  EXPECT_EQ(exportCount, 2);
+  EXPECT_EQ(exportListState.exportCount, 2);
   EXPECT_EQ(f.Label12(1).Caption(), "0, 255, 0"); // rewritten from its entry
   EXPECT_EQ(f.Label200(1).BackColor(), 0x00FF00);
 }
