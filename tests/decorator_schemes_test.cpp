@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "huewright/shell/decorator_schemes.h"
+#include "huewright/decorator/decorator_schemes.h"
 #include "huewright/shell/sessions.h"
-#include "huewright/shell/settings_model.h"
+#include "huewright/core/settings_model.h"
 #include "platform/system/files.h"
 #include "tests/component_fixture.h"
 

@@ -39,9 +39,10 @@
 #include <vector>
 
 #include "bench/bench_timer.h"
+#include "huewright/colour/color_converter.h"
 #include "huewright/core/program_state.h"
-#include "huewright/shell/main_window.h"
 #include "huewright/shell/program.h"
+#include "huewright/window/main_window.h"
 #include "platform/forms/private_display.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/testing.h"

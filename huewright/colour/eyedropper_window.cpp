@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "huewright/resources/skin_pictures.h"
-#include "huewright/shell/help.h"
-#include "huewright/shell/main_window.h"
-#include "huewright/shell/skin_controls.h"
+#include "huewright/window/help.h"
+#include "huewright/window/main_window.h"
+#include "huewright/window/skin_controls.h"
 #include "platform/forms/runtime.h"
 #include "platform/gdi/gdi.h"
 #include "platform/system/desktop.h"

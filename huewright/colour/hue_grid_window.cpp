@@ -2,7 +2,7 @@
 
 #include "huewright/colour/hue_grid.h"
 #include "huewright/core/program_state.h"
-#include "huewright/shell/main_window.h"
+#include "huewright/window/main_window.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/desktop.h"
 

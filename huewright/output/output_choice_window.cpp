@@ -1,7 +1,7 @@
 #include "huewright/output/output_choice_window.h"
 
 #include "huewright/resources/skin_pictures.h"
-#include "huewright/shell/skin_controls.h"
+#include "huewright/window/skin_controls.h"
 
 namespace huewright {
 

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "huewright/lists/dialog_folders.h"
 #include "huewright/output/free_image.h"
-#include "huewright/shell/dialog_folders.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/files.h"
 

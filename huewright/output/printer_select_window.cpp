@@ -7,7 +7,7 @@
 #include "huewright/output/print_preview_window.h"
 #include "huewright/output/printer_access.h"
 #include "huewright/resources/skin_pictures.h"
-#include "huewright/shell/skin_controls.h"
+#include "huewright/window/skin_controls.h"
 
 namespace huewright {
 

@@ -2,14 +2,19 @@
 // events. Places are set by the load handler (layOutSkin), as the window has
 // always been laid out at start.
 
-#include "huewright/shell/main_window.h"
+#include "huewright/window/main_window.h"
 
 #include <string>
 
+#include "huewright/colour/color_converter.h"
+#include "huewright/colour/slider_strips.h"
 #include "huewright/core/program_state.h"
+#include "huewright/decorator/colour_list_page.h"
+#include "huewright/decorator/dib_section_256.h"
+#include "huewright/output/export_list_page.h"
 #include "huewright/resources/skin_pictures.h"
 #include "huewright/shell/mixer_layout.h"
-#include "huewright/shell/skin_controls.h"
+#include "huewright/window/skin_controls.h"
 #include "platform/forms/runtime.h"
 
 namespace huewright {
@@ -30,7 +35,13 @@ void designStrip(PictureBox& strip, float height) {
 
 } // namespace
 
-Form1::Form1() {
+// The page parts are made here, in their places among the members, so that
+// their controls keep their places in the z-order.
+Form1::Form1()
+    : exportPageParts(std::make_unique<ExportListPage>(*this, "Picture81", "Label2", 126, 212)),
+      mainConverterObject(std::make_unique<ColorConverter>()),
+      roomPageParts(std::make_unique<RoomColorListPage>(*this)),
+      shownStripsObject(std::make_unique<ShownStrips>()) {
   setName("Form1");
   setCaption("Huewright");
   setBorderStyle(0);

@@ -1,12 +1,12 @@
 #include "huewright/shell/options_window.h"
 
 #include "huewright/core/program_state.h"
+#include "huewright/core/settings_model.h"
 #include "huewright/resources/skin_pictures.h"
-#include "huewright/shell/main_window.h"
 #include "huewright/shell/sessions.h"
-#include "huewright/shell/settings_model.h"
-#include "huewright/shell/skin_controls.h"
 #include "huewright/shell/splash_window.h"
+#include "huewright/window/main_window.h"
+#include "huewright/window/skin_controls.h"
 #include "platform/forms/runtime.h"
 #include "platform/vbrt/text.h"
 

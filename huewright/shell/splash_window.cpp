@@ -2,8 +2,8 @@
 
 #include "huewright/core/program_state.h"
 #include "huewright/resources/skin_pictures.h"
-#include "huewright/shell/main_window.h"
-#include "huewright/shell/skin_controls.h"
+#include "huewright/window/main_window.h"
+#include "huewright/window/skin_controls.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/desktop.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "huewright/colour/color_text.h"
-#include "huewright/shell/help.h"
-#include "huewright/shell/settings_model.h"
+#include "huewright/core/settings_model.h"
 #include "huewright/shell/tests/program_fixture.h"
+#include "huewright/window/help.h"
 #include "platform/system/desktop.h"
 
 namespace huewright::testing {

@@ -1,4 +1,4 @@
-#include "huewright/shell/dialog_folders.h"
+#include "huewright/lists/dialog_folders.h"
 
 #include <array>
 #include <filesystem>

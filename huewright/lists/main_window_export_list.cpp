@@ -12,7 +12,7 @@
 #include "huewright/lists/colour_name_window.h"
 #include "huewright/lists/export_text.h"
 #include "huewright/lists/list_edits.h"
-#include "huewright/shell/main_window.h"
+#include "huewright/window/main_window.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/desktop.h"
 

@@ -1,7 +1,7 @@
 // Where the file dialogs open: each kind in its folder under the user's data
 // first, then where the last dialog of that kind chose a file.
 
-#include "huewright/shell/dialog_folders.h"
+#include "huewright/lists/dialog_folders.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

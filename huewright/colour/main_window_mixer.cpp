@@ -14,7 +14,7 @@
 #include "huewright/colour/slider_strips.h"
 #include "huewright/colour/value_boxes.h"
 #include "huewright/core/program_state.h"
-#include "huewright/shell/main_window.h"
+#include "huewright/window/main_window.h"
 #include "platform/system/desktop.h"
 #include "platform/vbrt/conversions.h"
 #include "platform/vbrt/text.h"

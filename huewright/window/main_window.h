@@ -3,18 +3,24 @@
 // pages (HSB picker, mixer, palette, web preview, decorator), the harmony
 // swatches, the paint wells, the current colour with its read-outs and the
 // export list. The controls are members in their z-order; the handlers carry
-// the window's own names and are spread over main_window_*.cpp by area:
-//   main_window.cpp          the design: places, pictures, wiring
-//   main_window_shell.cpp    load, unload, paint, tabs, drag, help, keys
-//   main_window_mixer.cpp    the redraw chain, read-outs, strips, boxes, spinners
-//   main_window_views.cpp    RGB axes view, hue/saturation wheel, brightness bar
-//   main_window_picker.cpp   the HSB picker page
-//   main_window_harmony.cpp  harmony swatches, paint wells, undo, colour drops
-//   main_window_export_list.cpp  the export list: rows, formats, edits, copy
-//   main_window_palette.cpp  the palette: files, chooser, commands, grid, transfers
-//   main_window_web.cpp      the web page designer: preview colours, layouts, pages
-//   main_window_decorator.cpp    the decorator page: scenes, facets, menu, undo, rooms
-//   decorator_schemes.cpp        the decorator's scheme files
+// the window's own names and stand beside each page's logic:
+//   shell/main_window.cpp                the design: places, pictures, wiring
+//   shell/main_window_shell.cpp          load, unload, paint, tabs, drag, help, keys
+//   colour/main_window_mixer.cpp         the redraw chain, read-outs, strips, boxes, spinners
+//   colour/main_window_views.cpp         RGB axes view, hue/saturation wheel, brightness bar
+//   colour/main_window_picker.cpp        the HSB picker page
+//   colour/main_window_harmony.cpp       harmony swatches, paint wells, undo, colour drops
+//   lists/main_window_export_list.cpp    the export list: rows, formats, edits, copy
+//   lists/main_window_palette.cpp        the palette: files, chooser, commands, grid, transfers
+//   output/output_command.cpp            the export list's output button
+//   web/main_window_web.cpp              the web page designer: preview colours, layouts, pages
+//   decorator/main_window_decorator.cpp  the decorator page: scenes, facets, menu, undo, rooms
+//   decorator/decorator_schemes.cpp      the decorator's scheme files
+//   decorator/decorator_colour_list.cpp  the decorator's colour list, saved and printed
+//
+// This declaration sits in huewright/window/, below the page folders that
+// define its handlers, so it names the pages' types only by declaration: the
+// parts it holds of them are made in its constructor (shell/main_window.cpp).
 
 #include <array>
 #include <memory>
@@ -22,14 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "huewright/colour/color_converter.h"
-#include "huewright/colour/slider_strips.h"
 #include "huewright/core/program_state.h"
-#include "huewright/decorator/colour_list_page.h"
-#include "huewright/decorator/dib_section_256.h"
-#include "huewright/output/export_list_page.h"
-#include "huewright/shell/dib_section_region.h"
-#include "huewright/web/frame_colors.h"
+#include "huewright/window/dib_section_region.h"
 #include "platform/forms/common_dialog.h"
 #include "platform/forms/control_array.h"
 #include "platform/forms/controls.h"
@@ -46,7 +46,16 @@ using forms::PictureBox;
 using forms::Shape;
 using forms::TextBox;
 
+// The pages' types the window holds or names (their folders lie above this one).
+class ColorConverter;
+class ShownStrips;
+class ExportListPage;
+class RoomColorListPage;
+class cDIBSection256;
 class WebPageWriter;
+struct FrameColors;
+enum PageFrame : int16_t;
+enum FrameRole : int16_t;
 
 class Form1 : public forms::Form {
 public:
@@ -306,10 +315,12 @@ public:
   // The file dialog of every open and save command.
   forms::CommonDialog CD1{*this, "CD1"};
   // The page box of the printed and saved export list (Picture81 and its rows).
-  ExportListPage exportPage{*this, "Picture81", "Label2", 126, 212};
+  std::unique_ptr<ExportListPage> exportPageParts;
+  ExportListPage& exportPage = *exportPageParts;
 
   // ---- Form-level state.
-  ColorConverter mainConverter;
+  std::unique_ptr<ColorConverter> mainConverterObject;
+  ColorConverter& mainConverter = *mainConverterObject;
   std::unique_ptr<ColorConverter> pickerConverter;
   double rgbAxisAngles[3] = {270, 153, 27};
   double rgbAxisLengths[3] = {101, 85, 85};
@@ -376,7 +387,8 @@ public:
   bool chooserShowsKinds = false;
   std::string chooserKind; // "interior" or "exterior", empty until chosen
   // The decorator's colour-list page (decorator_colour_list.cpp).
-  RoomColorListPage roomPage{*this};
+  std::unique_ptr<RoomColorListPage> roomPageParts;
+  RoomColorListPage& roomPage = *roomPageParts;
 
 private:
   void layOutSkin();
@@ -387,7 +399,8 @@ private:
   void restoreSettings();
   void saveSettings();
   void paintStrip(PictureBox& strip, int index, bool fixed);
-  ShownStrips shownStrips;
+  std::unique_ptr<ShownStrips> shownStripsObject;
+  ShownStrips& shownStrips = *shownStripsObject;
   PictureBox& strip(int index);
   void showButton(ControlArray<ImageControl>& button, int shown);
   void tabPressed(ControlArray<ImageControl>& tab, int16_t mode);

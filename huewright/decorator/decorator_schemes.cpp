@@ -2,14 +2,14 @@
 // colours, Image55 loads them back (from a session file too, which holds the
 // same Decorate element).
 
-#include "huewright/shell/decorator_schemes.h"
+#include "huewright/decorator/decorator_schemes.h"
 
 #include "huewright/core/program_state.h"
+#include "huewright/core/xml_client.h"
 #include "huewright/decorator/rooms.h"
 #include "huewright/decorator/scheme_file.h"
-#include "huewright/shell/dialog_folders.h"
-#include "huewright/shell/main_window.h"
-#include "huewright/shell/xml_client.h"
+#include "huewright/lists/dialog_folders.h"
+#include "huewright/window/main_window.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/files.h"
 

@@ -13,7 +13,7 @@
 #include <set>
 #include <sstream>
 
-#include "huewright/shell/settings_model.h"
+#include "huewright/core/settings_model.h"
 #include "huewright/shell/tests/program_fixture.h"
 #include "huewright/web/frame_layout.h"
 #include "platform/system/desktop.h"

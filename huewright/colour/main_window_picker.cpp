@@ -4,7 +4,7 @@
 
 #include "huewright/colour/picker_views.h"
 #include "huewright/core/program_state.h"
-#include "huewright/shell/main_window.h"
+#include "huewright/window/main_window.h"
 #include "platform/forms/runtime.h"
 #include "platform/vbrt/conversions.h"
 

@@ -13,12 +13,12 @@
 
 #include "huewright/core/program_state.h"
 #include "huewright/lists/colour_name_window.h"
+#include "huewright/lists/dialog_folders.h"
 #include "huewright/lists/list_edits.h"
 #include "huewright/lists/palette_changed_window.h"
 #include "huewright/lists/palette_file.h"
 #include "huewright/lists/palette_folders.h"
-#include "huewright/shell/dialog_folders.h"
-#include "huewright/shell/main_window.h"
+#include "huewright/window/main_window.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/files.h"
 

@@ -1,4 +1,4 @@
-#include "huewright/shell/dib_section_region.h"
+#include "huewright/window/dib_section_region.h"
 
 #include <cerrno>
 #include <fstream>

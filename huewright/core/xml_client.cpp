@@ -1,4 +1,4 @@
-#include "huewright/shell/xml_client.h"
+#include "huewright/core/xml_client.h"
 
 #include <sstream>
 

@@ -1,4 +1,4 @@
-#include "huewright/shell/skin_controls.h"
+#include "huewright/window/skin_controls.h"
 
 #include "huewright/resources/skin_pictures.h"
 #include "platform/forms/runtime.h"

@@ -5,8 +5,8 @@
 #include <QImage>
 #include <filesystem>
 
+#include "huewright/core/settings_model.h"
 #include "huewright/decorator/rooms.h"
-#include "huewright/shell/settings_model.h"
 #include "huewright/shell/tests/program_fixture.h"
 #include "platform/gdi/gdi.h"
 

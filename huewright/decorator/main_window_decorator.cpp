@@ -7,13 +7,15 @@
 
 #include <algorithm>
 
+#include "huewright/colour/color_converter.h"
 #include "huewright/core/program_state.h"
+#include "huewright/decorator/dib_section_256.h"
 #include "huewright/decorator/facet_undo.h"
 #include "huewright/decorator/rooms.h"
 #include "huewright/decorator/scene_store.h"
 #include "huewright/resources/skin_pictures.h"
-#include "huewright/shell/main_window.h"
-#include "huewright/shell/skin_controls.h"
+#include "huewright/window/main_window.h"
+#include "huewright/window/skin_controls.h"
 #include "platform/forms/runtime.h"
 #include "platform/vbrt/conversions.h"
 

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "huewright/core/program_state.h"
+#include "huewright/lists/dialog_folders.h"
 #include "huewright/resources/skin_pictures.h"
-#include "huewright/shell/dialog_folders.h"
-#include "huewright/shell/main_window.h"
-#include "huewright/shell/skin_controls.h"
 #include "huewright/web/frame_layout.h"
 #include "huewright/web/web_page_writer.h"
+#include "huewright/window/main_window.h"
+#include "huewright/window/skin_controls.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/desktop.h"
 #include "platform/system/files.h"

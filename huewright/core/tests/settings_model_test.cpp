@@ -1,7 +1,7 @@
 // Typed reads of the settings store: numbers and flags in their key's type,
 // defaults for missing keys and for text the type cannot hold.
 
-#include "huewright/shell/settings_model.h"
+#include "huewright/core/settings_model.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "huewright/shell/settings_model.h"
+#include "huewright/core/settings_model.h"
 
 #include <cmath>
 

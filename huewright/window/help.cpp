@@ -1,4 +1,4 @@
-#include "huewright/shell/help.h"
+#include "huewright/window/help.h"
 
 #include <filesystem>
 

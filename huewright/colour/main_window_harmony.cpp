@@ -2,7 +2,7 @@
 // undo stack and the colour drops on the current-colour swatch.
 
 #include "huewright/core/program_state.h"
-#include "huewright/shell/main_window.h"
+#include "huewright/window/main_window.h"
 
 namespace huewright {
 

@@ -4,9 +4,10 @@
 
 #include <cmath>
 
+#include "huewright/colour/color_converter.h"
 #include "huewright/colour/mixer_views.h"
 #include "huewright/core/program_state.h"
-#include "huewright/shell/main_window.h"
+#include "huewright/window/main_window.h"
 #include "platform/gdi/gdi.h"
 #include "platform/vbrt/conversions.h"
 

@@ -6,12 +6,13 @@
 #include <exception>
 
 #include "huewright/core/program_state.h"
+#include "huewright/decorator/colour_list_page.h"
 #include "huewright/decorator/rooms.h"
 #include "huewright/output/output_choice_window.h"
 #include "huewright/output/output_picture.h"
 #include "huewright/output/picture_capture.h"
 #include "huewright/output/printer_select_window.h"
-#include "huewright/shell/main_window.h"
+#include "huewright/window/main_window.h"
 #include "platform/forms/runtime.h"
 #include "platform/print/printer.h"
 #include "platform/vbrt/runtime_error.h"
