@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "huewright/core/settings_model.h"
 #include "huewright/decorator/decorator_schemes.h"
 #include "huewright/shell/sessions.h"
-#include "huewright/core/settings_model.h"
 #include "platform/system/files.h"
 #include "tests/component_fixture.h"
 
@@ -166,8 +166,8 @@ TEST_F(Schemes, LoadingBuildsTheRoomWithTheColoursItNames) {
   EXPECT_EQ(decoratorState.facetColors[5], 16777216); // kept as read, the facet left as drawn
   EXPECT_EQ(f.Picture3000(5).BackColor(), 0xFFFFFF);
   EXPECT_EQ(decoratorState.facetColors[12], -1);
-  for (const FacetUndoEntry& e : decoratorState.facetUndo)
-    EXPECT_EQ(e.control, nullptr);
+  for (int16_t i = 0; i <= decoratorState.facetUndo.depth(); ++i)
+    EXPECT_EQ(decoratorState.facetUndo[static_cast<size_t>(i)].control, nullptr);
   EXPECT_TRUE(f.Image55(0).Visible());
 
   std::string error;

@@ -157,11 +157,6 @@ struct WebState {
 // The decorator: the room (1..8; anything else is no room and never an
 // index), facet colours (-1 none) and the facet undo stack, resized with
 // undoDepth.
-struct FacetUndoEntry {
-  void* control = nullptr;
-  int32_t colour = -1;
-  int16_t index = 0;
-};
 struct DecoratorState {
   int16_t decoratorRoom = 3;
   std::array<int16_t, 16> facetCounts{5, 8, 5, 6, 12, 3, 8, 7, 5, 8, 0, 0, 0, 0, 0, 0};
@@ -170,7 +165,7 @@ struct DecoratorState {
   int16_t colorizeBrightnessOffset = 75;
   double colorizeBrightnessFactor = 1.35;
   bool decoratorUndoActive = false;
-  std::vector<FacetUndoEntry> facetUndo = std::vector<FacetUndoEntry>(26);
+  UndoStack<forms::Control> facetUndo{25};
 };
 
 // The kinds of file dialog; each remembers its own folder.

@@ -1,6 +1,8 @@
 #pragma once
-// The colour undo stack: which control a colour drop changed and the colour
-// it had before, newest first, depth + 1 entries (undoDepth).
+// An undo stack of colour changes: which control a change recoloured, the
+// colour it had before and, for the decorator's facets, which facet it is;
+// newest first, depth + 1 entries (undoDepth). The colour drops and the
+// decorator's facets each keep one.
 //
 // A pop restores the newest entry and moves every later entry one place
 // forward, the last one becoming empty, so an exhausted stack does nothing
@@ -17,6 +19,7 @@ public:
   struct Entry {
     Control* control = nullptr;
     int32_t colour = 0;
+    int16_t index = 0; // the facet, on the decorator's stack
   };
 
   explicit UndoStack(int16_t depth = 25) { resize(depth); }
@@ -31,10 +34,10 @@ public:
   const Entry& operator[](size_t i) const { return entries_[i]; }
 
   // pushUndo: the entry at the bottom falls off.
-  void push(Control* control, int32_t colour) {
+  void push(Control* control, int32_t colour, int16_t index = 0) {
     for (size_t i = entries_.size() - 1; i >= 1; --i)
       entries_[i] = entries_[i - 1];
-    entries_[0] = Entry{control, colour};
+    entries_[0] = Entry{control, colour, index};
   }
 
   // popUndo's bookkeeping: the newest entry, or nothing when it is empty.

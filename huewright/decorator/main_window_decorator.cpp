@@ -10,7 +10,6 @@
 #include "huewright/colour/color_converter.h"
 #include "huewright/core/program_state.h"
 #include "huewright/decorator/dib_section_256.h"
-#include "huewright/decorator/facet_undo.h"
 #include "huewright/decorator/rooms.h"
 #include "huewright/decorator/scene_store.h"
 #include "huewright/resources/skin_pictures.h"
@@ -187,7 +186,7 @@ ControlArray<ImageControl>& Form1::roomThumbnail(int16_t room) {
 // --- Scenes -----------------------------------------------------------------------------
 
 void Form1::decorateRoom() {
-  emptyFacetUndo(decoratorState.facetUndo);
+  decoratorState.facetUndo.clear();
   for (int16_t i = 0; i <= 15; ++i) {
     Picture3000(i).setVisible(false);
     Picture3000(i).setBackColor(0xFFFFFF);
@@ -279,7 +278,7 @@ void Form1::recolorFacet(int16_t i) {
 }
 
 void Form1::pushFacetUndo(Control& box, int16_t facet) {
-  pushFacetEntry(decoratorState.facetUndo, FacetUndoEntry{&box, backColorOf(box), facet});
+  decoratorState.facetUndo.push(&box, backColorOf(box), facet);
 }
 
 void Form1::Picture3000_DragDrop(int16_t Index, Control& Source, float, float) {
@@ -342,9 +341,9 @@ void Form1::closeFacetMenu() {
 // --- Undo ------------------------------------------------------------------------------------
 
 void Form1::popFacetUndo() {
-  const std::optional<FacetUndoEntry> entry = popFacetEntry(decoratorState.facetUndo);
+  const auto entry = decoratorState.facetUndo.pop();
   if (!entry || !isValidDropColor(entry->colour)) return;
-  auto* box = dynamic_cast<PictureBox*>(static_cast<Control*>(entry->control));
+  auto* box = dynamic_cast<PictureBox*>(entry->control);
   if (!box || entry->index < 0 || entry->index > 15) return;
   box->setBackColor(entry->colour);
   paintFacet(entry->index, entry->colour, box->hDC());

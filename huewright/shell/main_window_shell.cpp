@@ -116,7 +116,7 @@ void Form1::restoreSettings() {
   shellState.undoDepth = readSettingInt16(kSettings, "undolevels", 25);
   if (shellState.undoDepth < 10) shellState.undoDepth = 10;
   mixerState.colourUndo = UndoStack<Control>(shellState.undoDepth);
-  decoratorState.facetUndo.assign(static_cast<size_t>(shellState.undoDepth) + 1, FacetUndoEntry{});
+  decoratorState.facetUndo = UndoStack<Control>(shellState.undoDepth);
 
   showPaintWells(readSettingFlag(kSettings, "Picture27", false));
   for (int16_t i = 0; i <= 9; ++i)

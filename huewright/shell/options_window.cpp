@@ -21,7 +21,7 @@ int16_t checkedUndoDepth(const std::string& text) {
 
 void resizeUndoArrays(int16_t depth) {
   mixerState.colourUndo.resize(depth);
-  decoratorState.facetUndo.resize(static_cast<size_t>(depth) + 1, FacetUndoEntry{});
+  decoratorState.facetUndo.resize(depth);
 }
 
 Form3::Form3() {

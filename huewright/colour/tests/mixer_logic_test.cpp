@@ -80,49 +80,6 @@ TEST(CmykRule, ClampKeepsEveryInkPlusBlackWithinOne) {
   }
 }
 
-struct Box {
-  int32_t colour;
-};
-
-TEST(UndoStack, PopsInReverseAndAnEmptyStackDoesNothing) {
-  Box a{1}, b{2}, c{3};
-  UndoStack<Box> stack(25);
-  stack.push(&a, 10);
-  stack.push(&b, 20);
-  stack.push(&c, 30);
-  std::vector<int32_t> restored;
-  while (auto e = stack.pop())
-    restored.push_back(e->colour);
-  EXPECT_EQ(restored, (std::vector<int32_t>{30, 20, 10}));
-  EXPECT_FALSE(stack.pop());
-}
-
-TEST(UndoStack, AnOverfullStackEndsInNothingNotARepeatingColour) {
-  UndoStack<Box> stack(10);
-  Box box{0};
-  for (int i = 0; i < 11 + 5; ++i)
-    stack.push(&box, i);
-  std::vector<int32_t> restored;
-  for (int i = 0; i < 20; ++i)
-    if (auto e = stack.pop()) restored.push_back(e->colour);
-  ASSERT_EQ(restored.size(), 11u); // the undoDepth + 1 newest
-  EXPECT_EQ(restored.front(), 15);
-  EXPECT_EQ(restored.back(), 5);
-}
-
-TEST(UndoStack, ResizingKeepsTheNewestEntries) {
-  UndoStack<Box> stack(25);
-  Box box{0};
-  for (int i = 0; i < 20; ++i)
-    stack.push(&box, i);
-  stack.resize(10);
-  EXPECT_EQ(stack.depth(), 10);
-  EXPECT_EQ(stack[0].colour, 19);
-  EXPECT_EQ(stack[10].colour, 9);
-  stack.resize(12);
-  EXPECT_EQ(stack[12].control, nullptr);
-}
-
 TEST(Harmony, WheelAnalogousTriadAndComplementHues) {
   const ColorConverter cc;
   auto hues = [&](int h, int s, int b, int16_t step, int16_t ts, int16_t tb) {

@@ -169,7 +169,7 @@ TEST_F(Decorator, DropsTakeALabelsTextColourAndRefuseNonColours) {
       static_cast<PictureBox*>(c.source)->setBackColor(c.back);
     }
     const int32_t previous = f.Picture3000(3).BackColor();
-    const FacetUndoEntry top = decoratorState.facetUndo[0];
+    const auto top = decoratorState.facetUndo[0];
     f.Picture3000_DragDrop(3, *c.source, 0, 0);
     if (c.applied < 0) {
       EXPECT_EQ(f.Picture3000(3).BackColor(), previous);
@@ -217,7 +217,7 @@ TEST_F(Decorator, UndoRestoresTheBoxButNotTheStoredColour) {
 TEST_F(Decorator, EveryChangeUpToTheDepthIsUndoneOnce) {
   writeSetting("Settings", "undolevels", "10");
   Form1& f = startOnDecorator(4);
-  ASSERT_EQ(decoratorState.facetUndo.size(), 11u);
+  ASSERT_EQ(decoratorState.facetUndo.depth(), 10);
   for (int16_t k = 0; k <= 10; ++k)
     f.Picture3000_DragDrop(k, well(f, 0x000011 * (k + 1)), 0, 0);
   for (int16_t k = 10; k >= 0; --k) {
@@ -257,8 +257,8 @@ TEST_F(Decorator, BuildingARoomEmptiesTheUndoAndHidesTheOtherBoxes) {
     EXPECT_EQ(f.Picture3000(i).BackColor(), 0xFFFFFF) << i;
   }
   EXPECT_EQ(f.facetNames[3], "Far Wall"); // room 4's names stay behind the count
-  for (const FacetUndoEntry& e : decoratorState.facetUndo)
-    EXPECT_EQ(e.control, nullptr);
+  for (int16_t i = 0; i <= decoratorState.facetUndo.depth(); ++i)
+    EXPECT_EQ(decoratorState.facetUndo[static_cast<size_t>(i)].control, nullptr);
   const std::array<int32_t, 16> shown = boxColours(f);
   f.popFacetUndo();
   EXPECT_EQ(boxColours(f), shown);

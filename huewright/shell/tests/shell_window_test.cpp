@@ -313,7 +313,7 @@ TEST_F(Shell, OptionsDialogAppliesHeaderDepthAndStaticStrips) {
   EXPECT_EQ(shellState.undoDepth, 10);
   EXPECT_EQ(mixerState.colourUndo.depth(), 10);
   EXPECT_NE(mixerState.colourUndo[10].control, nullptr); // entries kept
-  EXPECT_EQ(decoratorState.facetUndo.size(), 11u);
+  EXPECT_EQ(decoratorState.facetUndo.depth(), 10);
   EXPECT_EQ(mixerState.staticSliders, 1);
   EXPECT_EQ(sys::GetSetting("huewright", "Settings", "SliderStatic"), "1");
   EXPECT_TRUE(f.Picture79(0).Visible());
@@ -533,7 +533,7 @@ TEST_F(Shell, EnterInTheDepthBoxResizesEveryUndoArrayWithTheDepth) {
       keyDown(d, vbKeyReturn);
       EXPECT_EQ(shellState.undoDepth, c.depth);
       EXPECT_EQ(mixerState.colourUndo.depth(), c.depth);
-      EXPECT_EQ(decoratorState.facetUndo.size(), static_cast<size_t>(c.depth) + 1);
+      EXPECT_EQ(decoratorState.facetUndo.depth(), c.depth);
       EXPECT_EQ(d.Text2.Text(), c.shown);
     }
     EXPECT_NE(mixerState.colourUndo[9].control, nullptr); // entries kept through every resize
