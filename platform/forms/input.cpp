@@ -674,8 +674,12 @@ void beginDrag(Control* source) {
   QCursor cursor(Qt::DragMoveCursor);
   d.cursorSize = QSize(32, 32);
   if (!source->DragIcon().empty()) {
-    const QImage icon = source->DragIcon().bitmap()->toImage();
-    cursor = QCursor(QPixmap::fromImage(icon), icon.width() / 2, icon.height() / 2);
+    const std::shared_ptr<gdi::detail::Bitmap>& bitmap = source->DragIcon().bitmap();
+    const QImage icon = bitmap->toImage();
+    // Where a pixel is several device pixels, the picture as drawn for them.
+    QPixmap picture = QPixmap::fromImage(bitmap->fineScale() > 1 ? bitmap->fineView() : icon);
+    picture.setDevicePixelRatio(std::max(1, bitmap->fineScale()));
+    cursor = QCursor(picture, icon.width() / 2, icon.height() / 2);
     d.cursorSize = icon.size();
   }
   QGuiApplication::setOverrideCursor(cursor);

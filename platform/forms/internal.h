@@ -143,6 +143,13 @@ struct ContainerImpl : gdi::detail::Canvas {
   uint32_t composite(int x, int y) const;
   // What the widget shows: the persistent image, or `shown` brought up to date.
   const QImage& displayImage();
+  // The same at s device pixels to a pixel, where the image has fine pixels
+  // of that scale (see gdi's Bitmap); a null image where it has none.
+  QImage displayFine(int s);
+  QImage shownFine;     // displayFine's image while there is a layer
+  QRect shownFineStale; // the part of it that no longer matches
+  // Gives an image made from the picture (over area) the picture's fine pixels.
+  void takePictureFine(gdi::detail::Bitmap& image, const QRect& area) const;
   // Draws what the widget shows over the given part of it.
   void paint(QPainter& painter, const QRegion& area);
   void paintPlain(QPainter& painter, const QRegion& area); // no image made yet

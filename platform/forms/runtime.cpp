@@ -14,14 +14,17 @@
 #include <QWindow>
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <new>
 #include <unordered_map>
 
 #include "platform/forms/controls.h"
+#include "platform/forms/desktop_scale.h"
 #include "platform/forms/internal.h"
 #include "platform/forms/testing_state.h"
+#include "platform/gdi/bitmap.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/regions.h"
 #include "platform/system/handler_guard.h"
@@ -148,16 +151,25 @@ void formUnloaded() {
 using detail::state;
 
 Application::Application(int& argc, char** argv) {
-  // Pixel-exact skins, regions and GetPixel: no scaling, fonts at 96 dpi.
-  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-  qputenv("QT_SCALE_FACTOR", "1");
-  qputenv("QT_FONT_DPI", "96");
+  // The desktop's scale, whole: the windows keep their layout in logical
+  // pixels, each a block of device pixels, so skins, regions and GetPixel stay
+  // exact. The runtime's fonts are sized in pixels at 96 dpi whatever the DPI.
+  for (const detail::EnvironmentChange& change :
+       detail::wholeScaleEnvironment([](const char* name) { return std::getenv(name); })) {
+    if (change.second)
+      qputenv(change.first.c_str(), QByteArray::fromStdString(*change.second));
+    else
+      qunsetenv(change.first.c_str());
+  }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
   static QApplication* app = nullptr;
   if (!QApplication::instance()) app = new QApplication(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   (void)app;
+  // Pictures drawn for the screen's scale are picked by it.
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    gdi::detail::setDeviceScale(std::max(1, qRound(screen->devicePixelRatio())));
   // Every window carries the program's icon, one picture per size as the
   // build compiled them in, so the desktop shows who the window is.
   QIcon icon;

@@ -15,8 +15,8 @@ namespace forms {
 class Control;
 class Form;
 
-// Made once by main before any form: Qt on xcb (or offscreen for tests),
-// device-pixel ratio 1, fonts at 96 dots per inch.
+// Made once by main before any form: Qt on xcb (or offscreen for tests), at
+// the desktop's scale rounded to a whole factor, fonts at 96 dots per inch.
 class Application {
 public:
   Application(int& argc, char** argv);

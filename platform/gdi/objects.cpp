@@ -131,11 +131,32 @@ int penWidthOf(const DeviceContext& dc) {
 
 Source::Source(DeviceContext& dc, const QRect& area) {
   if (dc.kind == DeviceContext::Kind::Screen) {
-    grabbed_ = Bitmap::fromImage(grabScreen(area));
+    if (gdi::deviceScale() > 1) {
+      grabbedFine_ = grabScreenFine(area);
+      grabbed_ = Bitmap::fromImage(pixelsOfBlocks(grabbedFine_, area.size()));
+    } else {
+      grabbed_ = Bitmap::fromImage(grabScreen(area));
+    }
     origin_ = area.topLeft();
     return;
   }
   target_ = targetOf(dc);
+}
+
+int Source::fineScale() const {
+  if (grabbed_) return grabbedFine_.isNull() ? 0 : grabbedFine_.width() / grabbed_->width();
+  const Bitmap* b = target_->direct();
+  return b ? b->fineScale() : 0;
+}
+
+const QImage& Source::fine() const {
+  if (grabbed_) return grabbedFine_;
+  return target_->direct()->fineImage();
+}
+
+const std::array<uint32_t, 256>* Source::fineColors() const {
+  const Bitmap* b = grabbed_ ? nullptr : target_->direct();
+  return b && b->bitCount() == 8 ? &b->colors() : nullptr;
 }
 
 int Source::width() const {
