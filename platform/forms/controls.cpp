@@ -372,11 +372,15 @@ protected:
   }
   void mousePressEvent(QMouseEvent* e) override {
     QLineEdit::mousePressEvent(e);
-    if (control_) EventBridge::mousePress(this, control_, nullptr, e);
+    if (!control_) return;
+    auto raise = [this](QMouseEvent* w) { EventBridge::mousePress(this, control_, nullptr, w); };
+    if (!inWholePixels(this, e, raise)) raise(e);
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     QLineEdit::mouseReleaseEvent(e);
-    if (control_) EventBridge::mouseRelease(this, control_, nullptr, e);
+    if (!control_) return;
+    auto raise = [this](QMouseEvent* w) { EventBridge::mouseRelease(this, control_, nullptr, w); };
+    if (!inWholePixels(this, e, raise)) raise(e);
   }
   bool focusNextPrevChild(bool next) override { return QLineEdit::focusNextPrevChild(next); }
 

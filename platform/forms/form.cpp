@@ -42,15 +42,19 @@ void FormWidget::paintEvent(QPaintEvent* e) {
 }
 
 void FormWidget::mousePressEvent(QMouseEvent* e) {
+  if (inWholePixels(this, e, [this](QMouseEvent* w) { mousePressEvent(w); })) return;
   if (form_) EventBridge::hostMouse(this, nullptr, form_, e);
 }
 void FormWidget::mouseMoveEvent(QMouseEvent* e) {
+  if (inWholePixels(this, e, [this](QMouseEvent* w) { mouseMoveEvent(w); })) return;
   if (form_) EventBridge::hostMouse(this, nullptr, form_, e);
 }
 void FormWidget::mouseReleaseEvent(QMouseEvent* e) {
+  if (inWholePixels(this, e, [this](QMouseEvent* w) { mouseReleaseEvent(w); })) return;
   if (form_) EventBridge::hostMouse(this, nullptr, form_, e);
 }
 void FormWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (inWholePixels(this, e, [this](QMouseEvent* w) { mouseDoubleClickEvent(w); })) return;
   if (form_) EventBridge::hostMouse(this, nullptr, form_, e);
 }
 void FormWidget::keyPressEvent(QKeyEvent* e) {

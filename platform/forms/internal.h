@@ -256,6 +256,15 @@ void raisePaint(Form* form);
 
 // --- input ------------------------------------------------------------------
 
+// On a screen of several device pixels to a pixel the pointer is on the
+// pixel under its device pixel, so that handlers, hit-tests and clicks see
+// the pixel that is drawn there (Qt rounds to the nearest pixel instead). An
+// event Qt placed on another pixel is handed on, to `handle`, as one at that
+// pixel (true); one Qt placed right is left to the caller (false).
+bool inWholePixels(QWidget* w, QMouseEvent* e, const std::function<void(QMouseEvent*)>& handle);
+// Called once at start where the screen has several device pixels to a pixel.
+void watchThePointerExactly();
+
 int16_t vbKeyCode(int qtKey, bool keypad);
 int16_t shiftBits(Qt::KeyboardModifiers m);
 int16_t buttonBit(Qt::MouseButton b);

@@ -170,6 +170,7 @@ Application::Application(int& argc, char** argv) {
   // Pictures drawn for the screen's scale are picked by it.
   if (QScreen* screen = QGuiApplication::primaryScreen())
     gdi::detail::setDeviceScale(std::max(1, qRound(screen->devicePixelRatio())));
+  if (gdi::deviceScale() > 1) detail::watchThePointerExactly();
   // Every window carries the program's icon, one picture per size as the
   // build compiled them in, so the desktop shows who the window is.
   QIcon icon;
