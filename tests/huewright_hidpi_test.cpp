@@ -1,15 +1,17 @@
 // Huewright on a screen of scale 2: a private Xvfb of 3840 x 2160 whose
 // desktop asks for twice the size through Xft.dpi (192), started by the
 // test's main. The windows keep their layout in pixels, each a block of 2 x 2
-// device pixels: the main window is 1412 x 1206 device pixels, shaped by its
-// region at twice the size, its skin drawn at that scale (no colour of an edge
-// mixed where the drawing's edge is hard), a click lands on the control under
-// it, and the eyedropper reads the screen's own device pixels.
+// device pixels: the main window is 1412 x 1206 device pixels, it and its
+// swatches shaped by their outlines traced at twice the size, its skin drawn
+// at that scale (no colour of an edge mixed where the drawing's edge is hard),
+// a click lands on the control under it, and the eyedropper reads the
+// screen's own device pixels.
 
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QRegion>
+#include <QWidget>
 #include <set>
 
 #include "huewright/shell/tests/program_fixture.h"
@@ -80,7 +82,9 @@ QRegion regionOfResource(int id, int scale) {
   return region;
 }
 
-TEST_F(ScaleTwo, TheMainWindowIsTwiceAsLargeAndShapedByItsRegionAtTwiceTheSize) {
+// Its shape on the screen is its outline traced on device pixels (resource 953), within its
+// region (53) in pixels: rounder corners than the region's blocks of 2 x 2.
+TEST_F(ScaleTwo, TheMainWindowIsTwiceAsLargeAndShapedByItsOutlineAtTwiceTheSize) {
   X x;
   ASSERT_NE(x.d, nullptr);
   Form1& f = start();
@@ -95,7 +99,42 @@ TEST_F(ScaleTwo, TheMainWindowIsTwiceAsLargeAndShapedByItsRegionAtTwiceTheSize) 
   for (int i = 0; i < count; ++i)
     shape += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
   if (rects) XFree(rects);
-  EXPECT_EQ(shape, regionOfResource(53, 2));
+  const QRegion blocks = regionOfResource(53, 2);
+  const QRegion traced = regionOfResource(953, 1) & blocks;
+  ASSERT_NE(traced, blocks);
+  EXPECT_EQ(shape, traced);
+}
+
+// A hexagonal swatch, a box shaped by its region (50): of its region's device pixels, those its
+// outline traced at twice the size (950) takes show the swatch's colour, the others the socket
+// beneath, so its slanted edges step by device pixels, not by blocks of 2 x 2.
+TEST_F(ScaleTwo, TheSwatchesFollowTheirOutlineTracedOnDevicePixels) {
+  X x;
+  ASSERT_NE(x.d, nullptr);
+  Form1& f = start();
+  const Window w = mainWindowOnScreen(x.d);
+  ASSERT_NE(w, 0u);
+  const QRegion blocks = regionOfResource(50, 2);
+  const QRegion traced = regionOfResource(950, 1) & blocks;
+  ASSERT_NE(traced, blocks);
+  const uint32_t colour = displayRgb(f.Picture20(0).BackColor());
+  const QPoint at = f.Picture20(0).widget()->mapToGlobal(QPoint(0, 0)) * 2;
+  ASSERT_TRUE(waitFor([&] {
+    const std::vector<uint32_t> middle = screenRow(x.d, at.x() + 42, at.y() + 37, 1);
+    return !middle.empty() && middle[0] == colour;
+  }));
+  int edges = 0;
+  for (int y = 0; y < 74; ++y) {
+    const std::vector<uint32_t> row = screenRow(x.d, at.x(), at.y() + y, 84);
+    ASSERT_EQ(row.size(), 84u);
+    for (int i = 0; i < 84; ++i) {
+      if (!blocks.contains(QPoint(i, y))) continue;
+      EXPECT_EQ(row[static_cast<size_t>(i)] == colour, traced.contains(QPoint(i, y)))
+          << "device pixel " << i << ", " << y;
+      edges += !traced.contains(QPoint(i, y));
+    }
+  }
+  EXPECT_GT(edges, 0);
 }
 
 // Along a row through the signature plate's twelve swatches, whose edges fall on half pixels

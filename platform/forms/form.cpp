@@ -30,12 +30,15 @@ bool FormWidget::event(QEvent* e) {
   if (e->type() == QEvent::ToolTip && form_ &&
       EventBridge::hostToolTip(this, *form_, static_cast<QHelpEvent*>(e)))
     return true;
+  // Made by now, and shaped by Qt by its mask in whole pixels.
+  if (e->type() == QEvent::Show) reshapeOnScreen(this);
   return QWidget::event(e);
 }
 
 void FormWidget::paintEvent(QPaintEvent* e) {
   if (!form_) return;
   QPainter p(this);
+  clipToFineMask(p, this);
   ContainerImpl& impl = ContainerImpl::of(*form_);
   impl.paint(p, e->region());
   impl.paintLight(p, e->region());

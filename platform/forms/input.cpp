@@ -520,6 +520,7 @@ void ControlWidget::paintEvent(QPaintEvent* e) {
   // A picture box draws only the part Qt asks for, its windowless controls
   // over its image.
   if (auto* box = dynamic_cast<Container*>(control_)) {
+    clipToFineMask(p, this);
     ContainerImpl& impl = ContainerImpl::of(*box);
     impl.paint(p, e->region());
     impl.paintLight(p, e->region());

@@ -97,6 +97,14 @@ void setControlOfWidget(QWidget* w, Control* c);
 // a picture box does, unless a region lets what lies beneath show through.
 // Called when the control is made and whenever its region changes.
 void updatePaintsOpaque(QWidget* w);
+// A window's outline in device pixels (see SetWindowFineRgn), none for an
+// empty region; a top-level window is shaped by it on the screen at once,
+// and again each time it is shown (Qt shapes it by its mask when it makes it).
+void setFineMask(QWidget* w, const QRegion& fine);
+QRegion fineMaskOf(const QWidget* w);
+void reshapeOnScreen(QWidget* w);
+// Clips a child window's painting to its outline in device pixels.
+void clipToFineMask(QPainter& painter, QWidget* w);
 
 // A container's drawing: the persistent image and the screen layer above it.
 struct ContainerImpl : gdi::detail::Canvas {

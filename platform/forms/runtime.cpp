@@ -381,6 +381,7 @@ intptr_t SendMessageA(HWND hwnd, uint32_t message, intptr_t wParam, intptr_t lPa
 int SetWindowRgn(HWND hwnd, gdi::HRGN region, gdi::BOOL redraw) {
   QWidget* w = detail::widgetOfHwnd(hwnd);
   if (!w) return 0;
+  detail::setFineMask(w, QRegion());
   if (region == nullptr) {
     w->clearMask();
   } else {
@@ -392,6 +393,21 @@ int SetWindowRgn(HWND hwnd, gdi::HRGN region, gdi::BOOL redraw) {
   }
   detail::updatePaintsOpaque(w);
   if (redraw) w->update();
+  return 1;
+}
+
+int SetWindowFineRgn(HWND hwnd, gdi::HRGN region, int scale) {
+  QWidget* w = detail::widgetOfHwnd(hwnd);
+  QRegion fine = gdi::detail::regionValue(region);
+  gdi::DeleteObject(region); // the window's now, as with SetWindowRgn
+  const int device = gdi::deviceScale();
+  if (!w || w->mask().isEmpty() || scale < 1 || device < 2 || device % scale != 0) return 0;
+  const int k = device / scale;
+  // Nothing shows where the region says the window is not.
+  fine =
+      QTransform::fromScale(k, k).map(fine) & QTransform::fromScale(device, device).map(w->mask());
+  detail::setFineMask(w, fine);
+  w->update();
   return 1;
 }
 

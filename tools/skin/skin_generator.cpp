@@ -215,62 +215,73 @@ QImage arrow(bool up, bool pressed) {
 
 // ---------------------------------------------------------------- shapes
 
+// Each outline is given row by row at s device pixels to a pixel: row y of
+// the device pixels, its span in device pixels, each edge where the shape's
+// edge crosses the row's middle. At s = 1 they are the windows' own regions;
+// at s = 2 the same shapes traced on the finer grid, for screens of scale 2.
+
 // The main window's outline: a rounded rectangle over (4, 4)-(696, 596).
-regions::Span windowRow(int y) {
+regions::Span windowRow(int y, int s) {
   const double r = 16;
   const double top = 4, bottom = 596, left = 4, right = 696;
-  const double yc = y + 0.5;
+  const double yc = (y + 0.5) / s;
   double d = 0;
   if (yc < top + r) d = top + r - yc;
   if (yc > bottom - r) d = yc - (bottom - r);
   const double inset = d > 0 ? r - std::sqrt(std::max(0.0, r * r - d * d)) : 0;
-  return {static_cast<int>(std::lround(left + inset)),
-          static_cast<int>(std::lround(right - inset))};
+  return {static_cast<int>(std::lround(s * (left + inset))),
+          static_cast<int>(std::lround(s * (right - inset)))};
 }
 
 // Swatches 0..10: hexagons with their points left and right, 42 x 37.
-regions::Span hexRow(int y) {
-  const double d = std::abs(y + 0.5 - 18.5);
+regions::Span hexRow(int y, int s) {
+  const double d = std::abs((y + 0.5) / s - 18.5);
   const double inset = 10.5 * d / 18.5;
-  return {static_cast<int>(std::lround(inset)), static_cast<int>(std::lround(42 - inset))};
+  return {static_cast<int>(std::lround(s * inset)),
+          static_cast<int>(std::lround(s * (42 - inset)))};
 }
 
 // Swatches 11..15: upright hexagons over (7, 4)-(44, 45).
-regions::Span hexvRow(int y) {
-  const double yc = y + 0.5;
+regions::Span hexvRow(int y, int s) {
+  const double yc = (y + 0.5) / s;
   double hw = 18.5;
   if (yc < 14.25) hw = 18.5 * (yc - 4) / 10.25;
   if (yc > 34.75) hw = 18.5 * (45 - yc) / 10.25;
-  int x0 = static_cast<int>(std::lround(25.5 - hw));
-  int x1 = static_cast<int>(std::lround(25.5 + hw));
+  int x0 = static_cast<int>(std::lround(s * (25.5 - hw)));
+  int x1 = static_cast<int>(std::lround(s * (25.5 + hw)));
   if (x1 <= x0) x1 = x0 + 1;
   return {x0, x1};
 }
 
-// The harmony background panel: a long plate with cut corners over
-// (4, 3)-(136, 452).
-regions::Span panelRow(int y) {
-  const int cut = 14;
-  int inset = 0;
-  if (y - 3 < cut) inset = cut - (y - 3);
-  if (451 - y < cut) inset = cut - (451 - y);
-  return {4 + inset, 136 - inset};
+// The harmony background panel: a long plate with corners cut at 45 degrees
+// over (4, 3)-(136, 452).
+regions::Span panelRow(int y, int s) {
+  const double cut = 14, yc = (y + 0.5) / s;
+  double inset = 0;
+  if (yc - 3.5 < cut) inset = cut - (yc - 3.5);
+  if (451.5 - yc < cut) inset = cut - (451.5 - yc);
+  return {static_cast<int>(std::lround(s * (4 + inset))),
+          static_cast<int>(std::lround(s * (136 - inset)))};
 }
 
 // Round buttons: a circle over (2, 0)-(28, 26).
-regions::Span roundRow(int y) {
-  const double dy = y + 0.5 - 13;
+regions::Span roundRow(int y, int s) {
+  const double dy = (y + 0.5) / s - 13;
   const double hw = std::sqrt(std::max(0.0, 169 - dy * dy));
-  return {static_cast<int>(std::lround(15 - hw)), static_cast<int>(std::lround(15 + hw))};
+  return {static_cast<int>(std::lround(s * (15 - hw))),
+          static_cast<int>(std::lround(s * (15 + hw)))};
 }
 
-QPainterPath pathOfRows(int top, int bottom, const std::function<regions::Span(int)>& row) {
+// The outline over rows top..bottom of pixels, traced at the scale the
+// pictures are being drawn at.
+QPainterPath pathOfRows(int top, int bottom, regions::Span (*row)(int, int)) {
   QPainterPath path;
-  for (int y = top; y < bottom; ++y) {
-    const regions::Span s = row(y);
-    path.addRect(s.left, y, s.right - s.left, 1);
+  for (int y = top * gScale; y < bottom * gScale; ++y) {
+    const regions::Span s = row(y, gScale);
+    path.addRect(QRectF(s.left, y, s.right - s.left, 1));
   }
-  return path.simplified();
+  path = path.simplified();
+  return QTransform::fromScale(1.0 / gScale, 1.0 / gScale).map(path);
 }
 
 // ------------------------------------------------------------- pictures
@@ -1379,30 +1390,39 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Each outline as the windows' region, and traced again at twice the size
+  // for screens of scale 2 ("name@2x.rgn"), the window's bounds twice as large.
   struct Block {
-    const char* file;
+    const char* name;
     int top, bottom;
-    regions::Span (*row)(int);
+    regions::Span (*row)(int, int);
     regions::Rect bound;
   };
   const Block blocks[] = {
-      {"hex.rgn", 0, 37, hexRow, {0, 0, 42, 37}},
-      {"hexboxbk.rgn", 3, 452, panelRow, {4, 3, 136, 452}},
-      {"hexv.rgn", 4, 45, hexvRow, {7, 4, 44, 45}},
-      {"interface.rgn", 4, 596, windowRow, {4, 4, 696, 596}},
-      {"roundbut.rgn", 0, 26, roundRow, {2, 0, 28, 26}},
+      {"hex", 0, 37, hexRow, {0, 0, 42, 37}},
+      {"hexboxbk", 3, 452, panelRow, {4, 3, 136, 452}},
+      {"hexv", 4, 45, hexvRow, {7, 4, 44, 45}},
+      {"interface", 4, 596, windowRow, {4, 4, 696, 596}},
+      {"roundbut", 0, 26, roundRow, {2, 0, 28, 26}},
   };
   for (const Block& b : blocks) {
-    const std::vector<regions::Rect> rects = regions::bandedRects(b.top, b.bottom, b.row);
-    const regions::Rect bound = regions::boundOf(rects);
-    if (!(bound == b.bound)) {
-      std::fprintf(stderr, "%s: the outline's bounds (%d, %d, %d, %d) are not the window's\n",
-                   b.file, bound.left, bound.top, bound.right, bound.bottom);
-      return 1;
-    }
-    if (!skin::writeFile((out + "/" + b.file).toStdString(), regions::regionData(rects))) {
-      std::fprintf(stderr, "cannot write %s\n", b.file);
-      return 1;
+    for (int s : {1, 2}) {
+      const std::string file = std::string(b.name) + (s == 1 ? "" : "@2x") + ".rgn";
+      const std::vector<regions::Rect> rects =
+          regions::bandedRects(b.top * s, b.bottom * s, [&](int y) { return b.row(y, s); });
+      const regions::Rect bound = regions::boundOf(rects);
+      const regions::Rect want{b.bound.left * s, b.bound.top * s, b.bound.right * s,
+                               b.bound.bottom * s};
+      if (!(bound == want)) {
+        std::fprintf(stderr, "%s: the outline's bounds (%d, %d, %d, %d) are not the window's\n",
+                     file.c_str(), bound.left, bound.top, bound.right, bound.bottom);
+        return 1;
+      }
+      if (!skin::writeFile((out + "/" + QString::fromStdString(file)).toStdString(),
+                           regions::regionData(rects))) {
+        std::fprintf(stderr, "cannot write %s\n", file.c_str());
+        return 1;
+      }
     }
   }
   for (int size : sizes) {

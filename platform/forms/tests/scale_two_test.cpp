@@ -12,6 +12,7 @@
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/picture.h"
+#include "platform/gdi/regions.h"
 
 namespace forms::testing {
 namespace {
@@ -113,6 +114,45 @@ TEST(ScaleTwo, DrawingShowsTheBoxsOwnPixelsAsBlocks) {
   f.box.setAutoRedraw(true);
   EXPECT_EQ(f.box.Point(5, 2), static_cast<OLE_COLOR>(0x0000FF));
   EXPECT_EQ(f.box.Point(5, 8), static_cast<OLE_COLOR>(0x604020));
+}
+
+// A box with a region and the same outline traced on device pixels: of its region's device
+// pixels, those the outline takes show the box and the others the form beneath; none outside its
+// region shows it, whatever the outline says. The mouse goes by the region, a pixel at a time.
+TEST(ScaleTwo, AShapedBoxIsDrawnByItsOutlineInDevicePixelsAndTakesTheMouseByItsRegion) {
+  TestForm f; // back colour 0x404040
+  PictureBox box(f, "Picture20");
+  box.setPixelGeometry(20, 20, 16, 12);
+  box.setBackColor(0x0000FF);
+  SetWindowRgn(box.hWnd(), gdi::CreateRectRgn(0, 0, 8, 12), 1);
+  // Device columns 0..14 of the region's 0..15, and two columns beside it.
+  gdi::HRGN outline = gdi::CreateRectRgn(0, 0, 15, 24);
+  gdi::HRGN beside = gdi::CreateRectRgn(20, 0, 22, 24);
+  gdi::CombineRgn(outline, outline, beside, gdi::RGN_OR);
+  gdi::DeleteObject(beside);
+  EXPECT_EQ(SetWindowFineRgn(box.hWnd(), outline, 2), 1);
+  f.Show();
+  const Snapshot s = grab(f);
+  for (int y = 40; y < 64; ++y) {
+    SCOPED_TRACE(y);
+    EXPECT_EQ(s.pixel(40, y), 0xFF0000u);
+    EXPECT_EQ(s.pixel(54, y), 0xFF0000u);
+    EXPECT_EQ(s.pixel(55, y), rgbOf(0x404040));
+    EXPECT_EQ(s.pixel(60, y), rgbOf(0x404040));
+  }
+  Recorder r;
+  r.hook(box);
+  click(box, 7, 5); // device columns 14 and 15: the region's last pixel
+  click(box, 8, 5); // beside the region
+  EXPECT_EQ(r.log, (std::vector<std::string>{"Picture20 down 1 0 7,5", "Picture20 up 1 7,5",
+                                             "Picture20 click"}));
+  // A new region drops the outline: the box shows every device pixel of it again.
+  SetWindowRgn(box.hWnd(), gdi::CreateRectRgn(0, 0, 8, 12), 1);
+  processEvents();
+  EXPECT_EQ(grab(f).pixel(55, 50), 0xFF0000u);
+  // No outline where the window has no region.
+  SetWindowRgn(box.hWnd(), nullptr, 1);
+  EXPECT_EQ(SetWindowFineRgn(box.hWnd(), gdi::CreateRectRgn(0, 0, 4, 4), 2), 0);
 }
 
 } // namespace
