@@ -32,7 +32,15 @@ using x11_support::shownWindows;
 using x11_support::waitFor;
 using x11_support::X;
 
-class ScaleTwo : public ProgramTest {};
+class ScaleTwo : public ProgramTest {
+protected:
+  X x; // the tests' own connection to the screen
+
+  void SetUp() override {
+    ProgramTest::SetUp();
+    ASSERT_NE(x.d, nullptr);
+  }
+};
 
 // A top-level window's place on the screen and its size, in device pixels.
 QRect deviceGeometry(Display* d, Window w) {
@@ -84,9 +92,16 @@ QRegion regionOfResource(int id, int scale) {
 
 // Its shape on the screen is its outline traced on device pixels (resource 953), within its
 // region (53) in pixels: rounder corners than the region's blocks of 2 x 2.
+// The outline of region data `id` traced at twice the size (resource id + 900), as shown: within
+// the region's pixels, each a block of 2 x 2; asserted to differ from those blocks.
+QRegion tracedOutline(int id) {
+  const QRegion blocks = regionOfResource(id, 2);
+  const QRegion traced = regionOfResource(id + 900, 1) & blocks;
+  EXPECT_NE(traced, blocks) << id;
+  return traced;
+}
+
 TEST_F(ScaleTwo, TheMainWindowIsTwiceAsLargeAndShapedByItsOutlineAtTwiceTheSize) {
-  X x;
-  ASSERT_NE(x.d, nullptr);
   Form1& f = start();
   EXPECT_EQ(gdi::deviceScale(), 2);
   EXPECT_EQ(f.ScaleWidth(), 706); // the layout stays in pixels
@@ -99,24 +114,18 @@ TEST_F(ScaleTwo, TheMainWindowIsTwiceAsLargeAndShapedByItsOutlineAtTwiceTheSize)
   for (int i = 0; i < count; ++i)
     shape += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
   if (rects) XFree(rects);
-  const QRegion blocks = regionOfResource(53, 2);
-  const QRegion traced = regionOfResource(953, 1) & blocks;
-  ASSERT_NE(traced, blocks);
-  EXPECT_EQ(shape, traced);
+  EXPECT_EQ(shape, tracedOutline(53));
 }
 
 // A hexagonal swatch, a box shaped by its region (50): of its region's device pixels, those its
 // outline traced at twice the size (950) takes show the swatch's colour, the others the socket
 // beneath, so its slanted edges step by device pixels, not by blocks of 2 x 2.
 TEST_F(ScaleTwo, TheSwatchesFollowTheirOutlineTracedOnDevicePixels) {
-  X x;
-  ASSERT_NE(x.d, nullptr);
   Form1& f = start();
   const Window w = mainWindowOnScreen(x.d);
   ASSERT_NE(w, 0u);
   const QRegion blocks = regionOfResource(50, 2);
-  const QRegion traced = regionOfResource(950, 1) & blocks;
-  ASSERT_NE(traced, blocks);
+  const QRegion traced = tracedOutline(50);
   const uint32_t colour = displayRgb(f.Picture20(0).BackColor());
   const QPoint at = f.Picture20(0).widget()->mapToGlobal(QPoint(0, 0)) * 2;
   ASSERT_TRUE(waitFor([&] {
@@ -142,8 +151,6 @@ TEST_F(ScaleTwo, TheSwatchesFollowTheirOutlineTracedOnDevicePixels) {
 // drawn at twice the size those edges are whole device pixels, where a picture enlarged from
 // the small one would show mixed colours at every other edge.
 TEST_F(ScaleTwo, TheSkinIsDrawnAtTwiceTheSizeWithItsHardEdgesHard) {
-  X x;
-  ASSERT_NE(x.d, nullptr);
   start();
   const Window w = mainWindowOnScreen(x.d);
   ASSERT_NE(w, 0u);
@@ -167,8 +174,6 @@ TEST_F(ScaleTwo, TheSkinIsDrawnAtTwiceTheSizeWithItsHardEdgesHard) {
 // Clicks are told in device pixels: both device pixels of a pixel land on it, on the control
 // under it, and the first device pixel past a control's last pixel does not.
 TEST_F(ScaleTwo, AClickLandsOnTheControlUnderIt) {
-  X x;
-  ASSERT_NE(x.d, nullptr);
   Form1& f = start();
   const Window w = mainWindowOnScreen(x.d);
   ASSERT_NE(w, 0u);
@@ -193,8 +198,6 @@ TEST_F(ScaleTwo, AClickLandsOnTheControlUnderIt) {
 // colour on the screen, never a mix; the magnifier shows the device pixels themselves,
 // magnified: only A and B, a quarter of them A.
 TEST_F(ScaleTwo, TheEyedropperReadsTheScreensOwnDevicePixels) {
-  X x;
-  ASSERT_NE(x.d, nullptr);
   const unsigned long a = 0xC03010, b = 0x1070E0;
   const Window root = DefaultRootWindow(x.d);
   const Pixmap tile = XCreatePixmap(x.d, root, 2, 2, static_cast<unsigned>(DefaultDepth(x.d, 0)));
