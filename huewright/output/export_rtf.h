@@ -31,9 +31,9 @@ std::string exportRtfDocument(const std::vector<ExportEntry>& entries, int16_t f
 // measured, and never beyond 32767.
 int32_t exportRtfBoxX(int32_t lineWidth);
 
-// Writes the export list (shell state) as rtfFolder + rtfFileTitle, through a
-// temporary file: false, with the reason, when it could not be written (the
-// old file then stays as it was).
+// Writes the export list (exportListState) as outputState.rtfFolder +
+// rtfFileTitle, through a temporary file: false, with the reason, when it
+// could not be written (the old file then stays as it was).
 bool writeExportRtf(std::string* error = nullptr);
 
 } // namespace huewright

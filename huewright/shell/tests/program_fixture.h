@@ -1,8 +1,8 @@
 #pragma once
 // A fresh program for each test: private settings store, data folder
-// ($XDG_DATA_HOME) and program folder, module state at its start values, the
-// end of the program caught instead of ending the test's runtime, and every
-// window gone afterwards.
+// ($XDG_DATA_HOME) and program folder, the program state at its start values
+// (resetProgramState), the end of the program caught instead of ending the
+// test's runtime, and every window gone afterwards.
 
 #include <gtest/gtest.h>
 #include <pwd.h>
