@@ -36,9 +36,7 @@ bool FormWidget::event(QEvent* e) {
 void FormWidget::paintEvent(QPaintEvent* e) {
   if (!form_) return;
   QPainter p(this);
-  ContainerImpl& impl = ContainerImpl::of(*form_);
-  impl.paint(p, e->region());
-  impl.paintLight(p, e->region());
+  ContainerImpl::of(*form_).paintAll(p, e->region());
 }
 
 void FormWidget::mousePressEvent(QMouseEvent* e) {

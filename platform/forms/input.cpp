@@ -519,9 +519,7 @@ void ControlWidget::paintEvent(QPaintEvent* e) {
   // A picture box draws only the part Qt asks for, its windowless controls
   // over its image.
   if (auto* box = dynamic_cast<Container*>(control_)) {
-    ContainerImpl& impl = ContainerImpl::of(*box);
-    impl.paint(p, e->region());
-    impl.paintLight(p, e->region());
+    ContainerImpl::of(*box).paintAll(p, e->region());
   } else {
     control_->render(p, false);
   }
