@@ -153,7 +153,7 @@ void Form1::paintStrip(PictureBox& s, int index, bool fixed) {
   // image (the strips are measured in pixels), and the pen where the last box
   // would leave it; a box per column where no row can be made.
   const float h = s.ScaleHeight();
-  if (stripRow.drawOn(s.hDC(), cols, static_cast<int>(h) + 1)) {
+  if (stripRow.drawColumns(s.hDC(), cols, static_cast<int>(h) + 1)) {
     s.setCurrentX(static_cast<float>(kStripColumns));
     s.setCurrentY(h);
     return;
