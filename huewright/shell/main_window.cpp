@@ -7,6 +7,7 @@
 #include <string>
 
 #include "huewright/colour/color_converter.h"
+#include "huewright/colour/pixel_block.h"
 #include "huewright/colour/slider_strips.h"
 #include "huewright/core/program_state.h"
 #include "huewright/decorator/colour_list_page.h"
@@ -41,7 +42,9 @@ Form1::Form1()
     : exportPageParts(std::make_unique<ExportListPage>(*this, "Picture81", "Label2", 126, 212)),
       mainConverterObject(std::make_unique<ColorConverter>()),
       roomPageParts(std::make_unique<RoomColorListPage>(*this)),
-      shownStripsObject(std::make_unique<ShownStrips>()) {
+      shownStripsObject(std::make_unique<ShownStrips>()),
+      stripRowObject(std::make_unique<PixelBlock>()),
+      brightnessBandsObject(std::make_unique<PixelBlock>()) {
   setName("Form1");
   setCaption("Huewright");
   setBorderStyle(0);

@@ -49,6 +49,7 @@ using forms::TextBox;
 // The pages' types the window holds or names (their folders lie above this one).
 class ColorConverter;
 class ShownStrips;
+class PixelBlock;
 class ExportListPage;
 class RoomColorListPage;
 class cDIBSection256;
@@ -401,6 +402,9 @@ private:
   void paintStrip(PictureBox& strip, int index, bool fixed);
   std::unique_ptr<ShownStrips> shownStripsObject;
   ShownStrips& shownStrips = *shownStripsObject;
+  std::unique_ptr<PixelBlock> stripRowObject, brightnessBandsObject;
+  PixelBlock& stripRow = *stripRowObject;
+  PixelBlock& brightnessBands = *brightnessBandsObject;
   PictureBox& strip(int index);
   void showButton(ControlArray<ImageControl>& button, int shown);
   void tabPressed(ControlArray<ImageControl>& tab, int16_t mode);

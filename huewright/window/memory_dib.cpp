@@ -1,4 +1,4 @@
-#include "huewright/decorator/memory_dib.h"
+#include "huewright/window/memory_dib.h"
 
 #include <limits>
 
