@@ -198,7 +198,7 @@ std::string generate(const std::string& macArabicPath) {
          "// tools/charset_tables/mac_arabic.txt. Do not edit: change the generator and run the\n"
          "// target regenerate_charset_tables.\n"
          "// clang-format off\n\n"
-         "#include \"tessaryxml/xml/charset_table_data.h\"\n\n"
+         "#include \"tessaryxml/charset/charset_table_data.h\"\n\n"
          "namespace tessaryxml {\n"
          "namespace {\n";
 
