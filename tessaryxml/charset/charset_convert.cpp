@@ -18,7 +18,9 @@ constexpr uint32_t kBig5 = 950;
 constexpr uint32_t kMacArabic = 10004;
 
 bool isTableDecoded(uint32_t codePage) {
-  return (codePage >= 1250 && codePage <= 1258) || (codePage >= 28591 && codePage <= 28599);
+  for (uint32_t page : kTableDecodedPages)
+    if (page == codePage) return true;
+  return false;
 }
 
 bool startsWithUtf8Mark(const uint8_t* bytes, uint32_t count) {

@@ -2724,7 +2724,7 @@ constexpr uint8_t kEncodePages[40][256] = {
 
 }  // namespace
 
-const SingleByteDecodeTable kDecodeTables[18] = {
+const SingleByteDecodeTable kDecodeTables[std::size(kTableDecodedPages)] = {
     {28591, kDecode28591, kDecodeUtf8_28591},
     {28592, kDecode28592, kDecodeUtf8_28592},
     {28593, kDecode28593, kDecodeUtf8_28593},
@@ -2745,7 +2745,7 @@ const SingleByteDecodeTable kDecodeTables[18] = {
     {1258, kDecode1258, kDecodeUtf8_1258},
 };
 
-const SingleByteEncodeTable kEncodeTables[10] = {
+const SingleByteEncodeTable kEncodeTables[std::size(kTableEncodedPages)] = {
     {10007, kEncode10007, kPageOf10007, kEncodePages},
     {1250, kEncode1250, kPageOf1250, kEncodePages},
     {1251, kEncode1251, kPageOf1251, kEncodePages},
