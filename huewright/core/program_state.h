@@ -57,6 +57,9 @@ enum ExportCodeFormat : int16_t {
   fmtHTML = 6,
   fmtDecimal = 7,
 };
+// The number of formats: the length of their table (huewright/colour/export_formats.h)
+// and of the main window's row of format buttons, which lies below the table's layer.
+inline constexpr int16_t kExportFormatCount = 8;
 
 // The current colour in its three models, and the CMYK working state that
 // every ColorConverter reads and writes.

@@ -303,8 +303,8 @@ public:
   ControlArray<ImageControl> Image14{*this, "Image14", {0, 1}};
   ControlArray<ImageControl> Image15{*this, "Image15", {0, 1}};
   ControlArray<ImageControl> Image16{*this, "Image16", {0, 1}};
-  ControlArray<ImageControl> Image17{*this, "Image17", {0, 1, 2, 3, 4, 5, 6, 7}};
-  ControlArray<ImageControl> Image18{*this, "Image18", {0, 1, 2, 3, 4, 5, 6, 7}};
+  ControlArray<ImageControl> Image17{*this, "Image17", kExportFormatCount};
+  ControlArray<ImageControl> Image18{*this, "Image18", kExportFormatCount};
   ControlArray<ImageControl> Image19{*this, "Image19", {0, 1}};
   // Round buttons: options, help, exit.
   ControlArray<PictureBox> Picture79{*this, "Picture79", {0, 1}};
