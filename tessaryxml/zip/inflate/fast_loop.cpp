@@ -24,13 +24,6 @@ HW_ALWAYS_INLINE void store64(unsigned char* p, uint64_t v) {
   std::memcpy(p, &v, 8);
 }
 
-// 16 bytes from src to dst as one load and one store.
-HW_ALWAYS_INLINE void copy16(unsigned char* dst, const unsigned char* src) {
-  unsigned char v[16];
-  std::memcpy(v, src, 16);
-  std::memcpy(dst, v, 16);
-}
-
 // Keeps the compiler from rewriting a copy loop into one of its own, which checks the two
 // ranges for overlap on every match.
 template <class T> HW_ALWAYS_INLINE T opaque(T v) {
@@ -38,23 +31,27 @@ template <class T> HW_ALWAYS_INLINE T opaque(T v) {
   return v;
 }
 
-// Copies a match of 3..258 bytes from distance bytes back (1..32768, all before dst). Most
-// matches are short, so the first 32 bytes go without a loop test; the loop then goes on by
-// whole steps. Each load reads only bytes already written: 16 bytes at a time from 16 bytes
-// back or more, 8 from 8 or more. A distance below 8 writes its first eight bytes one at a
-// time; the words then come from the nearest multiple of the pattern at least eight bytes
-// back, which holds the same bytes. The most written past the match's end: 40 bytes from
-// the start of a 3-byte match of a distance below 8.
+// Copies a match of 3..258 bytes from distance bytes back (1..32768, all before dst), by
+// 8-byte words: each reads only bytes already written when it comes from 8 bytes back or
+// more (16-byte vector words measured slower, on text by some 5 percent). Most matches are
+// short, so the first 40 bytes of a match 16 or more bytes back go without a
+// loop test, 32 of a nearer one, where a word more would read what the words before it
+// just wrote. A distance below 8 writes its first eight bytes one at a time; the words then
+// come from the nearest multiple of the pattern at least eight bytes back, which holds the
+// same bytes. The most written past the match's end: 37 bytes, from a 3-byte match.
 static_assert(kFastLoopSpill >= 2 + 258 + 37, "two literals and a match, copied");
 
 HW_ALWAYS_INLINE void copyMatch(unsigned char* dst, uint32_t length, uint32_t distance) {
   unsigned char* const end = dst + length;
   const unsigned char* src = dst - distance;
   if (distance >= 16) {
-    copy16(dst, src);
-    copy16(dst + 16, src + 16);
-    for (dst = opaque(dst + 32), src += 32; dst < end; dst += 16, src += 16)
-      copy16(dst, src);
+    store64(dst, load64(src));
+    store64(dst + 8, load64(src + 8));
+    store64(dst + 16, load64(src + 16));
+    store64(dst + 24, load64(src + 24));
+    store64(dst + 32, load64(src + 32));
+    for (dst = opaque(dst + 40), src += 40; dst < end; dst += 8, src += 8)
+      store64(dst, load64(src));
     return;
   }
   if (distance == 1) {
