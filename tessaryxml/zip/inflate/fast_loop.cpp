@@ -34,11 +34,11 @@ template <class T> HW_ALWAYS_INLINE T opaque(T v) {
 // Copies a match of 3..258 bytes from distance bytes back (1..32768, all before dst), by
 // 8-byte words: each reads only bytes already written when it comes from 8 bytes back or
 // more (16-byte vector words measured slower, on text by some 5 percent). Most matches are
-// short, so the first 40 bytes of a match 16 or more bytes back go without a
-// loop test, 32 of a nearer one, where a word more would read what the words before it
-// just wrote. A distance below 8 writes its first eight bytes one at a time; the words then
-// come from the nearest multiple of the pattern at least eight bytes back, which holds the
-// same bytes. The most written past the match's end: 37 bytes, from a 3-byte match.
+// short, so the first 40 bytes of a match 16 or more bytes back go without a loop test, 32
+// of a nearer one, where a word more would read what the words before it just wrote. A
+// distance below 8 writes its first eight bytes one at a time; the words then come from the
+// nearest multiple of the pattern at least eight bytes back, which holds the same bytes.
+// The most written past the match's end: 37 bytes, from a 3-byte match.
 static_assert(kFastLoopSpill >= 2 + 258 + 37, "two literals and a match, copied");
 
 HW_ALWAYS_INLINE void copyMatch(unsigned char* dst, uint32_t length, uint32_t distance) {
