@@ -298,6 +298,44 @@ InflateState2::Step InflateState2::readDynamicTables() {
   return Step::Go;
 }
 
+InflateState2::Step InflateState2::readCodeLengthsFast() {
+  const uint32_t total = hlit_ + hdist_;
+  const uint64_t mask = (1ull << codeLengthBits_) - 1;
+  while (index_ < total && inEnd_ - in_ >= 8) {
+    // The whole bytes that fit above the bits held, from one word: at least 56 bits then,
+    // room for four symbols with their extra bits (7 + 7 each).
+    uint64_t word;
+    std::memcpy(&word, in_, 8);
+    hold_ |= word << bits_;
+    const uint32_t taken = (63 - bits_) >> 3;
+    in_ += taken;
+    bits_ += 8 * taken;
+    for (int k = 0; k < 4 && index_ < total; ++k) {
+      // The code-length code is complete and its table as wide as its longest code, so
+      // every entry is a symbol.
+      const HuffEntry e = codeLengthTable_[hold_ & mask];
+      const uint32_t symbol = e.value();
+      dropBits(e.consume());
+      if (symbol < 16) {
+        lengths_[index_++] = static_cast<uint8_t>(symbol);
+        lastLength_ = static_cast<uint8_t>(symbol);
+        continue;
+      }
+      const uint32_t extra = symbol == 16 ? 2 : symbol == 17 ? 3 : 7;
+      const uint32_t count = (symbol == 18 ? 11 : 3) + peekBits(extra);
+      dropBits(extra);
+      if (index_ + count > total) return fail(InflateError::CodeLengthRepeatTooLong);
+      const uint8_t value = symbol == 16 ? lastLength_ : 0;
+      lastLength_ = value;
+      std::memset(lengths_ + index_, value, count);
+      index_ += count;
+    }
+    // The careful steps read bits above those held as 0.
+    hold_ &= (1ull << bits_) - 1;
+  }
+  return Step::Go;
+}
+
 InflateState2::Step InflateState2::decodeFast() {
   FastLoopState st{in_,       inEnd_,    hold_, bits_, base_, base_ + wpos_, base_ + fastStop(),
                    litTable_, distTable_};
@@ -410,6 +448,10 @@ InflateState2::Step InflateState2::run() {
     }
 
     case Mode::CodeLengths: {
+      if (index_ < hlit_ + hdist_ && inEnd_ - in_ >= 8) {
+        const Step s = readCodeLengthsFast();
+        if (s != Step::Go) return s;
+      }
       if (index_ == hlit_ + hdist_) {
         const Step s = readDynamicTables();
         if (s != Step::Go) return s;

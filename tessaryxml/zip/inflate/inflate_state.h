@@ -124,6 +124,8 @@ private:
   // out first.
   bool decodeSymbol(const HuffEntry* table, int lookupBits, HuffEntry& entry, uint32_t& value);
   Step decodeFast();
+  // Code lengths of a dynamic header while eight input bytes remain.
+  Step readCodeLengthsFast();
   Step readDynamicTables();
   void endBlock();
   void freeDynamicTables();
