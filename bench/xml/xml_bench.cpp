@@ -14,8 +14,12 @@
 // instructions: 200,000 closed ones, and 200,000 openers of instructions that never close,
 // which only a reader that never searches twice for the same missing end reads in linear
 // time (the peers refuse that text). Usage:
-//   bench_xml [--quick] [file ...]
+//   bench_xml [--quick] [--only NAME]... [file ...]
+// --only keeps the inputs of that name (mime-database, records, deep-nesting ...) and the
+// ours-and-pugixml pair of libraries, without the peak heap, for a quick look at one
+// comparison.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -419,11 +423,14 @@ std::vector<Input> makeInputs(bool quick, const std::vector<std::string>& files)
 
 int main(int argc, char** argv) {
   bool quick = false;
+  std::vector<std::string> only;
   long peakLibrary = -1, peakInput = -1;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) {
       quick = true;
+    } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+      only.push_back(argv[++i]);
     } else if (std::strcmp(argv[i], "--peak") == 0 && i + 2 < argc) {
       peakLibrary = std::atol(argv[i + 1]);
       peakInput = std::atol(argv[i + 2]);
@@ -433,8 +440,14 @@ int main(int argc, char** argv) {
     }
   }
   xmlInitParser();
-  const std::vector<Input> inputs = makeInputs(quick, files);
-  const std::vector<Library> libs = libraries();
+  std::vector<Input> inputs = makeInputs(quick, files);
+  std::vector<Library> libs = libraries();
+  if (!only.empty() && peakLibrary < 0) {
+    std::erase_if(inputs, [&](const Input& in) {
+      return std::find(only.begin(), only.end(), in.name) == only.end();
+    });
+    libs.resize(2); // ours and pugixml
+  }
   if (peakLibrary >= 0) {
     const std::string& text = inputs.at(static_cast<size_t>(peakInput)).text;
     const int64_t before = gHeapNow;
@@ -500,7 +513,7 @@ int main(int argc, char** argv) {
     }
     for (size_t l = 0; l < libs.size(); ++l) {
       if (docs[l]) libs[l].destroy(docs[l]);
-      if (results[l].ok) results[l].peakMB = peakMegabytes(l, i, quick, files);
+      if (results[l].ok && only.empty()) results[l].peakMB = peakMegabytes(l, i, quick, files);
     }
     const std::string label = in.name + " (" + std::to_string(static_cast<int>(mb + 0.5)) + " MB)";
     for (size_t l = 0; l < libs.size(); ++l) {
