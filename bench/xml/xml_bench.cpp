@@ -396,27 +396,34 @@ struct Result {
 
 } // namespace
 
-std::vector<Input> makeInputs(bool quick, const std::vector<std::string>& files) {
+// The inputs; with names in only, just those (the others are not even made).
+std::vector<Input> makeInputs(bool quick, const std::vector<std::string>& files,
+                              const std::vector<std::string>& only) {
   std::vector<Input> inputs;
+  const auto wanted = [&](const char* name) {
+    return only.empty() || std::find(only.begin(), only.end(), name) != only.end();
+  };
   for (const std::string& f : files)
-    inputs.push_back({f, readFile(f)});
-  if (inputs.empty()) {
+    if (wanted(f.c_str())) inputs.push_back({f, readFile(f)});
+  if (files.empty()) {
     for (const char* path :
          {"/usr/share/mime/packages/freedesktop.org.xml", "/usr/share/vulkan/registry/vk.xml"}) {
+      const char* name = std::strstr(path, "mime") ? "mime-database" : "vulkan-registry";
+      if (!wanted(name)) continue;
       std::string text = readFile(path);
       if (text.empty())
         std::printf("missing input %s\n", path);
       else
-        inputs.push_back(
-            {std::strstr(path, "mime") ? "mime-database" : "vulkan-registry", std::move(text)});
+        inputs.push_back({name, std::move(text)});
     }
     const size_t big = quick ? 10u << 20 : 100u << 20;
-    inputs.push_back({"records", records(big)});
-    inputs.push_back({"deep-nesting", deep(big / 4)});
-    inputs.push_back({"long-text", longText(big / 4)});
-    inputs.push_back({"many-attributes", manyAttributes(big / 4)});
-    inputs.push_back({"instructions", instructions(true)});
-    inputs.push_back({"unclosed-instructions", instructions(false)});
+    if (wanted("records")) inputs.push_back({"records", records(big)});
+    if (wanted("deep-nesting")) inputs.push_back({"deep-nesting", deep(big / 4)});
+    if (wanted("long-text")) inputs.push_back({"long-text", longText(big / 4)});
+    if (wanted("many-attributes")) inputs.push_back({"many-attributes", manyAttributes(big / 4)});
+    if (wanted("instructions")) inputs.push_back({"instructions", instructions(true)});
+    if (wanted("unclosed-instructions"))
+      inputs.push_back({"unclosed-instructions", instructions(false)});
   }
   return inputs;
 }
@@ -440,14 +447,9 @@ int main(int argc, char** argv) {
     }
   }
   xmlInitParser();
-  std::vector<Input> inputs = makeInputs(quick, files);
+  std::vector<Input> inputs = makeInputs(quick, files, only);
   std::vector<Library> libs = libraries();
-  if (!only.empty() && peakLibrary < 0) {
-    std::erase_if(inputs, [&](const Input& in) {
-      return std::find(only.begin(), only.end(), in.name) == only.end();
-    });
-    libs.resize(2); // ours and pugixml
-  }
+  if (!only.empty()) libs.resize(2); // ours and pugixml
   if (peakLibrary >= 0) {
     const std::string& text = inputs.at(static_cast<size_t>(peakInput)).text;
     const int64_t before = gHeapNow;
