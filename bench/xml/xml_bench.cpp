@@ -387,6 +387,22 @@ double peakMegabytes(size_t library, size_t input, bool quick,
   return mb;
 }
 
+// The best seconds of each run over interleaved rounds, and then over as many rounds more of
+// ours and pugixml's alone (libraries 0 and 1, the pair whose ratio the summary takes): a
+// big input gets few rounds of the slow peers, and a loaded machine needs more than those
+// for a steady ratio.
+std::vector<double> bestOfRounds(int rounds, const std::vector<std::function<void()>>& runs,
+                                 const std::vector<size_t>& library) {
+  std::vector<double> best = bench::bestInterleaved(rounds, runs);
+  if (library.size() >= 2 && library[0] == 0 && library[1] == 1) {
+    const std::vector<double> pair =
+        bench::bestInterleaved(std::max(rounds, 8), {runs[0], runs[1]});
+    best[0] = std::min(best[0], pair[0]);
+    best[1] = std::min(best[1], pair[1]);
+  }
+  return best;
+}
+
 struct Result {
   double parseMBs = 0;
   double writeMBs = 0;
@@ -490,12 +506,12 @@ int main(int argc, char** argv) {
         libs[l].destroy(docs[l]);
         docs[l] = nullptr;
       }
-    const std::vector<double> parseBest = bench::bestInterleaved(rounds, parses);
+    const std::vector<double> parseBest = bestOfRounds(rounds, parses, parsing);
     for (size_t k = 0; k < parsing.size(); ++k)
       results[parsing[k]].parseMBs = mb / parseBest[k];
     for (size_t k = 0; k < writing.size(); ++k)
       docs[writing[k]] = libs[writing[k]].parse(in.text);
-    const std::vector<double> writeBest = bench::bestInterleaved(rounds, writes);
+    const std::vector<double> writeBest = bestOfRounds(rounds, writes, writing);
     for (size_t k = 0; k < writing.size(); ++k)
       results[writing[k]].writeMBs = mb / writeBest[k];
 
