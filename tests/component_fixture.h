@@ -1,7 +1,7 @@
 #pragma once
 // A fresh program with the XML component registered by the regsvr tool into
 // a temporary registry store and created by class identifier, as `make run`
-// sets it up; the program folder has its "Sessions" folder.
+// sets it up; the user's data folder has its "Sessions" folder.
 
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +21,18 @@ inline std::string fileText(const std::filesystem::path& p) {
   return s.str();
 }
 
+// Shows the options dialog and presses and releases one of its session
+// buttons (Picture1 load, Picture2 save) inside it.
+inline void pressInOptions(Form1& f, forms::ControlArray<forms::PictureBox> Form3::*button) {
+  forms::testing::onNextModal([button](forms::Form& d) {
+    auto& dialog = static_cast<Form3&>(d);
+    forms::testing::press((dialog.*button)(0), forms::vbLeftButton, 5, 5);
+    forms::testing::release((dialog.*button)(1), forms::vbLeftButton, 5, 5);
+    d.Unload();
+  });
+  optionsWindow()->Show(forms::vbModal, &f);
+}
+
 class ComponentTest : public ProgramTest {
 protected:
   registry::testing::TempStore store;
@@ -34,15 +46,13 @@ protected:
     while (fgets(buffer, sizeof buffer, out)) {
     }
     ASSERT_EQ(pclose(out), 0);
-    std::filesystem::create_directories(root / "program" / "Sessions");
+    std::filesystem::create_directories(userSessions());
   }
   void TearDown() override {
     ProgramTest::TearDown();
     CoUninitialize();
   }
-  std::string sessionPath(const char* name) {
-    return (root / "program" / "Sessions" / name).string();
-  }
+  std::string sessionPath(const char* name) { return (userSessions() / name).string(); }
 };
 
 } // namespace huewright::testing

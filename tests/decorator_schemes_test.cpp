@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "huewright/shell/decorator_schemes.h"
 #include "huewright/shell/sessions.h"
@@ -21,10 +23,6 @@ using namespace forms::testing;
 
 class Schemes : public ComponentTest {
 protected:
-  static void pressButton(ControlArray<ImageControl>& button) {
-    press(button(0), vbLeftButton, 5, 5);
-    release(button(1), vbLeftButton, 5, 5);
-  }
   // The load button's handler, as a press on it runs it (the open chooser
   // covers the button itself).
   static void loadThroughTheButton(Form1& f) { f.Image55_MouseDown(0, vbLeftButton, 0, 5, 5); }
@@ -73,14 +71,14 @@ TEST_F(Schemes, SavingWritesTheRoomAndOneColourPerFacet) {
     std::copy(c.colours.begin(), c.colours.end(), facetColors.begin());
     const std::string path = sessionPath(c.room == 5 ? "cottage.dcr" : "hall.dcr");
     files.choose(path);
-    pressButton(f.Image56);
+    pressAndRelease(f.Image56);
     EXPECT_TRUE(f.Image56(0).Visible());
     EXPECT_FALSE(f.Image56(1).Visible());
     const ShownFileDialog& shown = files.shown().back();
     EXPECT_TRUE(shown.save);
     EXPECT_EQ(shown.title, "Save Interior or Exterior");
     EXPECT_EQ(shown.filter, "Dcr (*.dcr)|*.dcr");
-    EXPECT_EQ(shown.initDir, (root / "program" / "Sessions").string());
+    EXPECT_EQ(shown.initDir, userSessions().string());
     const std::string text = fileText(path);
     size_t at = 0;
     for (const std::string& tag : c.expected) {
@@ -103,21 +101,21 @@ TEST_F(Schemes, OverwritingAsksFirstAndCancelKeepsTheFile) {
   FileDialogScript files;
   files.choose(path);
   boxes.answer(vbCancel);
-  pressButton(f.Image56);
+  pressAndRelease(f.Image56);
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].prompt, "Overwrite Existing file?");
   EXPECT_EQ(boxes.shown()[0].buttons, vbOKCancel);
   EXPECT_EQ(fileText(path), "old");
   files.choose(path);
   boxes.answer(vbOK);
-  pressButton(f.Image56);
+  pressAndRelease(f.Image56);
   EXPECT_NE(fileText(path).find("<dec_whichroom>2<"), std::string::npos);
   // A new name is written without a question; a cancelled dialog writes nothing.
   files.choose(sessionPath("new.dcr"));
-  pressButton(f.Image56);
+  pressAndRelease(f.Image56);
   EXPECT_EQ(boxes.shown().size(), 2u);
   files.cancel();
-  pressButton(f.Image56);
+  pressAndRelease(f.Image56);
   EXPECT_EQ(boxes.shown().size(), 2u);
 }
 
@@ -125,17 +123,18 @@ TEST_F(Schemes, AFailedSaveKeepsTheOldFileAndSaysSo) {
   Form1& f = startInRoom(3);
   const std::string path = sessionPath("busy.dcr");
   writeText(path, "old");
-  // The temporary file beside it cannot be made: a folder holds its name.
-  std::filesystem::create_directories(
-      sessionPath((".busy.dcr.saving-" + std::to_string(getpid())).c_str()));
+  // A file marked read-only for everyone is refused whoever runs the test.
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
   MessageBoxScript boxes;
   FileDialogScript files;
   files.choose(path);
   boxes.answer(vbOK);
-  pressButton(f.Image56);
+  pressAndRelease(f.Image56);
   ASSERT_EQ(boxes.shown().size(), 2u);
   EXPECT_EQ(boxes.shown()[1].prompt.rfind("The scheme could not be saved: ", 0), 0u);
   EXPECT_NE(boxes.shown()[1].prompt.find("Any earlier file is kept."), std::string::npos);
+  EXPECT_NE(boxes.shown()[1].prompt.find(std::strerror(EACCES)), std::string::npos)
+      << boxes.shown()[1].prompt;
   EXPECT_EQ(fileText(path), "old");
 }
 

@@ -3,8 +3,24 @@
 // registry store and created by class identifier, as `make run` sets it up.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator counts what it holds for the program (its header
+// does not come with every compiler).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator counts what it holds for the program (its own
+// header does not come with every compiler).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+#include <cerrno>
+#include <cstring>
 
 #include "huewright/colour/color_text.h"
+#include "huewright/lists/palette_file.h"
 #include "huewright/shell/sessions.h"
 #include "tests/component_fixture.h"
 
@@ -13,18 +29,6 @@ namespace {
 
 using namespace forms;
 using namespace forms::testing;
-
-// Shows the options dialog and presses and releases one of its session
-// buttons (Picture1 load, Picture2 save) inside it.
-void pressInOptions(Form1& f, ControlArray<PictureBox> Form3::*button) {
-  onNextModal([button](Form& d) {
-    auto& dialog = static_cast<Form3&>(d);
-    press((dialog.*button)(0), vbLeftButton, 5, 5);
-    release((dialog.*button)(1), vbLeftButton, 5, 5);
-    d.Unload();
-  });
-  optionsWindow()->Show(vbModal, &f);
-}
 
 class Sessions : public ComponentTest {
 protected:
@@ -257,9 +261,20 @@ TEST_F(Sessions, TheDialogAsksBeforeOverwriting) {
   EXPECT_FALSE(files.shown()[1].save);
   EXPECT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(currentRGB, 0x0000FF);
-  // Both dialogs open in the Sessions folder itself.
+  // Both dialogs open in the user's Sessions folder, never the program's.
   for (const ShownFileDialog& shown : files.shown())
-    EXPECT_EQ(shown.initDir, (root / "program" / "Sessions").string());
+    EXPECT_EQ(shown.initDir, userSessions().string());
+
+  // A session chosen elsewhere: the next session dialog opens there.
+  const std::filesystem::path elsewhere = root / "elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  files.choose((elsewhere / "away.dat").string());
+  pressInOptions(f, &Form3::Picture2);
+  ASSERT_TRUE(std::filesystem::exists(elsewhere / "away.dat"));
+  pressInOptions(f, &Form3::Picture1);
+  ASSERT_EQ(files.shown().size(), 4u);
+  EXPECT_EQ(files.shown()[2].initDir, userSessions().string());
+  EXPECT_EQ(files.shown()[3].initDir, elsewhere.string());
 }
 
 // Loaded through the dialog, which applies the header and depth as it closes:
@@ -365,14 +380,11 @@ TEST_F(Sessions, AFailedSaveKeepsTheOldFileAndSaysSo) {
   Form1& f = start();
   const std::string path = sessionPath("s.dat");
   std::ofstream(path) << "old";
-  // The file the writer would write first is taken by a folder, so the
-  // component's write fails whoever runs the test.
-  const auto blocker =
-      root / "program" / "Sessions" / (".s.dat.saving-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(blocker / "inside");
+  // A file marked read-only for everyone is refused whoever runs the test.
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
   std::string error;
   EXPECT_FALSE(saveSession(path, error));
-  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(error, std::string(std::strerror(EACCES)) + "; Failed to open/create file for writing");
   EXPECT_EQ(fileText(path), "old");
 
   MessageBoxScript boxes;
@@ -383,9 +395,111 @@ TEST_F(Sessions, AFailedSaveKeepsTheOldFileAndSaysSo) {
   ASSERT_EQ(boxes.shown().size(), 2u); // the overwrite question, then the failure
   EXPECT_NE(boxes.shown()[1].prompt.find("could not be saved"), std::string::npos);
   EXPECT_EQ(fileText(path), "old");
-  std::filesystem::remove_all(blocker);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_write);
   ASSERT_TRUE(saveSession(path, error)) << error;
   EXPECT_NE(fileText(path).find("<Settings>"), std::string::npos);
+}
+
+// Counts the elements a saved file holds under one tag.
+size_t countOf(const std::string& text, const std::string& tag) {
+  size_t n = 0;
+  for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1))
+    ++n;
+  return n;
+}
+
+TEST_F(Sessions, APaletteOfTheLargestSizeIsSavedAndLoaded) {
+  TestClock clock;
+  std::vector<RGBLong> colours(kMaxPaletteColours);
+  for (size_t i = 0; i < colours.size(); ++i)
+    colours[i] = static_cast<RGBLong>(i);
+  std::filesystem::create_directories(root / "program" / "Palettes");
+  std::ofstream(root / "program" / "Palettes" / "Full.pal", std::ios::binary)
+      << paletteFileText(colours);
+  sys::SaveSetting("huewright", "Settings", "PaletteName", "Full.pal");
+  Form1& f = start();
+  clock.advance(50);
+  ASSERT_EQ(paletteLastIndex, 32767);
+  std::string error;
+  const std::string path = sessionPath("full.dat");
+  ASSERT_TRUE(saveSession(path, error)) << error;
+  const std::string text = fileText(path);
+  EXPECT_EQ(countOf(text, "<nothing>"), kMaxPaletteColours); // the unnamed colours
+  EXPECT_NE(text.find("<nothing>32767</nothing>"), std::string::npos);
+
+  f.clickTab(2);
+  dragAndDrop(f.Label1000(0), f.Picture78, 5, 5);
+  ASSERT_EQ(paletteLastIndex, 32766);
+  MessageBoxScript boxes;
+  ASSERT_TRUE(loadSession(path, nullptr, error)) << error;
+  EXPECT_TRUE(boxes.shown().empty());
+  ASSERT_EQ(paletteLastIndex, 32767);
+  EXPECT_EQ(f.Label1000(0).BackColor(), 0);
+  EXPECT_EQ(f.Label1000(32767).BackColor(), 32767);
+  EXPECT_EQ(paletteNames.size(), kMaxPaletteColours);
+}
+
+// A session may hold more entries than the export list keeps (written by an
+// older program, or by hand): the list keeps the first 1927 and says so.
+TEST_F(Sessions, ExportEntriesBeyondTheLimitAreCounted) {
+  Form1& f = start();
+  std::string xml = "<?xml version=\"1.0\"?>\n<Settings>\n<Exportlist>\n";
+  for (int i = 0; i < 1930; ++i)
+    xml += "<c" + std::to_string(i) + ">" + std::to_string(i) + "</c" + std::to_string(i) + ">\n";
+  xml += "</Exportlist>\n</Settings>\n";
+  const std::string path = sessionPath("many.dat");
+  std::ofstream(path) << xml;
+  MessageBoxScript boxes;
+  std::string error;
+  ASSERT_TRUE(loadSession(path, nullptr, error)) << error;
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].prompt,
+            "The session holds 1930 colours; the export list keeps the first 1927.");
+  EXPECT_EQ(exportCount, kMaxExportEntries);
+  EXPECT_EQ(exportNames[1926], "c1926");
+  EXPECT_EQ(f.Label200(1926).BackColor(), 1926);
+  EXPECT_FALSE(f.Label200.exists(1927));
+}
+
+// What the process holds: its resident pages. Under the address sanitizer
+// those are mostly the sanitizer's own (its shadow, its quarantine of freed
+// blocks), so there the bytes its allocator holds for the program count.
+size_t heldMemory() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+#endif
+}
+
+// Loading a session builds the decorator's room afresh from large pictures;
+// what the room before it held is given back, so a hundred loads of two
+// sessions in turn hold no more than the first.
+TEST_F(Sessions, LoadingASessionGivesItsMemoryBack) {
+  start();
+  std::string error;
+  const std::string paths[2] = {sessionPath("hall.dat"), sessionPath("house.dat")};
+  const int16_t rooms[2] = {4, 7};
+  for (int k = 0; k < 2; ++k) {
+    decoratorRoom = rooms[k];
+    for (size_t i = 0; i < facetColors.size(); ++i)
+      facetColors[i] = static_cast<int32_t>(0x102030 * (i + 1)) & 0xFFFFFF;
+    ASSERT_TRUE(saveSession(paths[k], error)) << error;
+  }
+  ASSERT_TRUE(loadSession(paths[0], nullptr, error)) << error;
+  processEvents();
+  const size_t first = heldMemory();
+  for (int i = 1; i < 100; ++i) {
+    ASSERT_TRUE(loadSession(paths[i % 2], nullptr, error)) << error;
+    processEvents();
+  }
+  const size_t after = heldMemory();
+  EXPECT_LT(after, first + (size_t{1} << 20))
+      << "held after the first load: " << first << " bytes, after 100: " << after;
 }
 
 TEST_F(Sessions, WithoutTheComponentTheButtonsSaySoAndChangeNothing) {

@@ -17,6 +17,13 @@ int32_t hueOf(int i) {
 
 } // namespace
 
+bool ShownStrips::changes(int strip, const StripColumns& columns) {
+  std::optional<StripColumns>& shown = shown_.at(static_cast<size_t>(strip));
+  if (shown == columns) return false;
+  shown = columns;
+  return true;
+}
+
 bool liveStripColumns(const ColorConverter& cc, int16_t model, int strip, RGBLong rgb, HSBLong hsb,
                       const CMYKFractions& cmyk, StripColumns& out) {
   if (model == 1 && strip < 3) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "huewright/colour/color_converter.h"
 
@@ -23,6 +24,19 @@ bool liveStripColumns(const ColorConverter& cc, int16_t model, int strip, RGBLon
 // The fixed gradient a model button draws with staticSliders = 1 (the HSB
 // model copies pictures instead and has none here).
 bool fixedStripColumns(const ColorConverter& cc, int16_t model, int strip, StripColumns& out);
+
+// The live gradient each strip shows, so that a strip is drawn again only
+// when its columns change: during a drag the dragged strip keeps its own.
+class ShownStrips {
+public:
+  // Whether the strip would show other columns; if so they are taken as shown.
+  bool changes(int strip, const StripColumns& columns);
+  // The strips were drawn otherwise (fixed gradients, pictures) or resized.
+  void forget() { shown_ = {}; }
+
+private:
+  std::array<std::optional<StripColumns>, 4> shown_{};
+};
 
 // The marker's x on a strip (findSliderPositions); nullopt-like -1 when the
 // model shows no marker there.

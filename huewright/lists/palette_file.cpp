@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/system/files.h"
 #include "platform/vbrt/conversions.h"
 #include "platform/vbrt/runtime_error.h"
 #include "platform/vbrt/text.h"
@@ -88,8 +89,8 @@ std::vector<std::string> readColourNames(std::string_view bytes, size_t count) {
 }
 
 std::string paletteFileText(const std::vector<RGBLong>& colours) {
-  std::string text = std::string(kPaletteHeader) + "\r\n0100\r\n" +
-                     std::to_string(colours.size()) + "\r\n";
+  std::string text =
+      std::string(kPaletteHeader) + "\r\n0100\r\n" + std::to_string(colours.size()) + "\r\n";
   for (const RGBLong c : colours)
     text += std::to_string(c & 255) + " " + std::to_string((c >> 8) & 255) + " " +
             std::to_string((c >> 16) & 255) + "\r\n";
@@ -107,8 +108,35 @@ std::string colourNameFileText(const std::vector<std::string>& names) {
   return text;
 }
 
+bool writePaletteFiles(const std::string& path, const std::vector<RGBLong>& colours,
+                       const std::vector<std::string>& names, std::string& error) {
+  const std::string palettePath = sys::resolvePath(path);
+  return sys::writeFileAtomically(palettePath, paletteFileText(colours), &error) &&
+         sys::writeFileAtomically(sys::resolvePath(paletteNameFile(palettePath)),
+                                  colourNameFileText(names), &error);
+}
+
+namespace {
+constexpr std::string_view kPaletteExtension = ".pal";
+
+bool hasPaletteExtension(const std::string& name) {
+  return name.size() >= kPaletteExtension.size() &&
+         equalsNoCase(std::string_view(name).substr(name.size() - kPaletteExtension.size()),
+                      kPaletteExtension);
+}
+} // namespace
+
 std::string paletteNameFile(const std::string& palettePath) {
-  return palettePath.substr(0, palettePath.size() >= 3 ? palettePath.size() - 3 : 0) + "nam";
+  if (!hasPaletteExtension(palettePath)) return palettePath + ".nam";
+  return palettePath.substr(0, palettePath.size() - kPaletteExtension.size()) + ".nam";
+}
+
+std::string withPaletteExtension(const std::string& name) {
+  return hasPaletteExtension(name) ? name : name + std::string(kPaletteExtension);
+}
+
+std::string paletteCaption(const std::string& palette) {
+  return palette.substr(palette.find_last_of('/') + 1);
 }
 
 bool isBuiltInPalette(const std::string& name) {

@@ -40,8 +40,18 @@ std::vector<std::string> readColourNames(std::string_view bytes, size_t count);
 std::string paletteFileText(const std::vector<RGBLong>& colours);
 std::string colourNameFileText(const std::vector<std::string>& names);
 
-// The name file of a palette file: its last three characters made "nam".
+// Writes a palette file at path and its name file beside it, each replaced
+// only when written whole. False with the reason when either was not.
+bool writePaletteFiles(const std::string& path, const std::vector<RGBLong>& colours,
+                       const std::vector<std::string>& names, std::string& error);
+
+// The name file of a palette file: its ".pal" (in any case) made ".nam", or
+// ".nam" added when it has none, so it never takes the palette's own name.
 std::string paletteNameFile(const std::string& palettePath);
+// A palette file name as New and Save As take it: ".pal" added when missing.
+std::string withPaletteExtension(const std::string& name);
+// What the palette's caption shows of a palette's name or path: its file name.
+std::string paletteCaption(const std::string& palette);
 
 // "VisiBone2.pal" and "Websafe.pal", in any case, are read-only.
 bool isBuiltInPalette(const std::string& name);

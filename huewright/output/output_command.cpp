@@ -11,6 +11,7 @@
 #include "huewright/output/output_picture.h"
 #include "huewright/output/picture_capture.h"
 #include "huewright/output/printer_select_window.h"
+#include "huewright/shell/dialog_folders.h"
 #include "huewright/shell/main_window.h"
 #include "huewright/shell/shell_state.h"
 #include "platform/forms/runtime.h"
@@ -79,9 +80,10 @@ void Form1::Image15_MouseUp(int16_t, int16_t, int16_t, float, float) {
 
 void Form1::outputDocument() {
   CD1.FileName.clear();
-  CD1.InitDir = sys::AppPath();
+  CD1.InitDir = dialogFolder(FileKind::Documents);
   CD1.Filter = "Rich Text File (*.rtf)|*.rtf";
   CD1.ShowSave();
+  rememberDialogChoice(FileKind::Documents, CD1.FileName);
   if (CD1.FileName.empty()) return;
   rtfFolder = CD1.FileName.substr(0, CD1.FileName.size() - CD1.FileTitle.size());
   rtfFileTitle = CD1.FileTitle;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "huewright/output/free_image.h"
+#include "huewright/shell/dialog_folders.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/files.h"
 
@@ -96,9 +97,10 @@ bool choosePictureFile(forms::CommonDialog& dialog, forms::Form& owner, std::str
                        int16_t& filterIndex) {
   dialog.FileName.clear();
   dialog.FilterIndex = 1;
-  dialog.InitDir = sys::AppPath();
+  dialog.InitDir = dialogFolder(FileKind::Pictures);
   dialog.Filter = kImageSaveFilter;
   dialog.ShowSave();
+  rememberDialogChoice(FileKind::Pictures, dialog.FileName);
   owner.Refresh();
   if (dialog.FileName.empty()) return false;
   filterIndex = dialog.FilterIndex;

@@ -6,6 +6,7 @@
 
 #include "huewright/decorator/rooms.h"
 #include "huewright/decorator/scheme_file.h"
+#include "huewright/shell/dialog_folders.h"
 #include "huewright/shell/main_window.h"
 #include "huewright/shell/shell_state.h"
 #include "huewright/shell/xml_client.h"
@@ -19,11 +20,15 @@ using namespace xml;
 
 namespace {
 
-void setSchemeDialog(CommonDialog& dialog, const char* title) {
+// Shows the scheme dialog; the chosen file, "" when cancelled.
+std::string chooseSchemeFile(CommonDialog& dialog, const char* title, bool save) {
   dialog.DialogTitle = title;
   dialog.FileName.clear();
-  dialog.InitDir = sys::joinPath(sys::AppPath(), "Sessions");
+  dialog.InitDir = dialogFolder(FileKind::Schemes);
   dialog.Filter = "Dcr (*.dcr)|*.dcr";
+  save ? dialog.ShowSave() : dialog.ShowOpen();
+  rememberDialogChoice(FileKind::Schemes, dialog.FileName);
+  return dialog.FileName;
 }
 
 } // namespace
@@ -72,9 +77,7 @@ bool loadScheme(const std::string& fileName, std::string& error) {
 void Form1::Image56_MouseDown(int16_t, int16_t, int16_t, float, float) {
   Image56(0).setVisible(false);
   Image56(1).setVisible(true);
-  setSchemeDialog(CD1, "Save Interior or Exterior");
-  CD1.ShowSave();
-  const std::string file = CD1.FileName;
+  const std::string file = chooseSchemeFile(CD1, "Save Interior or Exterior", true);
   if (!file.empty() && (!sys::fileExists(file) ||
                         MsgBox("Overwrite Existing file?", vbOKCancel, AppTitle()) != vbCancel)) {
     std::string error;
@@ -89,9 +92,7 @@ void Form1::Image56_MouseDown(int16_t, int16_t, int16_t, float, float) {
 void Form1::Image55_MouseDown(int16_t, int16_t, int16_t, float, float) {
   Image55(0).setVisible(false);
   Image55(1).setVisible(true);
-  setSchemeDialog(CD1, "Load Interior or Exterior");
-  CD1.ShowOpen();
-  const std::string file = CD1.FileName;
+  const std::string file = chooseSchemeFile(CD1, "Load Interior or Exterior", false);
   if (!file.empty()) {
     std::string error;
     if (!loadScheme(file, error))

@@ -1,9 +1,11 @@
 #include "huewright/shell/dib_section_region.h"
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
 
+#include "platform/atomic_file/atomic_file.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/resources.h"
 
@@ -134,23 +136,13 @@ bool cDIBSectionRegion::Save(const std::string& sPath) {
   std::vector<uint8_t> buffer(n);
   if (gdi::GetRegionData(regionHandle_, n, buffer.data()) != n)
     raise(26012, "Unable to get region data");
-  // Written beside the old file and renamed over it: a failed write leaves it.
-  const std::string temp = sPath + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) raise(vbrt::kPathFileAccessError, "Path/File access error");
-    out.write(reinterpret_cast<const char*>(buffer.data()), static_cast<std::streamsize>(n));
-    out.flush();
-    if (!out) {
-      std::remove(temp.c_str());
-      raise(vbrt::kDiskFull, "Disk full");
-    }
-  }
-  if (std::rename(temp.c_str(), sPath.c_str()) != 0) {
-    std::remove(temp.c_str());
-    raise(vbrt::kPathFileAccessError, "Path/File access error");
-  }
-  return true;
+  // Written by the rule every user file is written by: a failed write leaves
+  // the old file as it was.
+  const atomicfile::Result written = atomicfile::replace(
+      sPath, std::string_view(reinterpret_cast<const char*>(buffer.data()), buffer.size()));
+  if (written) return true;
+  if (written.error == ENOSPC || written.error == EDQUOT) raise(vbrt::kDiskFull, "Disk full");
+  raise(vbrt::kPathFileAccessError, "Path/File access error");
 }
 
 bool cDIBSectionRegion::LoadFromFile(const std::string& sFileName) {

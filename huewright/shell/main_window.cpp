@@ -541,6 +541,7 @@ void Form1::layOutSkin() {
     Image20(i).Move(51, 509);
 
   // Mixer area: strips, value panels, captions and arrows.
+  shownStrips.forget();
   Picture19.Move(398, 23, 256, 20);
   Picture21.Move(399, 63, 256, 20);
   Picture22.Move(399, 103, 256, 20);

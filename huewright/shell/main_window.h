@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "huewright/colour/color_converter.h"
+#include "huewright/colour/slider_strips.h"
 #include "huewright/colour/undo_stack.h"
 #include "huewright/decorator/colour_list_page.h"
 #include "huewright/decorator/dib_section_256.h"
@@ -111,7 +112,6 @@ public:
   void deleteSwatch();
   void copyExportListToPalette();
   void appendPaletteToExportList();
-  std::string paletteFolder() const;
   // The grid, names and last index of a palette read from a file or session.
   void showPalette(const std::vector<RGBLong>& colours, std::vector<std::string> names);
   void showHarmonyBackground(bool shown);
@@ -148,6 +148,10 @@ public:
   void clickModelButton(int16_t model);
   // The redraw that ends start-up and session loading.
   void closingRedraw();
+  // What start-up found and must tell (a damaged store, entries it could not
+  // keep), shown once, after the window shows.
+  void showStartupNotices();
+  std::vector<std::string> startupNotices;
 
   // ---- Controls, back to front.
   // Harmony area.
@@ -336,6 +340,7 @@ public:
   std::optional<int16_t> clickedSwatch;
   int16_t markedSwatch = -1; // the swatch under swatchMark, -1 for none
   int16_t paletteChooserCount = 1;
+  bool paletteShown = false; // the grid shows a palette read, made or loaded from a session
 
   // The window's region objects: the window, the harmony panel, the swatches
   // and the seven round-button pairs.
@@ -385,6 +390,7 @@ private:
   void restoreSettings();
   void saveSettings();
   void paintStrip(PictureBox& strip, int index, bool fixed);
+  ShownStrips shownStrips;
   PictureBox& strip(int index);
   void showButton(ControlArray<ImageControl>& button, int shown);
   void tabPressed(ControlArray<ImageControl>& tab, int16_t mode);
@@ -478,6 +484,7 @@ private:
 
   // Palette (main_window_palette.cpp).
   void Timer2_Timer();
+  bool showPaletteFile(const std::string& entry);
   void Image29_Click();
   void Label14_Click(int16_t Index);
   void Image27_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
@@ -496,10 +503,10 @@ private:
   void outputDocument();
   void outputPrintout();
   void outputPicture();
-  void setSwatch(int16_t i, RGBLong colour);
+  void setSwatch(int32_t i, RGBLong colour);
   void unloadSwatches();
   std::vector<RGBLong> swatchColours() const;
-  void writeSwatches(const std::vector<RGBLong>& colours, int16_t first, int16_t last);
+  void writeSwatches(const std::vector<RGBLong>& colours, int32_t first, int32_t last);
   bool paletteFull() const;
   int16_t addSwatchAtEnd(Control& source);
   void fitPaletteGrid(int16_t n);

@@ -3,6 +3,8 @@
 // facet menu, the decorator's undo and the room chooser. The arithmetic and
 // the bitmaps are in huewright/decorator; this file wires them to the page.
 
+#include <malloc.h>
+
 #include <algorithm>
 
 #include "huewright/decorator/facet_undo.h"
@@ -228,6 +230,12 @@ void Form1::decorateRoom() {
     recolored.LoadPictureBlt(original.hdc(), 0, 0, -1, -1, gdi::SRCCOPY);
     box.Move(-1, -1);
   }
+  // A room is built from large temporary pictures freed in between the
+  // room's own: the allocator would keep the free space they leave scattered
+  // in its heap for the rest of the run, so it goes back to the system now.
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 void Form1::showDecoratorScene() {

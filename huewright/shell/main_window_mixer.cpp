@@ -143,6 +143,12 @@ void Form1::paintStrip(PictureBox& s, int index, bool fixed) {
                            : liveStripColumns(mainConverter, sliderColorModel, index, currentRGB,
                                               currentHSB, currentCMYK, cols);
   if (!drawn) return;
+  // A fixed gradient is drawn over whatever the strip showed; a live one
+  // only when its columns changed.
+  if (fixed)
+    shownStrips.forget();
+  else if (!shownStrips.changes(index, cols))
+    return;
   const float h = s.ScaleHeight();
   for (int i = 0; i < kStripColumns; ++i)
     s.Line(Pt(static_cast<float>(i), 0), Pt(static_cast<float>(i) + 1, h),
@@ -160,6 +166,7 @@ void Form1::paintSliders() {
 }
 
 void Form1::drawFixedGradients() {
+  shownStrips.forget();
   if (sliderColorModel == 2) {
     for (int i = 0; i < 3; ++i) {
       strip(i).setPicture(Picture80(static_cast<int16_t>(i)).GetPicture());
@@ -223,6 +230,7 @@ void Form1::clickModelButton(int16_t model) {
 }
 
 void Form1::modelReleased(ControlArray<ImageControl>& button, int16_t model) {
+  shownStrips.forget(); // the strips move, change size and lose their pictures
   showButton(button, 2);
   for (auto* other : {&Image11, &Image12, &Image13})
     if (other != &button) showButton(*other, 0);

@@ -1,5 +1,5 @@
 // The palette page: the one-shot loader on Timer2 and the writer of the
-// palette's two files, the chooser of the palette folder's files and the
+// palette's two files, the chooser of the palette folders' files and the
 // Load, New and Save As commands, the grid of swatches (pick, mark, rename,
 // move, insert, append, delete by dragging to the trash) and the two
 // buttons that copy colours between the palette and the export list.
@@ -10,13 +10,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include "huewright/lists/colour_name_window.h"
 #include "huewright/lists/list_edits.h"
 #include "huewright/lists/palette_changed_window.h"
 #include "huewright/lists/palette_file.h"
+#include "huewright/lists/palette_folders.h"
+#include "huewright/shell/dialog_folders.h"
 #include "huewright/shell/main_window.h"
 #include "huewright/shell/shell_state.h"
 #include "platform/forms/runtime.h"
@@ -30,14 +30,6 @@ namespace {
 constexpr int32_t kCell = 16; // the grid's pitch; a swatch is one pixel larger
 constexpr int32_t kColumns = 16;
 const char* const kPaletteFilter = "Palette (*.pal)|*.pal";
-
-std::optional<std::string> readWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
 
 float cellLeft(int32_t i) {
   return static_cast<float>(kCell * (i % kColumns));
@@ -75,10 +67,6 @@ void Form1::wirePaletteEvents() {
   Image24.MouseUp = on(&Form1::Image24_MouseUp);
 }
 
-std::string Form1::paletteFolder() const {
-  return sys::joinPath(sys::AppPath(), "Palettes");
-}
-
 // --- Files ------------------------------------------------------------------------
 
 void Form1::LoadPalette(const std::string& Palette) {
@@ -86,32 +74,54 @@ void Form1::LoadPalette(const std::string& Palette) {
   Timer2.setEnabled(true);
 }
 
-// A file that is not a palette changes nothing: it is read whole before the
-// grid is touched.
-void Form1::Timer2_Timer() {
-  Timer2.setEnabled(false);
-  const std::string folder = paletteFolder();
-  if (paletteToLoad.empty() || !sys::fileExists(sys::joinPath(folder, paletteToLoad))) {
-    if (!sys::fileExists(sys::joinPath(folder, "websafe.pal"))) return;
-    paletteToLoad = "websafe.pal";
+// Reads the palette file `entry` names into the grid. A file that cannot be
+// read, or is not a palette, changes nothing (it is read whole before the grid
+// is touched) and is reported; the answer is whether the grid now shows it.
+bool Form1::showPaletteFile(const std::string& entry) {
+  const std::string path = sys::resolvePath(paletteFolders().path(entry));
+  std::string bytes, reason;
+  if (!sys::readWholeFile(path, bytes, &reason)) {
+    MsgBox("The palette file " + path + " could not be read: " + reason, vbOKOnly);
+    return false;
   }
-  const std::string path = sys::resolvePath(sys::joinPath(folder, paletteToLoad));
-  std::optional<std::vector<RGBLong>> colours;
-  if (const auto bytes = readWholeFile(path)) colours = readPaletteText(*bytes);
+  const std::optional<std::vector<RGBLong>> colours = readPaletteText(bytes);
   if (!colours) {
     MsgBox("Not a valid JASC Pal file", vbOKOnly);
-    return;
+    return false;
   }
   paletteChanged = false;
-  Label15.setCaption(paletteToLoad);
+  Label15.setCaption(paletteCaption(entry));
   std::vector<std::string> names(colours->size());
   const std::string nameFile = sys::resolvePath(paletteNameFile(path));
-  if (sys::fileExists(nameFile))
-    if (const auto bytes = readWholeFile(nameFile))
-      names = readColourNames(*bytes, colours->size());
+  if (sys::fileExists(nameFile) && sys::readWholeFile(nameFile, bytes))
+    names = readColourNames(bytes, colours->size());
   showPalette(*colours, std::move(names));
   if (clickedSwatch && *clickedSwatch > 0 && *clickedSwatch < paletteLastIndex)
     placeSwatchMark(*clickedSwatch);
+  return true;
+}
+
+// The palette becomes the file's only once the file was read as one: until
+// then the palette shown keeps its name, so no later save writes a file that
+// was refused. A missing file gives "websafe.pal" while paletteFileName goes
+// on naming the missing one (a later save makes it); a refused file at
+// start-up, with nothing shown yet, gives "websafe.pal" under its own name.
+void Form1::Timer2_Timer() {
+  Timer2.setEnabled(false);
+  const std::string requested = paletteToLoad;
+  const PaletteFolders folders = paletteFolders();
+  if (!requested.empty() && sys::fileExists(folders.path(requested))) {
+    if (showPaletteFile(requested)) {
+      paletteFileName = requested;
+      return;
+    }
+    if (paletteShown) return;
+    paletteFileName.clear();
+    Label15.setCaption("");
+  }
+  paletteToLoad = "websafe.pal";
+  if (!sys::fileExists(folders.path(paletteToLoad))) return;
+  if (showPaletteFile(paletteToLoad) && paletteFileName.empty()) paletteFileName = paletteToLoad;
 }
 
 bool Form1::savePalette(const std::string& path) {
@@ -119,12 +129,8 @@ bool Form1::savePalette(const std::string& path) {
   paletteNames.resize(colours.size());
   for (size_t i = 0; i < paletteNames.size(); ++i)
     paletteNames[i] = nameOrIndex(paletteNames[i], static_cast<int>(i));
-  const std::string palettePath = sys::resolvePath(path);
   std::string error;
-  if (sys::writeFileAtomically(palettePath, paletteFileText(colours), &error) &&
-      sys::writeFileAtomically(sys::resolvePath(paletteNameFile(palettePath)),
-                               colourNameFileText(paletteNames), &error))
-    return true;
+  if (writePaletteFiles(path, colours, paletteNames, error)) return true;
   MsgBox("The palette could not be saved to " + path + ": " + error, vbOKOnly + vbExclamation);
   return false;
 }
@@ -155,20 +161,26 @@ void Form1::fitPaletteGrid(int16_t n) {
 
 // --- Swatches ---------------------------------------------------------------------
 
-void Form1::setSwatch(int16_t i, RGBLong colour) {
-  Label1000(i).setBackColor(colour);
-  Label1000(i).setForeColor(colour);
+// Swatch indexes reach 32767, the last of a full palette: every loop over
+// them counts in 32 bits, so that it can step past the last one.
+void Form1::setSwatch(int32_t i, RGBLong colour) {
+  Label& swatch = Label1000(static_cast<int16_t>(i));
+  swatch.setBackColor(colour);
+  swatch.setForeColor(colour);
 }
 
 std::vector<RGBLong> Form1::swatchColours() const {
   std::vector<RGBLong> colours;
-  for (int16_t i = 0; i <= paletteLastIndex; ++i)
-    colours.push_back(Label1000.exists(i) ? Label1000(i).BackColor() : 0);
+  colours.reserve(static_cast<size_t>(paletteLastIndex + 1));
+  for (int32_t i = 0; i <= paletteLastIndex; ++i) {
+    const auto k = static_cast<int16_t>(i);
+    colours.push_back(Label1000.exists(k) ? Label1000(k).BackColor() : 0);
+  }
   return colours;
 }
 
-void Form1::writeSwatches(const std::vector<RGBLong>& colours, int16_t first, int16_t last) {
-  for (int16_t i = first; i <= last; ++i)
+void Form1::writeSwatches(const std::vector<RGBLong>& colours, int32_t first, int32_t last) {
+  for (int32_t i = first; i <= last; ++i)
     setSwatch(i, colours[static_cast<size_t>(i)]);
 }
 
@@ -181,15 +193,17 @@ void Form1::unloadSwatches() {
 // The whole grid from a palette just read: swatch 0 keeps its place and
 // its mark; the others are new and unmarked.
 void Form1::showPalette(const std::vector<RGBLong>& colours, std::vector<std::string> names) {
+  paletteShown = true;
   unloadSwatches();
   paletteLastIndex = static_cast<int16_t>(static_cast<int32_t>(colours.size()) - 1);
-  for (int16_t i = 0; i <= paletteLastIndex; ++i) {
-    if (i > 0) {
-      Label1000.Load(i);
-      Label1000(i).Move(cellLeft(i), cellTop(i));
+  for (int32_t i = 0; i <= paletteLastIndex; ++i) {
+    const auto k = static_cast<int16_t>(i);
+    if (k > 0) {
+      Label1000.Load(k);
+      Label1000(k).Move(cellLeft(k), cellTop(k));
     }
-    setSwatch(i, colours[static_cast<size_t>(i)]);
-    Label1000(i).setVisible(true);
+    setSwatch(k, colours[static_cast<size_t>(k)]);
+    Label1000(k).setVisible(true);
   }
   if (paletteLastIndex < 0) Label1000(0).setVisible(false);
   paletteNames = std::move(names);
@@ -375,7 +389,7 @@ void Form1::listPalettes() {
   for (int16_t i : Label14.indexes())
     if (i > 0) Label14.Unload(i);
   paletteChooserCount = 0;
-  const std::vector<std::string> files = sys::listFiles(paletteFolder(), "*.pal");
+  const std::vector<std::string> files = paletteFolders().list();
   Label14(0).setCaption(files.empty() ? std::string() : files[0]);
   paletteChooserCount = 1;
   for (size_t f = 1; f < files.size() && f <= static_cast<size_t>(INT16_MAX); ++f) {
@@ -403,12 +417,10 @@ void Form1::Image29_Click() {
   gl4.ZOrder(0);
 }
 
+// The palette takes the chosen name when the loader has read the file.
 void Form1::Label14_Click(int16_t Index) {
   closePaletteChooser();
-  const std::string name = Label14(Index).Caption();
-  Label15.setCaption(name);
-  LoadPalette(name);
-  paletteFileName = name;
+  LoadPalette(Label14(Index).Caption());
 }
 
 // --- Commands ---------------------------------------------------------------------
@@ -419,7 +431,7 @@ void Form1::confirmSavePalette() {
   paletteSaveYes = false;
   paletteSaveNo = false;
   paletteChangedWindow()->Show(vbModal, this);
-  if (!paletteSaveNo) savePalette(sys::joinPath(paletteFolder(), paletteFileName));
+  if (!paletteSaveNo) savePalette(paletteFolders().pathToWrite(paletteFileName));
 }
 
 void Form1::Image27_MouseUp(int16_t, int16_t, int16_t, float, float) {
@@ -428,21 +440,25 @@ void Form1::Image27_MouseUp(int16_t, int16_t, int16_t, float, float) {
   paletteChanged = false;
   CD1.DialogTitle = "Load Palette";
   CD1.Filter = kPaletteFilter;
-  CD1.InitDir = paletteFolder();
+  CD1.InitDir = dialogFolder(FileKind::Palettes);
   CD1.FileName.clear();
   CD1.ShowOpen();
+  rememberDialogChoice(FileKind::Palettes, CD1.FileName);
   if (CD1.FileName.empty() || !sys::fileExists(CD1.FileName)) return;
-  paletteFileName = CD1.FileTitle;
-  LoadPalette(paletteFileName);
+  LoadPalette(paletteFolders().entry(CD1.FileName));
 }
 
 std::optional<std::string> Form1::choosePaletteToWrite(const char* title) {
   CD1.DialogTitle = title;
-  CD1.InitDir = paletteFolder();
+  CD1.InitDir = dialogFolder(FileKind::Palettes);
   CD1.Filter = kPaletteFilter;
   CD1.FileName.clear();
   CD1.ShowSave();
+  rememberDialogChoice(FileKind::Palettes, CD1.FileName);
   if (CD1.FileName.empty()) return std::nullopt;
+  // A name typed without ".pal" gets it, or the chooser would never list it.
+  CD1.FileName = withPaletteExtension(CD1.FileName);
+  CD1.FileTitle = withPaletteExtension(CD1.FileTitle);
   if (isBuiltInPalette(CD1.FileTitle)) {
     MsgBox(CD1.FileTitle + " is read only...sorry", vbOKOnly);
     return std::nullopt;
@@ -457,8 +473,9 @@ void Form1::Image26_MouseUp(int16_t, int16_t, int16_t, float, float) {
   confirmSavePalette();
   paletteChanged = false;
   if (!choosePaletteToWrite("Enter Name of New Palette")) return;
-  paletteFileName = CD1.FileTitle;
-  Label15.setCaption(paletteFileName);
+  paletteFileName = paletteFolders().entry(CD1.FileName);
+  Label15.setCaption(paletteCaption(paletteFileName));
+  paletteShown = true;
   unloadSwatches();
   Label1000(0).setVisible(false);
   paletteLastIndex = -1;
@@ -472,8 +489,8 @@ void Form1::Image28_MouseUp(int16_t, int16_t, int16_t, float, float) {
   showButton(Image28, 0);
   const std::optional<std::string> path = choosePaletteToWrite("Save Palette As");
   if (!path || !savePalette(*path)) return;
-  paletteFileName = CD1.FileTitle;
-  Label15.setCaption(paletteFileName);
+  paletteFileName = paletteFolders().entry(*path);
+  Label15.setCaption(paletteCaption(paletteFileName));
   listPalettes();
   paletteChanged = false;
 }
@@ -490,7 +507,7 @@ void Form1::copyExportListToPalette() {
 void Form1::appendPaletteToExportList() {
   unloadExportRows();
   int16_t added = 0;
-  for (int16_t i = 0; i <= paletteLastIndex; ++i, ++added) {
+  for (int32_t i = 0; i <= paletteLastIndex; ++i, ++added) {
     if (exportCount >= kMaxExportEntries) {
       showButton(Image24, 0);
       MsgBox("Out of Memory...Could only add " + std::to_string(added) +
@@ -500,7 +517,7 @@ void Form1::appendPaletteToExportList() {
     }
     makeRoomForEntry(exportCount);
     const size_t k = static_cast<size_t>(exportCount);
-    exportColors[k] = Label1000(i).BackColor();
+    exportColors[k] = Label1000(static_cast<int16_t>(i)).BackColor();
     const size_t p = static_cast<size_t>(i);
     exportNames[k] = nameOrIndex(p < paletteNames.size() ? paletteNames[p] : std::string(), i);
     ++exportCount;

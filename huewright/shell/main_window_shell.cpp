@@ -3,11 +3,13 @@
 // paint, focus and drag handlers, the tabs, help, the options and exit
 // buttons, the scroll bars and the keys.
 
+#include <algorithm>
 #include <cmath>
 
 #include "huewright/colour/color_text.h"
 #include "huewright/colour/mixer_state.h"
 #include "huewright/decorator/rooms.h"
+#include "huewright/lists/palette_file.h"
 #include "huewright/output/printer_select_window.h"
 #include "huewright/shell/help.h"
 #include "huewright/shell/main_window.h"
@@ -55,7 +57,7 @@ void Form1::Form_Load() {
   exportShowsNames = false;
   Picture16.setVisible(false);
   paletteFileName = readSetting(kSettings, "PaletteName", "visibone2.pal");
-  Label15.setCaption(paletteFileName);
+  Label15.setCaption(paletteCaption(paletteFileName));
   LoadPalette(paletteFileName);
   layOutSkin();
   rgbAxisLengths[0] = 101, rgbAxisLengths[1] = 85, rgbAxisLengths[2] = 85;
@@ -148,10 +150,14 @@ void Form1::restoreSettings() {
   clickLayoutButton(frameLayout);
 
   // The format is read only with the entries it formats: an empty list
-  // starts in format 0.
-  exportCount = readSettingInt16(kSettings, "colexportsnum", 0);
-  if (exportCount < 0) exportCount = 0;
-  if (exportCount > kMaxExportEntries) exportCount = kMaxExportEntries;
+  // starts in format 0. The count is read in 32 bits, so that a store holding
+  // more than the list keeps says so instead of losing them all.
+  const int32_t stored = std::max(readSettingInt32(kSettings, "colexportsnum", 0), 0);
+  exportCount = static_cast<int16_t>(std::min<int32_t>(stored, kMaxExportEntries));
+  if (stored > kMaxExportEntries)
+    startupNotices.push_back("The settings hold " + std::to_string(stored) +
+                             " colours; the export list keeps the first " +
+                             std::to_string(kMaxExportEntries) + ".");
   if (exportCount >= 1) {
     exportFormat = readSettingInt16(kSettings, "exportType", 0);
     exportColors.resize(static_cast<size_t>(exportCount) + 1, 0);
@@ -183,6 +189,17 @@ void Form1::restoreSettings() {
 
   activeMixMode = readSettingInt16(kSettings, "Mixmode", 1);
   clickTab(activeMixMode);
+
+  // A store found damaged or unreadable is told first.
+  if (const std::string problem = sys::takeSettingsProblem(); !problem.empty())
+    startupNotices.insert(startupNotices.begin(), problem);
+}
+
+void Form1::showStartupNotices() {
+  const std::vector<std::string> notices = std::move(startupNotices);
+  startupNotices.clear();
+  for (const std::string& notice : notices)
+    MsgBox(notice, vbExclamation);
 }
 
 void Form1::closingRedraw() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "huewright/resources/skin_pictures.h"
+#include "huewright/shell/dialog_folders.h"
 #include "huewright/shell/main_window.h"
 #include "huewright/shell/shell_state.h"
 #include "huewright/shell/skin_controls.h"
@@ -299,9 +300,10 @@ void Form1::Image33_MouseDown(int16_t, int16_t, int16_t, float, float) {
   showButton(Image33, 1);
   CD1.DialogTitle = "Save Html File(s) As";
   CD1.FileName.clear();
-  CD1.InitDir = sys::AppPath();
+  CD1.InitDir = dialogFolder(FileKind::WebPages);
   CD1.Filter = "Html (*.htm)|*.htm";
   CD1.ShowSave();
+  rememberDialogChoice(FileKind::WebPages, CD1.FileName);
   if (!CD1.FileName.empty()) {
     const size_t titleLength = std::min(CD1.FileTitle.size(), CD1.FileName.size());
     webPageFolder = CD1.FileName.substr(0, CD1.FileName.size() - titleLength);
@@ -330,9 +332,7 @@ void Form1::Image31_MouseDown(int16_t, int16_t, int16_t, float, float) {
   WebPageWriter inProgramFolder = webPageWriter();
   bool written = inProgramFolder.writeWebPages() && inProgramFolder.pagesWritten() > 0;
   if (!written && isFramesetLayout(frameLayout)) {
-    std::error_code ec;
-    std::filesystem::create_directories(sys::userDataFolder(), ec);
-    webPageFolder = sys::userDataFolder() + "/";
+    webPageFolder = sys::makeUserFolder("") + "/";
     written = writeWebPages();
   }
   if (written) {

@@ -13,6 +13,8 @@
 #include "huewright/colour/color_text.h"
 #include "huewright/colour/mixer_state.h"
 #include "huewright/decorator/scheme_file.h"
+#include "huewright/lists/palette_file.h"
+#include "huewright/shell/dialog_folders.h"
 #include "huewright/shell/main_window.h"
 #include "huewright/shell/options_window.h"
 #include "huewright/shell/session_names.h"
@@ -39,20 +41,26 @@ void reportMissingComponent(const std::string& reason) {
          vbExclamation);
 }
 
-// Palette colours and export entries are counted in 16 bits; children past
-// that many are not read.
-constexpr int kMostEntries = 32766;
-
-// The children of a container: visits each as the object moves over them,
-// at most kMostEntries of them.
-template <class Visit> void forEachChild(ITessaryXml* container, Visit visit) {
-  if (!container) return;
+// The children of a container: visits the first `most` of them as the object
+// moves over them, and answers how many there are.
+template <class Visit> size_t forEachChild(ITessaryXml* container, size_t most, Visit visit) {
+  size_t n = 0;
+  if (!container) return n;
   LONG found = 0;
   container->FirstChild2(&found);
-  for (int n = 0; found && n < kMostEntries; ++n) {
-    visit(container);
+  for (; found; ++n) {
+    if (n < most) visit(container);
     container->NextSibling2(&found);
   }
+  return n;
+}
+
+// What a session held beyond what a list keeps is said, never dropped unseen.
+void reportKept(size_t held, const char* list, size_t kept) {
+  if (held <= kept) return;
+  MsgBox("The session holds " + std::to_string(held) + " colours; the " + list +
+             " keeps the first " + std::to_string(kept) + ".",
+         vbExclamation);
 }
 
 const std::pair<ControlArray<Label> Form1::*, const char*> kFrameLabels[6] = {
@@ -100,7 +108,8 @@ bool saveSession(const std::string& fileName, std::string& error) {
   }
   {
     ComPtr<ITessaryXml> palette = newChild(r, "Palette", "");
-    for (int16_t k = 0; k <= paletteLastIndex; ++k) {
+    for (int32_t i = 0; i <= paletteLastIndex; ++i) { // a full palette's last index is 32767
+      const auto k = static_cast<int16_t>(i);
       const std::string name =
           static_cast<size_t>(k) < paletteNames.size() ? paletteNames[static_cast<size_t>(k)] : "";
       const int32_t colour = f.Label1000.exists(k) ? f.Label1000(k).BackColor() : 0;
@@ -137,12 +146,13 @@ bool loadSession(const std::string& fileName, Form3* dialog, std::string& error)
   // The palette: its name and its colours come from the session (a session
   // without a Palette element keeps the palette's colours).
   f.Picture16.setVisible(false);
+  size_t paletteHeld = 0, exportHeld = 0;
   paletteFileName = childText(r, "palettename").value_or("visibone2.pal");
-  f.Label15.setCaption(paletteFileName);
+  f.Label15.setCaption(paletteCaption(paletteFileName));
   if (ComPtr<ITessaryXml> palette = findChild(r, "Palette")) {
     std::vector<RGBLong> colours;
     std::vector<std::string> names;
-    forEachChild(palette.get(), [&](ITessaryXml* node) {
+    paletteHeld = forEachChild(palette.get(), kMaxPaletteColours, [&](ITessaryXml* node) {
       colours.push_back(textToInt32(contentOf(node), 0));
       names.push_back(colourNameOfElement(tagOf(node)));
     });
@@ -189,7 +199,7 @@ bool loadSession(const std::string& fileName, Form3* dialog, std::string& error)
     exportColors.resize(1);
     exportNames.resize(1);
     int16_t count = 0;
-    forEachChild(list.get(), [&](ITessaryXml* node) {
+    exportHeld = forEachChild(list.get(), kMaxExportEntries, [&](ITessaryXml* node) {
       const size_t k = static_cast<size_t>(count);
       exportColors[k] = textToInt32(contentOf(node), 0);
       exportNames[k] = colourNameOfElement(tagOf(node));
@@ -249,6 +259,8 @@ bool loadSession(const std::string& fileName, Form3* dialog, std::string& error)
   if (auto mode = childText(r, "mixmode")) activeMixMode = textToInt16(*mode, 0);
   f.clickTab(activeMixMode);
   f.closingRedraw();
+  reportKept(paletteHeld, "palette", kMaxPaletteColours);
+  reportKept(exportHeld, "export list", kMaxExportEntries);
   return true;
 }
 
@@ -256,10 +268,11 @@ void chooseSessionToSave(Form3& dialog) {
   std::string reason;
   if (!xmlComponentAvailable(reason)) return reportMissingComponent(reason);
   dialog.cd1.FileName.clear();
-  dialog.cd1.InitDir = sys::joinPath(sys::AppPath(), "Sessions");
+  dialog.cd1.InitDir = dialogFolder(FileKind::Sessions);
   dialog.cd1.Filter = "Dat (*.dat)|*.dat";
   dialog.cd1.ShowSave();
   const std::string file = dialog.cd1.FileName;
+  rememberDialogChoice(FileKind::Sessions, file);
   if (file.empty()) return;
   if (sys::fileExists(file) &&
       MsgBox("Overwrite Existing file?", vbOKCancel, AppTitle()) == vbCancel)
@@ -274,9 +287,10 @@ void chooseSessionToLoad(Form3& dialog) {
   std::string reason;
   if (!xmlComponentAvailable(reason)) return reportMissingComponent(reason);
   dialog.cd1.FileName.clear();
-  dialog.cd1.InitDir = sys::joinPath(sys::AppPath(), "Sessions");
+  dialog.cd1.InitDir = dialogFolder(FileKind::Sessions);
   dialog.cd1.Filter = "Dat (*.dat)|*.dat";
   dialog.cd1.ShowOpen();
+  rememberDialogChoice(FileKind::Sessions, dialog.cd1.FileName);
   if (dialog.cd1.FileName.empty()) return;
   dialog.sessionFileName = dialog.cd1.FileName;
   std::string error;

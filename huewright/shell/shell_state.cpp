@@ -1,5 +1,7 @@
 #include "huewright/shell/shell_state.h"
 
+#include "huewright/shell/dialog_folders.h"
+
 namespace huewright {
 
 void makeRoomForEntry(int16_t n) {
@@ -33,6 +35,7 @@ void resetShellState() {
   facetColors.fill(-1);
   decoratorUndoActive = false;
   facetUndo.assign(26, FacetUndoEntry{});
+  resetDialogFolders();
 }
 
 } // namespace huewright

@@ -55,6 +55,7 @@ void Form5::Timer1_Timer() {
   if (splashTicks <= 3) return;
   Timer1.setEnabled(false);
   mainWindow().Show();
+  mainWindow().showStartupNotices();
   Unload();
 }
 

@@ -1,7 +1,6 @@
 #include "huewright/shell/xml_client.h"
 
-#include <filesystem>
-#include <unistd.h>
+#include <sstream>
 
 #include "platform/charset/utf.h"
 #include "platform/com/activation.h"
@@ -10,8 +9,6 @@
 #include "platform/vbrt/text.h"
 
 namespace huewright::xml {
-
-namespace fs = std::filesystem;
 
 Bstr bstr(const std::string& utf8) {
   std::u16string out(charset::maxUtf16BytesForUtf8(utf8.size()) / 2, u'\0');
@@ -93,25 +90,19 @@ bool loadFile(ITessaryXml* root, const std::string& fileName) {
 }
 
 bool saveReplacing(ITessaryXml* root, const std::string& fileName, std::string& error) {
-  std::error_code ec;
-  fs::path target = sys::resolvePath(fileName);
-  if (fs::is_symlink(target, ec)) target = fs::canonical(target, ec);
-  const fs::path temp = target.parent_path() / ("." + target.filename().string() + ".saving-" +
-                                                std::to_string(::getpid()));
-  const HRESULT hr = root->SaveXml(bstr(temp.string()).get());
-  if (FAILED(hr) || !fs::is_regular_file(temp, ec) || fs::file_size(temp, ec) == 0) {
-    fs::remove(temp, ec);
-    error = "the XML component could not write " + temp.string();
-    return false;
+  const HRESULT hr = root->SaveXml(bstr(sys::resolvePath(fileName)).get());
+  if (SUCCEEDED(hr)) return true;
+  // The component's log says why in its lines after the member's name and the
+  // file's: the system's reason, then what could not be done.
+  error.clear();
+  std::istringstream log(errorDescription());
+  for (std::string line; std::getline(log, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '(' || line.rfind("filename:", 0) == 0) continue;
+    error += (error.empty() ? "" : "; ") + line;
   }
-  if (fs::exists(target, ec)) fs::permissions(temp, fs::status(target, ec).permissions(), ec);
-  fs::rename(temp, target, ec);
-  if (ec) {
-    error = ec.message();
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
+  if (error.empty()) error = "the XML component could not write " + fileName;
+  return false;
 }
 
 } // namespace huewright::xml

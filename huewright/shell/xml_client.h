@@ -36,10 +36,11 @@ std::optional<std::string> childText(ITessaryXml* parent, const std::string& nam
 // Reads a file into the object; false when it cannot be read as XML.
 bool loadFile(ITessaryXml* root, const std::string& fileName);
 
-// Writes the document to a temporary file beside fileName and renames it
-// over the old one only when it was written whole; a link is followed and
-// the old file's permissions kept. False with the reason otherwise, the old
-// file untouched.
+// Writes the document to fileName through the component's SaveXml, which
+// replaces a file by the rule every user file is written by (a temporary file
+// renamed over it when whole, a link's target written, owner and permissions
+// kept, a file the user may not write refused). False with the component's
+// reason otherwise, the old file untouched.
 bool saveReplacing(ITessaryXml* root, const std::string& fileName, std::string& error);
 
 } // namespace huewright::xml

@@ -174,6 +174,9 @@ float Container::ScaleY(float value, int16_t fromScale, int16_t toScale) const {
 }
 
 void Container::setBackColor(OLE_COLOR colour) {
+  // The same colour over nothing drawn is no change: the redraw chain sets
+  // every swatch's colour on every change of the current colour.
+  if (colour == backColor_ && cimpl_->showsOnlyBackground()) return;
   backColor_ = colour;
   cimpl_->clearLayer();
   cimpl_->resetPersistent();
@@ -184,6 +187,7 @@ void Container::setForeColor(OLE_COLOR colour) {
 }
 
 void Container::setPicture(const Picture& picture) {
+  if (picture == picture_ && cimpl_->showsOnlyBackground()) return;
   picture_ = picture;
   cimpl_->clearLayer();
   cimpl_->resetPersistent();
@@ -287,8 +291,9 @@ void Container::Cls() {
 }
 
 void Container::Refresh() {
+  // Every change of the image, the layer and the windowless controls asked
+  // for its own repaint already; only the layer's drawings go.
   cimpl_->clearLayer();
-  if (QWidget* w = containerWidget()) cimpl_->requestRepaint(w->rect());
 }
 
 float Container::TextWidth(const std::string& text) const {
@@ -311,16 +316,21 @@ HDC Container::hDC() {
 }
 
 void Container::paintBackground(QPainter& painter) {
-  const QImage& image = cimpl_->displayImage();
-  cimpl_->paint(painter, QRegion(image.rect()));
+  cimpl_->paint(painter, QRegion(cimpl_->clientRect()));
 }
 
 void Container::addChild(Control* control) {
-  children_.push_back(control);
+  if (control->windowless())
+    cimpl_->addLight(control);
+  else
+    children_.push_back(control);
 }
 
 void Container::removeChild(Control* control) {
-  children_.erase(std::remove(children_.begin(), children_.end(), control), children_.end());
+  if (control->windowless())
+    cimpl_->removeLight(control);
+  else
+    children_.erase(std::remove(children_.begin(), children_.end(), control), children_.end());
 }
 
 void Container::printInto(void* target, bool children) {
@@ -328,16 +338,11 @@ void Container::printInto(void* target, bool children) {
 }
 
 void Container::renderChildrenForPrint(QPainter& painter) {
-  QWidget* w = containerWidget();
-  if (!w) return;
-  for (QObject* o : w->children()) {
-    Control* child = detail::controlOfWidget(qobject_cast<QWidget*>(o));
-    if (child && child->Visible()) detail::renderForPrint(*child, painter);
-  }
+  detail::renderChildrenForPrint(*this, painter);
 }
 
 void Container::clientResized() {
-  cimpl_->ensurePersistent();
+  cimpl_->clientResized();
   if (QWidget* w = containerWidget()) w->update();
 }
 

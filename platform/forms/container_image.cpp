@@ -8,6 +8,12 @@
 // Refresh, Cls (AutoRedraw off) and a new picture clear the layer; Qt's own
 // repaints draw both and erase nothing.
 //
+// A box whose image was never drawn on keeps no pixels of its own: it paints
+// its back colour and picture straight onto the window, and makes its image
+// only when something draws on it or reads it. The palette grid and the
+// export list's content box are tens of thousands of pixels tall and never
+// drawn on.
+//
 // Drawing is cheap and repaints are not, so the work is kept to what changed:
 // while a layer is up, the two are composed into `shown` only where something
 // was drawn since the last repaint; a cleared layer keeps its buffers and
@@ -41,7 +47,10 @@ public:
   uint32_t get(int x, int y) const override { return c_.persistent->pixel(x, y); }
   void set(int x, int y, uint32_t rgb) override { c_.persistent->setPixel(x, y, rgb); }
   Bitmap* direct() override { return c_.persistent.get(); }
-  void changed(const QRect& area) override { c_.changed(area); }
+  void changed(const QRect& area) override {
+    c_.drawnOn = true;
+    c_.changed(area);
+  }
 
 private:
   ContainerImpl& c_;
@@ -121,8 +130,29 @@ void flushRepaints() {
   q.postedTo = nullptr;
   const std::vector<ContainerImpl*> waiting = std::move(q.waiting);
   q.waiting.clear();
-  for (ContainerImpl* c : waiting)
-    c->flushRepaint();
+  // Boxes with regions are repainted through their container, all of a
+  // container's in one request: the harmony swatches change together.
+  std::vector<std::pair<QPointer<QWidget>, QRegion>> throughParents;
+  for (ContainerImpl* c : waiting) {
+    const QRect area = c->pendingArea;
+    c->pendingArea = QRect();
+    QWidget* w = c->widget.data();
+    if (!w || area.isEmpty() || !w->isVisible()) continue;
+    QWidget* parent = w->parentWidget();
+    if (!parent || w->mask().isEmpty()) {
+      w->update(area);
+      continue;
+    }
+    const QRect inParent = area.intersected(w->rect()).translated(w->pos());
+    auto it = std::find_if(throughParents.begin(), throughParents.end(),
+                           [&](const auto& p) { return p.first == parent; });
+    if (it == throughParents.end())
+      throughParents.emplace_back(parent, QRegion(inParent));
+    else
+      it->second += inParent;
+  }
+  for (const auto& [parent, region] : throughParents)
+    if (parent) parent->update(region);
 }
 
 ContainerImpl::~ContainerImpl() {
@@ -131,23 +161,35 @@ ContainerImpl::~ContainerImpl() {
   if (dc) gdi::detail::releaseCanvasDC(dc);
 }
 
-void ContainerImpl::ensurePersistent() {
+QRect ContainerImpl::clientRect() const {
   // The client area in whole pixels (what clientPixelWidth and Height give).
   const QWidget* client = widget.data();
-  const int w = std::max(1, client ? client->width() : 0);
-  const int h = std::max(1, client ? client->height() : 0);
+  return QRect(0, 0, std::max(1, client ? client->width() : 0),
+               std::max(1, client ? client->height() : 0));
+}
+
+QImage ContainerImpl::pictureView() const {
+  const std::shared_ptr<Bitmap>& b = owner->GetPicture().bitmap();
+  return b ? b->view() : QImage();
+}
+
+void ContainerImpl::ensurePersistent() {
+  const QRect client = clientRect();
+  const int w = client.width(), h = client.height();
   if (persistent && persistent->width() == w && persistent->height() == h) return;
   auto fresh = std::make_shared<Bitmap>(w, h, 32, false);
   fresh->fill(displayRgb(owner->BackColor()));
   if (persistent) {
-    // A resized image keeps what was drawn on it.
+    // A resized image keeps what was drawn on it, and is no fresh one.
+    drawnOn = true;
     const size_t bytes = static_cast<size_t>(std::min(w, persistent->width())) * 4;
     for (int y = 0; y < std::min(h, persistent->height()); ++y)
       std::memcpy(fresh->row(y), persistent->row(y), bytes);
   } else if (!owner->GetPicture().empty()) {
+    const QRect area = pictureArea & client;
     QImage view = fresh->view();
     QPainter p(&view);
-    p.drawImage(0, 0, owner->GetPicture().bitmap()->toImage());
+    p.drawImage(area.topLeft(), pictureView(), area);
   }
   persistent = std::move(fresh);
   persistentView = persistent->view();
@@ -182,15 +224,33 @@ void ContainerImpl::layerAllocated() {
   layerStride = opaque.bytesPerLine();
 }
 
+bool ContainerImpl::showsOnlyBackground() const {
+  return !hasLayer && !drawnOn && (owner->GetPicture().empty() || pictureArea == clientRect());
+}
+
 void ContainerImpl::resetPersistent() {
-  ensurePersistent();
-  persistent->fill(displayRgb(owner->BackColor()));
-  if (!owner->GetPicture().empty()) {
-    QImage view = persistent->view();
-    QPainter p(&view);
-    p.drawImage(0, 0, owner->GetPicture().bitmap()->toImage());
+  const QRect client = clientRect();
+  pictureArea = client;
+  drawnOn = false;
+  if (persistent) {
+    ensurePersistent();
+    persistent->fill(displayRgb(owner->BackColor()));
+    if (!owner->GetPicture().empty()) {
+      QImage view = persistent->view();
+      QPainter p(&view);
+      p.drawImage(0, 0, pictureView());
+    }
   }
-  changed(QRect(0, 0, persistent->width(), persistent->height()));
+  changed(client);
+}
+
+void ContainerImpl::clientResized() {
+  // A box with no image of its own shows its picture only where it showed at
+  // its last reset, as an image made then and resized would.
+  if (persistent)
+    ensurePersistent();
+  else
+    pictureArea &= clientRect();
 }
 
 void ContainerImpl::clearLayer() {
@@ -271,22 +331,22 @@ const QImage& ContainerImpl::displayImage() {
   return shown;
 }
 
-void ContainerImpl::paint(QPainter& painter, const QRegion& area) {
-  if (area.isEmpty()) return;
-  const QImage& image = displayImage();
-  // Inside a clip of many rectangles Qt draws an image as one span per row and
-  // rectangle, and hands 96 spans or more to its worker threads, whose wake-ups
-  // cost far more than the copying. So the image goes in bands of fewer spans;
-  // the clip itself stays, since changing it costs more still.
+namespace {
+
+// Inside a clip of many rectangles Qt draws an image or a fill as one span per
+// row and rectangle, and hands 96 spans or more to its worker threads, whose
+// wake-ups cost far more than the copying. So what covers an area goes in
+// bands of fewer spans (a band is a row of the area's bounds, whole width);
+// the clip itself stays, since changing it costs more still.
+template <class Draw> void inBands(const QRegion& area, Draw draw) {
   constexpr int kMaxSpans = 95;
   const QRect bounds = area.boundingRect();
   if (area.rectCount() == 1) { // a clip of one rectangle: a plain copy
-    painter.drawImage(bounds.topLeft(), image, bounds);
+    draw(bounds);
     return;
   }
-  auto draw = [&](int top, int bottom) {
-    const QRect band(bounds.left(), top, bounds.width(), bottom - top + 1);
-    painter.drawImage(band.topLeft(), image, band);
+  auto band = [&](int top, int bottom) {
+    draw(QRect(bounds.left(), top, bounds.width(), bottom - top + 1));
   };
   int chunkTop = bounds.top(), spans = 0;
   const auto rects = area.begin();
@@ -302,7 +362,7 @@ void ContainerImpl::paint(QPainter& painter, const QRegion& area) {
     for (int y = top; y <= bottom;) {
       const int rows = std::min(bottom - y + 1, std::max(1, (kMaxSpans - spans) / perRow));
       if (spans + rows * perRow > kMaxSpans) {
-        draw(chunkTop, y - 1);
+        band(chunkTop, y - 1);
         chunkTop = y;
         spans = 0;
         continue;
@@ -311,7 +371,37 @@ void ContainerImpl::paint(QPainter& painter, const QRegion& area) {
       y += rows;
     }
   }
-  draw(chunkTop, bounds.bottom());
+  band(chunkTop, bounds.bottom());
+}
+
+} // namespace
+
+void ContainerImpl::paintPlain(QPainter& painter, const QRegion& area) {
+  const QRect client = clientRect();
+  const QColor back = QColor::fromRgb(displayRgb(owner->BackColor()));
+  const bool pictured = !owner->GetPicture().empty();
+  const QImage picture = pictured ? pictureView() : QImage();
+  const QRect pictureShows = pictureArea & picture.rect();
+  inBands(area, [&](const QRect& band) {
+    const QRect part = band & client;
+    if (part.isEmpty()) return;
+    const QRect covered = pictured ? part & pictureShows : QRect();
+    // The picture covers its part: only the rest needs the back colour.
+    if (covered != part) painter.fillRect(part, back);
+    if (!covered.isEmpty()) painter.drawImage(covered.topLeft(), picture, covered);
+  });
+}
+
+void ContainerImpl::paint(QPainter& painter, const QRegion& area) {
+  if (area.isEmpty()) return;
+  // A picture of another depth is converted once, into the image, rather than
+  // on every paint.
+  const Picture& picture = owner->GetPicture();
+  if (!persistent && !hasLayer &&
+      (picture.empty() || (picture.bitCount() == 32 && !picture.bitmap()->bottomUp())))
+    return paintPlain(painter, area);
+  const QImage& image = displayImage();
+  inBands(area, [&](const QRect& band) { painter.drawImage(band.topLeft(), image, band); });
 }
 
 void ContainerImpl::changed(const QRect& area) {
@@ -325,7 +415,9 @@ void ContainerImpl::layerChanged(const QRect& area) {
 }
 
 void ContainerImpl::requestRepaint(const QRect& area) {
-  if (area.isEmpty() || !widget) return;
+  // A hidden box is painted whole when it is shown (the brightness bar's
+  // one-colour source takes a hundred colours on every change).
+  if (area.isEmpty() || !widget || !widget->isVisible()) return;
   if (pendingArea.isEmpty()) {
     pendingArea = area;
     RepaintQueue& q = repaintQueue();
@@ -341,9 +433,9 @@ void ContainerImpl::requestRepaint(const QRect& area) {
     return;
   }
   const QRect merged = unite(pendingArea, area);
-  if (!touch(pendingArea, area) && areaOf(merged) > 2 * (areaOf(pendingArea) + areaOf(area))) {
-    // Far apart: repainting everything between them would cost more than a
-    // second request.
+  if (!touch(pendingArea, area) && areaOf(merged) > areaOf(pendingArea) + areaOf(area) + 256) {
+    // Apart: what lies between them would be painted for nothing (labels a
+    // few pixels apart are text laid out again), a second request costs less.
     repaintNow(pendingArea);
     pendingArea = area;
     return;
@@ -369,6 +461,97 @@ void ContainerImpl::repaintNow(const QRect& area) {
     return;
   }
   w->update(area);
+}
+
+// --- windowless controls ---------------------------------------------------------
+
+void ContainerImpl::addLight(Control* c) {
+  c->lightSlot_ = static_cast<int32_t>(light.size());
+  light.push_back(Light{QRect(), c});
+}
+
+void ContainerImpl::removeLight(Control* c) {
+  if (c->lightSlot_ < 0) return;
+  Light& entry = light[static_cast<size_t>(c->lightSlot_)];
+  if (c->Visible()) requestRepaint(entry.rect);
+  entry.control = nullptr;
+  c->lightSlot_ = -1;
+  ++lightHoles;
+  while (!light.empty() && !light.back().control) {
+    light.pop_back();
+    --lightHoles;
+  }
+  if (lightHoles > 64 && lightHoles * 2 > light.size()) compactLight();
+}
+
+void ContainerImpl::compactLight() {
+  size_t kept = 0;
+  for (const Light& entry : light) {
+    if (!entry.control) continue;
+    entry.control->lightSlot_ = static_cast<int32_t>(kept);
+    light[kept++] = entry;
+  }
+  light.resize(kept);
+  lightHoles = 0;
+}
+
+void ContainerImpl::raiseLight(Control* c) {
+  const size_t slot = static_cast<size_t>(c->lightSlot_);
+  if (slot + 1 == light.size()) return; // in front already
+  const Light entry = light[slot];
+  light[slot].control = nullptr;
+  ++lightHoles;
+  c->lightSlot_ = static_cast<int32_t>(light.size());
+  light.push_back(entry);
+  if (lightHoles > 64 && lightHoles * 2 > light.size()) compactLight();
+}
+
+void ContainerImpl::lowerLight(Control* c) {
+  const size_t slot = static_cast<size_t>(c->lightSlot_);
+  const Light entry = light[slot];
+  light.erase(light.begin() + static_cast<ptrdiff_t>(slot));
+  light.insert(light.begin(), entry);
+  for (size_t i = 0; i <= slot; ++i)
+    if (light[i].control) light[i].control->lightSlot_ = static_cast<int32_t>(i);
+}
+
+void ContainerImpl::moveLight(Control* c, const QRect& to) {
+  QRect& rect = light[static_cast<size_t>(c->lightSlot_)].rect;
+  if (rect == to) return;
+  if (c->Visible()) {
+    requestRepaint(rect);
+    requestRepaint(to);
+  }
+  rect = to;
+}
+
+Control* ContainerImpl::lightAt(QPoint p) const {
+  for (auto it = light.rbegin(); it != light.rend(); ++it) {
+    if (!it->control || !it->rect.contains(p)) continue;
+    if (it->control->Visible() && it->control->takesMouse()) return it->control;
+  }
+  return nullptr;
+}
+
+void ContainerImpl::paintLight(QPainter& painter, const QRegion& area) {
+  if (light.empty() || area.isEmpty()) return;
+  const QRect bounds = area.boundingRect();
+  const bool oneRect = area.rectCount() == 1;
+  for (const Light& entry : light) {
+    if (!entry.control || !entry.rect.intersects(bounds) || !entry.control->Visible()) continue;
+    // A repaint of scattered parts (a form under its shaped swatches) leaves
+    // out the controls between them: a label's text is laid out anew each time.
+    if (!oneRect && !area.intersects(entry.rect)) continue;
+    // Clipped to its rectangle, as a window of its own would be. The
+    // painter's state is set back by hand: saving it costs an allocation,
+    // and each control sets the pen, brush and font it draws with.
+    painter.translate(entry.rect.topLeft());
+    painter.setClipRect(QRect(QPoint(0, 0), entry.rect.size()), Qt::ReplaceClip);
+    entry.control->render(painter, false);
+    painter.setClipping(false);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.translate(-entry.rect.topLeft());
+  }
 }
 
 void updatePaintsOpaque(QWidget* w) {

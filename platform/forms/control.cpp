@@ -70,34 +70,42 @@ Control::Control(Container& container, std::string name)
     : Control(container, std::move(name), nullptr) {}
 
 Control::Control(Container& container, std::string name, QWidget* widget)
-    : name_(std::move(name)), container_(&container),
-      impl_(std::make_unique<detail::ControlImpl>()) {
+    : container_(&container), impl_(std::make_unique<detail::ControlImpl>()) {
+  if (!name.empty()) extras().name = std::move(name);
   init(widget);
 }
 
+Control::Control(Container& container, std::string name, Windowless)
+    : container_(&container), windowless_(true) {
+  if (!name.empty()) extras().name = std::move(name);
+  init(nullptr);
+}
+
 void Control::init(QWidget* widget) {
-  if (!widget)
-    widget = new detail::ControlWidget(this, container_->containerWidget());
-  else
-    widget->setParent(container_->containerWidget());
-  detail::setControlOfWidget(widget, this);
-  widget->setMouseTracking(true);
-  widget->setFocusPolicy(Qt::NoFocus);
-  impl_->widget = widget;
-  impl_->hwnd = detail::registerHwnd(this, nullptr);
+  if (!windowless_) {
+    if (!widget)
+      widget = new detail::ControlWidget(this, container_->containerWidget());
+    else
+      widget->setParent(container_->containerWidget());
+    detail::setControlOfWidget(widget, this);
+    widget->setMouseTracking(true);
+    widget->setFocusPolicy(Qt::NoFocus);
+    impl_->widget = widget;
+  }
   container_->addChild(this);
   tabIndex_ = parentForm().impl().nextTabIndex++;
   px_[2] = 100;
   px_[3] = 30;
   applyGeometry();
-  widget->show();
+  if (widget) widget->show();
 }
 
 Control::~Control() {
   detail::forgetDragSource(this);
-  detail::forgetHwnd(impl_->hwnd);
+  detail::forgetControl(this);
+  if (extras_ && extras_->hwnd) detail::forgetHwnd(extras_->hwnd);
   if (container_) container_->removeChild(this);
-  if (QWidget* w = impl_->widget.data()) {
+  if (QWidget* w = widget()) {
     if (auto* cw = dynamic_cast<detail::ControlWidget*>(w)) cw->detach();
     detail::setControlOfWidget(w, nullptr);
     delete w;
@@ -110,7 +118,43 @@ int16_t Control::Index() const {
 }
 
 QWidget* Control::widget() const {
-  return impl_->widget.data();
+  return impl_ ? impl_->widget.data() : nullptr;
+}
+
+namespace {
+const std::string kNone;
+const Picture kNoPicture;
+} // namespace
+
+Control::Extras& Control::extras() {
+  if (!extras_) extras_ = std::make_unique<Extras>();
+  return *extras_;
+}
+
+const std::string& Control::Name() const {
+  if (array_) return array_->Name();
+  return extras_ ? extras_->name : kNone;
+}
+
+const std::string& Control::ToolTipText() const {
+  return extras_ ? extras_->toolTipText : kNone;
+}
+
+const std::string& Control::Tag() const {
+  return extras_ ? extras_->tag : kNone;
+}
+
+void Control::setTag(const std::string& tag) {
+  if (tag.empty() && !extras_) return;
+  extras().tag = tag;
+}
+
+const Picture& Control::DragIcon() const {
+  return dragIcon_ ? *dragIcon_ : kNoPicture;
+}
+
+void Control::setDragIcon(const Picture& icon) {
+  dragIcon_ = icon.empty() ? nullptr : std::make_shared<const Picture>(icon);
 }
 
 Form& Control::parentForm() const {
@@ -125,11 +169,12 @@ void Control::setContainer(Container& container) {
   container_->addChild(this);
   if (QWidget* w = widget()) {
     w->setParent(container.containerWidget());
-    w->setVisible(impl_->visible);
+    w->setVisible(visible_);
   }
   px_[0] = container.toPixelsX(left);
   px_[1] = container.toPixelsY(top);
   applyGeometry();
+  if (windowless_) update(); // shown in its new container at once
 }
 
 float Control::Left() const {
@@ -180,38 +225,69 @@ void Control::setPixelGeometry(double left, double top, double width, double hei
   applyGeometry();
 }
 
-void Control::applyGeometry() {
-  QWidget* w = widget();
-  if (!w) return;
+namespace detail {
+
+QRect shownRect(const Control& c) {
   // Shown at whole pixels, rounded to the nearest (halves to even).
   const auto r = [](double v) { return static_cast<int>(vbrt::roundHalfEven(v)); };
-  const int left = r(px_[0]), top = r(px_[1]);
-  const int width = std::max(0, r(px_[0] + px_[2]) - left);
-  const int height = std::max(0, r(px_[1] + px_[3]) - top);
-  const QRect g(left, top, width, height);
-  if (w->geometry() != g) w->setGeometry(g);
+  const int left = r(c.pixelLeft()), top = r(c.pixelTop());
+  const int width = std::max(0, r(c.pixelLeft() + c.pixelWidth()) - left);
+  const int height = std::max(0, r(c.pixelTop() + c.pixelHeight()) - top);
+  return QRect(left, top, width, height);
+}
+
+QWidget* hostOf(const Control& c) {
+  return c.windowless() ? c.GetContainer().containerWidget() : c.widget();
+}
+
+QPoint offsetIn(QWidget* host, const Control& c) {
+  if (!c.windowless()) return QPoint();
+  const QPoint corner = shownRect(c).topLeft();
+  QWidget* own = c.GetContainer().containerWidget();
+  if (!own || !host || own == host) return corner;
+  return host->mapFromGlobal(own->mapToGlobal(corner));
+}
+
+} // namespace detail
+
+void Control::applyGeometry() {
+  const QRect g = detail::shownRect(*this);
+  if (windowless_) {
+    detail::ContainerImpl::of(*container_).moveLight(this, g);
+  } else if (QWidget* w = widget()) {
+    if (w->geometry() != g) w->setGeometry(g);
+  } else {
+    return;
+  }
   geometryChanged();
 }
 
-bool Control::Visible() const {
-  return impl_->visible;
-}
-
 void Control::setVisible(bool v) {
-  impl_->visible = v;
+  if (windowless_) {
+    if (visible_ == v) return;
+    visible_ = v;
+    detail::ContainerImpl::of(*container_).requestRepaint(detail::shownRect(*this));
+    return;
+  }
+  visible_ = v;
   if (QWidget* w = widget()) w->setVisible(v);
 }
 
-bool Control::Enabled() const {
-  return impl_->enabled;
-}
-
 void Control::setEnabled(bool v) {
-  impl_->enabled = v;
+  enabled_ = v;
   if (QWidget* w = widget()) w->setEnabled(v);
 }
 
 void Control::ZOrder(int16_t position) {
+  if (windowless_) {
+    auto& box = detail::ContainerImpl::of(*container_);
+    if (position == 0)
+      box.raiseLight(this);
+    else
+      box.lowerLight(this);
+    update();
+    return;
+  }
   QWidget* w = widget();
   if (!w) return;
   if (position == 0)
@@ -221,7 +297,8 @@ void Control::ZOrder(int16_t position) {
 }
 
 void Control::setToolTipText(const std::string& text) {
-  toolTipText_ = text;
+  if (text == ToolTipText()) return;
+  extras().toolTipText = text;
   if (QWidget* w = widget()) w->setToolTip(QString::fromStdString(text));
 }
 
@@ -236,9 +313,9 @@ void Control::setTabStop(bool v) {
 }
 
 void Control::SetFocus() {
-  QWidget* w = widget();
-  if (!w || !impl_->visible || !impl_->enabled) vbrt::raiseError(5);
-  w->setFocus(Qt::OtherFocusReason);
+  if (!visible_ || !enabled_) vbrt::raiseError(5);
+  // A windowless control takes no focus, as a label's window never did.
+  if (QWidget* w = widget()) w->setFocus(Qt::OtherFocusReason);
 }
 
 void Control::setMousePointer(int16_t pointer) {
@@ -268,7 +345,9 @@ void Control::Drag(int16_t action) {
 }
 
 HWND Control::hWnd() const {
-  return impl_->hwnd;
+  Extras& e = const_cast<Control*>(this)->extras();
+  if (!e.hwnd) e.hwnd = detail::registerHwnd(const_cast<Control*>(this), nullptr);
+  return e.hwnd;
 }
 
 namespace detail {
@@ -299,7 +378,7 @@ void applyTabOrder(Form& form) {
 } // namespace detail
 
 Variant Control::getProperty(std::string_view name) const {
-  if (is(name, "Name")) return name_;
+  if (is(name, "Name")) return Name();
   if (is(name, "Index")) return static_cast<int32_t>(Index());
   if (is(name, "Left")) return static_cast<double>(Left());
   if (is(name, "Top")) return static_cast<double>(Top());
@@ -307,8 +386,8 @@ Variant Control::getProperty(std::string_view name) const {
   if (is(name, "Height")) return static_cast<double>(Height());
   if (is(name, "Visible")) return Visible();
   if (is(name, "Enabled")) return Enabled();
-  if (is(name, "Tag")) return tag_;
-  if (is(name, "ToolTipText")) return toolTipText_;
+  if (is(name, "Tag")) return Tag();
+  if (is(name, "ToolTipText")) return ToolTipText();
   if (is(name, "hWnd")) return static_cast<int64_t>(reinterpret_cast<intptr_t>(hWnd()));
   if (is(name, "DragMode")) return static_cast<int32_t>(dragMode_);
   if (is(name, "TabIndex")) return static_cast<int32_t>(tabIndex_);
@@ -336,8 +415,8 @@ void Control::copyPropertiesFrom(const Control& other) {
   px_[2] = other.px_[2];
   px_[3] = other.px_[3];
   setEnabled(other.Enabled());
-  setToolTipText(other.toolTipText_);
-  tag_ = other.tag_;
+  setToolTipText(other.ToolTipText());
+  setTag(other.Tag());
   tabStop_ = other.tabStop_;
   mousePointer_ = other.mousePointer_;
   dragMode_ = other.dragMode_;
@@ -350,6 +429,10 @@ void Control::copyPropertiesFrom(const Control& other) {
 }
 
 void Control::update() {
+  if (windowless_) {
+    if (visible_) detail::ContainerImpl::of(*container_).requestRepaint(detail::shownRect(*this));
+    return;
+  }
   if (QWidget* w = widget()) w->update();
 }
 
@@ -380,8 +463,10 @@ void Control::raiseMouse(int kind, int16_t button, int16_t shift, float x, float
     if (array_) {
       auto& slot = kind == 0 ? array_->MouseDown : kind == 1 ? array_->MouseMove : array_->MouseUp;
       if (slot) slot(index_, button, shift, x, y);
-    } else {
-      auto& slot = kind == 0 ? MouseDown : kind == 1 ? MouseMove : MouseUp;
+    } else if (handlers) {
+      auto& slot = kind == 0   ? std::get<5>(*handlers)
+                   : kind == 1 ? std::get<6>(*handlers)
+                               : std::get<7>(*handlers);
       if (slot) slot(button, shift, x, y);
     }
   });
@@ -422,8 +507,8 @@ void Control::raiseFocus(bool got) {
     if (array_) {
       auto& slot = got ? array_->GotFocus : array_->LostFocus;
       if (slot) slot(index_);
-    } else {
-      auto& slot = got ? GotFocus : LostFocus;
+    } else if (handlers) {
+      auto& slot = got ? std::get<2>(*handlers) : std::get<3>(*handlers);
       if (slot) slot();
     }
   });
@@ -472,41 +557,50 @@ ControlArrayBase::~ControlArrayBase() {
 }
 
 int16_t ControlArrayBase::LBound() const {
-  if (elements_.empty()) vbrt::raiseError(vbrt::kSubscriptOutOfRange);
-  return elements_.begin()->first;
+  for (size_t i = 0; i < elements_.size(); ++i)
+    if (elements_[i]) return static_cast<int16_t>(i);
+  vbrt::raiseError(vbrt::kSubscriptOutOfRange);
 }
 
 int16_t ControlArrayBase::UBound() const {
   if (elements_.empty()) vbrt::raiseError(vbrt::kSubscriptOutOfRange);
-  return elements_.rbegin()->first;
+  return static_cast<int16_t>(elements_.size() - 1);
+}
+
+bool ControlArrayBase::exists(int16_t index) const {
+  return index >= 0 && static_cast<size_t>(index) < elements_.size() &&
+         elements_[static_cast<size_t>(index)];
 }
 
 std::vector<int16_t> ControlArrayBase::indexes() const {
   std::vector<int16_t> out;
-  for (const auto& e : elements_)
-    out.push_back(e.first);
+  out.reserve(static_cast<size_t>(count_));
+  for (size_t i = 0; i < elements_.size(); ++i)
+    if (elements_[i]) out.push_back(static_cast<int16_t>(i));
   return out;
 }
 
 void ControlArrayBase::adopt(int16_t index, std::unique_ptr<Control> control, bool designed) {
   control->array_ = this;
   control->index_ = index;
-  elements_[index] = std::move(control);
-  designed_[index] = designed;
+  control->designed_ = designed;
+  const size_t i = static_cast<size_t>(index);
+  if (i >= elements_.size()) elements_.resize(i + 1);
+  elements_[i] = std::move(control);
+  ++count_;
 }
 
 Control& ControlArrayBase::element(int16_t index) const {
-  auto it = elements_.find(index);
-  if (it == elements_.end())
+  if (!exists(index))
     vbrt::raiseError(340, "Control array element '" + std::to_string(index) + "' doesn't exist");
-  return *it->second;
+  return *elements_[static_cast<size_t>(index)];
 }
 
 void ControlArrayBase::Load(int16_t index) {
   if (index < 0) vbrt::raiseError(vbrt::kSubscriptOutOfRange);
   if (exists(index)) vbrt::raiseError(360, "Object already loaded");
-  if (elements_.empty()) vbrt::raiseError(vbrt::kSubscriptOutOfRange);
-  Control& model = *elements_.begin()->second;
+  if (count_ == 0) vbrt::raiseError(vbrt::kSubscriptOutOfRange);
+  Control& model = element(LBound());
   std::unique_ptr<Control> c = make(model.GetContainer());
   c->setVisible(false);
   c->copyPropertiesFrom(model);
@@ -516,13 +610,15 @@ void ControlArrayBase::Load(int16_t index) {
 }
 
 void ControlArrayBase::Unload(int16_t index) {
-  auto it = elements_.find(index);
-  if (it == elements_.end())
+  if (!exists(index))
     vbrt::raiseError(340, "Control array element '" + std::to_string(index) + "' doesn't exist");
-  if (designed_[index]) vbrt::raiseError(362, "Can't unload controls created at design time");
-  std::unique_ptr<Control> c = std::move(it->second);
-  elements_.erase(it);
-  designed_.erase(index);
+  const size_t i = static_cast<size_t>(index);
+  if (elements_[i]->designed_)
+    vbrt::raiseError(362, "Can't unload controls created at design time");
+  std::unique_ptr<Control> c = std::move(elements_[i]);
+  while (!elements_.empty() && !elements_.back())
+    elements_.pop_back();
+  --count_;
   c->array_ = nullptr;
   c->setVisible(false);
   // A handler of this very element may be running: end it afterwards.
@@ -534,8 +630,9 @@ void ControlArrayBase::Unload(int16_t index) {
 }
 
 void ControlArrayBase::unloadRunTime() {
-  for (int16_t i : indexes())
-    if (!designed_[i]) Unload(i);
+  // From the last: the array's end shrinks with each, and nothing moves.
+  for (size_t i = elements_.size(); i-- > 0;)
+    if (elements_[i] && !elements_[i]->designed_) Unload(static_cast<int16_t>(i));
 }
 
 } // namespace forms

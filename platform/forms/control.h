@@ -14,10 +14,13 @@
 // handler is caught where the runtime called it and shown as a message box
 // "Run-time error N: text"; the program goes on.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "platform/forms/types.h"
@@ -37,14 +40,88 @@ struct ContainerImpl;
 class EventBridge;
 } // namespace detail
 
-class Control {
+// The events of a single control. Each is a one-byte handle onto the
+// control's table of handlers, which is made when a first handler is
+// assigned: the elements of a control array raise their array's events, so a
+// palette's thousands of swatches hold no table at all. A handle finds its
+// table by its own place among the handles (its slot), which the assertions
+// after ControlEvents pin.
+class Control;
+using EventHandlers = std::tuple<
+    std::function<void()>, std::function<void()>, std::function<void()>, std::function<void()>,
+    std::function<void()>, std::function<void(int16_t Button, int16_t Shift, float X, float Y)>,
+    std::function<void(int16_t Button, int16_t Shift, float X, float Y)>,
+    std::function<void(int16_t Button, int16_t Shift, float X, float Y)>,
+    std::function<void(int16_t& KeyCode, int16_t Shift)>,
+    std::function<void(int16_t& KeyCode, int16_t Shift)>, std::function<void(int16_t& KeyAscii)>,
+    std::function<void(Control& Source, float X, float Y)>,
+    std::function<void(Control& Source, float X, float Y, int16_t State)>>;
+struct ControlEvents;
+
+template <size_t Slot> class Event {
+public:
+  Event() = default;
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+  template <class F> Event& operator=(F&& handler);
+  explicit operator bool() const;
+  template <class... Args> void operator()(Args&&... args) const;
+
+private:
+  ControlEvents& owner() const;
+};
+
+struct ControlEvents {
+  Event<0> Click;
+  Event<1> DblClick;
+  Event<2> GotFocus;
+  Event<3> LostFocus;
+  Event<4> Change;
+  Event<5> MouseDown;
+  Event<6> MouseMove;
+  Event<7> MouseUp;
+  Event<8> KeyDown;
+  Event<9> KeyUp;
+  Event<10> KeyPress;
+  Event<11> DragDrop;
+  Event<12> DragOver;
+  std::unique_ptr<EventHandlers> handlers; // none until a handler is assigned
+};
+static_assert(std::is_standard_layout_v<ControlEvents>);
+static_assert(offsetof(ControlEvents, Click) == 0 && offsetof(ControlEvents, Change) == 4 &&
+              offsetof(ControlEvents, MouseDown) == 5 && offsetof(ControlEvents, KeyDown) == 8 &&
+              offsetof(ControlEvents, DragOver) == 12);
+
+template <size_t Slot> ControlEvents& Event<Slot>::owner() const {
+  auto* self = const_cast<char*>(reinterpret_cast<const char*>(this));
+  return *reinterpret_cast<ControlEvents*>(self - Slot);
+}
+
+template <size_t Slot> template <class F> Event<Slot>& Event<Slot>::operator=(F&& handler) {
+  ControlEvents& events = owner();
+  if (!events.handlers) events.handlers = std::make_unique<EventHandlers>();
+  std::get<Slot>(*events.handlers) = std::forward<F>(handler);
+  return *this;
+}
+
+template <size_t Slot> Event<Slot>::operator bool() const {
+  const ControlEvents& events = owner();
+  return events.handlers && std::get<Slot>(*events.handlers);
+}
+
+template <size_t Slot> template <class... Args> void Event<Slot>::operator()(Args&&... args) const {
+  std::get<Slot> (*owner().handlers)(std::forward<Args>(args)...);
+}
+
+class Control : public ControlEvents {
 public:
   Control(Container& container, std::string name);
   virtual ~Control();
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;
 
-  const std::string& Name() const { return name_; }
+  // An element of a control array has the array's name.
+  const std::string& Name() const;
   // The element's index in its control array; raises 343 ("Object not an
   // array") for a control that is not an element.
   int16_t Index() const;
@@ -65,16 +142,16 @@ public:
   void setHeight(float v);
   void Move(float left, float top = -1e30f, float width = -1e30f, float height = -1e30f);
 
-  bool Visible() const;
+  bool Visible() const { return visible_; }
   void setVisible(bool v);
-  bool Enabled() const;
+  bool Enabled() const { return enabled_; }
   void setEnabled(bool v);
   // 0 brings the control to the front of its container, 1 sends it to the back.
   void ZOrder(int16_t position = 0);
-  const std::string& ToolTipText() const { return toolTipText_; }
+  const std::string& ToolTipText() const;
   void setToolTipText(const std::string& text);
-  const std::string& Tag() const { return tag_; }
-  void setTag(const std::string& tag) { tag_ = tag; }
+  const std::string& Tag() const;
+  void setTag(const std::string& tag);
   int16_t TabIndex() const { return tabIndex_; }
   void setTabIndex(int16_t index);
   bool TabStop() const { return tabStop_; }
@@ -88,12 +165,17 @@ public:
   int16_t DragMode() const { return dragMode_; }
   void setDragMode(int16_t mode) { dragMode_ = mode; }
   void Drag(int16_t action = vbBeginDrag);
-  const Picture& DragIcon() const { return dragIcon_; }
-  void setDragIcon(const Picture& icon) { dragIcon_ = icon; }
+  const Picture& DragIcon() const;
+  void setDragIcon(const Picture& icon);
 
   // The control's window handle, usable with the window functions
-  // (SetWindowRgn ...). Every control has one here, windowless or not.
+  // (SetWindowRgn ...). Every control has one here, windowless or not; a
+  // windowless control's takes no region.
   HWND hWnd() const;
+  // Labels, images, shapes and lines have no window of their own: their
+  // container draws them in z-order, below its windowed children, and finds
+  // them under the mouse, so that thousands of them cost little.
+  bool windowless() const { return windowless_; }
 
   // Late-bound access by the runtime's property names ("BackColor",
   // "ForeColor", "hDC" ...); 438 for a property the control does not have.
@@ -101,16 +183,11 @@ public:
   virtual void setProperty(std::string_view name, const Variant& value);
   OLE_COLOR BackColorByName() const { return variantToLong(getProperty("BackColor")); }
 
-  // Events of a single control (an array element raises its array's slots).
-  std::function<void()> Click, DblClick, GotFocus, LostFocus, Change;
-  std::function<void(int16_t Button, int16_t Shift, float X, float Y)> MouseDown, MouseMove,
-      MouseUp;
-  std::function<void(int16_t&KeyCode, int16_t Shift)> KeyDown, KeyUp;
-  std::function<void(int16_t& KeyAscii)> KeyPress;
-  std::function<void(Control& Source, float X, float Y)> DragDrop;
-  std::function<void(Control& Source, float X, float Y, int16_t State)> DragOver;
+  // Its events (Click, MouseDown ... of ControlEvents): an element of a
+  // control array raises its array's instead.
 
-  // For the runtime: the control's widget and its drawing.
+  // For the runtime: the control's widget (none for a windowless control)
+  // and its drawing.
   QWidget* widget() const;
   virtual void render(QPainter& painter, bool forPrint);
   virtual bool takesMouse() const { return true; }
@@ -137,27 +214,43 @@ public:
 protected:
   // Widgets of controls that are not plain custom-drawn boxes.
   Control(Container& container, std::string name, QWidget* widget);
+  struct Windowless {};
+  Control(Container& container, std::string name, Windowless);
   virtual void geometryChanged() {}
   void update();
 
 private:
   friend class ControlArrayBase;
   friend class detail::EventBridge;
+  friend struct detail::ContainerImpl;
   void applyGeometry();
   void init(QWidget* widget);
 
-  std::string name_;
+  // What most controls lack, made when first set: a palette swatch or an
+  // export row is a few hundred bytes, and there are thousands of them.
+  struct Extras {
+    std::string name; // of a control that is no array element
+    std::string toolTipText, tag;
+    HWND hwnd = nullptr; // made when first asked for
+  };
+  Extras& extras();
+
   Container* container_;
   ControlArrayBase* array_ = nullptr;
-  int16_t index_ = -1;
+  std::unique_ptr<Extras> extras_;
+  std::unique_ptr<detail::ControlImpl> impl_; // the widget, for a control that has one
+  std::shared_ptr<const Picture> dragIcon_;   // shared by the elements that copy it
   double px_[4] = {0, 0, 0, 0};
-  std::string toolTipText_, tag_;
+  int32_t lightSlot_ = -1;      // a windowless control's place in its container's drawing order
+  int16_t index_ = -1;
   int16_t tabIndex_ = 0;
-  bool tabStop_ = true;
   int16_t mousePointer_ = vbDefault;
   int16_t dragMode_ = vbManual;
-  Picture dragIcon_;
-  std::unique_ptr<detail::ControlImpl> impl_;
+  bool tabStop_ = true;
+  bool windowless_ = false;
+  bool designed_ = false; // an element the array's design gave
+  bool visible_ = true;
+  bool enabled_ = true;
 };
 
 // A form or a picture box: it holds controls, has a scale, a persistent image
@@ -237,6 +330,7 @@ public:
   void paintBackground(QPainter& painter); // persistent image and screen layer
   void addChild(Control* control);
   void removeChild(Control* control);
+  // The windowed controls inside (the windowless ones are in the drawing order).
   const std::vector<Control*>& children() const { return children_; }
   virtual Form& formOf() = 0;
   // The persistent image and its WM_PRINT: the window with its children

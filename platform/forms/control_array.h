@@ -1,5 +1,6 @@
 #pragma once
-// Control arrays: elements addressed by Index, `Label3(2).setCaption(...)`.
+// Control arrays: elements addressed by Index, `Label3(2).setCaption(...)`;
+// an element has the array's name.
 // The design gives some elements (usually 0); Load(i) makes element i at run
 // time as a copy of the lowest element's current properties except Visible
 // (a new element is hidden), Index and tab position; Unload(i) removes a
@@ -8,7 +9,6 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,8 +23,8 @@ public:
   const std::string& Name() const { return name_; }
   int16_t LBound() const;
   int16_t UBound() const;
-  int16_t Count() const { return static_cast<int16_t>(elements_.size()); }
-  bool exists(int16_t index) const { return elements_.count(index) != 0; }
+  int16_t Count() const { return static_cast<int16_t>(count_); }
+  bool exists(int16_t index) const;
   std::vector<int16_t> indexes() const;
   // 360 when the element exists already, 9 for a negative index.
   void Load(int16_t index);
@@ -49,8 +49,8 @@ protected:
 private:
   Container* container_;
   std::string name_;
-  std::map<int16_t, std::unique_ptr<Control>> elements_;
-  std::map<int16_t, bool> designed_;
+  std::vector<std::unique_ptr<Control>> elements_; // by index; empty where none is loaded
+  int32_t count_ = 0;                              // up to 32768: indexes 0 .. 32767
 };
 
 template <class T> class ControlArray : public ControlArrayBase {
@@ -58,14 +58,14 @@ public:
   ControlArray(Container& container, std::string name, std::initializer_list<int16_t> design = {0})
       : ControlArrayBase(container, std::move(name)) {
     for (int16_t i : design)
-      adopt(i, std::make_unique<T>(container, Name()), true);
+      adopt(i, std::make_unique<T>(container, std::string()), true);
   }
   T& operator()(int16_t index) const { return static_cast<T&>(element(index)); }
   T& operator[](int16_t index) const { return static_cast<T&>(element(index)); }
 
 protected:
   std::unique_ptr<Control> make(Container& container) override {
-    return std::make_unique<T>(container, Name());
+    return std::make_unique<T>(container, std::string());
   }
 };
 

@@ -7,8 +7,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <cctype>
 #include <cstring>
+#include <set>
 
 #include "platform/forms/form.h"
 #include "platform/forms/internal.h"
@@ -30,6 +32,15 @@ QColor qcolor(OLE_COLOR c) {
 
 int16_t toShort(const Variant& v) {
   return static_cast<int16_t>(variantToLong(v));
+}
+
+// Sets a property, and says whether it changed: what holds its value already
+// is not drawn again (the redraw chain writes every read-out and marker on
+// every change of the current colour).
+template <class T, class U> bool changeTo(T& field, const U& value) {
+  if (field == value) return false;
+  field = value;
+  return true;
 }
 
 } // namespace
@@ -108,13 +119,14 @@ void PictureBox::copyPropertiesFrom(const Control& other) {
 
 // --- Image -----------------------------------------------------------------------
 
-Image::Image(Container& container, std::string name) : Control(container, std::move(name)) {}
+Image::Image(Container& container, std::string name)
+    : Control(container, std::move(name), Windowless{}) {}
 
 void Image::setPicture(const Picture& picture) {
-  picture_ = picture;
+  const bool changed = changeTo(picture_, picture);
   if (!stretch_ && !picture.empty())
     setPixelGeometry(pixelLeft(), pixelTop(), picture.Width(), picture.Height());
-  update();
+  if (changed) update();
 }
 
 void Image::setStretch(bool v) {
@@ -125,10 +137,11 @@ void Image::setStretch(bool v) {
 }
 
 void Image::render(QPainter& painter, bool) {
-  if (picture_.empty() || !widget()) return;
-  const QImage image = picture_.bitmap()->toImage();
+  if (picture_.empty()) return;
+  // A 32-bit picture is drawn from its own pixels, others from a copy.
+  const QImage image = picture_.bitmap()->view();
   if (stretch_)
-    painter.drawImage(QRect(QPoint(0, 0), widget()->size()), image);
+    painter.drawImage(QRect(QPoint(0, 0), detail::shownRect(*this).size()), image);
   else
     painter.drawImage(0, 0, image);
 }
@@ -152,64 +165,73 @@ void Image::copyPropertiesFrom(const Control& other) {
 
 // --- Label -----------------------------------------------------------------------
 
-Label::Label(Container& container, std::string name) : Control(container, std::move(name)) {}
+namespace {
+// The faces' names, kept once each for the life of the program.
+const std::string* faceName(const std::string& name) {
+  static std::set<std::string>& names = *new std::set<std::string>();
+  return &*names.insert(name).first;
+}
+} // namespace
+
+Label::Label(Container& container, std::string name)
+    : Control(container, std::move(name), Windowless{}), fontName_(faceName("MS Sans Serif")) {}
 
 void Label::setCaption(const std::string& text) {
-  caption_ = text;
+  if (!changeTo(caption_, text)) return;
   fitSize();
   update();
 }
 void Label::setForeColor(OLE_COLOR c) {
-  foreColor_ = c;
+  if (!changeTo(foreColor_, c)) return;
   update();
 }
 void Label::setBackColor(OLE_COLOR c) {
-  backColor_ = c;
+  if (!changeTo(backColor_, c)) return;
   update();
 }
 void Label::setBackStyle(int16_t style) {
-  backStyle_ = style;
+  if (!changeTo(backStyle_, style)) return;
   update();
 }
 void Label::setAlignment(int16_t a) {
-  alignment_ = a;
+  if (!changeTo(alignment_, a)) return;
   update();
 }
 void Label::setWordWrap(bool v) {
-  wordWrap_ = v;
+  if (!changeTo(wordWrap_, v)) return;
   fitSize();
   update();
 }
 void Label::setAutoSize(bool v) {
-  autoSize_ = v;
+  if (!changeTo(autoSize_, v)) return;
   fitSize();
   update();
 }
 void Label::setUseMnemonic(bool v) {
-  useMnemonic_ = v;
+  if (!changeTo(useMnemonic_, v)) return;
   update();
 }
 void Label::setFontName(const std::string& name) {
-  fontName_ = name;
+  if (!changeTo(fontName_, faceName(name))) return;
   fitSize();
   update();
 }
 void Label::setFontSize(float size) {
-  fontSize_ = size;
+  if (!changeTo(fontSize_, size)) return;
   fitSize();
   update();
 }
 void Label::setFontBold(bool v) {
-  fontBold_ = v;
+  if (!changeTo(fontBold_, v)) return;
   fitSize();
   update();
 }
 void Label::setFontUnderline(bool v) {
-  fontUnderline_ = v;
+  if (!changeTo(fontUnderline_, v)) return;
   update();
 }
 void Label::setFontItalic(bool v) {
-  fontItalic_ = v;
+  if (!changeTo(fontItalic_, v)) return;
   fitSize();
   update();
 }
@@ -237,27 +259,30 @@ int textFlags(int16_t alignment, bool mnemonic, bool wrap) {
 } // namespace
 
 void Label::fitSize() {
-  if (!autoSize_ || !widget()) return;
+  if (!autoSize_) return;
   const QFontMetrics m(
-      gdi::detail::runtimeFont(fontName_, fontSize_, fontBold_, fontItalic_, false));
+      gdi::detail::runtimeFont(*fontName_, fontSize_, fontBold_, fontItalic_, false));
   const int flags = textFlags(alignment_, useMnemonic_, wordWrap_);
   const QRect bounds =
-      wordWrap_
-          ? m.boundingRect(QRect(0, 0, widget()->width(), 1 << 20), flags, labelText(caption_))
-          : m.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), flags, labelText(caption_));
+      wordWrap_ ? m.boundingRect(QRect(0, 0, detail::shownRect(*this).width(), 1 << 20), flags,
+                                 labelText(caption_))
+                : m.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), flags, labelText(caption_));
   setPixelGeometry(pixelLeft(), pixelTop(), wordWrap_ ? pixelWidth() : bounds.width(),
                    bounds.height());
 }
 
 void Label::render(QPainter& painter, bool) {
-  if (!widget()) return;
-  const QRect r(QPoint(0, 0), widget()->size());
+  const QRect r(QPoint(0, 0), detail::shownRect(*this).size());
   if (backStyle_ == vbOpaque) painter.fillRect(r, qcolor(backColor_));
+  if (caption_.empty()) return; // a swatch: nothing to write
   painter.setFont(
-      gdi::detail::runtimeFont(fontName_, fontSize_, fontBold_, fontItalic_, fontUnderline_));
+      gdi::detail::runtimeFont(*fontName_, fontSize_, fontBold_, fontItalic_, fontUnderline_));
   painter.setPen(qcolor(foreColor_));
   // Text wraps at words inside the label's width, as the runtime's labels do.
-  painter.drawText(r, textFlags(alignment_, useMnemonic_, true), labelText(caption_));
+  // Only an ampersand makes a mnemonic, and looking for one costs a third of
+  // the drawing.
+  const bool mnemonic = useMnemonic_ && caption_.find('&') != std::string::npos;
+  painter.drawText(r, textFlags(alignment_, mnemonic, true), labelText(caption_));
 }
 
 Variant Label::getProperty(std::string_view name) const {
@@ -554,69 +579,106 @@ void ComboBox::setProperty(std::string_view name, const Variant& value) {
 
 // --- Shape -----------------------------------------------------------------------
 
-Shape::Shape(Container& container, std::string name) : Control(container, std::move(name)) {
-  widget()->setAttribute(Qt::WA_TransparentForMouseEvents);
-}
+Shape::Shape(Container& container, std::string name)
+    : Control(container, std::move(name), Windowless{}) {}
 
 void Shape::setShape(int16_t shape) {
-  shape_ = shape;
+  if (!changeTo(shape_, shape)) return;
   update();
 }
 void Shape::setFillColor(OLE_COLOR c) {
-  fillColor_ = c;
+  if (!changeTo(fillColor_, c)) return;
   update();
 }
 void Shape::setFillStyle(int16_t style) {
-  fillStyle_ = style;
+  if (!changeTo(fillStyle_, style)) return;
   update();
 }
 void Shape::setBorderColor(OLE_COLOR c) {
-  borderColor_ = c;
+  if (!changeTo(borderColor_, c)) return;
   update();
 }
 void Shape::setBorderStyle(int16_t style) {
-  borderStyle_ = style;
+  if (!changeTo(borderStyle_, style)) return;
   update();
 }
 void Shape::setBorderWidth(int16_t w) {
-  borderWidth_ = std::max<int16_t>(1, w);
+  if (!changeTo(borderWidth_, std::max<int16_t>(1, w))) return;
   update();
 }
 void Shape::setBackColor(OLE_COLOR c) {
-  backColor_ = c;
+  if (!changeTo(backColor_, c)) return;
   update();
 }
 void Shape::setBackStyle(int16_t style) {
-  backStyle_ = style;
+  if (!changeTo(backStyle_, style)) return;
   update();
 }
 
-void Shape::render(QPainter& painter, bool) {
-  if (!widget()) return;
-  QRectF r(QPointF(0, 0), QSizeF(widget()->size()));
-  if (shape_ == vbShapeSquare || shape_ == vbShapeCircle || shape_ == vbShapeRoundedSquare) {
+namespace {
+
+// A shape's outline and, for its border, the outline of the stroke, made once
+// for each kind and size: stroking a curve is most of drawing a marker, and
+// the three markers of the axes view and the wheel's are drawn on every
+// change of the current colour. Filling the outline of a stroke wider than a
+// pixel covers the very pixels stroking the path does; a thinner one is
+// stroked as it always was.
+struct ShapePaths {
+  int16_t shape, borderStyle, borderWidth;
+  QSize size;
+  QPainterPath path, stroke;
+};
+
+const ShapePaths& shapePaths(int16_t shape, int16_t borderStyle, int16_t borderWidth, QSize size) {
+  static std::vector<ShapePaths>& made = *new std::vector<ShapePaths>();
+  for (const ShapePaths& p : made)
+    if (p.shape == shape && p.borderStyle == borderStyle && p.borderWidth == borderWidth &&
+        p.size == size)
+      return p;
+  QRectF r(QPointF(0, 0), QSizeF(size));
+  if (shape == vbShapeSquare || shape == vbShapeCircle || shape == vbShapeRoundedSquare) {
     const double side = std::min(r.width(), r.height());
     r = QRectF(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
   }
-  const double inset = borderStyle_ == vbBSNone ? 0 : borderWidth_ / 2.0;
+  const double inset = borderStyle == vbBSNone ? 0 : borderWidth / 2.0;
   const QRectF inner = r.adjusted(inset, inset, -inset, -inset);
   QPainterPath path;
-  if (shape_ == vbShapeOval || shape_ == vbShapeCircle)
+  if (shape == vbShapeOval || shape == vbShapeCircle)
     path.addEllipse(inner);
-  else if (shape_ == vbShapeRoundedRectangle || shape_ == vbShapeRoundedSquare)
+  else if (shape == vbShapeRoundedRectangle || shape == vbShapeRoundedSquare)
     path.addRoundedRect(inner, std::min(inner.width(), inner.height()) / 6,
                         std::min(inner.width(), inner.height()) / 6);
   else
     path.addRect(inner);
+  QPainterPath stroke;
+  if (borderStyle != vbBSNone && borderWidth > 1) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(borderWidth);
+    stroker.setJoinStyle(Qt::MiterJoin);
+    stroke = stroker.createStroke(path);
+  }
+  if (made.size() >= 16) made.clear();
+  made.push_back(ShapePaths{shape, borderStyle, borderWidth, size, path, stroke});
+  return made.back();
+}
+
+} // namespace
+
+void Shape::render(QPainter& painter, bool) {
+  const ShapePaths& p =
+      shapePaths(shape_, borderStyle_, borderWidth_, detail::shownRect(*this).size());
   painter.setRenderHint(QPainter::Antialiasing,
                         shape_ != vbShapeRectangle && shape_ != vbShapeSquare);
-  if (backStyle_ == vbOpaque) painter.fillPath(path, qcolor(backColor_));
-  if (fillStyle_ == vbFSSolid) painter.fillPath(path, qcolor(fillColor_));
-  if (borderStyle_ != vbBSNone) {
-    QPen pen(qcolor(borderColor_), borderWidth_);
-    pen.setJoinStyle(Qt::MiterJoin);
-    painter.strokePath(path, pen);
+  if (backStyle_ == vbOpaque) painter.fillPath(p.path, qcolor(backColor_));
+  if (fillStyle_ == vbFSSolid) painter.fillPath(p.path, qcolor(fillColor_));
+  if (borderStyle_ == vbBSNone) return;
+  if (borderWidth_ > 1) {
+    painter.fillPath(p.stroke, qcolor(borderColor_));
+    return;
   }
+  QPen pen(qcolor(borderColor_), borderWidth_);
+  pen.setJoinStyle(Qt::MiterJoin);
+  painter.strokePath(p.path, pen);
 }
 
 Variant Shape::getProperty(std::string_view name) const {
@@ -650,27 +712,26 @@ void Shape::copyPropertiesFrom(const Control& other) {
 
 // --- Line --------------------------------------------------------------------------
 
-Line::Line(Container& container, std::string name) : Control(container, std::move(name)) {
-  widget()->setAttribute(Qt::WA_TransparentForMouseEvents);
+Line::Line(Container& container, std::string name)
+    : Control(container, std::move(name), Windowless{}) {
   place();
 }
 
 void Line::setX1(float v) {
-  x1_ = v, place();
+  if (changeTo(x1_, v)) place();
 }
 void Line::setY1(float v) {
-  y1_ = v, place();
+  if (changeTo(y1_, v)) place();
 }
 void Line::setX2(float v) {
-  x2_ = v, place();
+  if (changeTo(x2_, v)) place();
 }
 void Line::setY2(float v) {
-  y2_ = v, place();
+  if (changeTo(y2_, v)) place();
 }
 
 void Line::setBorderColor(OLE_COLOR c) {
-  borderColor_ = c;
-  update();
+  if (changeTo(borderColor_, c)) update();
 }
 
 void Line::setBorderWidth(int16_t w) {

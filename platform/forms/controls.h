@@ -77,7 +77,7 @@ public:
   void setAutoSize(bool v);
   bool UseMnemonic() const { return useMnemonic_; }
   void setUseMnemonic(bool v);
-  const std::string& FontName() const { return fontName_; }
+  const std::string& FontName() const { return *fontName_; }
   void setFontName(const std::string& name);
   float FontSize() const { return fontSize_; }
   void setFontSize(float size);
@@ -101,7 +101,7 @@ private:
   int16_t backStyle_ = vbOpaque;
   int16_t alignment_ = vbLeftJustify;
   bool wordWrap_ = false, autoSize_ = false, useMnemonic_ = true;
-  std::string fontName_ = "MS Sans Serif";
+  const std::string* fontName_; // shared by every label of the face
   float fontSize_ = 8.25f;
   bool fontBold_ = false, fontUnderline_ = false, fontItalic_ = false;
 };

@@ -26,23 +26,32 @@ FormWidget::FormWidget(Form* form) : QWidget(nullptr), form_(form) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+bool FormWidget::event(QEvent* e) {
+  if (e->type() == QEvent::ToolTip && form_ &&
+      EventBridge::hostToolTip(this, *form_, static_cast<QHelpEvent*>(e)))
+    return true;
+  return QWidget::event(e);
+}
+
 void FormWidget::paintEvent(QPaintEvent* e) {
   if (!form_) return;
   QPainter p(this);
-  ContainerImpl::of(*form_).paint(p, e->region());
+  ContainerImpl& impl = ContainerImpl::of(*form_);
+  impl.paint(p, e->region());
+  impl.paintLight(p, e->region());
 }
 
 void FormWidget::mousePressEvent(QMouseEvent* e) {
-  if (form_) EventBridge::mousePress(this, nullptr, form_, e);
+  if (form_) EventBridge::hostMouse(this, nullptr, form_, e);
 }
 void FormWidget::mouseMoveEvent(QMouseEvent* e) {
-  if (form_) EventBridge::mouseMove(this, nullptr, form_, e);
+  if (form_) EventBridge::hostMouse(this, nullptr, form_, e);
 }
 void FormWidget::mouseReleaseEvent(QMouseEvent* e) {
-  if (form_) EventBridge::mouseRelease(this, nullptr, form_, e);
+  if (form_) EventBridge::hostMouse(this, nullptr, form_, e);
 }
 void FormWidget::mouseDoubleClickEvent(QMouseEvent* e) {
-  if (form_) EventBridge::mouseDoubleClick(this, nullptr, form_, e);
+  if (form_) EventBridge::hostMouse(this, nullptr, form_, e);
 }
 void FormWidget::keyPressEvent(QKeyEvent* e) {
   if (form_) EventBridge::keyPress(nullptr, form_, e);

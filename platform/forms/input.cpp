@@ -19,6 +19,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QStyleHints>
+#include <QToolTip>
 #include <QWindow>
 
 #include "platform/forms/controls.h"
@@ -170,13 +171,15 @@ QPoint& lastPress() {
   return p;
 }
 
-// The control that took the last press keeps the mouse until the release,
-// even when its press handler hides it (a picture button shows its pressed
-// picture in its place): Qt drops its own grab on a hidden widget, the
-// runtime does not.
+// The control (or form) that took the last press keeps the mouse until the
+// release, even when its press handler hides it (a picture button shows its
+// pressed picture in its place): Qt drops its own grab on a hidden widget,
+// the runtime does not. `host` is the widget the press arrived at: the
+// control's own, or for a windowless control its container's.
 struct Capture {
-  QPointer<QWidget> widget;
+  QPointer<QWidget> host;
   Control* control = nullptr;
+  Form* form = nullptr;
 };
 Capture& capture() {
   static Capture c;
@@ -187,7 +190,8 @@ Capture& capture() {
 // release raises MouseUp without a Click. Qt delivers that press before its own
 // double-click event, so the bridge recognises the second press itself.
 struct ClickMemory {
-  QPointer<QWidget> widget; // where the last click ended; null when none counts
+  QPointer<QWidget> host;     // where the last click ended; null when none counts
+  Control* control = nullptr; // the control clicked there (null: the form)
   ulong time = 0;
   QPoint global;
   Qt::MouseButton button = Qt::NoButton;
@@ -199,9 +203,9 @@ ClickMemory& clicks() {
   return m;
 }
 
-bool isSecondPress(QWidget* w, const QMouseEvent* e) {
+bool isSecondPress(QWidget* host, Control* c, const QMouseEvent* e) {
   const ClickMemory& m = clicks();
-  if (!m.widget || m.widget != w || m.button != e->button()) return false;
+  if (!m.host || m.host != host || m.control != c || m.button != e->button()) return false;
   const QPoint d = e->globalPosition().toPoint() - m.global;
   return e->timestamp() - m.time <=
              ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval()) &&
@@ -210,16 +214,28 @@ bool isSecondPress(QWidget* w, const QMouseEvent* e) {
 
 // The second press of a double click: the mouse stays with the control as after
 // any press, and DblClick is raised instead of MouseDown.
-void raiseDoubleClick(Control* c, Form* f, const QMouseEvent* e) {
+void raiseDoubleClick(QWidget* host, Control* c, Form* f, const QMouseEvent* e) {
   ClickMemory& m = clicks();
-  m.widget = nullptr;
+  m.host = nullptr;
   m.doubleAt = e->timestamp();
   m.quietRelease = true;
-  capture() = c ? Capture{c->widget(), c} : Capture{};
+  capture() = Capture{host, c, c ? nullptr : f};
   if (c)
     c->raiseDblClick();
   else if (f)
     guarded([&] { f->Form_DblClick(); });
+}
+
+// A mouse event that reached host, as its receiver sees it: for a windowless
+// control the position is moved to the control's own corner.
+template <class Deliver>
+void deliver(QWidget* host, Control* c, Form* f, QMouseEvent* e, Deliver fn) {
+  if (!c || !c->windowless()) return fn(host, c, f, e);
+  const QPointF local = e->position() - QPointF(offsetIn(host, *c));
+  QMouseEvent moved(e->type(), local, e->scenePosition(), e->globalPosition(), e->button(),
+                    e->buttons(), e->modifiers());
+  moved.setTimestamp(e->timestamp());
+  fn(host, c, f, &moved);
 }
 
 // The moves and releases the filter below handed over. Qt still routes each
@@ -253,19 +269,21 @@ public:
     if (!o->isWindowType()) return false;
     if (e->type() != QEvent::MouseMove && e->type() != QEvent::MouseButtonRelease) return false;
     Capture& k = capture();
-    if (!k.control || !k.widget || k.widget->isVisible() || controlOfWidget(k.widget) != k.control)
+    if (!k.control || !k.host || k.host->isVisible() ||
+        (!k.control->windowless() && controlOfWidget(k.host) != k.control))
       return false; // Qt routes it
     auto* me = static_cast<QMouseEvent*>(e);
     if (e->type() == QEvent::MouseMove && me->buttons() == Qt::NoButton) return false;
-    QMouseEvent local(e->type(), k.widget->mapFromGlobal(me->globalPosition()), me->scenePosition(),
+    QMouseEvent local(e->type(), k.host->mapFromGlobal(me->globalPosition()), me->scenePosition(),
                       me->globalPosition(), me->button(), me->buttons(), me->modifiers());
+    local.setTimestamp(me->timestamp());
     auto& handed = delivered();
     if (handed.size() >= 16) handed.erase(handed.begin());
     handed.push_back(Delivered{e->type(), me->timestamp(), me->globalPosition()});
     if (e->type() == QEvent::MouseMove)
-      EventBridge::mouseMove(k.widget, k.control, nullptr, &local);
+      deliver(k.host, k.control, nullptr, &local, EventBridge::mouseMove);
     else
-      EventBridge::mouseRelease(k.widget, k.control, nullptr, &local);
+      deliver(k.host, k.control, nullptr, &local, EventBridge::mouseRelease);
     // Qt still sees the event for its own bookkeeping.
     return false;
   }
@@ -279,21 +297,80 @@ void ensureCaptureFilter() {
   }();
   (void)filter;
 }
+
+// The windowless control of a container under a point of its widget that
+// takes the mouse, or null when the container itself does.
+Control* lightReceiver(QWidget* host, QPoint p) {
+  Container* box = containerOfWidget(host);
+  if (!box) return nullptr;
+  Control* c = ContainerImpl::of(*box).lightAt(p);
+  // A disabled control leaves the mouse to its container, as a disabled
+  // window does.
+  return c && c->Enabled() ? c : nullptr;
+}
 } // namespace
+
+void forgetControl(Control* c) {
+  Capture& k = capture();
+  if (k.control == c) k = Capture{};
+  ClickMemory& m = clicks();
+  if (m.control == c) m.host = nullptr, m.control = nullptr;
+}
+
+void EventBridge::hostMouse(QWidget* host, Control* hostControl, Form* hostForm, QMouseEvent* e) {
+  // Checked here for the event as Qt delivers it: a windowless control gets a
+  // copy, which is no longer the spontaneous one.
+  if ((e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonRelease) &&
+      e->spontaneous() && alreadyDelivered(e))
+    return;
+  Control* c = hostControl;
+  Form* f = hostForm;
+  const Capture& k = capture();
+  const bool held = e->type() == QEvent::MouseButtonRelease ||
+                    (e->type() == QEvent::MouseMove && e->buttons() != Qt::NoButton);
+  if (held && k.host == host && (k.control || k.form)) {
+    // The pressed control keeps the mouse, wherever the pointer is.
+    c = k.control;
+    f = k.control ? nullptr : k.form;
+  } else if (Control* under = lightReceiver(host, e->position().toPoint())) {
+    c = under;
+    f = nullptr;
+  }
+  switch (e->type()) {
+  case QEvent::MouseButtonPress:
+    return deliver(host, c, f, e, mousePress);
+  case QEvent::MouseMove:
+    return deliver(host, c, f, e, mouseMove);
+  case QEvent::MouseButtonRelease:
+    return deliver(host, c, f, e, mouseRelease);
+  case QEvent::MouseButtonDblClick:
+    return deliver(host, c, f, e, mouseDoubleClick);
+  default:
+    return;
+  }
+}
+
+bool EventBridge::hostToolTip(QWidget* host, Container& box, QHelpEvent* e) {
+  Control* c = ContainerImpl::of(box).lightAt(e->pos());
+  if (!c || c->ToolTipText().empty()) return false; // the container's own, if any
+  QRect area = shownRect(*c);
+  area.moveTopLeft(offsetIn(host, *c));
+  QToolTip::showText(e->globalPos(), QString::fromStdString(c->ToolTipText()), host, area);
+  return true;
+}
 
 void EventBridge::mousePress(QWidget* w, Control* c, Form* f, QMouseEvent* e) {
   lastPress() = e->globalPosition().toPoint();
-  QWidget* target = c ? c->widget() : (f ? static_cast<QWidget*>(f->impl().window) : w);
-  if (!(c && c->DragMode() == vbAutomatic) && isSecondPress(target, e)) {
+  if (!(c && c->DragMode() == vbAutomatic) && isSecondPress(w, c, e)) {
     if (c) ensureCaptureFilter();
-    raiseDoubleClick(c, f, e);
+    raiseDoubleClick(w, c, f, e);
     return;
   }
   clicks().quietRelease = false;
   const int16_t button = buttonBit(e->button());
   const int16_t shift = shiftBits(e->modifiers());
   const QPointF p = localPos(e);
-  capture() = c ? Capture{c->widget(), c} : Capture{};
+  capture() = Capture{w, c, c ? nullptr : f};
   if (c) ensureCaptureFilter();
   if (c) {
     if (c->DragMode() == vbAutomatic) {
@@ -329,7 +406,7 @@ void EventBridge::mouseMove(QWidget*, Control* c, Form* f, QMouseEvent* e) {
     guarded([&] { f->Form_MouseMove(buttons, shift, formX(f, p.x()), formY(f, p.y())); });
 }
 
-void EventBridge::mouseRelease(QWidget*, Control* c, Form* f, QMouseEvent* e) {
+void EventBridge::mouseRelease(QWidget* w, Control* c, Form* f, QMouseEvent* e) {
   if (e->spontaneous() && alreadyDelivered(e)) return;
   if (windowMoving()) {
     endWindowMove();
@@ -347,18 +424,24 @@ void EventBridge::mouseRelease(QWidget*, Control* c, Form* f, QMouseEvent* e) {
   const bool quiet = m.quietRelease;
   m.quietRelease = false;
   if (c) {
-    QPointer<QWidget> w = c->widget();
-    const bool inside = w && w->rect().contains(p.toPoint());
+    // A windowless control is kept (its deletion waits) while its handlers run.
+    QPointer<QWidget> host = w;
+    QPointer<QWidget> own = c->widget();
+    const QRect area =
+        c->windowless() ? QRect(QPoint(0, 0), shownRect(*c).size()) : (own ? own->rect() : QRect());
+    const bool inside = area.contains(p.toPoint());
     c->raiseMouse(2, button, shift, eventX(c, p.x()), eventY(c, p.y()));
     // A click is a press and release on the same control.
-    if (!quiet && inside && w && controlOfWidget(w) == c) {
-      m = ClickMemory{w, e->timestamp(), e->globalPosition().toPoint(), e->button()};
+    const bool there = c->windowless() ? !host.isNull() : own && controlOfWidget(own) == c;
+    if (!quiet && inside && there) {
+      m = ClickMemory{host, c, e->timestamp(), e->globalPosition().toPoint(), e->button()};
       c->raiseClick();
     }
   } else if (f) {
     guarded([&] { f->Form_MouseUp(button, shift, formX(f, p.x()), formY(f, p.y())); });
     if (!quiet && f->impl().window && f->impl().window->rect().contains(p.toPoint())) {
-      m = ClickMemory{f->impl().window, e->timestamp(), e->globalPosition().toPoint(), e->button()};
+      m = ClickMemory{f->impl().window, nullptr, e->timestamp(), e->globalPosition().toPoint(),
+                      e->button()};
       guarded([&] { f->Form_Click(); });
     }
   }
@@ -374,7 +457,7 @@ void EventBridge::mouseDoubleClick(QWidget* w, Control* c, Form* f, QMouseEvent*
   }
   lastPress() = e->globalPosition().toPoint();
   if (c) ensureCaptureFilter();
-  raiseDoubleClick(c, f, e);
+  raiseDoubleClick(w, c, f, e);
 }
 
 bool EventBridge::keyPress(Control* c, Form* f, QKeyEvent* e) {
@@ -423,14 +506,25 @@ ControlWidget::ControlWidget(Control* control, QWidget* parent)
   setAutoFillBackground(false);
 }
 
+bool ControlWidget::event(QEvent* e) {
+  if (e->type() == QEvent::ToolTip)
+    if (auto* box = dynamic_cast<Container*>(control_))
+      if (EventBridge::hostToolTip(this, *box, static_cast<QHelpEvent*>(e))) return true;
+  return QWidget::event(e);
+}
+
 void ControlWidget::paintEvent(QPaintEvent* e) {
   if (!control_) return;
   QPainter p(this);
-  // A picture box draws only the part Qt asks for.
-  if (auto* box = dynamic_cast<Container*>(control_))
-    ContainerImpl::of(*box).paint(p, e->region());
-  else
+  // A picture box draws only the part Qt asks for, its windowless controls
+  // over its image.
+  if (auto* box = dynamic_cast<Container*>(control_)) {
+    ContainerImpl& impl = ContainerImpl::of(*box);
+    impl.paint(p, e->region());
+    impl.paintLight(p, e->region());
+  } else {
     control_->render(p, false);
+  }
 }
 
 namespace {
@@ -442,20 +536,20 @@ float along(ScrollBar* bar, QMouseEvent* e) {
 void ControlWidget::mousePressEvent(QMouseEvent* e) {
   if (auto* bar = dynamic_cast<ScrollBar*>(control_); bar && e->button() == Qt::LeftButton)
     bar->userPress(along(bar, e));
-  if (control_) EventBridge::mousePress(this, control_, nullptr, e);
+  if (control_) EventBridge::hostMouse(this, control_, nullptr, e);
 }
 void ControlWidget::mouseMoveEvent(QMouseEvent* e) {
   if (auto* bar = dynamic_cast<ScrollBar*>(control_); bar && (e->buttons() & Qt::LeftButton))
     bar->userDrag(along(bar, e));
-  if (control_) EventBridge::mouseMove(this, control_, nullptr, e);
+  if (control_) EventBridge::hostMouse(this, control_, nullptr, e);
 }
 void ControlWidget::mouseReleaseEvent(QMouseEvent* e) {
   if (auto* bar = dynamic_cast<ScrollBar*>(control_); bar && e->button() == Qt::LeftButton)
     bar->userRelease();
-  if (control_) EventBridge::mouseRelease(this, control_, nullptr, e);
+  if (control_) EventBridge::hostMouse(this, control_, nullptr, e);
 }
 void ControlWidget::mouseDoubleClickEvent(QMouseEvent* e) {
-  if (control_) EventBridge::mouseDoubleClick(this, control_, nullptr, e);
+  if (control_) EventBridge::hostMouse(this, control_, nullptr, e);
 }
 void ControlWidget::keyPressEvent(QKeyEvent* e) {
   if (!control_) return;
@@ -514,6 +608,11 @@ struct Target {
 
 Target targetAt(QPoint global) {
   QWidget* w = widgetAtGlobal(global);
+  // A windowless control takes the drop before the container it lies in.
+  if (Container* box = containerOfWidget(w)) {
+    Control* c = ContainerImpl::of(*box).lightAt(w->mapFromGlobal(global));
+    if (c && c->Enabled()) return Target{c, nullptr, w};
+  }
   for (; w; w = w->parentWidget()) {
     if (Control* c = controlOfWidget(w)) {
       if (c->takesMouse() && c->Enabled()) return Target{c, nullptr, w};
@@ -524,9 +623,16 @@ Target targetAt(QPoint global) {
   return Target{};
 }
 
+// The point in the target's own pixels.
+QPointF targetPoint(const Target& t, QPoint global) {
+  QPointF p = t.widget->mapFromGlobal(QPointF(global));
+  if (t.control) p -= QPointF(offsetIn(t.widget, *t.control));
+  return p;
+}
+
 void raiseOver(const Target& t, Control& source, QPoint global, int16_t state) {
   if (!t.widget) return;
-  const QPointF p = t.widget->mapFromGlobal(QPointF(global));
+  const QPointF p = targetPoint(t, global);
   if (t.control) {
     t.control->raiseDragOver(source, EventBridge::eventX(t.control, p.x()),
                              EventBridge::eventY(t.control, p.y()), state);
@@ -622,7 +728,7 @@ void dropDrag() {
   finish();
   const Target t = targetAt(global);
   if (!t.widget) return;
-  const QPointF p = t.widget->mapFromGlobal(QPointF(global));
+  const QPointF p = targetPoint(t, global);
   if (t.control) {
     t.control->raiseDragDrop(*source, EventBridge::eventX(t.control, p.x()),
                              EventBridge::eventY(t.control, p.y()));
@@ -710,25 +816,36 @@ QWidget* widgetAtGlobal(QPoint global) {
 
 void renderForPrint(Control& control, QPainter& painter) {
   QWidget* w = control.widget();
-  if (!w) return;
+  if (!w && !control.windowless()) return;
   painter.save();
-  painter.translate(w->geometry().topLeft());
-  if (!w->mask().isEmpty()) painter.setClipRegion(w->mask(), Qt::IntersectClip);
-  if (dynamic_cast<ControlWidget*>(w)) {
+  painter.translate(w ? w->geometry().topLeft() : shownRect(control).topLeft());
+  if (w && !w->mask().isEmpty()) painter.setClipRegion(w->mask(), Qt::IntersectClip);
+  if (!w || dynamic_cast<ControlWidget*>(w)) {
     control.render(painter, true);
   } else {
     w->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground);
   }
   if (auto* box = dynamic_cast<Container*>(&control)) {
     painter.setClipRect(QRect(QPoint(0, 0), w->size()), Qt::IntersectClip);
-    for (QObject* o : w->children()) {
-      auto* cw = qobject_cast<QWidget*>(o);
-      Control* child = controlOfWidget(cw);
-      if (child && child->Visible()) renderForPrint(*child, painter);
-    }
-    (void)box;
+    renderChildrenForPrint(*box, painter);
   }
   painter.restore();
+}
+
+void renderChildrenForPrint(Container& box, QPainter& painter) {
+  for (const ContainerImpl::Light& entry : ContainerImpl::of(box).light)
+    if (entry.control && entry.control->Visible()) renderForPrint(*entry.control, painter);
+  QWidget* w = box.containerWidget();
+  if (!w) return;
+  for (QObject* o : w->children()) {
+    Control* child = controlOfWidget(qobject_cast<QWidget*>(o));
+    if (child && child->Visible()) renderForPrint(*child, painter);
+  }
+}
+
+Container* containerOfWidget(const QWidget* w) {
+  if (auto* fw = dynamic_cast<const FormWidget*>(w)) return fw->form();
+  return dynamic_cast<Container*>(controlOfWidget(w));
 }
 
 } // namespace forms::detail

@@ -3,6 +3,7 @@
 // the event dispatcher and the runtime's shared state. UI thread only.
 
 #include <QEventLoop>
+#include <QHelpEvent>
 #include <QImage>
 #include <QPointer>
 #include <QRegion>
@@ -48,13 +49,23 @@ QWidget* widgetOfHwnd(HWND hwnd);
 
 struct ControlImpl {
   QPointer<QWidget> widget;
-  HWND hwnd = nullptr;
-  bool visible = true;
-  bool enabled = true;
 };
 
-// The Qt widget behind a custom-drawn control (picture box, image, label,
-// shape, line, scroll bar).
+// Where a control is shown in its container's client area: its position and
+// size rounded to whole pixels, as a widget would be placed.
+QRect shownRect(const Control& c);
+// The widget a control's mouse input arrives at: its own, or its container's.
+QWidget* hostOf(const Control& c);
+// A windowless control's corner in the given widget's pixels (0, 0 for a
+// control with a widget of its own).
+QPoint offsetIn(QWidget* host, const Control& c);
+// The container a widget is the surface of (a picture box's or a form's).
+Container* containerOfWidget(const QWidget* w);
+// The input state (capture, clicks, drags) forgets a control that goes.
+void forgetControl(Control* c);
+
+// The Qt widget behind a custom-drawn control with a window (picture box,
+// scroll bar).
 class ControlWidget : public QWidget {
 public:
   explicit ControlWidget(Control* control, QWidget* parent);
@@ -62,6 +73,7 @@ public:
   void detach() { control_ = nullptr; }
 
 protected:
+  bool event(QEvent* e) override;
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
@@ -94,7 +106,17 @@ struct ContainerImpl : gdi::detail::Canvas {
 
   Container* owner;
   QPointer<QWidget> widget;
+  // Made when first drawn on, read or resized with drawings to keep: until
+  // then the image is only the back colour with the picture over pictureArea,
+  // painted straight from them, so a large box nobody draws on holds no pixels.
   std::shared_ptr<gdi::detail::Bitmap> persistent;
+  QRect pictureArea; // where the picture shows while there is no image
+  // Something was drawn on the image since it was last reset (or a resize
+  // kept an image that differs from a fresh one).
+  bool drawnOn = false;
+  // Whether a reset would change no pixel: nothing drawn, no screen layer,
+  // the picture where a reset would put it.
+  bool showsOnlyBackground() const;
   QImage persistentView;       // the persistent pixels as an image, shared, not copied
   QImage opaque;               // screen layer: drawn pixels (alpha 255) over the image
   QImage inverts;              // screen layer: bits inverted over whatever lies below
@@ -110,6 +132,9 @@ struct ContainerImpl : gdi::detail::Canvas {
 
   void ensurePersistent();
   void resetPersistent(); // BackColor and Picture again
+  QRect clientRect() const;
+  // The picture's pixels as an image, when it can be painted from as it is.
+  QImage pictureView() const;
   void clearLayer();
   void ensureLayer();
   void layerAllocated();
@@ -120,6 +145,32 @@ struct ContainerImpl : gdi::detail::Canvas {
   const QImage& displayImage();
   // Draws what the widget shows over the given part of it.
   void paint(QPainter& painter, const QRegion& area);
+  void paintPlain(QPainter& painter, const QRegion& area); // no image made yet
+  void clientResized();
+
+  // The windowless controls inside, back to front. A control that goes
+  // leaves a hole, and the list is closed up once holes are many, so that
+  // unloading thousands costs no more than loading them.
+  struct Light {
+    QRect rect;       // shown here, in the client area's pixels
+    Control* control; // null: a hole
+  };
+  std::vector<Light> light;
+  size_t lightHoles = 0;
+  void addLight(Control* c); // in front
+  void removeLight(Control* c);
+  void raiseLight(Control* c);
+  void lowerLight(Control* c);
+  const QRect& lightRect(const Control* c) const {
+    return light[static_cast<size_t>(c->lightSlot_)].rect;
+  }
+  void moveLight(Control* c, const QRect& to);
+  void compactLight();
+  // The topmost shown windowless control at a point that takes the mouse.
+  Control* lightAt(QPoint p) const;
+  // Draws the shown windowless controls that meet the area, each clipped to
+  // its rectangle, over what the container shows.
+  void paintLight(QPainter& painter, const QRegion& area);
   void changed(const QRect& area);
   void layerChanged(const QRect& area);
   // Repaint requests are gathered while drawing and handed to Qt once the
@@ -170,6 +221,7 @@ public:
   void detach() { form_ = nullptr; }
 
 protected:
+  bool event(QEvent* e) override;
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
@@ -209,6 +261,13 @@ public:
   static void mouseMove(QWidget* w, Control* c, Form* f, QMouseEvent* e);
   static void mouseRelease(QWidget* w, Control* c, Form* f, QMouseEvent* e);
   static void mouseDoubleClick(QWidget* w, Control* c, Form* f, QMouseEvent* e);
+  // Mouse input that reached a container's widget (a picture box's or a
+  // form's): it goes to the control that holds the mouse, or to the
+  // windowless control under the pointer, or to the container itself.
+  static void hostMouse(QWidget* host, Control* hostControl, Form* hostForm, QMouseEvent* e);
+  // A tooltip asked for over a container's widget: true when a windowless
+  // control there showed its own.
+  static bool hostToolTip(QWidget* host, Container& box, QHelpEvent* e);
   // False when key preview or a handler swallowed the key (KeyCode 0).
   static bool keyPress(Control* c, Form* f, QKeyEvent* e);
   static void keyRelease(Control* c, Form* f, QKeyEvent* e);
@@ -243,6 +302,9 @@ void applyTabOrder(Form& form);
 // Recursively draws a control (and, for containers, its visible children)
 // for WM_PRINT: by the controls' own Visible, so hidden boxes print too.
 void renderForPrint(Control& control, QPainter& painter);
+// The same for a container's children: the windowless ones in their order,
+// then those with windows in theirs.
+void renderChildrenForPrint(Container& box, QPainter& painter);
 
 // Timers.
 void scheduleTimer(Timer* timer, int32_t interval, bool enabled);

@@ -340,6 +340,8 @@ int ReleaseCapture() {
 
 intptr_t SendMessageA(HWND hwnd, uint32_t message, intptr_t wParam, intptr_t lParam) {
   QWidget* w = detail::widgetOfHwnd(hwnd);
+  if (message == WM_NCLBUTTONDOWN && !w)
+    if (Control* c = controlFromHwnd(hwnd)) w = detail::hostOf(*c); // a windowless control's window
   if (!w) return 0;
   switch (message) {
   case WM_NCLBUTTONDOWN:

@@ -1,6 +1,7 @@
 #include "platform/forms/testing.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QPixmap>
 #include <QTest>
 #include <QWindow>
@@ -141,7 +142,7 @@ QWindow* windowOf(QWidget* w) {
 
 // A point given in the control's event units (what its handlers receive).
 Where at(Control& c, float x, float y) {
-  QWidget* w = c.widget();
+  QWidget* w = forms::detail::hostOf(c);
   double px, py;
   if (auto* box = dynamic_cast<Container*>(&c)) {
     px = box->toPixelsX(x);
@@ -150,7 +151,8 @@ Where at(Control& c, float x, float y) {
     px = c.GetContainer().sizeToPixelsX(x);
     py = c.GetContainer().sizeToPixelsY(y);
   }
-  const QPoint local(static_cast<int>(std::floor(px)), static_cast<int>(std::floor(py)));
+  const QPoint local = QPoint(static_cast<int>(std::floor(px)), static_cast<int>(std::floor(py))) +
+                       forms::detail::offsetIn(w, c);
   return Where{windowOf(w), w->mapTo(w->window(), local)};
 }
 
@@ -302,7 +304,7 @@ void dragTo(Control& source, QPoint global) {
   press(source, vbLeftButton, ex, ey);
   // Moves and the release go through the pressed control's window, as the
   // mouse's do while a button is held.
-  QWindow* win = windowOf(source.widget());
+  QWindow* win = windowOf(forms::detail::hostOf(source));
   const QPoint local = win->mapFromGlobal(global);
   QTest::mouseMove(win, local);
   processEvents();
@@ -349,11 +351,11 @@ void typeText(Form& f, const std::string& text) {
 }
 
 void focus(Control& c) {
-  QWidget* w = c.widget();
+  QWidget* w = forms::detail::hostOf(c);
   windowOf(w);
   w->window()->activateWindow();
   QApplication::setActiveWindow(w->window());
-  w->setFocus(Qt::OtherFocusReason);
+  if (!c.windowless()) w->setFocus(Qt::OtherFocusReason);
   processEvents();
 }
 
@@ -369,8 +371,8 @@ void processEvents() {
 }
 
 namespace {
-Snapshot snapshotOf(QWidget* w) {
-  const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+Snapshot snapshotOf(const QImage& grabbed) {
+  const QImage image = grabbed.convertToFormat(QImage::Format_RGB32);
   Snapshot s;
   s.width = image.width();
   s.height = image.height();
@@ -385,10 +387,20 @@ Snapshot snapshotOf(QWidget* w) {
 } // namespace
 
 Snapshot grab(Form& f) {
-  return snapshotOf(f.impl().window);
+  return snapshotOf(f.impl().window->grab().toImage());
 }
 Snapshot grab(Control& c) {
-  return snapshotOf(c.widget());
+  if (QWidget* w = c.widget()) return snapshotOf(w->grab().toImage());
+  // A windowless control alone, over the window colour, as a window of its
+  // own grabs.
+  const QSize size = forms::detail::shownRect(c).size();
+  if (size.isEmpty()) return Snapshot{};
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(QApplication::palette().color(QPalette::Window));
+  QPainter p(&image);
+  c.render(p, false);
+  p.end();
+  return snapshotOf(image);
 }
 
 std::pair<int, int> dragCursorSize() {

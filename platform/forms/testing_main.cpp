@@ -6,79 +6,18 @@
 // desktop of tests/wayland/desktop-session), as the program runs there.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <thread>
 
+#include "platform/forms/private_display.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/third_party_leaks.h"
-
-// Last: its macros (None, Bool) clash with everything else.
-#include <X11/Xlib.h>
 
 extern "C" const char* __lsan_default_suppressions() {
   return forms::kThirdPartyLeaks;
 }
-
-namespace {
-
-pid_t gXvfb = 0;
-
-void stopXvfb() {
-  if (gXvfb > 0) {
-    kill(gXvfb, SIGTERM);
-    int status = 0;
-    waitpid(gXvfb, &status, 0);
-    gXvfb = 0;
-  }
-}
-
-[[maybe_unused]] bool startXvfb() {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  gXvfb = fork();
-  if (gXvfb < 0) return false;
-  if (gXvfb == 0) {
-    close(fds[0]);
-    const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-           "tcp", "-noreset", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::atexit(stopXvfb);
-  // The server writes its display number once it listens.
-  std::string number;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  char c;
-  while (std::chrono::steady_clock::now() < deadline) {
-    const ssize_t n = read(fds[0], &c, 1);
-    if (n <= 0 || c == '\n') break;
-    number += c;
-  }
-  close(fds[0]);
-  if (number.empty()) return false;
-  const std::string display = ":" + number;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (Display* d = XOpenDisplay(display.c_str())) {
-      XCloseDisplay(d);
-      setenv("DISPLAY", display.c_str(), 1);
-      setenv("QT_QPA_PLATFORM", "xcb", 1);
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
   bool listing = false;
@@ -97,7 +36,7 @@ int main(int argc, char** argv) {
   unsetenv("WAYLAND_DISPLAY");
   unsetenv("XDG_SESSION_TYPE");
 #ifdef HW_TEST_XVFB
-  if (!startXvfb()) {
+  if (!forms::testing::startPrivateXvfb()) {
     std::fprintf(stderr, "Xvfb did not start\n");
     return 1;
   }

@@ -1,5 +1,6 @@
 #include "platform/gdi/bitmap.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
@@ -90,17 +91,36 @@ void Bitmap::fill(uint32_t rgb) {
   fillRect(QRect(0, 0, width_, height_), rgb);
 }
 
+namespace {
+// The part of a rectangle inside a bitmap of that size, worked out inline: a
+// gradient is hundreds of boxes, each filled and compared.
+QRect inside(const QRect& r, int width, int height) {
+  return QRect(QPoint(std::max(r.left(), 0), std::max(r.top(), 0)),
+               QPoint(std::min(r.right(), width - 1), std::min(r.bottom(), height - 1)));
+}
+} // namespace
+
 void Bitmap::fillRect(const QRect& area, uint32_t rgb) {
-  const QRect r = area.intersected(QRect(0, 0, width_, height_));
+  const QRect r = inside(area, width_, height_);
   if (r.isEmpty()) return;
   if (bitCount_ == 32) {
     const uint32_t v = rgb | 0xFF000000u;
     const int w = r.width(), h = r.height();
     const ptrdiff_t step = (bottomUp_ ? -ptrdiff_t{stride_} : ptrdiff_t{stride_}) / 4;
     uint32_t* first = reinterpret_cast<uint32_t*>(row(r.top())) + r.left();
+    if (w <= 2) {
+      // A column of a gradient (one box of it is two pixels wide): each row
+      // is one or two plain stores.
+      uint32_t* p = first;
+      for (int y = 0; y < h; ++y, p += step) {
+        p[0] = v;
+        if (w == 2) p[1] = v;
+      }
+      return;
+    }
     if (w < 8) {
-      // Narrow boxes (a column of a gradient) go down each column: a row of
-      // a few pixels is too short for the vector loop to pay.
+      // Narrow boxes go down each column: a row of a few pixels is too short
+      // for the vector loop to pay.
       for (int x = 0; x < w; ++x) {
         uint32_t* p = first + x;
         for (int y = 0; y < h; ++y, p += step)
@@ -118,6 +138,21 @@ void Bitmap::fillRect(const QRect& area, uint32_t rgb) {
   for (int y = r.top(); y <= r.bottom(); ++y)
     for (int x = r.left(); x <= r.right(); ++x)
       setPixel(x, y, rgb);
+}
+
+bool Bitmap::holds(const QRect& area, uint32_t rgb) const {
+  const QRect r = inside(area, width_, height_);
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    if (bitCount_ == 32) {
+      const uint32_t* p = reinterpret_cast<const uint32_t*>(row(y)) + r.left();
+      for (int x = 0; x < r.width(); ++x)
+        if ((p[x] & 0xFFFFFF) != rgb) return false;
+    } else {
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (pixel(x, y) != rgb) return false;
+    }
+  }
+  return true;
 }
 
 QImage Bitmap::toImage() const {

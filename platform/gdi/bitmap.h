@@ -50,6 +50,8 @@ public:
 
   void fill(uint32_t rgb);
   void fillRect(const QRect& r, uint32_t rgb);
+  // Whether every pixel of r (inside the bitmap) is rgb.
+  bool holds(const QRect& r, uint32_t rgb) const;
   // A copy as a top-down 32-bit image; for a top-down 32-bit bitmap a view
   // sharing the pixels (valid while the bitmap lives and is not resized).
   QImage toImage() const;

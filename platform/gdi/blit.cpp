@@ -75,6 +75,9 @@ BOOL StretchBlt(HDC destDc, int x, int y, int width, int height, HDC sourceDc, i
     const int64_t shift = int64_t{sx} - x;
     const int64_t left = std::max<int64_t>(destArea.left(), -shift);
     const int64_t right = std::min<int64_t>(destArea.right(), sb->width() - 1 - shift);
+    // Pixels that already match ask for no repaint: the brightness bar's
+    // bands are copied again on every change of the current colour.
+    uint32_t differ = 0;
     std::array<uint32_t, 256> opaque;
     if (sb->bitCount() == 8)
       for (size_t i = 0; i < opaque.size(); ++i)
@@ -85,16 +88,20 @@ BOOL StretchBlt(HDC destDc, int x, int y, int width, int height, HDC sourceDc, i
       uint32_t* out = reinterpret_cast<uint32_t*>(db->row(ty)) + left;
       if (sb->bitCount() == 8) {
         const uint8_t* in = sb->row(static_cast<int>(ry)) + (left + shift);
-        for (int64_t i = 0; i <= right - left; ++i)
+        for (int64_t i = 0; i <= right - left; ++i) {
+          differ |= (out[i] ^ opaque[in[i]]) & 0xFFFFFF;
           out[i] = opaque[in[i]];
+        }
         continue;
       }
       const uint32_t* in =
           reinterpret_cast<const uint32_t*>(sb->row(static_cast<int>(ry))) + (left + shift);
-      for (int64_t i = 0; i <= right - left; ++i)
+      for (int64_t i = 0; i <= right - left; ++i) {
+        differ |= (out[i] ^ in[i]) & 0xFFFFFF;
         out[i] = in[i] | 0xFF000000u;
+      }
     }
-    target->changed(destArea);
+    if (differ) target->changed(destArea);
     return 1;
   }
 

@@ -92,6 +92,9 @@ void fillBox(Target& t, QRect box, uint32_t rgb, int rop2) {
   if (left > right || top > bottom) return;
   const QRect r(QPoint(left, top), QPoint(right, bottom));
   if (Bitmap* b = t.direct(); b && rop2 == R2_COPYPEN) {
+    // A box of the colour it already has changes nothing, and asks for no
+    // repaint: a gradient drawn again the same is most of a redraw.
+    if (b->holds(r, rgb)) return;
     b->fillRect(r, rgb);
   } else {
     for (int y = r.top(); y <= r.bottom(); ++y)

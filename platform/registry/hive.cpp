@@ -12,6 +12,7 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/atomic_file/atomic_file.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/store_file.h"
 
@@ -61,19 +62,6 @@ int32_t errorFromErrno(int err) {
   }
 }
 
-bool writeAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 bool readAll(int fd, std::string& out) {
   char buf[65536];
   for (;;) {
@@ -104,13 +92,10 @@ Hive::~Hive() {
   if (heldFd_ >= 0) ::close(heldFd_);
 }
 
+// The file a link names, also before it exists: its lock and its writes
+// must not change place once the file is made.
 std::string Hive::targetPath() const {
-  std::error_code ec;
-  if (fs::is_symlink(path_, ec)) {
-    const fs::path target = fs::weakly_canonical(path_, ec);
-    if (!ec) return target.string();
-  }
-  return path_;
+  return atomicfile::finalTarget(path_);
 }
 
 bool Hive::writable() const {
@@ -204,17 +189,6 @@ void Hive::setUnreadable(int err, int fd) {
   unreadable_ = errorFromErrno(err);
 }
 
-// "<file>.damaged", or "<file>.damaged.N" when earlier damaged copies are
-// still there: a copy that someone may yet mend is never overwritten.
-std::string Hive::damagedCopyPath() const {
-  std::string kept = path_ + ".damaged";
-  for (int n = 2; ::access(kept.c_str(), F_OK) == 0 || errno != ENOENT; ++n) {
-    if (n > 1000) return {};
-    kept = path_ + ".damaged." + std::to_string(n);
-  }
-  return kept;
-}
-
 void Hive::setDamaged(const std::string& reason, int fd) {
   resetToEmpty();
   if (writable()) {
@@ -222,10 +196,13 @@ void Hive::setDamaged(const std::string& reason, int fd) {
     // may have replaced it with a sound one meanwhile.
     std::optional<FileLock> lock;
     if (!lockHeld_) lock.emplace(targetPath());
+    // "<file>.damaged", or "<file>.damaged.N" when earlier damaged copies are
+    // still there: a copy that someone may yet mend is never overwritten.
     struct stat now;
-    const std::string kept = damagedCopyPath();
-    if (!kept.empty() && ::stat(path_.c_str(), &now) == 0 && now.st_ino == identity_.inode &&
-        now.st_dev == identity_.device && ::rename(targetPath().c_str(), kept.c_str()) == 0) {
+    std::string kept;
+    if (::stat(path_.c_str(), &now) == 0 && now.st_ino == identity_.inode &&
+        now.st_dev == identity_.device &&
+        !(kept = atomicfile::keepDamagedCopy(targetPath(), true)).empty()) {
       std::fprintf(stderr, "registry: %s is damaged (%s); kept as %s, starting empty\n",
                    path_.c_str(), reason.c_str(), kept.c_str());
       ::close(fd);
@@ -264,28 +241,8 @@ int32_t Hive::modify(const std::function<int32_t(Key&)>& change) {
 }
 
 int32_t Hive::writeFile() {
-  const std::string target = targetPath();
-  const std::string text = formatStoreFile(root_, rootName_);
-  std::string temp = target + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return errorFromErrno(errno);
-  mode_t mode = 0644;
-  struct stat old;
-  if (::stat(target.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  int err = 0;
-  if (::fchmod(fd, mode) != 0 || !writeAll(fd, text) || ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(temp.c_str());
-    return errorFromErrno(err);
-  }
+  const atomicfile::Result written = atomicfile::replace(path_, formatStoreFile(root_, rootName_));
+  if (!written) return errorFromErrno(written.error);
   // Hold the new file so the next refresh sees our own write as current.
   if (heldFd_ >= 0) ::close(heldFd_);
   heldFd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);

@@ -52,7 +52,6 @@ private:
   void resetToEmpty();
   void setDamaged(const std::string& reason, int fd);
   void setUnreadable(int err, int fd);
-  std::string damagedCopyPath() const;
   int32_t writeFile();
   std::string targetPath() const;
 

@@ -1,6 +1,7 @@
 #include "platform/system/files.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/atomic_file/atomic_file.h"
 
 namespace sys {
 
@@ -28,12 +31,28 @@ std::string AppPath() {
   return ec ? std::string(".") : exe.parent_path().string();
 }
 
+std::string xdgFolder(const char* variable, const char* fallback) {
+  if (const char* value = std::getenv(variable); value && value[0] == '/') return value;
+  std::string home;
+  if (const char* h = std::getenv("HOME"); h && h[0] == '/') {
+    home = h;
+  } else if (const passwd* user = getpwuid(getuid()); user && user->pw_dir) {
+    home = user->pw_dir; // a session started without HOME
+  } else {
+    home = "/";
+  }
+  return joinPath(home, fallback);
+}
+
 std::string userDataFolder() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  std::string base = data && *data ? data
-                                   : std::string(std::getenv("HOME") ? std::getenv("HOME") : ".") +
-                                         "/.local/share";
-  return base + "/huewright";
+  return joinPath(xdgFolder("XDG_DATA_HOME", ".local/share"), "huewright");
+}
+
+std::string makeUserFolder(const std::string& name) {
+  const std::string folder = joinPath(userDataFolder(), name);
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  return folder;
 }
 
 namespace {
@@ -86,6 +105,42 @@ bool fileExists(const std::string& path) {
   return fs::is_regular_file(resolvePath(path), ec);
 }
 
+bool readWholeFile(const std::string& path, std::string& bytes, std::string* reason,
+                   int* errorCode) {
+  auto fail = [&](int code, const char* why = nullptr) {
+    if (reason) *reason = why ? why : std::strerror(code);
+    if (errorCode) *errorCode = code;
+    return false;
+  };
+  bytes.clear();
+  // Non-blocking, so a pipe without a writer cannot keep the caller waiting.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(errno);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int code = errno;
+    const bool folder = S_ISDIR(st.st_mode);
+    close(fd);
+    if (folder) return fail(EISDIR);
+    return st.st_mode ? fail(EINVAL, "it is not a regular file") : fail(code);
+  }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int code = errno;
+      close(fd);
+      bytes.clear();
+      return fail(code);
+    }
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return true;
+}
+
 bool matchesPattern(const std::string& name, const std::string& pattern) {
   // Wildcard match without regard to case; "*" spans any run, "?" one char.
   size_t n = 0, p = 0, star = std::string::npos, mark = 0;
@@ -117,44 +172,19 @@ std::vector<std::string> listFiles(const std::string& folder, const std::string&
     const std::string name = entry.path().filename().string();
     if (matchesPattern(name, pattern)) names.push_back(name);
   }
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    const std::string la = lower(a), lb = lower(b);
-    return la != lb ? la < lb : a < b;
-  });
+  std::sort(names.begin(), names.end(), fileNameOrder);
   return names;
 }
 
+bool fileNameOrder(const std::string& a, const std::string& b) {
+  const std::string la = lower(a), lb = lower(b);
+  return la != lb ? la < lb : a < b;
+}
+
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = why;
-    return false;
-  };
-  // A symbolic link stays a link: its target is what gets replaced.
-  std::error_code ec;
-  fs::path target = fs::path(path);
-  if (fs::is_symlink(target, ec)) target = fs::weakly_canonical(target, ec);
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return fail(std::strerror(errno));
-  struct stat old {};
-  const mode_t mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-  bool ok = fchmod(fd, mode) == 0;
-  for (size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  const std::string why = ok ? std::string() : std::strerror(errno);
-  ok = ok && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (!ok || rename(temp.c_str(), target.c_str()) != 0) {
-    const std::string reason = why.empty() ? std::strerror(errno) : why;
-    unlink(temp.c_str());
-    return fail(reason);
-  }
-  return true;
+  const atomicfile::Result written = atomicfile::replace(path, bytes);
+  if (!written && error) *error = written.reason();
+  return static_cast<bool>(written);
 }
 
 } // namespace sys

@@ -1,17 +1,24 @@
-// The settings file: "[Section]" lines and "key=value" lines below them.
-// Backslash, line breaks and "=" in keys are escaped with a backslash, so
-// any text round-trips; a line that is none of these makes the file damaged.
+// The settings file: "[Section]" lines and "key=value" lines below them,
+// each ended by a line feed (a carriage return before it is allowed, as an
+// editor elsewhere may write it). Backslash, line breaks, NUL bytes and "=" in
+// keys are escaped with a backslash, so any text round-trips. A line that is none of
+// these, holds a NUL byte or was cut off by the end of the file is damage:
+// it is skipped (a damaged section line takes its keys with it), everything
+// else is kept, and the file is kept aside as it was found.
 
 #include "platform/system/settings.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <vector>
+
+#include "platform/atomic_file/atomic_file.h"
 
 #include "platform/system/files.h"
 
@@ -34,11 +41,61 @@ struct Entry {
 struct Section {
   std::string name;
   std::vector<Entry> entries;
+  // A restore reads thousands of keys of one section, so they are found
+  // through a hash table of the entries' positions (plus 1; 0 is a free
+  // slot), at most half full. Entries are only ever added to a section, so
+  // the table only grows: `indexed` entries are in it.
+  std::vector<uint32_t> slots;
+  size_t indexed = 0;
 };
+
+// Keys match without regard to case; neither needs a lower-case copy.
+size_t keyHash(const std::string& key) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : key)
+    h = (h ^ static_cast<unsigned char>(std::tolower(c))) * 1099511628211ull;
+  return static_cast<size_t>(h);
+}
+
+bool sameKey(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// The first entry of the section with that key, or null.
+Entry* findEntry(Section& section, const std::string& key) {
+  std::vector<uint32_t>& slots = section.slots;
+  if (slots.size() < 2 * section.entries.size() + 2) {
+    size_t size = 16;
+    while (size < 4 * section.entries.size())
+      size *= 2;
+    slots.assign(size, 0);
+    section.indexed = 0;
+  }
+  const size_t mask = slots.size() - 1;
+  for (; section.indexed < section.entries.size(); ++section.indexed) {
+    const Entry& e = section.entries[section.indexed];
+    for (size_t i = keyHash(e.key) & mask;; i = (i + 1) & mask) {
+      if (slots[i] == 0) {
+        slots[i] = static_cast<uint32_t>(section.indexed + 1);
+        break;
+      }
+      if (sameKey(section.entries[slots[i] - 1].key, e.key)) break; // the first one is found
+    }
+  }
+  for (size_t i = keyHash(key) & mask; slots[i] != 0; i = (i + 1) & mask)
+    if (sameKey(section.entries[slots[i] - 1].key, key)) return &section.entries[slots[i] - 1];
+  return nullptr;
+}
 
 struct Store {
   bool loaded = false;
   std::vector<Section> sections;
+  std::string refusal; // why the file must not be written over; empty when it may be
 };
 
 std::map<std::string, Store>& stores() {
@@ -70,6 +127,8 @@ std::string escape(const std::string& s, bool key) {
       out += "\\n";
     else if (c == '\r')
       out += "\\r";
+    else if (c == '\0') // a NUL byte in a line is the mark of damage
+      out += "\\0";
     else if (key && c == '=')
       out += "\\=";
     else if (key && c == '[' && out.empty())
@@ -98,6 +157,9 @@ bool unescape(const std::string& s, size_t from, size_t to, std::string& out) {
     case 'r':
       out += '\r';
       break;
+    case '0':
+      out += '\0';
+      break;
     case '=':
       out += '=';
       break;
@@ -122,45 +184,87 @@ size_t keyEnd(const std::string& line) {
   return std::string::npos;
 }
 
-bool parse(const std::string& text, std::vector<Section>& sections) {
-  std::istringstream in(text);
-  std::string line;
+// What the reader kept of a file and how many lines it had to skip.
+struct ReadCounts {
+  size_t kept = 0;
+  size_t skipped = 0;
+};
+
+ReadCounts parse(const std::string& text, std::vector<Section>& sections) {
+  ReadCounts counts;
   Section* current = nullptr;
-  while (std::getline(in, line)) {
-    if (line.empty()) continue;
-    if (line.front() == '[') {
-      if (line.back() != ']' || line.size() < 3) return false;
-      sections.push_back(Section{line.substr(1, line.size() - 2), {}});
-      current = &sections.back();
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? end : end - start);
+    start = end == std::string::npos ? text.size() : end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // The writer ends every line, so a last line without its end was cut off.
+    const bool whole = end != std::string::npos && line.find('\0') == std::string::npos;
+    if (whole && line.empty()) continue;
+    if (!line.empty() && line.front() == '[') {
+      current = nullptr;
+      if (!whole || line.back() != ']' || line.size() < 3) {
+        ++counts.skipped;
+        continue;
+      }
+      const std::string name = line.substr(1, line.size() - 2);
+      for (Section& section : sections)
+        if (lower(section.name) == lower(name)) current = &section;
+      if (!current) {
+        sections.push_back(Section{name, {}, {}, 0});
+        current = &sections.back();
+      }
       continue;
     }
     const size_t eq = keyEnd(line);
-    if (!current || eq == std::string::npos) return false;
     Entry e;
-    if (!unescape(line, 0, eq, e.key) || !unescape(line, eq + 1, line.size(), e.value))
-      return false;
+    if (!whole || !current || eq == std::string::npos || !unescape(line, 0, eq, e.key) ||
+        !unescape(line, eq + 1, line.size(), e.value)) {
+      ++counts.skipped;
+      continue;
+    }
     current->entries.push_back(std::move(e));
+    ++counts.kept;
   }
-  return true;
+  return counts;
 }
 
+// Reads the store once. A file that cannot be read is left alone and never
+// written over; a damaged one gives what can be read of it and is kept aside
+// first. Either is told once (takeSettingsProblem).
 Store& load(const std::string& app) {
   Store& s = stores()[lower(app)];
   if (s.loaded) return s;
   s.loaded = true;
   s.sections.clear();
+  s.refusal.clear();
   const std::string path = settingsFilePath(app);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return s;
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  if (!parse(buffer.str(), s.sections)) {
-    s.sections.clear();
-    std::error_code ec;
-    fs::rename(path, path + ".damaged", ec);
-    problem() = "The settings file " + path + " was damaged; it was kept as " + path +
-                ".damaged and the settings start empty.";
+  std::string bytes, reason;
+  int code = 0;
+  if (!readWholeFile(path, bytes, &reason, &code)) {
+    if (code == ENOENT) return s; // the first run
+    s.refusal = "the settings file " + path + " could not be read (" + reason + ")";
+    problem() = "The settings file " + path + " could not be read: " + reason +
+                ". The settings start from their defaults, and that file is left as it is.";
+    return s;
   }
+  const ReadCounts counts = parse(bytes, s.sections);
+  if (counts.skipped == 0) return s;
+  std::string text = "The settings file " + path +
+                     " was damaged: " + std::to_string(counts.skipped) +
+                     (counts.skipped == 1 ? " line" : " lines") + " could not be read. The " +
+                     std::to_string(counts.kept) + " settings that could be read were kept";
+  const std::string copy = atomicfile::keepDamagedCopy(path, false);
+  if (!copy.empty()) {
+    text += ", and the damaged file is kept as " + copy + ".";
+  } else {
+    const std::string why = std::strerror(errno);
+    s.refusal = "the damaged settings file " + path + " could not be kept aside (" + why + ")";
+    text += ", but the damaged file could not be kept aside (" + why +
+            "), so it is left as it is and the settings are not saved over it.";
+  }
+  problem() = text;
   return s;
 }
 
@@ -176,6 +280,10 @@ bool store(const std::string& app, const Store& s) {
 }
 
 bool writeStore(const std::string& app, const Store& s) {
+  if (!s.refusal.empty()) {
+    problem() = "The settings were not saved: " + s.refusal + ".";
+    return false;
+  }
   std::string text;
   for (const Section& section : s.sections) {
     text += "[" + section.name + "]\n";
@@ -202,19 +310,14 @@ Section* findSection(Store& s, const std::string& name) {
 } // namespace
 
 std::string settingsFilePath(const std::string& appName) {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const std::string base =
-      config && *config ? std::string(config)
-                        : std::string(std::getenv("HOME") ? std::getenv("HOME") : ".") + "/.config";
-  return base + "/" + appName + "/settings";
+  return joinPath(joinPath(xdgFolder("XDG_CONFIG_HOME", ".config"), appName), "settings");
 }
 
 std::string GetSetting(const std::string& appName, const std::string& section,
                        const std::string& key, const std::string& defaultValue) {
   Store& s = load(appName);
   if (Section* found = findSection(s, section))
-    for (const Entry& e : found->entries)
-      if (lower(e.key) == lower(key)) return e.value;
+    if (const Entry* e = findEntry(*found, key)) return e->value;
   return defaultValue;
 }
 
@@ -223,20 +326,16 @@ bool SaveSetting(const std::string& appName, const std::string& section, const s
   Store& s = load(appName);
   Section* found = findSection(s, section);
   if (!found) {
-    s.sections.push_back(Section{section, {}});
+    s.sections.push_back(Section{section, {}, {}, 0});
     found = &s.sections.back();
   }
   found->name = section;
-  bool set = false;
-  for (Entry& e : found->entries) {
-    if (lower(e.key) == lower(key)) {
-      e.key = key;
-      e.value = value;
-      set = true;
-      break;
-    }
+  if (Entry* e = findEntry(*found, key)) {
+    e->key = key;
+    e->value = value;
+  } else {
+    found->entries.push_back(Entry{key, value});
   }
-  if (!set) found->entries.push_back(Entry{key, value});
   return store(appName, s);
 }
 

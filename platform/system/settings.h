@@ -4,8 +4,11 @@
 // the last writer gave them; a missing key gives the caller's default. Each
 // application's store is a text file $XDG_CONFIG_HOME/<application>/settings
 // (~/.config when XDG_CONFIG_HOME is not set), rewritten atomically on every
-// change. A file that cannot be read as a store is kept beside it as
-// "settings.damaged", reported, and the store starts empty.
+// change. Of a damaged file every line that can be read is kept, and the file
+// as found is kept beside it ("settings.damaged", then "settings.damaged.2"
+// and so on). A file that cannot be read (no permission, a pipe, a folder) is
+// left alone: the store starts empty and never writes over it. Both are
+// reported once through takeSettingsProblem.
 
 #include <string>
 
@@ -36,8 +39,9 @@ private:
 };
 
 std::string settingsFilePath(const std::string& appName);
-// What went wrong with the store last (a damaged file kept aside, a failed
-// write); empty when nothing did. Reading it clears it.
+// What went wrong with the store last (a damaged file kept aside, a file that
+// could not be read, a failed write), in words for the user; empty when
+// nothing did. Reading it clears it.
 std::string takeSettingsProblem();
 // Forgets what was read, so that the next use reads the file again.
 void reloadSettings();

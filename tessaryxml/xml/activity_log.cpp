@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/atomic_file/atomic_file.h"
 #include "tessaryxml/xml/native_path.h"
-#include "tessaryxml/xml/safe_file.h"
 
 namespace tessaryxml {
 namespace {
@@ -465,10 +465,9 @@ bool ActivityLog::saveXml(bool withDates, const char* fileName) const {
     else
       content.append(body.getString(), static_cast<size_t>(body.getSize()));
     const std::string bytes = withCrLf(content);
-    return replaceFileContents(nativePath(fileName).c_str(), bytes.data(), bytes.size());
+    return static_cast<bool>(atomicfile::replace(nativePath(fileName), bytes));
   } catch (...) {
-    static const char kFailure[] = "Unexpected exception while saving XML log";
-    replaceFileContents(nativePath(fileName).c_str(), kFailure, sizeof kFailure - 1);
+    atomicfile::replace(nativePath(fileName), "Unexpected exception while saving XML log");
     return false;
   }
 }

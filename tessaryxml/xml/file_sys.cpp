@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/atomic_file/atomic_file.h"
 #include "platform/com/bstr.h"
 #include "tessaryxml/xml/native_path.h"
-#include "tessaryxml/xml/safe_file.h"
 
 namespace tessaryxml {
 namespace {
@@ -185,29 +185,37 @@ bool FileSys::getTempFilePath(const char* wanted, StringBuffer& out) {
   return makeUniqueFilePath(wanted, tmp && *tmp ? tmp : "/tmp", out);
 }
 
+namespace {
+// The whole file written by the rule every user file is written by.
+atomicfile::Result replaceWhole(const std::string& path, const void* data, uint32_t count) {
+  return atomicfile::replace(path, data ? std::string_view(static_cast<const char*>(data), count)
+                                        : std::string_view());
+}
+} // namespace
+
 bool FileSys::writeFile(const char* fileName, const void* data, uint32_t count, LogBase* log) {
   if (!fileName || !*fileName) return false;
-  const WriteResult result = writeWholeFile(nativePath(fileName).c_str(), data, data ? count : 0);
-  if (result == WriteResult::Written) return true;
-  const int code = errno;
+  const atomicfile::Result written = replaceWhole(nativePath(fileName), data, count);
+  if (written) return true;
   if (log) log->logData("filename", fileName);
-  logSystemText(log, code);
+  logSystemText(log, written.error);
   if (log)
-    log->logError(result == WriteResult::CannotCreate ? "Failed to open/create file for writing"
-                                                      : "Failed to write complete file (1)");
+    log->logError(written.stage == atomicfile::Result::NotStarted
+                      ? "Failed to open/create file for writing"
+                      : "Failed to write complete file (1)");
   return false;
 }
 
 bool FileSys::writeFile(const char16_t* fileName, const void* data, uint32_t count, LogBase* log) {
   if (!fileName || !*fileName) return false;
   const std::string name = com::toUtf8(fileName);
-  const WriteResult result =
-      writeWholeFile(nativePath(name.c_str()).c_str(), data, data ? count : 0);
-  if (result == WriteResult::Written) return true;
-  logSystemText(log, errno);
+  const atomicfile::Result written = replaceWhole(nativePath(name.c_str()), data, count);
+  if (written) return true;
+  logSystemText(log, written.error);
   if (log)
-    log->logError(result == WriteResult::CannotCreate ? "Failed to open/create file for writing"
-                                                      : "Failed to write complete file (2)");
+    log->logError(written.stage == atomicfile::Result::NotStarted
+                      ? "Failed to open/create file for writing"
+                      : "Failed to write complete file (2)");
   return false;
 }
 

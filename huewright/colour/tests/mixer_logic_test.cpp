@@ -189,6 +189,25 @@ TEST(SliderStrips, LiveGradientsAndMarkers) {
   EXPECT_FALSE(liveStripColumns(cc, 1, 3, 0, 0, {}, cols));
 }
 
+TEST(SliderStrips, AStripIsDrawnAgainOnlyWhenItsColumnsChange) {
+  const ColorConverter cc;
+  StripColumns red, green, greenAfter;
+  ASSERT_TRUE(liveStripColumns(cc, 1, 0, rgb(10, 20, 30), 0, {}, red));
+  ASSERT_TRUE(liveStripColumns(cc, 1, 1, rgb(10, 20, 30), 0, {}, green));
+  ASSERT_TRUE(liveStripColumns(cc, 1, 1, rgb(11, 20, 30), 0, {}, greenAfter));
+  ShownStrips shown;
+  EXPECT_TRUE(shown.changes(0, red)); // nothing shown yet
+  EXPECT_TRUE(shown.changes(1, green));
+  // Red moved from 10 to 11: the red strip keeps its columns, the green one does not.
+  StripColumns redAfter;
+  ASSERT_TRUE(liveStripColumns(cc, 1, 0, rgb(11, 20, 30), 0, {}, redAfter));
+  EXPECT_FALSE(shown.changes(0, redAfter));
+  EXPECT_TRUE(shown.changes(1, greenAfter));
+  EXPECT_FALSE(shown.changes(1, greenAfter));
+  shown.forget(); // drawn otherwise: every strip is drawn again
+  EXPECT_TRUE(shown.changes(0, redAfter));
+}
+
 TEST(SliderStrips, FixedGradientsAndTooltips) {
   const ColorConverter cc;
   StripColumns cols;

@@ -39,12 +39,12 @@ TEST(PaletteLine, ReadsNumbersAsTheLineGivesThem) {
   };
   const Case cases[] = {
       {"255 128 0", rgb(255, 128, 0)},
-      {"300 -5 12.5", rgb(255, 0, 12)},     // limited, and a half to the even neighbour
+      {"300 -5 12.5", rgb(255, 0, 12)}, // limited, and a half to the even neighbour
       {"2.5 3.5 0", rgb(2, 4, 0)},
-      {"10  20 30", rgb(10, 0, 255)},       // the rest reads as 2030
-      {" 255 128 0", rgb(0, 255, 255)},     // red before the first blank; 1280
+      {"10  20 30", rgb(10, 0, 255)},   // the rest reads as 2030
+      {" 255 128 0", rgb(0, 255, 255)}, // red before the first blank; 1280
       {"12 34 56 and more", rgb(12, 34, 56)},
-      {"abc def ghi", 0},                   // text that begins with no number is 0
+      {"abc def ghi", 0}, // text that begins with no number is 0
       {"1e2 0 1e300", rgb(100, 0, 255)},
       {"&HFF 0 0", rgb(255, 0, 0)},
   };
@@ -55,8 +55,8 @@ TEST(PaletteLine, ReadsNumbersAsTheLineGivesThem) {
 }
 
 TEST(PaletteLine, ALineWithFewerThanTwoBlanksOrAnOverflowingNumberIsNoColour) {
-  for (const char* line : {"", "255", "255 128", "255\t128\t0", "255\t128 0", "1e999 0 0",
-                           "0 0 -1e999"}) {
+  for (const char* line :
+       {"", "255", "255 128", "255\t128\t0", "255\t128 0", "1e999 0 0", "0 0 -1e999"}) {
     SCOPED_TRACE(line);
     EXPECT_EQ(parsePaletteLine(line), std::nullopt);
   }
@@ -72,7 +72,7 @@ TEST(PaletteReader, ReadsTheColourLinesWhateverTheCountSays) {
       {"JASC-PAL\r\n0100\r\n9\r\n1 2 3\r\n4 5 6\r\n", {rgb(1, 2, 3), rgb(4, 5, 6)}},
       {"JASC-PAL\r0100\r1\r7 8 9", {rgb(7, 8, 9)}}, // lone CRs and no last line end
       {"JASC-PAL\r\n0100\r\n0\r\n", {}},
-      {"JASC-PAL\r\n0100\r\n", {}},                   // ends before the count
+      {"JASC-PAL\r\n0100\r\n", {}},                                   // ends before the count
       {"JASC-PAL\r\n0100\r\n2\r\n1 2 3\r\n\r\n\r\n", {rgb(1, 2, 3)}}, // empty lines at the end
   };
   for (const Case& c : cases) {
@@ -86,7 +86,7 @@ TEST(PaletteReader, RefusesWhatIsNotAPaletteFile) {
       "",
       "jasc-pal\r\n0100\r\n1\r\n1 2 3\r\n",
       "JASC-PAL \r\n0100\r\n1\r\n1 2 3\r\n",
-      "JASC-PAL\n0100\n1\n1 2 3\n",              // LF-only line ends
+      "JASC-PAL\n0100\n1\n1 2 3\n",                      // LF-only line ends
       "JASC-PAL\r\n0100\r\n2\r\n1 2 3\r\n\r\n4 5 6\r\n", // an empty line between colours
       "JASC-PAL\r\n0100\r\n1\r\n1\t2\t3\r\n",
   };
@@ -152,15 +152,33 @@ TEST(PaletteWriter, ALineBreakInANameCannotShiftTheLaterNames) {
 }
 
 TEST(PaletteFiles, NameFileAndBuiltInNames) {
-  EXPECT_EQ(paletteNameFile("Warm.pal"), "Warm.nam");
-  EXPECT_EQ(paletteNameFile("/x/Palettes/Warm.PAL"), "/x/Palettes/Warm.nam");
-  EXPECT_EQ(paletteNameFile("ab.xyz"), "ab.nam"); // three characters, whatever they are
+  // The name file never takes the palette's own name, whatever that ends in.
+  struct Names {
+    const char* palette;
+    const char* nameFile;
+    const char* withExtension;
+  };
+  const Names names[] = {
+      {"Warm.pal", "Warm.nam", "Warm.pal"},
+      {"/x/Palettes/Warm.PAL", "/x/Palettes/Warm.nam", "/x/Palettes/Warm.PAL"},
+      {"mine", "mine.nam", "mine.pal"},
+      {"ab.xyz", "ab.xyz.nam", "ab.xyz.pal"},
+      {"notes.nam", "notes.nam.nam", "notes.nam.pal"},
+      {"/x/a.pal/b", "/x/a.pal/b.nam", "/x/a.pal/b.pal"},
+  };
+  for (const Names& n : names) {
+    SCOPED_TRACE(n.palette);
+    EXPECT_EQ(paletteNameFile(n.palette), n.nameFile);
+    EXPECT_EQ(withPaletteExtension(n.palette), n.withExtension);
+    EXPECT_NE(paletteNameFile(withPaletteExtension(n.palette)), withPaletteExtension(n.palette));
+  }
   struct Case {
     const char* name;
     bool builtIn;
   };
-  const Case cases[] = {{"VisiBone2.pal", true}, {"visibone2.pal", true}, {"WEBSAFE.PAL", true},
-                        {"Websafe.pal", true},   {"websafe.pal ", false}, {"Websafe2.pal", false},
+  const Case cases[] = {{"VisiBone2.pal", true}, {"visibone2.pal", true},
+                        {"WEBSAFE.PAL", true},   {"Websafe.pal", true},
+                        {"websafe.pal ", false}, {"Websafe2.pal", false},
                         {"Warm.pal", false},     {"", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -92,6 +92,7 @@ TEST_F(OutputCommand, DocumentGoesWhereTheSaveDialogSays) {
   ASSERT_EQ(files.shown().size(), 1u);
   EXPECT_TRUE(files.shown()[0].save);
   EXPECT_EQ(files.shown()[0].filter, "Rich Text File (*.rtf)|*.rtf");
+  EXPECT_EQ(files.shown()[0].initDir, userData().string()); // never the program folder
   const std::string doc = readFile(root / "list.rtf");
   EXPECT_NE(doc.find("{\\f60\\fs16 Colour 1 "), std::string::npos);
   EXPECT_EQ(rtfFileTitle, "list.rtf");
@@ -105,6 +106,7 @@ TEST_F(OutputCommand, DocumentGoesWhereTheSaveDialogSays) {
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].prompt, "Overwrite Existing file?");
   EXPECT_EQ(readFile(root / "old.rtf"), "old");
+  EXPECT_EQ(files.shown().at(1).initDir, root.string()); // where the last one chose
 
   // A cancelled dialog: no file, no question.
   output(f, [](Form4& d) { click(d.Picture2(0), 5, 5); });
@@ -119,6 +121,7 @@ TEST_F(OutputCommand, PictureHoldsTitleAndRows) {
   output(f, [](Form4& d) { click(d.Picture4(0), 5, 5); });
   ASSERT_EQ(files.shown().size(), 1u);
   EXPECT_EQ(files.shown()[0].filterIndex, 1);
+  EXPECT_EQ(files.shown()[0].initDir, userData().string());
   EXPECT_EQ(files.shown()[0].filter,
             "Jpg (*.jpg)|*.jpg|Png (*.png)|*.png|Tif (*.tif)|*.tif|Bmp (*.bmp)|*.bmp");
   const fs::path file = root / "page.png";
@@ -152,6 +155,7 @@ TEST_F(OutputCommand, PictureHoldsTitleAndRows) {
   EXPECT_EQ(boxes.shown()[0].title, "Warning");
   EXPECT_EQ(boxes.shown()[0].buttons, vbOKCancel | vbInformation | vbDefaultButton2);
   EXPECT_EQ(readFile(file), before);
+  EXPECT_EQ(files.shown().at(1).initDir, root.string());
 }
 
 class OutputPrintout : public OutputCommand {

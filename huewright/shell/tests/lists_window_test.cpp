@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,7 +30,9 @@ class ListsPages : public ProgramTest {
 protected:
   TestClock clock;
 
-  fs::path palettes() { return root / "program" / "Palettes"; }
+  // The user's palettes, and the install's, where the built-in ones lie.
+  fs::path palettes() { return userPalettes(); }
+  fs::path builtIns() { return root / "program" / "Palettes"; }
 
   static void writeFile(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
@@ -44,9 +48,9 @@ protected:
     writeFile(palettes() / paletteNameFile(name), colourNameFileText(names));
   }
   void installBuiltIns() {
-    fs::create_directories(palettes());
+    fs::create_directories(builtIns());
     for (const char* f : {"Websafe.pal", "Websafe.nam", "VisiBone2.pal", "VisiBone2.nam"})
-      fs::copy_file(fs::path(HW_BUILT_PALETTES) / f, palettes() / f);
+      fs::copy_file(fs::path(HW_BUILT_PALETTES) / f, builtIns() / f);
   }
   // The main window with the palette page shown, its first palette read.
   Form1& startOnPalette() {
@@ -79,10 +83,6 @@ protected:
       f.appendExportEntry(f.Picture1);
     }
   }
-  static void pressAndRelease(ControlArray<ImageControl>& button) {
-    press(button(0), vbLeftButton, 3, 3);
-    release(button(1), vbLeftButton, 3, 3);
-  }
   // The next name dialog is answered with `name` and Enter.
   static void answerNameDialog(const std::string& name) {
     onNextModal([name](Form& dialog) {
@@ -95,11 +95,6 @@ protected:
   static void savePicture(const Snapshot& s, const std::string& file) {
     QImage(reinterpret_cast<const uchar*>(s.pixels.data()), s.width, s.height, QImage::Format_RGB32)
         .save(QString::fromStdString(std::string(HW_SCREENSHOT_DIR) + "/" + file));
-  }
-  void exitThroughTheButton(Form1& f) {
-    press(f.Picture53(0), vbLeftButton, 13, 13);
-    release(f.Picture53(1), vbLeftButton, 13, 13);
-    processEvents();
   }
 };
 
@@ -348,7 +343,7 @@ TEST_F(ListsPages, APaletteIsLoadedEditedAndSavedAs) {
             "JASC-PAL\r\n0100\r\n3\r\n204 204 204\r\n255 128 0\r\n153 102 51\r\n");
   EXPECT_EQ(readFile(root / "elsewhere" / "Mine.nam"), "Ash\r\nNoon\r\n2\r\n");
   EXPECT_EQ(paletteNames.back(), "2");
-  EXPECT_EQ(paletteFileName, "Mine.pal");
+  EXPECT_EQ(paletteFileName, elsewhere.string()); // later saves go back there
   EXPECT_EQ(f.Label15.Caption(), "Mine.pal");
   EXPECT_FALSE(paletteChanged);
 }
@@ -370,8 +365,8 @@ TEST_F(ListsPages, ASaveThatFailsIsReportedAndKeepsThePaletteChanged) {
 
 TEST_F(ListsPages, BuiltInPalettesRefuseEveryEdit) {
   installBuiltIns();
-  const std::string visibone = readFile(palettes() / "VisiBone2.pal");
-  const std::string names = readFile(palettes() / "VisiBone2.nam");
+  const std::string visibone = readFile(builtIns() / "VisiBone2.pal");
+  const std::string names = readFile(builtIns() / "VisiBone2.nam");
   Form1& f = startOnPalette(); // the default palette, "visibone2.pal"
   ASSERT_EQ(paletteLastIndex, 215);
   EXPECT_TRUE(f.glvScroll.Visible());
@@ -406,8 +401,9 @@ TEST_F(ListsPages, BuiltInPalettesRefuseEveryEdit) {
   exitThroughTheButton(f);
   EXPECT_EQ(boxes.shown().size(), 2u);
   EXPECT_FALSE(paletteChangedWindow().isLoaded());
-  EXPECT_EQ(readFile(palettes() / "VisiBone2.pal"), visibone);
-  EXPECT_EQ(readFile(palettes() / "VisiBone2.nam"), names);
+  EXPECT_EQ(readFile(builtIns() / "VisiBone2.pal"), visibone);
+  EXPECT_EQ(readFile(builtIns() / "VisiBone2.nam"), names);
+  EXPECT_FALSE(fs::exists(palettes() / "VisiBone2.pal"));
 }
 
 TEST_F(ListsPages, AFileThatIsNotAPaletteChangesNothing) {
@@ -434,6 +430,296 @@ TEST_F(ListsPages, AFileThatIsNotAPaletteChangesNothing) {
   EXPECT_EQ(paletteNames.size(), before.size());
   EXPECT_TRUE(paletteChanged);
   EXPECT_EQ(f.Label15.Caption(), "Warm.pal");
+}
+
+// A file the loader refuses never becomes the palette's name: the palette
+// still shown is what a later save writes, under its own name.
+TEST_F(ListsPages, ARefusedPaletteIsNeverWritten) {
+  enum class Pick { Chooser, LoadCommand };
+  enum class Fault { LfOnly, LowerCaseHeader, Unreadable };
+  struct Case {
+    Pick pick;
+    Fault fault;
+  };
+  const Case cases[] = {{Pick::Chooser, Fault::LfOnly},
+                        {Pick::Chooser, Fault::LowerCaseHeader},
+                        {Pick::Chooser, Fault::Unreadable},
+                        {Pick::LoadCommand, Fault::LfOnly},
+                        {Pick::LoadCommand, Fault::LowerCaseHeader},
+                        {Pick::LoadCommand, Fault::Unreadable}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "pick " << static_cast<int>(c.pick) << ", fault " << static_cast<int>(c.fault));
+    fs::remove_all(palettes());
+    writePalette("Warm.pal", kWarm, kWarmNames);
+    const std::string bad = c.fault == Fault::LfOnly ? "JASC-PAL\n0100\n1\n1 2 3\n"
+                            : c.fault == Fault::LowerCaseHeader
+                                ? "jasc-pal\r\n0100\r\n1\r\n1 2 3\r\n"
+                                : paletteFileText({0x030201});
+    writeFile(palettes() / "Bad.pal", bad);
+    // An ordinary user reaches the folder but may not read the file.
+    for (const fs::path& p : {root, root / "data", userData(), palettes()})
+      fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    if (c.fault == Fault::Unreadable) fs::permissions(palettes() / "Bad.pal", fs::perms::none);
+    sys::SaveSetting("huewright", "Settings", "PaletteName", "Warm.pal");
+    sys::reloadSettings();
+    Form1& f = startOnPalette();
+    ASSERT_EQ(grid(f), kWarm);
+
+    MessageBoxScript boxes;
+    FileDialogScript dialogs;
+    if (c.pick == Pick::Chooser) {
+      click(f.Image29(0), 3, 3);
+      ASSERT_EQ(f.Label14(0).Caption(), "Bad.pal");
+      click(f.Label14(0), 3, 3);
+    } else {
+      dialogs.choose((palettes() / "Bad.pal").string());
+      pressAndRelease(f.Image27);
+    }
+    {
+      AsOrdinaryUser user; // the loader reads the file on the timer's tick
+      clock.advance(50);
+    }
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    if (c.fault == Fault::Unreadable) {
+      EXPECT_EQ(boxes.shown()[0].prompt, "The palette file " + (palettes() / "Bad.pal").string() +
+                                             " could not be read: " + std::strerror(EACCES));
+    } else {
+      EXPECT_EQ(boxes.shown()[0].prompt, "Not a valid JASC Pal file");
+    }
+    EXPECT_EQ(paletteFileName, "Warm.pal");
+    EXPECT_EQ(f.Label15.Caption(), "Warm.pal");
+    EXPECT_EQ(grid(f), kWarm);
+
+    f.adoptColor(0x445566);
+    dragAndDrop(f.Picture1, f.Picture18, 100, 8);
+    ASSERT_TRUE(paletteChanged);
+    exitSavingThePalette(f);
+    fs::permissions(palettes() / "Bad.pal", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(readFile(palettes() / "Bad.pal"), bad);
+    EXPECT_FALSE(fs::exists(palettes() / "Bad.nam"));
+    EXPECT_EQ(readFile(palettes() / "Warm.pal"),
+              paletteFileText({0x0080FF, 0x336699, 0xCCCCCC, 0x445566}));
+    unloadMainWindow();
+    processEvents();
+    resetShellState();
+    sys::reloadSettings();
+  }
+}
+
+// At start-up nothing is shown yet when the stored palette is refused: the
+// built-in palette stands in under its own name, so edits are refused too.
+TEST_F(ListsPages, APaletteRefusedAtStartUpIsNeverWritten) {
+  installBuiltIns();
+  const std::string bad = "JASC-PAL\n0100\n1\n1 2 3\n";
+  writeFile(palettes() / "Bad.pal", bad);
+  sys::SaveSetting("huewright", "Settings", "PaletteName", "Bad.pal");
+  sys::reloadSettings();
+  MessageBoxScript boxes;
+  Form1& f = startOnPalette();
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].prompt, "Not a valid JASC Pal file");
+  EXPECT_EQ(paletteLastIndex, 215);
+  EXPECT_EQ(paletteFileName, "websafe.pal");
+  EXPECT_EQ(f.Label15.Caption(), "websafe.pal");
+  f.adoptColor(0x445566);
+  dragAndDrop(f.Picture1, f.Picture18, 100, 8);
+  exitThroughTheButton(f);
+  EXPECT_EQ(readFile(palettes() / "Bad.pal"), bad);
+  EXPECT_FALSE(fs::exists(palettes() / "Bad.nam"));
+  EXPECT_EQ(sys::GetSetting("huewright", "Settings", "PaletteName"), "websafe.pal");
+}
+
+TEST_F(ListsPages, NewAndSaveAsKeepTheNameTheyWereGiven) {
+  writePalette("Warm.pal", kWarm, kWarmNames);
+  sys::SaveSetting("huewright", "Settings", "PaletteName", "Warm.pal");
+  {
+    Form1& f = startOnPalette();
+    FileDialogScript dialogs;
+    dialogs.choose((palettes() / "mine").string());
+    pressAndRelease(f.Image26);
+    EXPECT_EQ(paletteFileName, "mine.pal");
+    EXPECT_EQ(f.Label15.Caption(), "mine.pal");
+    f.adoptColor(0x010203);
+    dragAndDrop(f.Picture1, f.Picture18, 8, 8);
+    exitSavingThePalette(f);
+  }
+  EXPECT_EQ(readFile(palettes() / "mine.pal"), paletteFileText({0x010203}));
+  EXPECT_EQ(readFile(palettes() / "mine.nam"), "0\r\n");
+  EXPECT_FALSE(fs::exists(palettes() / "mine"));
+  EXPECT_FALSE(fs::exists(palettes() / "mnam"));
+
+  // The next start lists it and reopens it; Save As names the same way.
+  unloadMainWindow();
+  processEvents();
+  resetShellState();
+  sys::reloadSettings();
+  Form1& f = startOnPalette();
+  EXPECT_EQ(f.Label14(0).Caption(), "mine.pal");
+  EXPECT_EQ(grid(f), std::vector<RGBLong>{0x010203});
+  FileDialogScript dialogs;
+  dialogs.choose((palettes() / "other").string());
+  pressAndRelease(f.Image28);
+  EXPECT_EQ(paletteFileName, "other.pal");
+  EXPECT_EQ(readFile(palettes() / "other.pal"), paletteFileText({0x010203}));
+  EXPECT_EQ(readFile(palettes() / "other.nam"), "0\r\n");
+  EXPECT_FALSE(fs::exists(palettes() / "other"));
+  EXPECT_FALSE(fs::exists(palettes() / "otnam"));
+}
+
+// A palette an earlier version kept beside the program, and stored by its
+// file name, is found there on the first start; saved, it becomes the user's
+// own, which the chooser then lists in its place. The install keeps its file.
+TEST_F(ListsPages, APaletteKeptBesideTheProgramIsFoundAndSavedAsTheUsersOwn) {
+  installBuiltIns();
+  writeFile(builtIns() / "Old.pal", paletteFileText(kWarm));
+  writeFile(builtIns() / "Old.nam", colourNameFileText(kWarmNames));
+  writePalette("Mine.pal", {0x010101}, {"One"});
+  sys::SaveSetting("huewright", "Settings", "PaletteName", "Old.pal");
+  const auto chooser = [](Form1& f) {
+    std::vector<std::string> captions;
+    for (int16_t k = 0; k < f.paletteChooserCount; ++k)
+      captions.push_back(f.Label14(k).Caption());
+    return captions;
+  };
+  const std::vector<std::string> listed = {"Mine.pal", "Old.pal", "VisiBone2.pal", "Websafe.pal"};
+  {
+    Form1& f = startOnPalette();
+    EXPECT_EQ(chooser(f), listed);
+    EXPECT_EQ(grid(f), kWarm);
+    EXPECT_EQ(paletteNames, kWarmNames);
+    EXPECT_EQ(f.Label15.Caption(), "Old.pal");
+    f.adoptColor(0x445566);
+    dragAndDrop(f.Picture1, f.Picture18, 100, 8);
+    exitSavingThePalette(f);
+  }
+  const std::vector<RGBLong> saved = {0x0080FF, 0x336699, 0xCCCCCC, 0x445566};
+  EXPECT_EQ(readFile(palettes() / "Old.pal"), paletteFileText(saved));
+  EXPECT_EQ(readFile(palettes() / "Old.nam"), "Sun\r\n1\r\nAsh\r\n3\r\n");
+  EXPECT_EQ(readFile(builtIns() / "Old.pal"), paletteFileText(kWarm));
+  EXPECT_EQ(sys::GetSetting("huewright", "Settings", "PaletteName"), "Old.pal");
+
+  unloadMainWindow();
+  processEvents();
+  resetShellState();
+  sys::reloadSettings();
+  Form1& f = startOnPalette();
+  EXPECT_EQ(chooser(f), listed);
+  EXPECT_EQ(grid(f), saved);
+  // The built-in palettes are the install's, whatever the user's folder holds.
+  writeFile(palettes() / "websafe.pal", paletteFileText({0x0000FF}));
+  load(f, "websafe.pal");
+  EXPECT_EQ(paletteFileName, "websafe.pal");
+  EXPECT_EQ(paletteLastIndex, 215);
+}
+
+// Each palette dialog opens in the user's palette folder first, then where
+// the last one chose a file; a cancelled dialog moves it nowhere.
+TEST_F(ListsPages, PaletteDialogsOpenInTheUsersFolderThenWhereTheLastOneWas) {
+  installBuiltIns();
+  Form1& f = startOnPalette();
+  FileDialogScript dialogs;
+  dialogs.choose((builtIns() / "websafe.pal").string());
+  pressAndRelease(f.Image27);
+  clock.advance(50);
+  EXPECT_EQ(paletteFileName, "Websafe.pal"); // named as the built-in one, so read-only
+  EXPECT_EQ(paletteLastIndex, 215);
+  dialogs.cancel();
+  pressAndRelease(f.Image28);
+  dialogs.cancel();
+  pressAndRelease(f.Image26);
+  ASSERT_EQ(dialogs.shown().size(), 3u);
+  EXPECT_EQ(dialogs.shown()[0].initDir, palettes().string());
+  EXPECT_TRUE(fs::is_directory(palettes()));
+  EXPECT_EQ(dialogs.shown()[1].initDir, builtIns().string());
+  EXPECT_EQ(dialogs.shown()[2].initDir, builtIns().string());
+  EXPECT_EQ(paletteFileName, "Websafe.pal");
+}
+
+// A palette is remembered by its full path when it lies outside the palette
+// folder: Load opens it there, saves go back to it, the next start reopens it.
+TEST_F(ListsPages, APaletteOutsideThePaletteFolderStaysLoaded) {
+  installBuiltIns();
+  writePalette("Warm.pal", kWarm, kWarmNames);
+  sys::SaveSetting("huewright", "Settings", "PaletteName", "Warm.pal");
+  const fs::path home = root / "home" / "Mine.pal";
+  fs::create_directories(home.parent_path());
+  {
+    Form1& f = startOnPalette();
+    FileDialogScript dialogs;
+    dialogs.choose(home.string());
+    pressAndRelease(f.Image28);
+    ASSERT_EQ(readFile(home), paletteFileText(kWarm));
+    load(f, "Websafe.pal");
+    ASSERT_EQ(paletteLastIndex, 215);
+    dialogs.choose(home.string());
+    pressAndRelease(f.Image27);
+    clock.advance(50);
+    EXPECT_EQ(grid(f), kWarm);
+    EXPECT_EQ(paletteNames, (std::vector<std::string>{"Sun", "1", "Ash"}));
+    EXPECT_EQ(paletteFileName, home.string());
+    EXPECT_EQ(f.Label15.Caption(), "Mine.pal");
+    f.adoptColor(0x445566);
+    dragAndDrop(f.Picture1, f.Picture18, 100, 8);
+    exitSavingThePalette(f);
+  }
+  const std::vector<RGBLong> saved = {0x0080FF, 0x336699, 0xCCCCCC, 0x445566};
+  EXPECT_EQ(readFile(home), paletteFileText(saved));
+  EXPECT_EQ(readFile(root / "home" / "Mine.nam"), "Sun\r\n1\r\nAsh\r\n3\r\n");
+  EXPECT_FALSE(fs::exists(palettes() / "Mine.pal"));
+  EXPECT_EQ(readFile(palettes() / "Warm.pal"), paletteFileText(kWarm));
+
+  unloadMainWindow();
+  processEvents();
+  resetShellState();
+  sys::reloadSettings();
+  Form1& f = startOnPalette();
+  EXPECT_EQ(paletteFileName, home.string());
+  EXPECT_EQ(f.Label15.Caption(), "Mine.pal");
+  EXPECT_EQ(grid(f), saved);
+}
+
+// The largest palette there is: 32768 colours, the last index 32767.
+TEST_F(ListsPages, APaletteOfTheLargestSizeIsEditedAndSaved) {
+  std::vector<RGBLong> colours(kMaxPaletteColours);
+  for (size_t i = 0; i < colours.size(); ++i)
+    colours[i] = static_cast<RGBLong>(i);
+  writePalette("Full.pal", colours, {});
+  sys::SaveSetting("huewright", "Settings", "PaletteName", "Full.pal");
+  MessageBoxScript boxes;
+  Form1& f = startOnPalette();
+  EXPECT_TRUE(boxes.shown().empty());
+  ASSERT_EQ(paletteLastIndex, 32767);
+  EXPECT_EQ(f.Label1000(32767).BackColor(), 32767);
+  EXPECT_EQ(f.Picture18.Height(), 32768);
+
+  f.moveSwatch(32767, 0); // the last colour moves first (its swatch is far below the view)
+  EXPECT_EQ(f.Label1000(0).BackColor(), 32767);
+  EXPECT_EQ(f.Label1000(32767).BackColor(), 32766);
+  f.adoptColor(0xABCDEF);
+  dragAndDrop(f.Picture1, f.Label1000(3), 5, 5); // a full palette takes no more
+  EXPECT_EQ(paletteLastIndex, 32767);
+  EXPECT_EQ(f.Label1000(3).BackColor(), 2);
+  dragAndDrop(f.Label1000(1), f.Picture78, 5, 5);
+  EXPECT_EQ(paletteLastIndex, 32766);
+  EXPECT_EQ(f.Label1000(1).BackColor(), 1);
+  f.adoptColor(0xABCDEF);                        // the press on swatch 1 made its colour current
+  dragAndDrop(f.Picture1, f.Label1000(2), 5, 5); // room again
+  ASSERT_EQ(paletteLastIndex, 32767);
+  EXPECT_EQ(f.Label1000(2).BackColor(), 0xABCDEF);
+  EXPECT_EQ(f.Label1000(32767).BackColor(), 32766);
+
+  FileDialogScript dialogs;
+  dialogs.choose((palettes() / "Copy.pal").string());
+  pressAndRelease(f.Image28);
+  const std::vector<std::string> lines = splitFileLines(readFile(palettes() / "Copy.pal"));
+  ASSERT_EQ(lines.size(), 3u + 32768u);
+  EXPECT_EQ(lines[2], "32768");
+  EXPECT_EQ(lines[3], "255 127 0");     // 32767
+  EXPECT_EQ(lines.back(), "254 127 0"); // 32766
+  EXPECT_EQ(splitFileLines(readFile(palettes() / "Copy.nam")).size(), 32768u);
+  EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(ListsPages, AMissingPaletteFallsBackToWebsafe) {

@@ -1,9 +1,11 @@
 #pragma once
-// A fresh program for each test: private settings store and program folder,
-// module state at its start values, the end of the program caught instead
-// of ending the test's runtime, and every window gone afterwards.
+// A fresh program for each test: private settings store, data folder
+// ($XDG_DATA_HOME) and program folder, module state at its start values, the
+// end of the program caught instead of ending the test's runtime, and every
+// window gone afterwards.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "huewright/colour/eyedropper_window.h"
 #include "huewright/colour/hue_grid_window.h"
 #include "huewright/colour/mixer_state.h"
+#include "huewright/lists/palette_changed_window.h"
 #include "huewright/shell/main_window.h"
 #include "huewright/shell/options_window.h"
 #include "huewright/shell/program.h"
@@ -25,6 +28,29 @@
 #include "platform/system/settings.h"
 
 namespace huewright::testing {
+
+// While it lives, files are opened with an ordinary user's rights: root reads
+// and writes every file whatever its permissions say.
+class AsOrdinaryUser {
+public:
+  AsOrdinaryUser() {
+    if (::geteuid() != 0) return;
+    const passwd* nobody = ::getpwnam("nobody");
+    EXPECT_NE(nobody, nullptr) << "no user \"nobody\" to drop to";
+    dropped_ = nobody && ::seteuid(nobody->pw_uid) == 0;
+    EXPECT_TRUE(dropped_ || !nobody) << "seteuid failed";
+  }
+  ~AsOrdinaryUser() {
+    if (dropped_) {
+      EXPECT_EQ(::seteuid(0), 0);
+    }
+  }
+  AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+  AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+
+private:
+  bool dropped_ = false;
+};
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -38,6 +64,7 @@ protected:
     std::filesystem::create_directories(root / "config");
     std::filesystem::create_directories(root / "program");
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     setenv("HUEWRIGHT_HOME", (root / "program").c_str(), 1);
     sys::reloadSettings();
     resetMixerState();
@@ -74,6 +101,32 @@ protected:
     forms::testing::processEvents();
     return f;
   }
+
+  // A two-picture button pressed and released, as the user clicks it.
+  static void pressAndRelease(forms::ControlArray<ImageControl>& button) {
+    forms::testing::press(button(0), forms::vbLeftButton, 3, 3);
+    forms::testing::release(button(1), forms::vbLeftButton, 3, 3);
+  }
+  void exitThroughTheButton(Form1& f) {
+    ASSERT_TRUE(f.Picture53(0).Visible());
+    forms::testing::press(f.Picture53(0), forms::vbLeftButton, 13, 13);
+    forms::testing::release(f.Picture53(1), forms::vbLeftButton, 13, 13);
+    forms::testing::processEvents();
+  }
+  // The exit, with Ok for the palette-changed prompt.
+  void exitSavingThePalette(Form1& f) {
+    forms::testing::onNextModal([](forms::Form& dialog) {
+      auto& d = static_cast<palchangedfrm&>(dialog);
+      forms::testing::press(d.Picture1(0), forms::vbLeftButton, 5, 5);
+      forms::testing::release(d.Picture1(1), forms::vbLeftButton, 5, 5);
+    });
+    exitThroughTheButton(f);
+  }
+
+  // The user's own folders under the private data folder.
+  std::filesystem::path userData() const { return root / "data" / "huewright"; }
+  std::filesystem::path userPalettes() const { return userData() / "Palettes"; }
+  std::filesystem::path userSessions() const { return userData() / "Sessions"; }
 
   std::string settingsText() {
     std::ifstream in(sys::settingsFilePath("huewright"));

@@ -3,7 +3,10 @@
 // the keys of the export list, help and the options dialog.
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "huewright/colour/color_text.h"
@@ -65,13 +68,6 @@ protected:
     processEvents();
     EXPECT_FALSE(splashWindow().isLoaded());
     return mainWindow();
-  }
-
-  void exitThroughTheButton(Form1& f) {
-    ASSERT_TRUE(f.Picture53(0).Visible());
-    press(f.Picture53(0), vbLeftButton, 13, 13);
-    release(f.Picture53(1), vbLeftButton, 13, 13);
-    processEvents();
   }
 };
 
@@ -390,6 +386,83 @@ TEST_F(Shell, StoredExportEntriesBecomeRows) {
       EXPECT_EQ(exportColors[4], 0);  // no stored colour: black
     }
     unloadMainWindow();
+    processEvents();
+  }
+}
+
+// The export list keeps 1927 entries; a store that holds more says how many
+// it kept once the window shows, and the next exit stores what was kept.
+TEST_F(Shell, StoredExportEntriesBeyondTheLimitAreCountedAtStart) {
+  const int stored = kMaxExportEntries + 3;
+  writeSetting("Settings", "colexportsnum", std::to_string(stored));
+  for (int i = 0; i < stored; ++i)
+    writeSetting("Colors", indexedKey("colexports(", i), std::to_string(i));
+  sys::reloadSettings();
+  TestClock clock;
+  {
+    MessageBoxScript boxes;
+    Form1& f = startThroughSplash(clock);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].prompt,
+              "The settings hold 1930 colours; the export list keeps the first 1927.");
+    EXPECT_EQ(exportCount, kMaxExportEntries);
+    EXPECT_EQ(exportColors[1926], 1926);
+    EXPECT_EQ(f.Label200(1926).BackColor(), 1926);
+    exitThroughTheButton(f);
+  }
+  EXPECT_EQ(sys::GetSetting("huewright", "Settings", "colexportsnum"), "1927");
+  resetShellState();
+  sys::reloadSettings();
+  MessageBoxScript boxes;
+  startThroughSplash(clock);
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_EQ(exportCount, kMaxExportEntries);
+}
+
+// A damaged or unreadable store is told once the window shows: which file,
+// what was kept and where the damaged file is; an unreadable one is never
+// written over at exit.
+TEST_F(Shell, AStoreProblemIsToldOnceTheWindowShows) {
+  const std::string path = sys::settingsFilePath("huewright");
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  struct Case {
+    const char* name;
+    bool folder; // the store's file is a folder, not a file
+    std::string told;
+    int16_t mixMode;
+  };
+  const Case cases[] = {
+      {"damaged", false,
+       "The settings file " + path +
+           " was damaged: 1 line could not be read. The 2 settings that could be read were "
+           "kept, and the damaged file is kept as " +
+           path + ".damaged.",
+       0},
+      {"a folder", true,
+       "The settings file " + path + " could not be read: " + std::strerror(EISDIR) +
+           ". The settings start from their defaults, and that file is left as it is.",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(path);
+    if (c.folder)
+      std::filesystem::create_directories(path);
+    else
+      std::ofstream(path, std::ios::binary)
+          << "[Settings]\nMixmode=0\n\x01\x02junk\nslidermode=2\n";
+    sys::reloadSettings();
+    resetShellState();
+    TestClock clock;
+    MessageBoxScript boxes;
+    Form1& f = startThroughSplash(clock);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].prompt, c.told);
+    EXPECT_TRUE(f.Visible());
+    EXPECT_EQ(activeMixMode, c.mixMode);
+    exitThroughTheButton(f);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(std::filesystem::is_directory(path), c.folder);
     processEvents();
   }
 }

@@ -401,7 +401,9 @@ TEST_F(WebDesigner, SaveWritesTheLayoutsPagesWhereTheDialogSays) {
     EXPECT_TRUE(dialogs.shown()[0].save);
     EXPECT_EQ(dialogs.shown()[0].title, "Save Html File(s) As");
     EXPECT_EQ(dialogs.shown()[0].fileName, "");
-    EXPECT_EQ(dialogs.shown()[0].initDir, sys::AppPath());
+    // The first dialog opens in the user's data folder, never the program
+    // folder; the next where the last one chose its file.
+    EXPECT_EQ(dialogs.shown()[0].initDir, (&c == &cases[0] ? userData() : folder).string());
     EXPECT_EQ(dialogs.shown()[0].filter, "Html (*.htm)|*.htm");
     EXPECT_TRUE(boxes.shown().empty());
     const std::string p = c.prefix;
@@ -511,7 +513,6 @@ TEST_F(WebDesigner, PreviewWritesTheTempSetAndOpensItsEntryPage) {
 TEST_F(WebDesigner, APreviewThatCannotGoToTheProgramFolderGoesToTheUsersDataFolder) {
   Form1& f = startOnWebPage();
   chooseLayout(f, layoutMainOnly);
-  setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
   fs::create_directories(programFolder() / "TempIndex.htm" / "in the way");
   sys::testing::DesktopScript desktop;
   MessageBoxScript boxes;
@@ -531,7 +532,6 @@ TEST_F(WebDesigner, APreviewThatCannotGoToTheProgramFolderGoesToTheUsersDataFold
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_NE(boxes.shown()[0].prompt.find(page.string()), std::string::npos);
   EXPECT_EQ(desktop.opened().size(), 1u);
-  unsetenv("XDG_DATA_HOME");
 }
 
 // --- The preview's colours to the export list ------------------------------------

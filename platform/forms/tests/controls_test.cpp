@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/forms/common_dialog.h"
+#include "platform/forms/internal.h"
 #include "platform/forms/tests/test_form.h"
 #include "platform/vbrt/runtime_error.h"
 
@@ -25,7 +26,7 @@ TEST(Controls, PositionsAreKeptInTheContainersScale) {
   // Fractional pixel positions read back as set.
   l.setLeft(421.667f);
   EXPECT_FLOAT_EQ(l.Left(), 421.667f);
-  EXPECT_EQ(l.widget()->x(), 422);
+  EXPECT_EQ(detail::shownRect(l).x(), 422);
 }
 
 TEST(Controls, SettingOneUserScaleExtentKeepsTheOther) {
@@ -144,12 +145,12 @@ TEST(Controls, AControlMovedToAnotherContainerKeepsItsPlaceThere) {
   l.setPixelGeometry(10, 5, 20, 10);
   l.setContainer(panel);
   EXPECT_EQ(&l.GetContainer(), static_cast<Container*>(&panel));
-  EXPECT_EQ(l.widget()->parentWidget(), panel.widget());
+  EXPECT_EQ(detail::hostOf(l), panel.widget());
   // Left and Top keep their numbers, now in the panel's twips.
   EXPECT_FLOAT_EQ(l.Left(), 10);
   EXPECT_FLOAT_EQ(l.Top(), 5);
   l.Move(150, 300);
-  EXPECT_EQ(l.widget()->pos(), QPoint(10, 20));
+  EXPECT_EQ(detail::shownRect(l).topLeft(), QPoint(10, 20));
 }
 
 TEST(Dialogs, MessageBoxesAreRecordedAndAnswered) {
@@ -294,6 +295,21 @@ TEST(ControlArrays, HoldHundredsOfElements) {
   for (int16_t i = 1; i < 400; ++i)
     swatches.Unload(i);
   EXPECT_EQ(swatches.Count(), 1);
+}
+
+TEST(ControlArrays, HoldAsManyElementsAsTheirIndexesReach) {
+  TestForm f;
+  ControlArray<Label> swatches(f, "Label1000");
+  for (int i = 1; i <= 32767; ++i)
+    swatches.Load(static_cast<int16_t>(i));
+  EXPECT_EQ(swatches.UBound(), 32767);
+  EXPECT_EQ(swatches.indexes().size(), 32768u);
+  EXPECT_EQ(swatches(32767).Name(), "Label1000");
+  swatches.unloadRunTime();
+  EXPECT_EQ(swatches.indexes(), std::vector<int16_t>{0});
+  swatches.Load(32767); // every index free again
+  EXPECT_EQ(swatches.UBound(), 32767);
+  EXPECT_EQ(swatches.Count(), 2);
 }
 
 TEST(ControlArrays, EventsCarryTheIndex) {

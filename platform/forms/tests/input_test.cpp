@@ -6,28 +6,6 @@
 namespace forms::testing {
 namespace {
 
-struct Recorder {
-  std::vector<std::string> log;
-  void hook(Control& c) {
-    const std::string n = c.Name();
-    c.MouseDown = [this, n](int16_t b, int16_t s, float x, float y) {
-      log.push_back(n + " down " + std::to_string(b) + " " + std::to_string(s) + " " +
-                    std::to_string(int(x)) + "," + std::to_string(int(y)));
-    };
-    c.MouseMove = [this, n](int16_t b, int16_t, float x, float y) {
-      if (b == 0) return; // the pointer arriving, before any press
-      log.push_back(n + " move " + std::to_string(b) + " " + std::to_string(int(x)) + "," +
-                    std::to_string(int(y)));
-    };
-    c.MouseUp = [this, n](int16_t b, int16_t, float x, float y) {
-      log.push_back(n + " up " + std::to_string(b) + " " + std::to_string(int(x)) + "," +
-                    std::to_string(int(y)));
-    };
-    c.Click = [this, n] { log.push_back(n + " click"); };
-    c.DblClick = [this, n] { log.push_back(n + " dblclick"); };
-  }
-};
-
 TEST(Mouse, ThePressedControlKeepsTheMouseUntilRelease) {
   TestForm f;
   PictureBox a(f, "A"), b(f, "B");

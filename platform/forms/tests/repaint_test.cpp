@@ -167,5 +167,66 @@ TEST(Repaint, DrawingInABoxRepaintsTheBoxOnceAndNotTheFormBelow) {
   EXPECT_EQ(paints, 1);
 }
 
+// Counts the paint events of the widgets it watches.
+struct PaintCounter : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST(Repaint, WhatAChangeLeavesAsItWasIsNotPaintedAgain) {
+  Views f;
+  Label swatch(f, "Label1000");
+  PictureBox band(f, "Picture5"); // a one-colour source, hidden
+  band.setPixelGeometry(0, 0, 26, 10);
+  band.setAutoRedraw(true);
+  band.setBackColor(0x0000FF);
+  band.setVisible(false);
+  swatch.setPixelGeometry(120, 120, 16, 16);
+  swatch.setBackColor(0x00FF00);
+  f.bar.setAutoRedraw(true);
+  f.bar.Line({0, 0}, {19, 60}, 0x0000FF, BF);
+  f.strip.setAutoRedraw(true);
+  f.strip.Line({0, 0}, {1, 19}, 0x00FFFF, BF);
+  processEvents();
+  PaintCounter counter;
+  for (QWidget* w : {f.containerWidget(), f.strip.widget(), f.swatch.widget(), f.bar.widget()})
+    w->installEventFilter(&counter);
+  struct Change {
+    const char* what;
+    std::function<void()> change;
+    bool paints;
+  };
+  const Change changes[] = {
+      {"a label's caption as it is", [&] { f.caption.setCaption(f.caption.Caption()); }, false},
+      {"a label's colour as it is", [&] { swatch.setBackColor(0x00FF00); }, false},
+      {"a box's back colour as it is, nothing drawn on it",
+       [&] { f.swatch.setBackColor(f.swatch.BackColor()); }, false},
+      {"a filled box in the colour already there",
+       [&] {
+         f.bar.Line({0, 10}, {19, 20}, 0x0000FF, BF);
+       },
+       false},
+      {"a block copied onto pixels of its colour",
+       [&] { gdi::BitBlt(f.bar.hDC(), 0, 30, 20, 10, band.hDC(), 0, 0, gdi::SRCCOPY); }, false},
+      {"Refresh of a box with nothing drawn on its screen layer", [&] { f.bar.Refresh(); }, false},
+      {"a control moved onto its own place", [&] { swatch.Move(120, 120); }, false},
+      {"and, to show the count works, a new caption", [&] { f.caption.setCaption("#102030"); },
+       true},
+      {"a box's back colour as it is, with drawings on it",
+       [&] { f.strip.setBackColor(f.strip.BackColor()); }, true},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    counter.paints = 0;
+    c.change();
+    processEvents();
+    EXPECT_EQ(counter.paints > 0, c.paints);
+  }
+  EXPECT_EQ(onScreen(f), grab(f));
+}
+
 } // namespace
 } // namespace forms::testing

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "platform/system/resources.h"
@@ -59,6 +62,48 @@ TEST(Files, ListingsMatchThePatternAndAreSorted) {
             (std::vector<std::string>{"a.pal", "B.PAL", "websafe.pal"}));
   EXPECT_TRUE(matchesPattern("roundbut.rgn", "*but.?gn"));
   EXPECT_FALSE(matchesPattern("roundbut.rgn", "*.pal"));
+}
+
+// The user's folders follow the XDG base directories: an absolute value of the
+// variable, else the fallback under the home folder (the account's own when
+// HOME is unset or relative).
+TEST(Files, UserFoldersFollowTheXdgBaseDirectories) {
+  TempHome home;
+  const char* before = std::getenv("HOME");
+  const std::string oldHome = before ? before : "";
+  const std::string account = getpwuid(getuid())->pw_dir;
+  const std::string h = home.dir.string();
+  struct Case {
+    const char *data, *home, *expected;
+  };
+  const Case cases[] = {
+      {"/srv/data", "/home/u", "/srv/data/huewright"},
+      {"/srv/data/", "/home/u", "/srv/data/huewright"},
+      {"relative/data", "/home/u", "/home/u/.local/share/huewright"},
+      {"", "/home/u/", "/home/u/.local/share/huewright"},
+      {nullptr, "/home/u", "/home/u/.local/share/huewright"},
+      {nullptr, nullptr, ""},
+      {nullptr, "relative", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.data ? c.data : "(unset)") + ", " + (c.home ? c.home : "(unset)"));
+    c.data ? setenv("XDG_DATA_HOME", c.data, 1) : unsetenv("XDG_DATA_HOME");
+    c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+    const std::string expected =
+        *c.expected ? c.expected : joinPath(account, ".local/share/huewright");
+    EXPECT_EQ(userDataFolder(), expected);
+  }
+  setenv("HOME", h.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", "config-relative", 1);
+  EXPECT_EQ(xdgFolder("XDG_CONFIG_HOME", ".config"), h + "/.config");
+
+  // A folder of the user's is made, with its parents, when it is asked for.
+  setenv("XDG_DATA_HOME", (h + "/deep/data").c_str(), 1);
+  EXPECT_EQ(makeUserFolder("Palettes"), h + "/deep/data/huewright/Palettes");
+  EXPECT_TRUE(std::filesystem::is_directory(h + "/deep/data/huewright/Palettes"));
+  EXPECT_EQ(makeUserFolder(""), h + "/deep/data/huewright");
+  unsetenv("XDG_DATA_HOME");
+  before ? setenv("HOME", oldHome.c_str(), 1) : unsetenv("HOME");
 }
 
 TEST(Files, AtomicWritesReplaceOnlyOnSuccess) {

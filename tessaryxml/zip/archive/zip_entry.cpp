@@ -4,9 +4,9 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/atomic_file/atomic_file.h"
 #include "tessaryxml/xml/file_sys.h"
 #include "tessaryxml/xml/native_path.h"
-#include "tessaryxml/xml/safe_file.h"
 #include "tessaryxml/zip/archive/extraction_path.h"
 #include "tessaryxml/zip/deflate/deflate_processor.h"
 #include "tessaryxml/zip/entrypath/zip_pipeline.h"
@@ -209,14 +209,16 @@ bool TS_DataEntry::extractToFile(bool stripDirectory, LogBase* log, ProgressMoni
   const size_t slash = native.rfind('/');
   const bool folders = slash == std::string::npos || slash == 0 ||
                        createDirectoryChain(native.substr(0, slash).c_str(), log) != 0;
-  const WriteResult result = folders
-                                 ? writeWholeFile(native.c_str(), plain->data(), plain->getSize())
-                                 : WriteResult::CannotCreate;
-  if (result == WriteResult::Written) {
+  const atomicfile::Result written =
+      folders ? atomicfile::replace(native,
+                                    std::string_view(reinterpret_cast<const char*>(plain->data()),
+                                                     plain->getSize()))
+              : atomicfile::Result{atomicfile::Result::NotStarted, 0};
+  if (written) {
     if (progress && compressed) progress->advance(plain->getSize(), nullptr);
     return true;
   }
-  if (result == WriteResult::CannotCreate)
+  if (written.stage == atomicfile::Result::NotStarted)
     logFailure("Failed to create file", false);
   else
     logFailure("Failed to write data to file", true);
