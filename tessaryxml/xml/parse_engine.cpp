@@ -68,29 +68,6 @@ template <uint8_t Mask> inline char* scanUntil(char* p) {
   return p;
 }
 
-// scanUntil for a name, 16 bytes at a time. Every byte of the classes that end a name lies
-// at or below '>', and most bytes of a name above it: only those at or below are looked up.
-// The class must hold the 0 byte, which the scan then never passes.
-template <uint8_t Mask> inline char* scanName(char* p) {
-  static_assert(Mask & kClass.v[0], "a name scan stops at the end of the text");
-#if defined(__SSE2__)
-  const __m128i top = _mm_set1_epi8('>');
-  for (;;) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    unsigned low =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v)));
-    while (low) {
-      char* at = p + __builtin_ctz(low);
-      if (classOf(*at) & Mask) return at;
-      low &= low - 1;
-    }
-    p += 16;
-  }
-#else
-  return scanUntil<Mask>(p);
-#endif
-}
-
 // Past the blanks between two pieces of markup, usually a line end and an indentation: 16
 // bytes at a time once the first is a blank.
 inline char* skipLayout(char* p) {
@@ -629,7 +606,7 @@ inline char* XmlReader::endTag(char* p) {
 [[gnu::always_inline]] inline char* XmlReader::startTag(char* p) {
   char* tag = p;
   // Quotes stop the scan too, so that a '<' inside the tag is seen on the way.
-  char* scanned = scanName<kTagEnd | kNameOdd>(p);
+  char* scanned = scanUntil<kTagEnd | kNameOdd>(p);
   char* tagEnd = scanned;
   if (!(classOf(*scanned) & kTagEnd)) {
     bool hasLt = false;
@@ -656,7 +633,7 @@ inline char* XmlReader::endTag(char* p) {
   size_t bytes = 0;
   while (*p && *p != '>') {
     char* name = p;
-    char* nameEnd = scanName<kAttrNameEnd | kNameOdd>(p);
+    char* nameEnd = scanUntil<kAttrNameEnd | kNameOdd>(p);
     if (!(classOf(*nameEnd) & kAttrNameEnd)) {
       // Quotes and '<' inside a name are dropped from it.
       nameEnd = scanUntil<kAttrNameEnd>(nameEnd);
