@@ -5,6 +5,7 @@
 # QT:   the test runs with a Qt application on the offscreen platform.
 # XVFB: the test starts its own Xvfb and runs Qt on xcb against it; an X server
 #       that does not come up is a failure, never a skip.
+# XVFB_HIDPI: the same on a 3840 x 2160 screen whose desktop asks for a scale of 2.
 # Both get their main from platform/forms (testing_main.cpp), which also
 # carries the leak suppressions for third-party libraries.
 if(HW_BUILD_TESTS)
@@ -17,9 +18,11 @@ function(hw_add_test name)
   if(NOT HW_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(arg "QT;XVFB" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(arg "QT;XVFB;XVFB_HIDPI" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
-  if(arg_XVFB)
+  if(arg_XVFB_HIDPI)
+    target_link_libraries(${name} PRIVATE ${arg_LIBS} hw_xvfb_hidpi_test_main GTest::gtest)
+  elseif(arg_XVFB)
     target_link_libraries(${name} PRIVATE ${arg_LIBS} hw_xvfb_test_main GTest::gtest)
   elseif(arg_QT)
     target_link_libraries(${name} PRIVATE ${arg_LIBS} hw_qt_test_main GTest::gtest)

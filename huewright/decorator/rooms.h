@@ -80,5 +80,10 @@ constexpr int facetRegionId(int room, int facet) {
 constexpr int sceneResourceId(int room) {
   return 910 + room;
 }
+// The same pictures drawn at twice the size, ids 921..928, for screens of
+// two device pixels to a pixel; the facet outlines are the same.
+constexpr int sceneTwiceResourceId(int room) {
+  return 920 + room;
+}
 
 } // namespace huewright

@@ -26,14 +26,20 @@ ScenePictures loadScenePictures(int room) {
       return gdi::Picture(); // a damaged picture: the facet stays empty
     }
   };
+  std::vector<std::pair<std::string, gdi::Picture>> named;
   for (const SkinEntry& e : entries) {
     if (e.name == "room") {
       scene.room = decode(e);
+      named.emplace_back(e.name, scene.room);
       continue;
     }
     for (size_t i = 0; i < scene.facets.size(); ++i)
-      if (e.name == "facet" + std::to_string(i)) scene.facets[i] = decode(e);
+      if (e.name == "facet" + std::to_string(i)) {
+        scene.facets[i] = decode(e);
+        named.emplace_back(e.name, scene.facets[i]);
+      }
   }
+  addTwicePictures(sceneTwiceResourceId(room), named);
   return scene;
 }
 

@@ -11,25 +11,39 @@ namespace {
 
 const char kMagic[8] = {'H', 'W', 'S', 'K', 'I', 'N', '1', '\0'};
 
-struct Skin {
+struct Archive {
   std::vector<uint8_t> bytes;
   std::map<std::string, SkinEntry> entries;
+
+  explicit Archive(int id) {
+    if (!sys::hasResource(id, sys::RT_RCDATA)) return;
+    bytes = sys::LoadResData(id, sys::RT_RCDATA);
+    std::vector<SkinEntry> list;
+    if (parseSkinArchive(bytes.data(), bytes.size(), list))
+      for (const SkinEntry& e : list)
+        entries.emplace(e.name, e);
+  }
+};
+
+struct Skin {
+  Archive pictures{kSkinResourceId};
   std::map<std::string, gdi::Picture> decoded;
 };
 
 Skin& skin() {
-  static Skin s = [] {
-    Skin k;
-    if (sys::hasResource(kSkinResourceId, sys::RT_RCDATA)) {
-      k.bytes = sys::LoadResData(kSkinResourceId, sys::RT_RCDATA);
-      std::vector<SkinEntry> list;
-      if (parseSkinArchive(k.bytes.data(), k.bytes.size(), list))
-        for (const SkinEntry& e : list)
-          k.entries.emplace(e.name, e);
-    }
-    return k;
-  }();
+  static Skin s;
   return s;
+}
+
+// Read only where the screen shows it.
+const Archive& twiceTheSkin() {
+  static const Archive a(kSkinTwiceResourceId);
+  return a;
+}
+
+void addTwice(const Archive& twice, const std::string& name, const gdi::Picture& picture) {
+  const auto e = twice.entries.find(name);
+  if (e != twice.entries.end()) gdi::addFinePicture(picture, 2, e->second.data, e->second.size);
 }
 
 uint32_t readLe(const uint8_t* p, int bytes) {
@@ -65,20 +79,29 @@ bool parseSkinArchive(const uint8_t* data, size_t size, std::vector<SkinEntry>& 
 gdi::Picture skinPicture(const std::string& name) {
   Skin& s = skin();
   if (auto d = s.decoded.find(name); d != s.decoded.end()) return d->second;
-  auto e = s.entries.find(name);
-  if (e == s.entries.end()) return gdi::Picture();
+  auto e = s.pictures.entries.find(name);
+  if (e == s.pictures.entries.end()) return gdi::Picture();
   gdi::Picture p = gdi::PictureFromBytes(e->second.data, e->second.size);
+  if (gdi::deviceScale() % 2 == 0) addTwice(twiceTheSkin(), name, p);
   s.decoded.emplace(name, p);
   return p;
 }
 
+void addTwicePictures(int twiceResourceId,
+                      const std::vector<std::pair<std::string, gdi::Picture>>& pictures) {
+  if (gdi::deviceScale() % 2 != 0) return;
+  const Archive twice(twiceResourceId);
+  for (const auto& [name, picture] : pictures)
+    addTwice(twice, name, picture);
+}
+
 bool hasSkinPicture(const std::string& name) {
-  return skin().entries.count(name) != 0;
+  return skin().pictures.entries.count(name) != 0;
 }
 
 std::vector<std::string> skinPictureNames() {
   std::vector<std::string> names;
-  for (const auto& [name, entry] : skin().entries)
+  for (const auto& [name, entry] : skin().pictures.entries)
     names.push_back(name);
   return names;
 }

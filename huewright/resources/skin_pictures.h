@@ -6,18 +6,28 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/picture.h"
 
 namespace huewright {
 
-// The archive's resource id (RT_RCDATA).
+// The archive's resource id (RT_RCDATA), and that of the same pictures drawn
+// at twice the size, for screens of two (or four ...) device pixels to a pixel.
 constexpr int kSkinResourceId = 900;
+constexpr int kSkinTwiceResourceId = 901;
 
-// The picture of that name; an empty picture when the skin has none.
+// The picture of that name; an empty picture when the skin has none. On a
+// screen of scale 2 it is shown as drawn at that scale.
 gdi::Picture skinPicture(const std::string& name);
 bool hasSkinPicture(const std::string& name);
+
+// Gives each picture the one of the same name in the archive of the pictures
+// drawn at twice the size (RT_RCDATA twiceResourceId), where the screen's
+// scale is a multiple of 2; elsewhere the archive is not read.
+void addTwicePictures(int twiceResourceId,
+                      const std::vector<std::pair<std::string, gdi::Picture>>& pictures);
 std::vector<std::string> skinPictureNames();
 
 // Reads an archive block: false for a block that is damaged or cut short.

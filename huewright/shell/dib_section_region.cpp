@@ -7,6 +7,7 @@
 
 #include "platform/atomic_file/atomic_file.h"
 #include "platform/forms/runtime.h"
+#include "platform/gdi/picture.h"
 #include "platform/system/resources.h"
 
 namespace huewright {
@@ -58,6 +59,7 @@ void cDIBSectionRegion::setApplied(gdi::HWND hwnd, bool bState) {
     }
     // With no region loaded the window gets none: its full rectangle.
     forms::SetWindowRgn(hwnd, regionHandle_ ? copyOf(regionHandle_) : nullptr, 1);
+    if (regionHandle_ && twiceHandle_) forms::SetWindowFineRgn(hwnd, copyOf(twiceHandle_), 2);
     return;
   }
   forms::SetWindowRgn(hwnd, nullptr, 1);
@@ -93,6 +95,8 @@ void cDIBSectionRegion::Destroy() {
   RemoveFromAllWindows();
   if (regionHandle_) gdi::DeleteObject(regionHandle_);
   regionHandle_ = nullptr;
+  if (twiceHandle_) gdi::DeleteObject(twiceHandle_);
+  twiceHandle_ = nullptr;
 }
 
 void cDIBSectionRegion::CreateFromBits(const uint8_t* bits, int32_t width, int32_t height,
@@ -155,7 +159,16 @@ bool cDIBSectionRegion::LoadFromFile(const std::string& sFileName) {
 }
 
 bool cDIBSectionRegion::LoadFromResource(int16_t id, const std::string& sDLL) {
-  if (sDLL.empty()) return CreateFromBytes(sys::LoadResData(id, sys::RT_RCDATA));
+  if (sDLL.empty()) {
+    if (!CreateFromBytes(sys::LoadResData(id, sys::RT_RCDATA))) return false;
+    const int twice = id + kRegionTwiceIdOffset;
+    if (gdi::deviceScale() % 2 == 0 && sys::hasResource(twice, sys::RT_RCDATA)) {
+      const std::vector<uint8_t> bytes = sys::LoadResData(twice, sys::RT_RCDATA);
+      twiceHandle_ =
+          gdi::ExtCreateRegion(nullptr, static_cast<uint32_t>(bytes.size()), bytes.data());
+    }
+    return true;
+  }
   sys::HMODULE module = sys::LoadLibraryExA(sDLL.c_str(), nullptr, sys::LOAD_LIBRARY_AS_DATAFILE);
   if (!module) raise(26013, "Can't open DLL for Resource Access");
   const std::string name = "#" + std::to_string(id);

@@ -17,6 +17,10 @@
 
 namespace huewright {
 
+// The program's own region data traced again at twice the size, for screens
+// of scale 2, is its resource id plus this (huewright/resources).
+constexpr int kRegionTwiceIdOffset = 900;
+
 // An error of the class: its number and description, and the source
 // "<program>.cDIBSectionRegion".
 class RegionError : public vbrt::RuntimeError {
@@ -67,6 +71,9 @@ private:
   bool CreateFromBytes(const std::vector<uint8_t>& bytes);
 
   gdi::HRGN regionHandle_ = nullptr;
+  // The same outline at twice the size, where the program has it and the
+  // screen shows it (a region loaded from the program's own resources).
+  gdi::HRGN twiceHandle_ = nullptr;
   std::vector<gdi::HWND> windowList_; // entries 1.. are windowList_[0..]
   int32_t windowCount_ = 0;
 };

@@ -49,6 +49,7 @@ public:
   Bitmap* direct() override { return c_.persistent.get(); }
   void changed(const QRect& area) override {
     c_.drawnOn = true;
+    c_.persistent->fineStale(area);
     c_.changed(area);
   }
 
@@ -190,11 +191,14 @@ void ContainerImpl::ensurePersistent() {
     QImage view = fresh->view();
     QPainter p(&view);
     p.drawImage(area.topLeft(), pictureView(), area);
+    p.end();
+    takePictureFine(*fresh, area);
   }
   persistent = std::move(fresh);
   persistentView = persistent->view();
   shown = QImage();
   shownStale = QRect(0, 0, w, h);
+  shownFine = QImage();
   if (hasLayer) {
     QImage o(w, h, QImage::Format_ARGB32), i(w, h, QImage::Format_RGB32);
     o.fill(0);
@@ -239,9 +243,28 @@ void ContainerImpl::resetPersistent() {
       QImage view = persistent->view();
       QPainter p(&view);
       p.drawImage(0, 0, pictureView());
+      p.end();
+      takePictureFine(*persistent, client);
     }
   }
   changed(client);
+}
+
+void ContainerImpl::takePictureFine(Bitmap& image, const QRect& area) const {
+  // The picture's fine pixels over the part it covers, the back colour's
+  // around them, so the image shows the picture as sharp as it was drawn.
+  const std::shared_ptr<Bitmap>& picture = owner->GetPicture().bitmap();
+  const int s = picture ? picture->fineScale() : 0;
+  const QRect covered =
+      area & QRect(0, 0, picture ? picture->width() : 0, picture ? picture->height() : 0);
+  if (s < 2 || covered.isEmpty()) return;
+  QImage fine(image.width() * s, image.height() * s, QImage::Format_RGB32);
+  fine.fill(QColor::fromRgb(displayRgb(owner->BackColor())));
+  QPainter p(&fine);
+  p.drawImage(covered.topLeft() * s, picture->fineView(),
+              QRect(covered.topLeft() * s, covered.size() * s));
+  p.end();
+  image.setFine(s, fine);
 }
 
 void ContainerImpl::clientResized() {
@@ -331,7 +354,55 @@ const QImage& ContainerImpl::displayImage() {
   return shown;
 }
 
+QImage ContainerImpl::displayFine(int s) {
+  ensurePersistent();
+  if (persistent->fineScale() != s) return QImage();
+  // Handed out, not kept: a copy of it held on would make the next drawing
+  // on the image copy all its fine pixels.
+  if (!hasLayer) return persistent->fineView();
+  const QImage base = persistent->fineView();
+  if (shownFine.size() != base.size()) {
+    shownFine = QImage(base.size(), QImage::Format_RGB32);
+    shownFineStale = QRect(QPoint(0, 0), persistentView.size());
+  }
+  const QRect r = shownFineStale & QRect(QPoint(0, 0), persistentView.size());
+  shownFineStale = QRect();
+  // As displayImage, a device pixel at a time: the layer's pixels cover
+  // blocks, its inversions invert each device pixel of theirs.
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    const QRgb* o = opaqueRow(y);
+    const QRgb* inv = invertsRow(y);
+    for (int dy = 0; dy < s; ++dy) {
+      const QRgb* p = reinterpret_cast<const QRgb*>(base.constScanLine(y * s + dy));
+      QRgb* out = reinterpret_cast<QRgb*>(shownFine.scanLine(y * s + dy));
+      for (int x = r.left(); x <= r.right(); ++x) {
+        for (int dx = 0; dx < s; ++dx) {
+          const int fx = x * s + dx;
+          const uint32_t v = qAlpha(o[x]) ? o[x] : p[fx];
+          out[fx] = 0xFF000000u | ((v ^ inv[x]) & 0xFFFFFF);
+        }
+      }
+    }
+  }
+  return shownFine;
+}
+
 namespace {
+
+// The device pixels of one pixel where a painter draws: 1 unless the device
+// has a whole number of them, 2 or more.
+int wholeScaleOf(const QPainter& painter) {
+  const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const int s = static_cast<int>(std::lround(ratio));
+  return s >= 2 && std::abs(ratio - s) < 1e-6 ? s : 1;
+}
+
+// Draws the part of a fine image (s device pixels to a pixel) that shows
+// over an area of pixels: one image pixel to one device pixel.
+void drawFine(QPainter& painter, const QRect& area, const QImage& fine, int s) {
+  painter.drawImage(QRectF(area), fine,
+                    QRectF(area.x() * s, area.y() * s, area.width() * s, area.height() * s));
+}
 
 // Inside a clip of many rectangles Qt draws an image or a fill as one span per
 // row and rectangle, and hands 96 spans or more to its worker threads, whose
@@ -382,13 +453,22 @@ void ContainerImpl::paintPlain(QPainter& painter, const QRegion& area) {
   const bool pictured = !owner->GetPicture().empty();
   const QImage picture = pictured ? pictureView() : QImage();
   const QRect pictureShows = pictureArea & picture.rect();
+  // Where a pixel is several device pixels, the picture as drawn for them.
+  const int s = wholeScaleOf(painter);
+  const QImage fine = pictured && s > 1 && owner->GetPicture().bitmap()->fineScale() == s
+                          ? owner->GetPicture().bitmap()->fineView()
+                          : QImage();
   inBands(area, [&](const QRect& band) {
     const QRect part = band & client;
     if (part.isEmpty()) return;
     const QRect covered = pictured ? part & pictureShows : QRect();
     // The picture covers its part: only the rest needs the back colour.
     if (covered != part) painter.fillRect(part, back);
-    if (!covered.isEmpty()) painter.drawImage(covered.topLeft(), picture, covered);
+    if (covered.isEmpty()) return;
+    if (fine.isNull())
+      painter.drawImage(covered.topLeft(), picture, covered);
+    else
+      drawFine(painter, covered, fine, s);
   });
 }
 
@@ -400,12 +480,20 @@ void ContainerImpl::paint(QPainter& painter, const QRegion& area) {
   if (!persistent && !hasLayer &&
       (picture.empty() || (picture.bitCount() == 32 && !picture.bitmap()->bottomUp())))
     return paintPlain(painter, area);
+  if (const int s = wholeScaleOf(painter); s > 1) {
+    const QImage fine = displayFine(s);
+    if (!fine.isNull()) {
+      inBands(area, [&](const QRect& band) { drawFine(painter, band, fine, s); });
+      return;
+    }
+  }
   const QImage& image = displayImage();
   inBands(area, [&](const QRect& band) { painter.drawImage(band.topLeft(), image, band); });
 }
 
 void ContainerImpl::changed(const QRect& area) {
   shownStale = unite(shownStale, area);
+  shownFineStale = unite(shownFineStale, area);
   requestRepaint(area);
 }
 

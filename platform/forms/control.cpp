@@ -423,6 +423,7 @@ void Control::copyPropertiesFrom(const Control& other) {
   dragIcon_ = other.dragIcon_;
   if (widget() && other.widget() && other.widget()->mask() != QRegion()) {
     widget()->setMask(other.widget()->mask());
+    detail::setFineMask(widget(), detail::fineMaskOf(other.widget()));
     detail::updatePaintsOpaque(widget());
   }
   applyGeometry();

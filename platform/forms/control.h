@@ -241,7 +241,7 @@ private:
   std::unique_ptr<detail::ControlImpl> impl_; // the widget, for a control that has one
   std::shared_ptr<const Picture> dragIcon_;   // shared by the elements that copy it
   double px_[4] = {0, 0, 0, 0};
-  int32_t lightSlot_ = -1;      // a windowless control's place in its container's drawing order
+  int32_t lightSlot_ = -1; // a windowless control's place in its container's drawing order
   int16_t index_ = -1;
   int16_t tabIndex_ = 0;
   int16_t mousePointer_ = vbDefault;

@@ -138,8 +138,18 @@ void Image::setStretch(bool v) {
 
 void Image::render(QPainter& painter, bool) {
   if (picture_.empty()) return;
+  // Where a pixel is several device pixels, the picture as drawn for them.
+  const std::shared_ptr<gdi::detail::Bitmap>& bitmap = picture_.bitmap();
+  const int s = bitmap->fineScale();
+  if (s > 1 && painter.device() && painter.device()->devicePixelRatioF() == s) {
+    const QSize size =
+        stretch_ ? detail::shownRect(*this).size() : QSize(bitmap->width(), bitmap->height());
+    painter.drawImage(QRectF(QPoint(0, 0), size), bitmap->fineView(),
+                      QRectF(0, 0, bitmap->width() * s, bitmap->height() * s));
+    return;
+  }
   // A 32-bit picture is drawn from its own pixels, others from a copy.
-  const QImage image = picture_.bitmap()->view();
+  const QImage image = bitmap->view();
   if (stretch_)
     painter.drawImage(QRect(QPoint(0, 0), detail::shownRect(*this).size()), image);
   else
@@ -362,11 +372,15 @@ protected:
   }
   void mousePressEvent(QMouseEvent* e) override {
     QLineEdit::mousePressEvent(e);
-    if (control_) EventBridge::mousePress(this, control_, nullptr, e);
+    if (!control_) return;
+    auto raise = [this](QMouseEvent* w) { EventBridge::mousePress(this, control_, nullptr, w); };
+    if (!inWholePixels(this, e, raise)) raise(e);
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     QLineEdit::mouseReleaseEvent(e);
-    if (control_) EventBridge::mouseRelease(this, control_, nullptr, e);
+    if (!control_) return;
+    auto raise = [this](QMouseEvent* w) { EventBridge::mouseRelease(this, control_, nullptr, w); };
+    if (!inWholePixels(this, e, raise)) raise(e);
   }
   bool focusNextPrevChild(bool next) override { return QLineEdit::focusNextPrevChild(next); }
 

@@ -30,27 +30,34 @@ bool FormWidget::event(QEvent* e) {
   if (e->type() == QEvent::ToolTip && form_ &&
       EventBridge::hostToolTip(this, *form_, static_cast<QHelpEvent*>(e)))
     return true;
+  // Made by now, and shaped by Qt by its mask in whole pixels.
+  if (e->type() == QEvent::Show) reshapeOnScreen(this);
   return QWidget::event(e);
 }
 
 void FormWidget::paintEvent(QPaintEvent* e) {
   if (!form_) return;
   QPainter p(this);
+  clipToFineMask(p, this);
   ContainerImpl& impl = ContainerImpl::of(*form_);
   impl.paint(p, e->region());
   impl.paintLight(p, e->region());
 }
 
 void FormWidget::mousePressEvent(QMouseEvent* e) {
+  if (inWholePixels(this, e, [this](QMouseEvent* w) { mousePressEvent(w); })) return;
   if (form_) EventBridge::hostMouse(this, nullptr, form_, e);
 }
 void FormWidget::mouseMoveEvent(QMouseEvent* e) {
+  if (inWholePixels(this, e, [this](QMouseEvent* w) { mouseMoveEvent(w); })) return;
   if (form_) EventBridge::hostMouse(this, nullptr, form_, e);
 }
 void FormWidget::mouseReleaseEvent(QMouseEvent* e) {
+  if (inWholePixels(this, e, [this](QMouseEvent* w) { mouseReleaseEvent(w); })) return;
   if (form_) EventBridge::hostMouse(this, nullptr, form_, e);
 }
 void FormWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (inWholePixels(this, e, [this](QMouseEvent* w) { mouseDoubleClickEvent(w); })) return;
   if (form_) EventBridge::hostMouse(this, nullptr, form_, e);
 }
 void FormWidget::keyPressEvent(QKeyEvent* e) {

@@ -21,6 +21,7 @@
 #include <QStyleHints>
 #include <QToolTip>
 #include <QWindow>
+#include <cmath>
 
 #include "platform/forms/controls.h"
 #include "platform/forms/internal.h"
@@ -519,6 +520,7 @@ void ControlWidget::paintEvent(QPaintEvent* e) {
   // A picture box draws only the part Qt asks for, its windowless controls
   // over its image.
   if (auto* box = dynamic_cast<Container*>(control_)) {
+    clipToFineMask(p, this);
     ContainerImpl& impl = ContainerImpl::of(*box);
     impl.paint(p, e->region());
     impl.paintLight(p, e->region());
@@ -533,22 +535,90 @@ float along(ScrollBar* bar, QMouseEvent* e) {
 }
 } // namespace
 
+namespace {
+
+// Qt hands widgets the pointer's position rounded to the nearest pixel: on a
+// screen of scale 2 the right device pixel of a pixel would land on the next
+// pixel. The window hears it exactly first; what it heard is kept here for
+// the widget's event of the same moment.
+struct ExactPointer {
+  QPointer<QWindow> window;
+  QEvent::Type type = QEvent::None;
+  quint64 time = 0;
+  QPointF inWindow;
+};
+
+ExactPointer& exactPointer() {
+  static ExactPointer p;
+  return p;
+}
+
+class PointerWatch : public QObject {
+public:
+  explicit PointerWatch(QObject* parent) : QObject(parent) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* window = qobject_cast<QWindow*>(o);
+    if (!window) return false;
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+      auto* m = static_cast<QMouseEvent*>(e);
+      exactPointer() = ExactPointer{window, e->type(), m->timestamp(), m->position()};
+      break;
+    }
+    default:
+      break;
+    }
+    return false;
+  }
+};
+
+} // namespace
+
+void watchThePointerExactly() {
+  if (auto* app = QCoreApplication::instance()) app->installEventFilter(new PointerWatch(app));
+}
+
+bool inWholePixels(QWidget* w, QMouseEvent* e, const std::function<void(QMouseEvent*)>& handle) {
+  const ExactPointer& heard = exactPointer();
+  QWidget* top = w->window();
+  if (!heard.window || heard.window != top->windowHandle() || heard.type != e->type() ||
+      heard.time != e->timestamp())
+    return false;
+  const QPointF exact = heard.inWindow - QPointF(w->mapTo(top, QPoint(0, 0)));
+  const QPointF local(std::floor(exact.x()), std::floor(exact.y()));
+  if (local == e->position()) return false;
+  const QPointF shift = local - e->position();
+  QMouseEvent whole(e->type(), local, e->scenePosition() + shift, e->globalPosition() + shift,
+                    e->button(), e->buttons(), e->modifiers(), e->pointingDevice());
+  whole.setTimestamp(e->timestamp());
+  handle(&whole);
+  e->setAccepted(whole.isAccepted());
+  return true;
+}
+
 void ControlWidget::mousePressEvent(QMouseEvent* e) {
+  if (inWholePixels(this, e, [this](QMouseEvent* w) { mousePressEvent(w); })) return;
   if (auto* bar = dynamic_cast<ScrollBar*>(control_); bar && e->button() == Qt::LeftButton)
     bar->userPress(along(bar, e));
   if (control_) EventBridge::hostMouse(this, control_, nullptr, e);
 }
 void ControlWidget::mouseMoveEvent(QMouseEvent* e) {
+  if (inWholePixels(this, e, [this](QMouseEvent* w) { mouseMoveEvent(w); })) return;
   if (auto* bar = dynamic_cast<ScrollBar*>(control_); bar && (e->buttons() & Qt::LeftButton))
     bar->userDrag(along(bar, e));
   if (control_) EventBridge::hostMouse(this, control_, nullptr, e);
 }
 void ControlWidget::mouseReleaseEvent(QMouseEvent* e) {
+  if (inWholePixels(this, e, [this](QMouseEvent* w) { mouseReleaseEvent(w); })) return;
   if (auto* bar = dynamic_cast<ScrollBar*>(control_); bar && e->button() == Qt::LeftButton)
     bar->userRelease();
   if (control_) EventBridge::hostMouse(this, control_, nullptr, e);
 }
 void ControlWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (inWholePixels(this, e, [this](QMouseEvent* w) { mouseDoubleClickEvent(w); })) return;
   if (control_) EventBridge::hostMouse(this, control_, nullptr, e);
 }
 void ControlWidget::keyPressEvent(QKeyEvent* e) {
@@ -674,8 +744,12 @@ void beginDrag(Control* source) {
   QCursor cursor(Qt::DragMoveCursor);
   d.cursorSize = QSize(32, 32);
   if (!source->DragIcon().empty()) {
-    const QImage icon = source->DragIcon().bitmap()->toImage();
-    cursor = QCursor(QPixmap::fromImage(icon), icon.width() / 2, icon.height() / 2);
+    const std::shared_ptr<gdi::detail::Bitmap>& bitmap = source->DragIcon().bitmap();
+    const QImage icon = bitmap->toImage();
+    // Where a pixel is several device pixels, the picture as drawn for them.
+    QPixmap picture = QPixmap::fromImage(bitmap->fineScale() > 1 ? bitmap->fineView() : icon);
+    picture.setDevicePixelRatio(std::max(1, bitmap->fineScale()));
+    cursor = QCursor(picture, icon.width() / 2, icon.height() / 2);
     d.cursorSize = icon.size();
   }
   QGuiApplication::setOverrideCursor(cursor);

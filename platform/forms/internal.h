@@ -97,6 +97,14 @@ void setControlOfWidget(QWidget* w, Control* c);
 // a picture box does, unless a region lets what lies beneath show through.
 // Called when the control is made and whenever its region changes.
 void updatePaintsOpaque(QWidget* w);
+// A window's outline in device pixels (see SetWindowFineRgn), none for an
+// empty region; a top-level window is shaped by it on the screen at once,
+// and again each time it is shown (Qt shapes it by its mask when it makes it).
+void setFineMask(QWidget* w, const QRegion& fine);
+QRegion fineMaskOf(const QWidget* w);
+void reshapeOnScreen(QWidget* w);
+// Clips a child window's painting to its outline in device pixels.
+void clipToFineMask(QPainter& painter, QWidget* w);
 
 // A container's drawing: the persistent image and the screen layer above it.
 struct ContainerImpl : gdi::detail::Canvas {
@@ -143,6 +151,13 @@ struct ContainerImpl : gdi::detail::Canvas {
   uint32_t composite(int x, int y) const;
   // What the widget shows: the persistent image, or `shown` brought up to date.
   const QImage& displayImage();
+  // The same at s device pixels to a pixel, where the image has fine pixels
+  // of that scale (see gdi's Bitmap); a null image where it has none.
+  QImage displayFine(int s);
+  QImage shownFine;     // displayFine's image while there is a layer
+  QRect shownFineStale; // the part of it that no longer matches
+  // Gives an image made from the picture (over area) the picture's fine pixels.
+  void takePictureFine(gdi::detail::Bitmap& image, const QRect& area) const;
   // Draws what the widget shows over the given part of it.
   void paint(QPainter& painter, const QRegion& area);
   void paintPlain(QPainter& painter, const QRegion& area); // no image made yet
@@ -248,6 +263,15 @@ void formUnloaded(); // the event loop ends when no form is loaded
 void raisePaint(Form* form);
 
 // --- input ------------------------------------------------------------------
+
+// On a screen of several device pixels to a pixel the pointer is on the
+// pixel under its device pixel, so that handlers, hit-tests and clicks see
+// the pixel that is drawn there (Qt rounds to the nearest pixel instead). An
+// event Qt placed on another pixel is handed on, to `handle`, as one at that
+// pixel (true); one Qt placed right is left to the caller (false).
+bool inWholePixels(QWidget* w, QMouseEvent* e, const std::function<void(QMouseEvent*)>& handle);
+// Called once at start where the screen has several device pixels to a pixel.
+void watchThePointerExactly();
 
 int16_t vbKeyCode(int qtKey, bool keypad);
 int16_t shiftBits(Qt::KeyboardModifiers m);

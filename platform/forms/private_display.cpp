@@ -11,6 +11,7 @@
 #include <thread>
 
 // Last: its macros (None, Bool) clash with everything else.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace forms::testing {
@@ -71,6 +72,17 @@ bool startPrivateXvfb(const char* screen) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
+}
+
+bool setDesktopDpi(int dpi) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return false;
+  const std::string resources = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
+  XChangeProperty(d, DefaultRootWindow(d), XInternAtom(d, "RESOURCE_MANAGER", False), XA_STRING, 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(resources.c_str()),
+                  static_cast<int>(resources.size()));
+  XCloseDisplay(d); // the server keeps it: it never resets (-noreset)
+  return true;
 }
 
 } // namespace forms::testing

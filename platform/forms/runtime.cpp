@@ -14,14 +14,17 @@
 #include <QWindow>
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <new>
 #include <unordered_map>
 
 #include "platform/forms/controls.h"
+#include "platform/forms/desktop_scale.h"
 #include "platform/forms/internal.h"
 #include "platform/forms/testing_state.h"
+#include "platform/gdi/bitmap.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/regions.h"
 #include "platform/system/handler_guard.h"
@@ -148,16 +151,26 @@ void formUnloaded() {
 using detail::state;
 
 Application::Application(int& argc, char** argv) {
-  // Pixel-exact skins, regions and GetPixel: no scaling, fonts at 96 dpi.
-  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-  qputenv("QT_SCALE_FACTOR", "1");
-  qputenv("QT_FONT_DPI", "96");
+  // The desktop's scale, whole: the windows keep their layout in logical
+  // pixels, each a block of device pixels, so skins, regions and GetPixel stay
+  // exact. The runtime's fonts are sized in pixels at 96 dpi whatever the DPI.
+  for (const detail::EnvironmentChange& change :
+       detail::wholeScaleEnvironment([](const char* name) { return std::getenv(name); })) {
+    if (change.second)
+      qputenv(change.first.c_str(), QByteArray::fromStdString(*change.second));
+    else
+      qunsetenv(change.first.c_str());
+  }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
   static QApplication* app = nullptr;
   if (!QApplication::instance()) app = new QApplication(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   (void)app;
+  // Pictures drawn for the screen's scale are picked by it.
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    gdi::detail::setDeviceScale(std::max(1, qRound(screen->devicePixelRatio())));
+  if (gdi::deviceScale() > 1) detail::watchThePointerExactly();
   // Every window carries the program's icon, one picture per size as the
   // build compiled them in, so the desktop shows who the window is.
   QIcon icon;
@@ -368,6 +381,7 @@ intptr_t SendMessageA(HWND hwnd, uint32_t message, intptr_t wParam, intptr_t lPa
 int SetWindowRgn(HWND hwnd, gdi::HRGN region, gdi::BOOL redraw) {
   QWidget* w = detail::widgetOfHwnd(hwnd);
   if (!w) return 0;
+  detail::setFineMask(w, QRegion());
   if (region == nullptr) {
     w->clearMask();
   } else {
@@ -379,6 +393,21 @@ int SetWindowRgn(HWND hwnd, gdi::HRGN region, gdi::BOOL redraw) {
   }
   detail::updatePaintsOpaque(w);
   if (redraw) w->update();
+  return 1;
+}
+
+int SetWindowFineRgn(HWND hwnd, gdi::HRGN region, int scale) {
+  QWidget* w = detail::widgetOfHwnd(hwnd);
+  QRegion fine = gdi::detail::regionValue(region);
+  gdi::DeleteObject(region); // the window's now, as with SetWindowRgn
+  const int device = gdi::deviceScale();
+  if (!w || w->mask().isEmpty() || scale < 1 || device < 2 || device % scale != 0) return 0;
+  const int k = device / scale;
+  // Nothing shows where the region says the window is not.
+  fine =
+      QTransform::fromScale(k, k).map(fine) & QTransform::fromScale(device, device).map(w->mask());
+  detail::setFineMask(w, fine);
+  w->update();
   return 1;
 }
 

@@ -15,8 +15,8 @@ namespace forms {
 class Control;
 class Form;
 
-// Made once by main before any form: Qt on xcb (or offscreen for tests),
-// device-pixel ratio 1, fonts at 96 dots per inch.
+// Made once by main before any form: Qt on xcb (or offscreen for tests), at
+// the desktop's scale rounded to a whole factor, fonts at 96 dots per inch.
 class Application {
 public:
   Application(int& argc, char** argv);
@@ -82,6 +82,14 @@ intptr_t SendMessageA(HWND hwnd, uint32_t message, intptr_t wParam, intptr_t lPa
 // only they take the mouse and drops. The window owns the region from then
 // on; a null region restores the rectangle. 1 on success.
 int SetWindowRgn(HWND hwnd, gdi::HRGN region, gdi::BOOL redraw);
+// The same outline traced at `scale` device pixels to a pixel (its rectangles
+// in those device pixels), for a window given its region just before: where
+// the screen's scale is a multiple of `scale` the window is drawn, and on the
+// screen shaped, by it, within its region; the mouse and drops still go by
+// the region. The window owns the region from then on; SetWindowRgn drops it.
+// 1 where it is shown, 0 where the screen has another scale or the window no
+// region.
+int SetWindowFineRgn(HWND hwnd, gdi::HRGN region, int scale);
 gdi::BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, uint32_t flags);
 
 Control* controlFromHwnd(HWND hwnd);

@@ -1,9 +1,10 @@
 // main of the tests that need a Qt application: on the offscreen platform, or
 // (built with HW_TEST_XVFB) on xcb against a private Xvfb that it starts first
 // (a free display chosen by the server itself) and waits for with a deadline;
-// a server that does not come up fails the run. Built with HW_TEST_DESKTOP, on
-// xcb against the X server of the desktop the test was started in (the Wayland
-// desktop of tests/wayland/desktop-session), as the program runs there.
+// a server that does not come up fails the run. Built with
+// HW_TEST_XVFB_HIDPI, the Xvfb is a 3840 x 2160 screen at a scale of 2. Built with HW_TEST_DESKTOP,
+// on xcb against the X server of the desktop the test was started in (the Wayland desktop of
+// tests/wayland/desktop-session), as the program runs there.
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,15 @@ int main(int argc, char** argv) {
   // The desktop the tests were started from is not theirs: they see none but their own.
   unsetenv("WAYLAND_DISPLAY");
   unsetenv("XDG_SESSION_TYPE");
-#ifdef HW_TEST_XVFB
+#if defined(HW_TEST_XVFB_HIDPI)
+  // A 3840 x 2160 screen whose desktop asks for a scale of 2, as a desktop
+  // does: through Xft.dpi.
+  if (!forms::testing::startPrivateXvfb("3840x2160x24") || !forms::testing::setDesktopDpi(192)) {
+    std::fprintf(stderr, "Xvfb did not start\n");
+    return 1;
+  }
+  setenv("HW_TEST_XVFB", "1", 1);
+#elif defined(HW_TEST_XVFB)
   if (!forms::testing::startPrivateXvfb()) {
     std::fprintf(stderr, "Xvfb did not start\n");
     return 1;

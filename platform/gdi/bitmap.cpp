@@ -8,6 +8,13 @@
 namespace gdi::detail {
 
 namespace {
+QList<QRgb> toColorTable(const std::array<uint32_t, 256>& colors) {
+  QList<QRgb> table(256);
+  for (int i = 0; i < 256; ++i)
+    table[i] = 0xFF000000u | colors[static_cast<size_t>(i)];
+  return table;
+}
+
 int strideFor(int width, int bitCount) {
   const int64_t bitsPerRow = static_cast<int64_t>(width) * bitCount;
   return static_cast<int>(((bitsPerRow + 31) / 32) * 4);
@@ -55,6 +62,7 @@ uint32_t Bitmap::pixel(int x, int y) const {
 }
 
 void Bitmap::setPixel(int x, int y, uint32_t rgb) {
+  if (fine_) fineStale(QRect(x, y, 1, 1));
   uint8_t* r = row(y);
   switch (bitCount_) {
   case 8:
@@ -88,6 +96,7 @@ int Bitmap::nearestIndex(uint32_t rgb) const {
 }
 
 void Bitmap::fill(uint32_t rgb) {
+  fine_.reset(); // nothing of it is shown any more
   fillRect(QRect(0, 0, width_, height_), rgb);
 }
 
@@ -103,6 +112,7 @@ QRect inside(const QRect& r, int width, int height) {
 void Bitmap::fillRect(const QRect& area, uint32_t rgb) {
   const QRect r = inside(area, width_, height_);
   if (r.isEmpty()) return;
+  fineStale(r);
   if (bitCount_ == 32) {
     const uint32_t v = rgb | 0xFF000000u;
     const int w = r.width(), h = r.height();
@@ -177,6 +187,7 @@ QImage Bitmap::view() {
 }
 
 void Bitmap::assign(const QImage& source) {
+  fine_.reset();
   const QImage image = source.convertToFormat(QImage::Format_RGB32);
   const int w = std::min(width_, image.width());
   const int h = std::min(height_, image.height());
@@ -194,6 +205,91 @@ void Bitmap::assign(const QImage& source) {
     for (int x = 0; x < w; ++x)
       setPixel(x, y, in[x] & 0xFFFFFF);
   }
+}
+
+// --- Fine pixels ------------------------------------------------------------------
+
+namespace {
+int gDeviceScale = 1;
+} // namespace
+
+void setDeviceScale(int scale) {
+  gDeviceScale = std::max(1, scale);
+}
+
+} // namespace gdi::detail
+
+int gdi::deviceScale() {
+  return detail::gDeviceScale;
+}
+
+namespace gdi::detail {
+
+void Bitmap::setFine(int scale, const QImage& image) {
+  if (scale < 2 || image.width() != width_ * scale || image.height() != height_ * scale) {
+    fine_.reset();
+    return;
+  }
+  Fine f;
+  f.scale = scale;
+  if (bitCount_ == 8)
+    f.image = image.format() == QImage::Format_Indexed8
+                  ? image
+                  : image.convertToFormat(QImage::Format_Indexed8, toColorTable(colors_));
+  else
+    f.image = image.convertToFormat(QImage::Format_RGB32);
+  f.image.setDevicePixelRatio(1);
+  fine_ = std::move(f);
+}
+
+void Bitmap::fineStale(const QRect& area) {
+  if (!fine_) return;
+  const QRect r = inside(area, width_, height_);
+  if (r.isEmpty()) return;
+  QRect& stale = fine_->stale;
+  stale = stale.isEmpty() ? r : stale.united(r);
+}
+
+void Bitmap::fineCopied(const QRect& area) {
+  // Only a whole stale part can be let go: what is kept is its bounds.
+  if (fine_ && area.contains(fine_->stale)) fine_->stale = QRect();
+}
+
+void Bitmap::refreshFine() {
+  const QRect r = fine_->stale;
+  if (r.isEmpty()) return;
+  fine_->stale = QRect();
+  const int s = fine_->scale;
+  QImage& image = fine_->image;
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    for (int dy = 0; dy < s; ++dy) {
+      uchar* line = image.scanLine(y * s + dy);
+      for (int x = r.left(); x <= r.right(); ++x) {
+        if (bitCount_ == 8) {
+          std::memset(line + x * s, index(x, y), static_cast<size_t>(s));
+          continue;
+        }
+        uint32_t* out = reinterpret_cast<uint32_t*>(line) + x * s;
+        std::fill(out, out + s, pixel(x, y) | 0xFF000000u);
+      }
+    }
+  }
+}
+
+QImage& Bitmap::fineImage() {
+  refreshFine();
+  return fine_->image;
+}
+
+QImage Bitmap::fineView() {
+  if (!fine_) return QImage();
+  refreshFine();
+  QImage view = fine_->image;
+  if (bitCount_ == 8) {
+    view.setColorTable(toColorTable(colors_));
+    view = view.convertToFormat(QImage::Format_RGB32);
+  }
+  return view;
 }
 
 uint32_t mixPen(int rop2, uint32_t p, uint32_t d) {

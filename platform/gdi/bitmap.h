@@ -4,12 +4,14 @@
 // written as 0x00RRGGBB; 8-bit bitmaps carry a colour table of 256 entries.
 
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/picture.h"
 
 #include <QImage>
 #include <QRect>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace gdi::detail {
@@ -42,7 +44,10 @@ public:
   uint32_t pixel(int x, int y) const;        // 0x00RRGGBB
   void setPixel(int x, int y, uint32_t rgb); // nearest table entry for 8-bit
   uint8_t index(int x, int y) const { return row(y)[x]; }
-  void setIndex(int x, int y, uint8_t i) { row(y)[x] = i; }
+  void setIndex(int x, int y, uint8_t i) {
+    row(y)[x] = i;
+    if (fine_) fineStale(QRect(x, y, 1, 1));
+  }
 
   std::array<uint32_t, 256>& colors() { return colors_; }
   const std::array<uint32_t, 256>& colors() const { return colors_; }
@@ -59,14 +64,54 @@ public:
   // Replaces the pixels from an image of the same size.
   void assign(const QImage& image);
 
+  // --- What the bitmap shows where a pixel is several device pixels ---------
+  //
+  // On a screen of scale 2 each pixel is a block of 2 x 2 device pixels. A
+  // bitmap drawn from a source that has that much detail (a picture of the
+  // skin drawn again at that scale, a block copied from one, the screen
+  // itself) keeps it beside its own pixels, as its fine pixels, and shows
+  // them; its own pixels stay what every read and every drawing works on.
+  // Drawing on a part makes that part show the bitmap's own pixels again,
+  // each as a block, so what is shown never contradicts them.
+  //
+  // The fine pixels of an 8-bit bitmap are indices into its colour table, so
+  // a new colour table recolours them too.
+  int fineScale() const { return fine_ ? fine_->scale : 0; }
+  // An image of width x scale by height x scale pixels: Format_Indexed8 for
+  // an 8-bit bitmap, any other format is taken as colours.
+  void setFine(int scale, const QImage& image);
+  void dropFine() { fine_.reset(); }
+  // The bitmap's own pixels of the area were drawn on.
+  void fineStale(const QRect& area);
+  // What the bitmap shows at its fine scale, Format_RGB32 (indices of an
+  // 8-bit bitmap as colours), one image pixel to a device pixel; for a
+  // 32-bit bitmap the pixels kept, shared.
+  QImage fineView();
+  // The fine pixels as kept (Format_Indexed8 or Format_RGB32), the drawn-on
+  // parts brought up to date, for copying into another bitmap's.
+  QImage& fineImage();
+  // The fine pixels of the area as written by a copy: no longer stale there.
+  void fineCopied(const QRect& area);
+
 private:
   int rowIndex(int y) const { return bottomUp_ ? height_ - 1 - y : y; }
+  void refreshFine();
+
+  struct Fine {
+    int scale = 0;
+    QImage image;
+    QRect stale; // the bitmap's own pixels were drawn on here since
+  };
 
   int width_, height_, bitCount_, stride_;
   bool bottomUp_;
   std::vector<uint8_t> bits_;
   std::array<uint32_t, 256> colors_{};
+  std::optional<Fine> fine_;
 };
+
+// Set by the runtime at start (see gdi::deviceScale).
+void setDeviceScale(int scale);
 
 // Where a device context draws. A picture box gives two: its persistent image
 // and its screen layer; a memory context gives the bitmap selected into it.
@@ -96,6 +141,7 @@ public:
   uint32_t get(int x, int y) const override { return bitmap_.pixel(x, y); }
   void set(int x, int y, uint32_t rgb) override { bitmap_.setPixel(x, y, rgb); }
   Bitmap* direct() override { return &bitmap_; }
+  void changed(const QRect& area) override { bitmap_.fineStale(area); }
 
 private:
   Bitmap& bitmap_;
@@ -136,15 +182,24 @@ inline uint32_t toColorref(uint32_t rgb) {
   return toRgb(rgb);
 }
 
-// Screen pixels of the given area (desktop coordinates); parts off the screen
-// read as black.
+// Screen pixels of the given area (desktop coordinates, in the program's
+// pixels); parts off the screen read as black. Where a pixel is a block of
+// device pixels, it reads as the block's top-left device pixel: a colour
+// that is on the screen, never a mix of several.
 QImage grabScreen(const QRect& area);
+// The same area in the screen's device pixels: the scale times as wide and
+// high, with that device-pixel ratio.
+QImage grabScreenFine(const QRect& area);
 QRect screenGeometry();
+// An image of blocks (each of image.width() / size.width() device pixels
+// square) as one pixel each, the block's top-left.
+QImage pixelsOfBlocks(const QImage& image, QSize size);
 
 // While a still picture of the screen is set (its top-left at origin, in
 // desktop coordinates), every read of the screen reads that picture instead:
 // where the desktop lets no program read other programs' pixels, a picture
 // it took for us is all there is to read. A null picture reads live again.
+// The picture is in device pixels, its device-pixel ratio the screen's.
 void setScreenPicture(const QImage& picture, QPoint origin);
 
 } // namespace gdi::detail

@@ -25,6 +25,48 @@ bool sameColourTables(const Bitmap& a, const Bitmap& b) {
   return a.colors() == b.colors();
 }
 
+// A plain copy from a source with fine pixels (a picture drawn at the
+// screen's scale, or the screen itself) gives the destination's block the
+// source's fine pixels too, stretched the same way. The destination's own
+// pixels were copied already, and its fine pixels of the area made stale,
+// which this brings up to date. Copies it cannot carry (colours into an 8-bit
+// bitmap) leave the destination showing its own pixels there.
+void carryFine(const Source& source, Bitmap& dest, const QRect& destArea, int x, int y, int width,
+               int height, int sx, int sy, int sourceWidth, int sourceHeight) {
+  const int s = source.fineScale();
+  if (s < 2 || source.bitmap() == &dest) return;
+  const QImage& from = source.fine();
+  const std::array<uint32_t, 256>* colours = source.fineColors();
+  const bool indices = from.format() == QImage::Format_Indexed8;
+  if (dest.bitCount() == 8 && (!indices || !colours || *colours != dest.colors())) return;
+  if (dest.fineScale() != s) {
+    dest.setFine(s, QImage(dest.width() * s, dest.height() * s,
+                           dest.bitCount() == 8 ? QImage::Format_Indexed8 : QImage::Format_RGB32));
+    dest.fineStale(QRect(0, 0, dest.width(), dest.height())); // its own pixels, until copied
+  }
+  QImage& to = dest.fineImage();
+  const QPoint origin = source.fineOrigin() * s;
+  const int64_t fromX = int64_t{sx} * s - origin.x(), fromY = int64_t{sy} * s - origin.y();
+  for (int ty = destArea.top() * s; ty < (destArea.bottom() + 1) * s; ++ty) {
+    const int64_t ry = fromY + int64_t{ty - y * s} * sourceHeight / height;
+    if (ry < 0 || ry >= from.height()) continue;
+    const uchar* in = from.constScanLine(static_cast<int>(ry));
+    uchar* out = to.scanLine(ty);
+    for (int tx = destArea.left() * s; tx < (destArea.right() + 1) * s; ++tx) {
+      const int64_t rx = fromX + int64_t{tx - x * s} * sourceWidth / width;
+      if (rx < 0 || rx >= from.width()) continue;
+      if (dest.bitCount() == 8) {
+        out[tx] = in[rx];
+        continue;
+      }
+      reinterpret_cast<uint32_t*>(out)[tx] =
+          0xFF000000u |
+          (indices ? (*colours)[in[rx]] : reinterpret_cast<const uint32_t*>(in)[rx] & 0xFFFFFFu);
+    }
+  }
+  dest.fineCopied(destArea);
+}
+
 } // namespace
 
 BOOL StretchBlt(HDC destDc, int x, int y, int width, int height, HDC sourceDc, int sx, int sy,
@@ -64,6 +106,7 @@ BOOL StretchBlt(HDC destDc, int x, int y, int width, int height, HDC sourceDc, i
       }
     }
     target->changed(destArea);
+    carryFine(*source, *db, destArea, x, y, width, height, sx, sy, sourceWidth, sourceHeight);
     return 1;
   }
 
@@ -101,7 +144,9 @@ BOOL StretchBlt(HDC destDc, int x, int y, int width, int height, HDC sourceDc, i
         out[i] = in[i] | 0xFF000000u;
       }
     }
-    if (differ) target->changed(destArea);
+    // Fine pixels that come along may change what is shown all the same.
+    if (differ || source->fineScale() > 1) target->changed(destArea);
+    carryFine(*source, *db, destArea, x, y, width, height, sx, sy, sourceWidth, sourceHeight);
     return 1;
   }
 
@@ -127,6 +172,8 @@ BOOL StretchBlt(HDC destDc, int x, int y, int width, int height, HDC sourceDc, i
     }
   }
   target->changed(destArea);
+  if (rop == SRCCOPY && source && db)
+    carryFine(*source, *db, destArea, x, y, width, height, sx, sy, sourceWidth, sourceHeight);
   return 1;
 }
 

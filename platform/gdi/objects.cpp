@@ -131,11 +131,32 @@ int penWidthOf(const DeviceContext& dc) {
 
 Source::Source(DeviceContext& dc, const QRect& area) {
   if (dc.kind == DeviceContext::Kind::Screen) {
-    grabbed_ = Bitmap::fromImage(grabScreen(area));
+    if (gdi::deviceScale() > 1) {
+      grabbedFine_ = grabScreenFine(area);
+      grabbed_ = Bitmap::fromImage(pixelsOfBlocks(grabbedFine_, area.size()));
+    } else {
+      grabbed_ = Bitmap::fromImage(grabScreen(area));
+    }
     origin_ = area.topLeft();
     return;
   }
   target_ = targetOf(dc);
+}
+
+int Source::fineScale() const {
+  if (grabbed_) return grabbedFine_.isNull() ? 0 : grabbedFine_.width() / grabbed_->width();
+  const Bitmap* b = target_->direct();
+  return b ? b->fineScale() : 0;
+}
+
+const QImage& Source::fine() const {
+  if (grabbed_) return grabbedFine_;
+  return target_->direct()->fineImage();
+}
+
+const std::array<uint32_t, 256>* Source::fineColors() const {
+  const Bitmap* b = grabbed_ ? nullptr : target_->direct();
+  return b && b->bitCount() == 8 ? &b->colors() : nullptr;
 }
 
 int Source::width() const {
@@ -262,6 +283,31 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, uint32_t usage, void** bit
   return registerBitmap(std::move(bitmap), true);
 }
 
+namespace {
+
+// A whole picture read into the pixels of a DIB section of the same kind (as
+// a palette bitmap class copies a picture it is made from) is a copy of the
+// picture: its fine pixels (see Bitmap) go along.
+void carryFineInto(Bitmap& from, const void* bits, const BITMAPINFO* info) {
+  if (from.fineScale() < 2) return;
+  for (auto& [handle, entry] : table().entries) {
+    const auto* b = std::get_if<BitmapEntry>(&entry);
+    Bitmap* to = b && b->owned ? b->owned.get() : nullptr;
+    if (!to || to->bits() != bits) continue;
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    if (to->width() != from.width() || to->height() != from.height() ||
+        to->bitCount() != h.biBitCount || to->bottomUp() != (h.biHeight > 0))
+      return;
+    if (to->bitCount() == 8)
+      to->setFine(from.fineScale(), from.bitCount() == 8 ? from.fineImage() : QImage());
+    else
+      to->setFine(from.fineScale(), from.fineView());
+    return;
+  }
+}
+
+} // namespace
+
 HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
   if (width <= 0 || height <= 0 || int64_t{width} * height > (int64_t{1} << 28)) return nullptr;
   return registerBitmap(std::make_shared<Bitmap>(width, height, 32, false), true);
@@ -317,6 +363,7 @@ int GetDIBits(HDC, HBITMAP handle, uint32_t start, uint32_t lines, void* bits, B
           RGBQUAD{uint8_t(c & 255), uint8_t((c >> 8) & 255), uint8_t((c >> 16) & 255), 0};
     }
   }
+  if (start == 0 && count == static_cast<uint32_t>(height)) carryFineInto(*bitmap, bits, info);
   return static_cast<int>(count);
 }
 

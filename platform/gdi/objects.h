@@ -41,10 +41,20 @@ public:
   int height() const;
   uint32_t get(int x, int y) const;
   const Bitmap* bitmap() const; // direct pixels when there are any
+  // The source's fine pixels (see Bitmap) and their scale, 0 when it has
+  // none: a bitmap's, or the screen's own device pixels. Pixel (x, y) of the
+  // source is the block at (x - left, y - top) times the scale of the image,
+  // where (left, top) is fineOrigin().
+  int fineScale() const;
+  const QImage& fine() const;
+  QPoint fineOrigin() const { return grabbed_ ? origin_ : QPoint(); }
+  // The colours of an 8-bit source's fine indices.
+  const std::array<uint32_t, 256>* fineColors() const;
 
 private:
   Target* target_ = nullptr;
   std::shared_ptr<Bitmap> grabbed_;
+  QImage grabbedFine_; // the screen's device pixels of the grabbed area
   QPoint origin_;
 };
 

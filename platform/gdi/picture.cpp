@@ -66,4 +66,20 @@ Picture PictureFromBytes(const void* data, size_t size) {
   return fromReader(reader);
 }
 
+bool addFinePicture(const Picture& picture, int scale, const void* data, size_t size) {
+  const int device = deviceScale();
+  if (picture.empty() || scale < 2 || device % scale != 0) return false;
+  const QImage image = QImage::fromData(static_cast<const uchar*>(data), static_cast<int>(size));
+  const std::shared_ptr<Bitmap>& bitmap = picture.bitmap();
+  if (image.width() != bitmap->width() * scale || image.height() != bitmap->height() * scale ||
+      (bitmap->bitCount() == 8) != (image.format() == QImage::Format_Indexed8))
+    return false;
+  // On a screen of a larger multiple, each of its pixels is a whole block.
+  bitmap->setFine(device, device == scale
+                              ? image
+                              : image.scaled(image.size() * (device / scale), Qt::IgnoreAspectRatio,
+                                             Qt::FastTransformation));
+  return bitmap->fineScale() == device;
+}
+
 } // namespace gdi

@@ -43,4 +43,16 @@ Picture PictureFromHandle(HBITMAP handle);
 // A picture from encoded bytes (a resource), as LoadPicture reads files.
 Picture PictureFromBytes(const void* data, size_t size);
 
+// The device pixels of one pixel, each way, on the primary screen (1, 2 ...),
+// as the runtime found it at start.
+int deviceScale();
+
+// Gives a picture the same picture drawn at `scale` times its size (encoded
+// bytes as above; an 8-bit picture's must be 8-bit too, indices into the
+// same colour table), shown where the screen has that many device pixels to
+// a pixel, or a whole multiple of them. Every read and drawing still sees
+// the picture's own pixels. False, and nothing changes, when the screen has
+// another scale or the bytes do not make such a picture.
+bool addFinePicture(const Picture& picture, int scale, const void* data, size_t size);
+
 } // namespace gdi

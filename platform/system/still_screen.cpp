@@ -31,6 +31,7 @@
 #include <optional>
 
 #include "platform/gdi/bitmap.h"
+#include "platform/gdi/picture.h"
 
 namespace sys {
 
@@ -181,8 +182,12 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* e) override {
+    // One pixel of the picture to a device pixel, whatever the scale.
+    const qreal s = picture_.devicePixelRatio();
+    const QRectF area(e->rect());
     QPainter p(this);
-    p.drawImage(e->rect(), picture_, e->rect());
+    p.drawImage(area, picture_,
+                QRectF(area.x() * s, area.y() * s, area.width() * s, area.height() * s));
   }
 
 private:
@@ -200,13 +205,18 @@ StillScreen::StillScreen() : impl_(std::make_unique<Impl>()) {
   failure_ = answer.failure;
   if (failure_ != ScreenPictureFailure::None) return;
   QScreen* screen = QGuiApplication::primaryScreen();
-  const QRect desktop = screen ? screen->virtualGeometry() : QRect(QPoint(), answer.picture.size());
-  // The picture is read by desktop coordinates: one pixel of it per pixel of the desktop.
+  const int scale = gdi::deviceScale();
+  const QRect desktop =
+      screen ? screen->virtualGeometry() : QRect(QPoint(), answer.picture.size() / scale);
+  // The picture is read by desktop coordinates: one pixel of it per device
+  // pixel of the desktop, so that the eyedropper reads the screen's own pixels.
+  const QSize devicePixels = desktop.size() * scale;
   QImage picture =
-      answer.picture.size() == desktop.size()
+      answer.picture.size() == devicePixels
           ? std::move(answer.picture)
-          : answer.picture.scaled(desktop.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+          : answer.picture.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::FastTransformation);
   picture = picture.convertToFormat(QImage::Format_RGB32);
+  picture.setDevicePixelRatio(scale);
   gdi::detail::setScreenPicture(picture, desktop.topLeft());
   impl_->window = new StillWindow(std::move(picture));
   impl_->window->setGeometry(desktop);

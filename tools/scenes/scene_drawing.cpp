@@ -273,7 +273,7 @@ public:
          fasciaFacet);
   }
 
-  Drawing render(int w, int h);
+  Drawing render(int w, int h, int scale);
 };
 
 // ------------------------------------------------------------------ patterns
@@ -553,8 +553,8 @@ double smoothstep(double e0, double e1, double x) {
   return t * t * (3 - 2 * t);
 }
 
-Drawing Scene::render(int w, int h) {
-  const int S = 2; // drawn at twice the size, halved at the end
+Drawing Scene::render(int w, int h, int scale) {
+  const int S = 2 * scale; // drawn at twice the size, halved at the end
   const int W = w * S, H = h * S;
   Camera c = cam;
   c.focal *= S;
@@ -652,14 +652,14 @@ Drawing Scene::render(int w, int h) {
   }
 
   Drawing out;
-  out.colour = albedo.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+  out.colour = albedo.scaled(w * scale, h * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                    .convertToFormat(QImage::Format_ARGB32);
   out.facets = QImage(w, h, QImage::Format_Grayscale8);
   for (int y = 0; y < h; ++y) {
     uchar* row = out.facets.scanLine(y);
-    const QRgb* idLine = reinterpret_cast<const QRgb*>(ids.constScanLine(y * S + 1));
+    const QRgb* idLine = reinterpret_cast<const QRgb*>(ids.constScanLine(y * S + S / 2));
     for (int x = 0; x < w; ++x) {
-      const int k = static_cast<int>(idLine[x * S + 1] & 0xFFFFFF) - 1;
+      const int k = static_cast<int>(idLine[x * S + S / 2] & 0xFFFFFF) - 1;
       row[x] = static_cast<uchar>(k < 0 ? 0 : faces[static_cast<size_t>(k)].facet + 1);
     }
   }
@@ -1277,7 +1277,7 @@ void bungalow(Scene& s, int w, int h) {
 
 } // namespace
 
-Drawing drawScene(int room, int w, int h) {
+Drawing drawScene(int room, int w, int h, int scale) {
   Scene s;
   switch (room) {
   case 1:
@@ -1305,7 +1305,7 @@ Drawing drawScene(int room, int w, int h) {
     bungalow(s, w, h);
     break;
   }
-  return s.render(w, h);
+  return s.render(w, h, scale);
 }
 
 } // namespace scenes

@@ -11,11 +11,12 @@
 namespace scenes {
 
 struct Drawing {
-  QImage colour; // the scene at the facet pictures' size (ARGB32)
-  QImage facets; // Grayscale8, same size: facet index + 1, 0 for none
+  QImage colour; // the scene at the facet pictures' size times the scale (ARGB32)
+  QImage facets; // Grayscale8, w x h whatever the scale: facet index + 1, 0 for none
 };
 
-// Room 1..8 at w x h pixels (the facet pictures' size).
-Drawing drawScene(int room, int w, int h);
+// Room 1..8 at w x h pixels (the facet pictures' size), drawn at `scale`
+// device pixels to a pixel: the same scene with that much more detail.
+Drawing drawScene(int room, int w, int h, int scale = 1);
 
 } // namespace scenes

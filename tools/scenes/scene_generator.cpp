@@ -1,6 +1,11 @@
 // Draws the decorator's eight scenes and writes, for each room N:
 //   roomN.dat     an archive (the skin archive's format) of "room", the room
 //                 picture, and "facet0".."facetK", the 8-bit facet pictures
+//   roomN@2x.dat  the same pictures drawn at twice the size, for screens of
+//                 two device pixels to a pixel: the scene drawn again at that
+//                 scale, each facet's picture in the facet's own colour table
+//                 and covering exactly the blocks of its pixels, so that it
+//                 fills the same outline and is recoloured the same way
 //   roomN_K.rgn   the outline of facet K as region data
 // With a second folder every picture is also written there as a PNG, with
 // each facet recoloured once, to look at.
@@ -90,6 +95,48 @@ std::vector<QRgb> medianCut(std::vector<QRgb> pixels) {
   return palette;
 }
 
+// The index of the colour of a table nearest to a colour, the channels
+// weighted as the eye weighs them; remembered per colour.
+class Nearest {
+public:
+  explicit Nearest(QList<QRgb> table) : table_(std::move(table)) {}
+  uchar operator()(QRgb c) {
+    c |= 0xFF000000;
+    auto found = known_.find(c);
+    if (found != known_.end()) return found->second;
+    int best = 0, bestDistance = 1 << 30;
+    for (qsizetype i = 0; i < table_.size(); ++i) {
+      const int dr = qRed(c) - qRed(table_[i]), dg = qGreen(c) - qGreen(table_[i]),
+                db = qBlue(c) - qBlue(table_[i]);
+      const int distance = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+      if (distance < bestDistance) bestDistance = distance, best = static_cast<int>(i);
+    }
+    return known_.emplace(c, static_cast<uchar>(best)).first->second;
+  }
+
+private:
+  QList<QRgb> table_;
+  std::unordered_map<QRgb, uchar> known_;
+};
+
+// A facet's picture at `scale` device pixels to a pixel of the facet map, in
+// a given colour table: the colours of the drawing at that scale over the
+// blocks of the facet's pixels, index 0 elsewhere.
+QImage facetPictureIn(const QImage& facets, const QImage& colour, int facet, int scale,
+                      const QList<QRgb>& table) {
+  QImage out(facets.width() * scale, facets.height() * scale, QImage::Format_Indexed8);
+  out.setColorTable(table);
+  Nearest nearest(table);
+  for (int y = 0; y < out.height(); ++y) {
+    uchar* row = out.scanLine(y);
+    const uchar* inFacet = facets.constScanLine(y / scale);
+    const QRgb* colours = reinterpret_cast<const QRgb*>(colour.constScanLine(y));
+    for (int x = 0; x < out.width(); ++x)
+      row[x] = inFacet[x / scale] == facet + 1 ? nearest(colours[x]) : 0;
+  }
+  return out;
+}
+
 QImage facetPicture(const scenes::Drawing& d, int facet) {
   const int w = d.colour.width(), h = d.colour.height();
   std::vector<QRgb> pixels;
@@ -99,30 +146,7 @@ QImage facetPicture(const scenes::Drawing& d, int facet) {
         pixels.push_back(d.colour.pixel(x, y) | 0xFF000000);
   std::vector<QRgb> palette = medianCut(pixels);
   if (palette.empty()) palette.push_back(qRgb(255, 255, 255));
-  QImage out(w, h, QImage::Format_Indexed8);
-  out.setColorTable(QList<QRgb>(palette.begin(), palette.end()));
-  std::unordered_map<QRgb, uchar> nearest;
-  for (int y = 0; y < h; ++y) {
-    uchar* row = out.scanLine(y);
-    for (int x = 0; x < w; ++x) {
-      row[x] = 0;
-      if (d.facets.constScanLine(y)[x] != facet + 1) continue;
-      const QRgb c = d.colour.pixel(x, y) | 0xFF000000;
-      auto found = nearest.find(c);
-      if (found == nearest.end()) {
-        int best = 0, bestDistance = 1 << 30;
-        for (size_t i = 0; i < palette.size(); ++i) {
-          const int dr = qRed(c) - qRed(palette[i]), dg = qGreen(c) - qGreen(palette[i]),
-                    db = qBlue(c) - qBlue(palette[i]);
-          const int distance = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
-          if (distance < bestDistance) bestDistance = distance, best = static_cast<int>(i);
-        }
-        found = nearest.emplace(c, static_cast<uchar>(best)).first;
-      }
-      row[x] = found->second;
-    }
-  }
-  return out;
+  return facetPictureIn(d.facets, d.colour, facet, 1, QList<QRgb>(palette.begin(), palette.end()));
 }
 
 std::vector<regions::Rect> facetOutline(const QImage& facets, int facet) {
@@ -159,9 +183,13 @@ int main(int argc, char** argv) {
   for (int room = 1; room <= huewright::kRoomCount; ++room) {
     const huewright::RoomInfo& info = huewright::roomInfo(room);
     const scenes::Drawing d = scenes::drawScene(room, info.facetWidth, info.facetHeight);
+    const scenes::Drawing fine = scenes::drawScene(room, info.facetWidth, info.facetHeight, 2);
     const QImage roomPicture =
         d.colour.copy(1, 1, info.roomWidth, info.roomHeight).convertToFormat(QImage::Format_RGB32);
+    const QImage roomTwice = fine.colour.copy(2, 2, 2 * info.roomWidth, 2 * info.roomHeight)
+                                 .convertToFormat(QImage::Format_RGB32);
     std::vector<std::pair<std::string, std::string>> entries{{"room", pngBytes(roomPicture)}};
+    std::vector<std::pair<std::string, std::string>> twice{{"room", pngBytes(roomTwice)}};
     const QString stem = out + "/room" + QString::number(room);
     for (int facet = 0; facet < info.facets; ++facet) {
       const std::vector<regions::Rect> rects = facetOutline(d.facets, facet);
@@ -172,6 +200,9 @@ int main(int argc, char** argv) {
       }
       const QImage picture = facetPicture(d, facet);
       entries.emplace_back("facet" + std::to_string(facet), pngBytes(picture));
+      twice.emplace_back(
+          "facet" + std::to_string(facet),
+          pngBytes(facetPictureIn(d.facets, fine.colour, facet, 2, picture.colorTable())));
       if (!skin::writeFile((stem + "_" + QString::number(facet) + ".rgn").toStdString(),
                            regions::regionData(rects))) {
         std::fprintf(stderr, "cannot write the outline of room %d facet %d\n", room, facet);
@@ -181,11 +212,15 @@ int main(int argc, char** argv) {
         picture.save(pngs + "/room" + QString::number(room) + "_facet" + QString::number(facet) +
                      ".png");
     }
-    if (!skin::writeFile((stem + ".dat").toStdString(), skin::writeArchive(entries))) {
+    if (!skin::writeFile((stem + ".dat").toStdString(), skin::writeArchive(entries)) ||
+        !skin::writeFile((stem + "@2x.dat").toStdString(), skin::writeArchive(twice))) {
       std::fprintf(stderr, "cannot write the pictures of room %d\n", room);
       return 1;
     }
-    if (!pngs.isEmpty()) roomPicture.save(pngs + "/room" + QString::number(room) + ".png");
+    if (!pngs.isEmpty()) {
+      roomPicture.save(pngs + "/room" + QString::number(room) + ".png");
+      roomTwice.save(pngs + "/room" + QString::number(room) + "@2x.png");
+    }
   }
   return 0;
 }

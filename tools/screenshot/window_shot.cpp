@@ -83,6 +83,9 @@ int main(int argc, char** argv) {
   // Let it finish its first paint.
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   qputenv("QT_QPA_PLATFORM", "xcb");
+  // The window's place and size are the X server's, in device pixels: so is
+  // the picture, whatever the desktop's scale.
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   QGuiApplication app(argc, argv);
   QScreen* screen = QGuiApplication::primaryScreen();
   const QImage shot = screen->grabWindow(0, f.x, f.y, f.w, f.h).toImage();

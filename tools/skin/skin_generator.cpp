@@ -6,9 +6,11 @@
 //   skin_generator <out-folder> [<png-folder>] [--icon-sizes=16,32,...]
 //
 // writes <out-folder>/skin.dat (the archive of named pictures, see
-// skin_archive.h), the five region files and the program's icon at each size
-// given (huewright-<size>.png); with a second folder every picture is also
-// written there as a PNG to look at.
+// skin_archive.h), skin@2x.dat (the same pictures drawn again at twice the
+// size, for screens of two device pixels to a pixel: the same drawing code
+// at that scale, not the small pictures enlarged), the five region files and
+// the program's icon at each size given (huewright-<size>.png); with a second
+// folder every picture is also written there as a PNG to look at.
 //
 // One look throughout: a dark graphite body on &H404040, recessed panels,
 // buttons lettered in light grey that turn amber when selected. Pictures are
@@ -51,11 +53,17 @@ const QColor kAccent(0xf2, 0xc2, 0x4c);
 // The tops of the ten paint wells in the main window.
 const double kWellTops[10] = {56, 107, 159, 211, 263, 316.33, 368.4, 420.47, 472.53, 525};
 
+// The scale the pictures are being drawn at: 1, then 2. Every picture is
+// drawn in its own pixels; a canvas of scale 2 has twice as many each way.
+int gScale = 1;
+
 struct Archive {
   std::vector<std::pair<std::string, std::string>> entries;
+  std::vector<QSize> sizes; // in the picture's own pixels
   QString pngFolder;
 
   void add(const std::string& name, const QImage& image) {
+    sizes.push_back(image.deviceIndependentSize().toSize());
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -64,15 +72,22 @@ struct Archive {
     if (!pngFolder.isEmpty()) {
       QString file = QString::fromStdString(name);
       file.replace('/', '_').replace('(', '_').remove(')');
+      if (gScale > 1) file += QString("@%1x").arg(gScale);
       image.save(pngFolder + "/" + file + ".png", "PNG");
     }
   }
 };
 
 QImage canvas(int w, int h, QColor fill = kBody) {
-  QImage img(w, h, QImage::Format_ARGB32);
+  QImage img(w * gScale, h * gScale, QImage::Format_ARGB32);
+  img.setDevicePixelRatio(gScale);
   img.fill(fill);
   return img;
+}
+
+// The centre of device pixel i of a canvas, in the picture's own pixels.
+double at(int i) {
+  return (i + 0.5) / gScale;
 }
 
 QFont font(int pixelSize, bool bold = false) {
@@ -200,62 +215,73 @@ QImage arrow(bool up, bool pressed) {
 
 // ---------------------------------------------------------------- shapes
 
+// Each outline is given row by row at s device pixels to a pixel: row y of
+// the device pixels, its span in device pixels, each edge where the shape's
+// edge crosses the row's middle. At s = 1 they are the windows' own regions;
+// at s = 2 the same shapes traced on the finer grid, for screens of scale 2.
+
 // The main window's outline: a rounded rectangle over (4, 4)-(696, 596).
-regions::Span windowRow(int y) {
+regions::Span windowRow(int y, int s) {
   const double r = 16;
   const double top = 4, bottom = 596, left = 4, right = 696;
-  const double yc = y + 0.5;
+  const double yc = (y + 0.5) / s;
   double d = 0;
   if (yc < top + r) d = top + r - yc;
   if (yc > bottom - r) d = yc - (bottom - r);
   const double inset = d > 0 ? r - std::sqrt(std::max(0.0, r * r - d * d)) : 0;
-  return {static_cast<int>(std::lround(left + inset)),
-          static_cast<int>(std::lround(right - inset))};
+  return {static_cast<int>(std::lround(s * (left + inset))),
+          static_cast<int>(std::lround(s * (right - inset)))};
 }
 
 // Swatches 0..10: hexagons with their points left and right, 42 x 37.
-regions::Span hexRow(int y) {
-  const double d = std::abs(y + 0.5 - 18.5);
+regions::Span hexRow(int y, int s) {
+  const double d = std::abs((y + 0.5) / s - 18.5);
   const double inset = 10.5 * d / 18.5;
-  return {static_cast<int>(std::lround(inset)), static_cast<int>(std::lround(42 - inset))};
+  return {static_cast<int>(std::lround(s * inset)),
+          static_cast<int>(std::lround(s * (42 - inset)))};
 }
 
 // Swatches 11..15: upright hexagons over (7, 4)-(44, 45).
-regions::Span hexvRow(int y) {
-  const double yc = y + 0.5;
+regions::Span hexvRow(int y, int s) {
+  const double yc = (y + 0.5) / s;
   double hw = 18.5;
   if (yc < 14.25) hw = 18.5 * (yc - 4) / 10.25;
   if (yc > 34.75) hw = 18.5 * (45 - yc) / 10.25;
-  int x0 = static_cast<int>(std::lround(25.5 - hw));
-  int x1 = static_cast<int>(std::lround(25.5 + hw));
+  int x0 = static_cast<int>(std::lround(s * (25.5 - hw)));
+  int x1 = static_cast<int>(std::lround(s * (25.5 + hw)));
   if (x1 <= x0) x1 = x0 + 1;
   return {x0, x1};
 }
 
-// The harmony background panel: a long plate with cut corners over
-// (4, 3)-(136, 452).
-regions::Span panelRow(int y) {
-  const int cut = 14;
-  int inset = 0;
-  if (y - 3 < cut) inset = cut - (y - 3);
-  if (451 - y < cut) inset = cut - (451 - y);
-  return {4 + inset, 136 - inset};
+// The harmony background panel: a long plate with corners cut at 45 degrees
+// over (4, 3)-(136, 452).
+regions::Span panelRow(int y, int s) {
+  const double cut = 14, yc = (y + 0.5) / s;
+  double inset = 0;
+  if (yc - 3.5 < cut) inset = cut - (yc - 3.5);
+  if (451.5 - yc < cut) inset = cut - (451.5 - yc);
+  return {static_cast<int>(std::lround(s * (4 + inset))),
+          static_cast<int>(std::lround(s * (136 - inset)))};
 }
 
 // Round buttons: a circle over (2, 0)-(28, 26).
-regions::Span roundRow(int y) {
-  const double dy = y + 0.5 - 13;
+regions::Span roundRow(int y, int s) {
+  const double dy = (y + 0.5) / s - 13;
   const double hw = std::sqrt(std::max(0.0, 169 - dy * dy));
-  return {static_cast<int>(std::lround(15 - hw)), static_cast<int>(std::lround(15 + hw))};
+  return {static_cast<int>(std::lround(s * (15 - hw))),
+          static_cast<int>(std::lround(s * (15 + hw)))};
 }
 
-QPainterPath pathOfRows(int top, int bottom, const std::function<regions::Span(int)>& row) {
+// The outline over rows top..bottom of pixels, traced at the scale the
+// pictures are being drawn at.
+QPainterPath pathOfRows(int top, int bottom, regions::Span (*row)(int, int)) {
   QPainterPath path;
-  for (int y = top; y < bottom; ++y) {
-    const regions::Span s = row(y);
-    path.addRect(s.left, y, s.right - s.left, 1);
+  for (int y = top * gScale; y < bottom * gScale; ++y) {
+    const regions::Span s = row(y, gScale);
+    path.addRect(QRectF(s.left, y, s.right - s.left, 1));
   }
-  return path.simplified();
+  path = path.simplified();
+  return QTransform::fromScale(1.0 / gScale, 1.0 / gScale).map(path);
 }
 
 // ------------------------------------------------------------- pictures
@@ -287,9 +313,9 @@ QImage colourCube(const QImage& panel) {
     b = (u.x() * q.y() - u.y() * q.x()) / det;
     return a >= 0 && b >= 0 && a <= 1 && b <= 1;
   };
-  for (int y = 0; y < 190; ++y) {
-    for (int x = 0; x < 190; ++x) {
-      const QPointF q(x + 0.5 - c.x(), y + 0.5 - c.y());
+  for (int y = 0; y < img.height(); ++y) {
+    for (int x = 0; x < img.width(); ++x) {
+      const QPointF q(at(x) - c.x(), at(y) - c.y());
       double a, b;
       int r = -1, g = 0, bl = 0;
       if (solve(R, G, q, a, b)) {
@@ -327,9 +353,9 @@ QImage wheel(const QImage& panel) {
     p.setBrush(QColor(0x55, 0x55, 0x55));
     p.drawEllipse(QPointF(111, 111), 103, 103);
   }
-  for (int y = 0; y < 222; ++y) {
-    for (int x = 0; x < 222; ++x) {
-      const double dx = x + 0.5 - 111, dy = y + 0.5 - 111;
+  for (int y = 0; y < img.height(); ++y) {
+    for (int x = 0; x < img.width(); ++x) {
+      const double dx = at(x) - 111, dy = at(y) - 111;
       const double d = std::sqrt(dx * dx + dy * dy);
       if (d > 101) continue;
       double a = std::atan2(-dy, dx) * 180 / M_PI;
@@ -351,12 +377,12 @@ QImage wheel(const QImage& panel) {
 QImage hsbGradient(int which) {
   const int w = which == 1 ? 257 : 256;
   QImage img = canvas(w, 20);
-  for (int x = 0; x < w; ++x) {
-    const double t = x / 255.0;
+  for (int x = 0; x < img.width(); ++x) {
+    const double t = std::clamp(at(x) - 0.5, 0.0, w - 1.0) / 255.0;
     QColor c = which == 0   ? hsb(t * 360, 100, 100)
                : which == 1 ? hsb(t * 360, std::min(100.0, t * 100), 92)
                             : hsb(t * 360, 100, std::min(100.0, t * 100));
-    for (int y = 0; y < 20; ++y)
+    for (int y = 0; y < img.height(); ++y)
       img.setPixelColor(x, y, c);
   }
   return img;
@@ -364,8 +390,7 @@ QImage hsbGradient(int which) {
 
 // The 32 x 32 cursor shown while a colour is dragged: a tilted swatch card.
 QImage dragIcon() {
-  QImage img(32, 32, QImage::Format_ARGB32);
-  img.fill(Qt::transparent);
+  QImage img = canvas(32, 32, Qt::transparent);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(QColor(20, 20, 20), 1.5));
@@ -903,7 +928,7 @@ QImage sceneCard(const QImage& scene, int w, int h, const QString& title, bool l
   p.setBrush(lit ? kAccent : kEdgeDark);
   p.drawRoundedRect(frame, 4, 4);
   const QRectF picture = frame.adjusted(3, 3, -3, -19);
-  p.drawImage(picture, scene.scaled(picture.size().toSize(), Qt::IgnoreAspectRatio,
+  p.drawImage(picture, scene.scaled(picture.size().toSize() * gScale, Qt::IgnoreAspectRatio,
                                     Qt::SmoothTransformation));
   if (!lit) p.fillRect(picture, QColor(0, 0, 0, 40));
   QLinearGradient g(0, frame.bottom() - 18, 0, frame.bottom());
@@ -926,8 +951,7 @@ QImage chooserBackground() {
 // The colour-list page's fixed pictures: a white panel with a soft shadow
 // along its right and bottom edges, and the disclaimer in black on white.
 QImage shadowFrame() {
-  QImage img(248, 187, QImage::Format_ARGB32);
-  img.fill(Qt::white);
+  QImage img = canvas(248, 187, Qt::white);
   QPainter p(&img);
   for (int k = 0; k < 9; ++k) {
     const int alpha = 70 - k * 8;
@@ -940,8 +964,7 @@ QImage shadowFrame() {
 }
 
 QImage disclaimer() {
-  QImage img(231, 113, QImage::Format_ARGB32);
-  img.fill(Qt::white);
+  QImage img = canvas(231, 113, Qt::white);
   QPainter p(&img);
   p.setRenderHint(QPainter::TextAntialiasing);
   const char* paragraphs[3] = {
@@ -980,7 +1003,8 @@ void drawDecorator(Archive& a) {
   QImage scenesDrawn[8];
   for (int room = 1; room <= 8; ++room) {
     const huewright::RoomInfo& info = huewright::roomInfo(room);
-    scenesDrawn[room - 1] = scenes::drawScene(room, info.facetWidth, info.facetHeight).colour;
+    scenesDrawn[room - 1] =
+        scenes::drawScene(room, info.facetWidth, info.facetHeight, gScale).colour;
     const std::string name = "Form1/Image" + std::to_string(44 + room);
     a.add(name + "(0)", sceneCard(scenesDrawn[room - 1], 144, 108, kRoomTitles[room - 1], false));
     a.add(name + "(1)", sceneCard(scenesDrawn[room - 1], 144, 108, kRoomTitles[room - 1], true));
@@ -1343,36 +1367,62 @@ int main(int argc, char** argv) {
     archive.pngFolder = folders[1];
     QDir().mkpath(archive.pngFolder);
   }
-  drawMainWindow(archive);
-  drawDecorator(archive);
-  drawOtherWindows(archive);
-  drawOutputWindows(archive);
-  drawPrintPreview(archive);
+  auto drawAll = [](Archive& a) {
+    drawMainWindow(a);
+    drawDecorator(a);
+    drawOtherWindows(a);
+    drawOutputWindows(a);
+    drawPrintPreview(a);
+  };
+  drawAll(archive);
+  Archive twice;
+  twice.pngFolder = archive.pngFolder;
+  gScale = 2;
+  drawAll(twice);
+  gScale = 1;
+  // Twice the size of the same picture, picture for picture: the program
+  // shows one in place of the other.
+  for (size_t i = 0; i < std::max(archive.entries.size(), twice.entries.size()); ++i) {
+    if (i < archive.entries.size() && i < twice.entries.size() &&
+        twice.entries[i].first == archive.entries[i].first && twice.sizes[i] == archive.sizes[i])
+      continue;
+    std::fprintf(stderr, "picture %zu: drawn at twice the size, it is not the same picture\n", i);
+    return 1;
+  }
 
+  // Each outline as the windows' region, and traced again at twice the size
+  // for screens of scale 2 ("name@2x.rgn"), the window's bounds twice as large.
   struct Block {
-    const char* file;
+    const char* name;
     int top, bottom;
-    regions::Span (*row)(int);
+    regions::Span (*row)(int, int);
     regions::Rect bound;
   };
   const Block blocks[] = {
-      {"hex.rgn", 0, 37, hexRow, {0, 0, 42, 37}},
-      {"hexboxbk.rgn", 3, 452, panelRow, {4, 3, 136, 452}},
-      {"hexv.rgn", 4, 45, hexvRow, {7, 4, 44, 45}},
-      {"interface.rgn", 4, 596, windowRow, {4, 4, 696, 596}},
-      {"roundbut.rgn", 0, 26, roundRow, {2, 0, 28, 26}},
+      {"hex", 0, 37, hexRow, {0, 0, 42, 37}},
+      {"hexboxbk", 3, 452, panelRow, {4, 3, 136, 452}},
+      {"hexv", 4, 45, hexvRow, {7, 4, 44, 45}},
+      {"interface", 4, 596, windowRow, {4, 4, 696, 596}},
+      {"roundbut", 0, 26, roundRow, {2, 0, 28, 26}},
   };
   for (const Block& b : blocks) {
-    const std::vector<regions::Rect> rects = regions::bandedRects(b.top, b.bottom, b.row);
-    const regions::Rect bound = regions::boundOf(rects);
-    if (!(bound == b.bound)) {
-      std::fprintf(stderr, "%s: the outline's bounds (%d, %d, %d, %d) are not the window's\n",
-                   b.file, bound.left, bound.top, bound.right, bound.bottom);
-      return 1;
-    }
-    if (!skin::writeFile((out + "/" + b.file).toStdString(), regions::regionData(rects))) {
-      std::fprintf(stderr, "cannot write %s\n", b.file);
-      return 1;
+    for (int s : {1, 2}) {
+      const std::string file = std::string(b.name) + (s == 1 ? "" : "@2x") + ".rgn";
+      const std::vector<regions::Rect> rects =
+          regions::bandedRects(b.top * s, b.bottom * s, [&](int y) { return b.row(y, s); });
+      const regions::Rect bound = regions::boundOf(rects);
+      const regions::Rect want{b.bound.left * s, b.bound.top * s, b.bound.right * s,
+                               b.bound.bottom * s};
+      if (!(bound == want)) {
+        std::fprintf(stderr, "%s: the outline's bounds (%d, %d, %d, %d) are not the window's\n",
+                     file.c_str(), bound.left, bound.top, bound.right, bound.bottom);
+        return 1;
+      }
+      if (!skin::writeFile((out + "/" + QString::fromStdString(file)).toStdString(),
+                           regions::regionData(rects))) {
+        std::fprintf(stderr, "cannot write %s\n", file.c_str());
+        return 1;
+      }
     }
   }
   for (int size : sizes) {
@@ -1382,8 +1432,9 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (!skin::writeFile((out + "/skin.dat").toStdString(), skin::writeArchive(archive.entries))) {
-    std::fprintf(stderr, "cannot write skin.dat\n");
+  if (!skin::writeFile((out + "/skin.dat").toStdString(), skin::writeArchive(archive.entries)) ||
+      !skin::writeFile((out + "/skin@2x.dat").toStdString(), skin::writeArchive(twice.entries))) {
+    std::fprintf(stderr, "cannot write skin.dat and skin@2x.dat\n");
     return 1;
   }
   return 0;

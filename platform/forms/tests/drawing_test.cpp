@@ -75,18 +75,20 @@ TEST(Drawing, FilledBoxesIncludeBothCorners) {
 }
 
 TEST(Drawing, BoxesCoverTheSamePixelsWhicheverCornerComesFirst) {
-  struct Case { Pt from, to; BoxStyle box; };
+  struct Case {
+    Pt from, to;
+    BoxStyle box;
+  };
   const Case cases[] = {
-      {{20, 12}, {10, 3}, BF}, // bottom right to top left
-      {{20, 3}, {10, 12}, BF}, // top right to bottom left
-      {{10, 12}, {20, 3}, BF}, // bottom left to top right
-      {{20, 12}, {10, 3}, B},
-      {{30, 5}, {30, 5}, BF},  // a single pixel
-      {{30, 9}, {30, 5}, BF},  // one pixel wide, reversed
+      {{20, 12}, {10, 3}, BF},                         // bottom right to top left
+      {{20, 3}, {10, 12}, BF},                         // top right to bottom left
+      {{10, 12}, {20, 3}, BF},                         // bottom left to top right
+      {{20, 12}, {10, 3}, B},  {{30, 5}, {30, 5}, BF}, // a single pixel
+      {{30, 9}, {30, 5}, BF},                          // one pixel wide, reversed
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.from.x << "," << c.from.y << " - " << c.to.x << ","
-                                    << c.to.y);
+    SCOPED_TRACE(::testing::Message()
+                 << c.from.x << "," << c.from.y << " - " << c.to.x << "," << c.to.y);
     Strip forward, reversed;
     forward.strip.setAutoRedraw(true);
     reversed.strip.setAutoRedraw(true);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <cstring>
 
 #include "platform/gdi/bitmap.h"
@@ -278,6 +279,200 @@ TEST(Regions, CombineAndReadBack) {
   EXPECT_EQ(CombineRgn(out, a, a, RGN_DIFF), NULLREGION);
   for (HRGN r : {a, b, out, back})
     DeleteObject(r);
+}
+
+// --- Fine pixels: what a bitmap shows where a pixel is a block of device pixels ----
+
+// The screen's scale while it lives.
+struct ScreenScale {
+  explicit ScreenScale(int s) { detail::setDeviceScale(s); }
+  ~ScreenScale() { detail::setDeviceScale(1); }
+};
+
+QImage checkerOf(int w, int h, QRgb a, QRgb b, QImage::Format format = QImage::Format_RGB32) {
+  QImage image(w, h, format);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      image.setPixel(x, y, (x + y) % 2 ? b : a);
+  return image;
+}
+
+QByteArray pngOf(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+// A memory context with a fresh 32-bit bitmap of its own.
+struct MemoryBitmap {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap;
+  HGDIOBJ previous;
+  MemoryBitmap(int w, int h)
+      : bitmap(CreateCompatibleBitmap(dc, w, h)), previous(SelectObject(dc, bitmap)) {}
+  ~MemoryBitmap() {
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  detail::Bitmap& pixels() { return *detail::bitmapOf(bitmap); }
+};
+
+// A picture takes the one drawn at twice its size only where the screen shows it: on a screen
+// of scale 2 as it is, of scale 4 with each of its pixels a block of 2 x 2, and never where
+// the sizes or kinds do not match.
+TEST(FinePixels, APictureTakesItsTwiceAsLargeDrawingWhereTheScreenShowsIt) {
+  const QRgb a = qRgb(0x10, 0x20, 0x30), b = qRgb(0xE0, 0xD0, 0xC0);
+  QImage small(3, 2, QImage::Format_RGB32);
+  small.fill(a);
+  const QByteArray smallPng = pngOf(small);
+  const QByteArray twicePng = pngOf(checkerOf(6, 4, a, b));
+  const QByteArray wrongSize = pngOf(checkerOf(6, 5, a, b));
+  struct Case {
+    const char* what;
+    int screen;
+    const QByteArray* twice;
+    int scale; // of the fine pixels taken, 0 for none
+  } cases[] = {{"scale 1", 1, &twicePng, 0},
+               {"scale 2", 2, &twicePng, 2},
+               {"scale 3", 3, &twicePng, 0},
+               {"scale 4", 4, &twicePng, 4},
+               {"not twice the size", 2, &wrongSize, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScreenScale screen(c.screen);
+    const Picture p = PictureFromBytes(smallPng.constData(), smallPng.size());
+    EXPECT_EQ(addFinePicture(p, 2, c.twice->constData(), c.twice->size()), c.scale != 0);
+    ASSERT_EQ(p.bitmap()->fineScale(), c.scale);
+    EXPECT_EQ(p.bitmap()->pixel(1, 1), a & 0xFFFFFF); // what reads and drawing see
+    if (c.scale == 0) continue;
+    const QImage shown = p.bitmap()->fineView();
+    ASSERT_EQ(shown.size(), QSize(3 * c.scale, 2 * c.scale));
+    const int block = c.scale / 2; // screen pixels to a pixel of the twice-as-large picture
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x)
+        ASSERT_EQ(shown.pixel(x, y), (x / block + y / block) % 2 ? b : a) << x << ", " << y;
+  }
+}
+
+// A plain copy from a picture with fine pixels gives the destination its fine pixels, shifted
+// and stretched as its own; drawing on a part of the destination makes that part show its own
+// pixels, each a block, while the rest keeps the fine ones.
+TEST(FinePixels, CopiesCarryThemAndDrawingShowsTheBitmapsOwnPixelsAgain) {
+  const ScreenScale screen(2);
+  const QRgb a = qRgb(0x10, 0x20, 0x30), b = qRgb(0xE0, 0xD0, 0xC0);
+  QImage small(4, 4, QImage::Format_RGB32);
+  small.fill(a);
+  const QByteArray smallPng = pngOf(small), twicePng = pngOf(checkerOf(8, 8, a, b));
+  const Picture p = PictureFromBytes(smallPng.constData(), smallPng.size());
+  ASSERT_TRUE(addFinePicture(p, 2, twicePng.constData(), twicePng.size()));
+  HDC source = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(source, p.Handle());
+
+  MemoryBitmap copy(6, 6);
+  ASSERT_TRUE(BitBlt(copy.dc, 2, 1, 4, 4, source, 0, 0, SRCCOPY));
+  ASSERT_EQ(copy.pixels().fineScale(), 2);
+  QImage shown = copy.pixels().fineView();
+  EXPECT_EQ(GetPixel(copy.dc, 3, 2), RGB(0x10, 0x20, 0x30));
+  EXPECT_EQ(shown.pixel(4, 2), a); // the picture's (0, 0) at (2, 1)
+  EXPECT_EQ(shown.pixel(5, 2), b);
+  EXPECT_EQ(shown.pixel(11, 9), a);
+  EXPECT_EQ(shown.pixel(3, 3), 0xFF000000u); // outside the copy: the bitmap's own black
+
+  // A line across it: its pixels show as blocks of the bitmap's own.
+  SetPenColor(copy.dc, RGB(0xFF, 0, 0));
+  MoveToEx(copy.dc, 2, 3, nullptr);
+  LineTo(copy.dc, 6, 3);
+  shown = copy.pixels().fineView();
+  for (int x = 4; x < 12; ++x) {
+    EXPECT_EQ(shown.pixel(x, 6), qRgb(0xFF, 0, 0)) << x;
+    EXPECT_EQ(shown.pixel(x, 7), qRgb(0xFF, 0, 0)) << x;
+  }
+  EXPECT_EQ(shown.pixel(5, 2), b); // above the line: still fine
+
+  // Stretched to twice the size: each device pixel of the picture's becomes a block.
+  MemoryBitmap stretched(8, 8);
+  ASSERT_TRUE(StretchBlt(stretched.dc, 0, 0, 8, 8, source, 0, 0, 4, 4, SRCCOPY));
+  shown = stretched.pixels().fineView();
+  ASSERT_EQ(shown.size(), QSize(16, 16));
+  EXPECT_EQ(shown.pixel(0, 0), a);
+  EXPECT_EQ(shown.pixel(1, 1), a);
+  EXPECT_EQ(shown.pixel(2, 0), b);
+  EXPECT_EQ(shown.pixel(3, 1), b);
+  SelectObject(source, old);
+  DeleteDC(source);
+}
+
+// An 8-bit picture's fine pixels are indices: they follow it through a copy of its pixels
+// into a palette bitmap, a block copy between palette bitmaps and a new colour table, and
+// reach a true-colour bitmap in the table's colours, as a facet is recoloured.
+TEST(FinePixels, PaletteIndicesFollowTheColourTable) {
+  const ScreenScale screen(2);
+  QImage small(4, 2, QImage::Format_Indexed8);
+  small.setColorTable({qRgb(10, 10, 10), qRgb(200, 200, 200)});
+  small.fill(0);
+  QImage twice(8, 4, QImage::Format_Indexed8);
+  twice.setColorTable(small.colorTable());
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x)
+      twice.setPixel(x, y, x % 2);
+  const QByteArray smallPng = pngOf(small), twicePng = pngOf(twice);
+  const Picture p = PictureFromBytes(smallPng.constData(), smallPng.size());
+  ASSERT_EQ(p.bitCount(), 8);
+  ASSERT_TRUE(addFinePicture(p, 2, twicePng.constData(), twicePng.size()));
+  HDC pictureDc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(pictureDc, p.Handle());
+  PaletteDib original(4, 2), recoloured(4, 2);
+  RGBQUAD table[256];
+  ASSERT_EQ(GetDIBColorTable(pictureDc, 0, 256, table), 256u);
+  BITMAPINFO info{};
+  info.bmiHeader.biWidth = 4;
+  info.bmiHeader.biHeight = 2;
+  info.bmiHeader.biBitCount = 8;
+  ASSERT_EQ(GetDIBits(pictureDc, p.Handle(), 0, 2, original.bits, &info, DIB_RGB_COLORS), 2);
+  SetDIBColorTable(original.dc, 0, 256, table);
+  SetDIBColorTable(recoloured.dc, 0, 256, table);
+  ASSERT_TRUE(BitBlt(recoloured.dc, 0, 0, 4, 2, original.dc, 0, 0, SRCCOPY));
+  const RGBQUAD green{0, 180, 0, 0}; // entry 1 recoloured
+  SetDIBColorTable(recoloured.dc, 1, 1, &green);
+  MemoryBitmap shown(4, 2);
+  ASSERT_TRUE(BitBlt(shown.dc, 0, 0, 4, 2, recoloured.dc, 0, 0, SRCCOPY));
+  EXPECT_EQ(GetPixel(shown.dc, 1, 0), RGB(10, 10, 10)); // its own pixels: index 0
+  const QImage fine = shown.pixels().fineView();
+  ASSERT_EQ(fine.size(), QSize(8, 4));
+  EXPECT_EQ(fine.pixel(2, 1), qRgb(10, 10, 10));
+  EXPECT_EQ(fine.pixel(3, 1), qRgb(0, 180, 0));
+  SelectObject(pictureDc, old);
+  DeleteDC(pictureDc);
+}
+
+// On a screen of scale 2 a pixel of the screen reads as the top-left device pixel of its
+// block, a colour that is on the screen, never a mix; a block copied from the screen keeps
+// every device pixel as its fine pixels, magnified as its own are.
+TEST(FinePixels, TheScreenIsReadInItsDevicePixels) {
+  const ScreenScale screen(2);
+  const QRgb a = qRgb(0xFF, 0x00, 0x00), b = qRgb(0x00, 0x00, 0xFF);
+  QImage still = checkerOf(40, 20, a, b); // 20 x 10 pixels of 2 x 2
+  still.setDevicePixelRatio(2);
+  detail::setScreenPicture(still, QPoint(100, 200));
+  HDC dc = GetDC(nullptr);
+  EXPECT_EQ(GetPixel(dc, 100, 200), RGB(0xFF, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 105, 207), RGB(0xFF, 0, 0)); // (10, 14) in device pixels: a
+  EXPECT_EQ(GetPixel(dc, 119, 209), RGB(0xFF, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 120, 200), CLR_INVALID); // beside the picture
+  MemoryBitmap view(8, 8);
+  ASSERT_TRUE(StretchBlt(view.dc, 0, 0, 8, 8, dc, 104, 204, 2, 2, SRCCOPY));
+  EXPECT_EQ(GetPixel(view.dc, 7, 7), RGB(0xFF, 0, 0));
+  const QImage fine = view.pixels().fineView();
+  ASSERT_EQ(fine.size(), QSize(16, 16));
+  // Four device pixels each way, each magnified four times.
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      ASSERT_EQ(fine.pixel(x, y), (x / 4 + y / 4) % 2 ? b : a) << x << ", " << y;
+  ReleaseDC(GetDesktopWindow(), dc);
+  detail::setScreenPicture(QImage(), QPoint());
 }
 
 TEST(Text, MeasuresInTheDefaultFont) {
