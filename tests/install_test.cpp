@@ -179,6 +179,8 @@ TEST_F(PrivateInstall, TheRuntimeLibrariesLiveInTheProgramsFolderFoundByRunPath)
         << theme;
   }
   EXPECT_TRUE(fs::is_regular_file(prefix / "share/applications/huewright.desktop"));
+  // Sessions are the user's own, under the user's data folder: none beside the program.
+  EXPECT_FALSE(fs::exists(privateFolder() / "Sessions"));
   const fs::path metainfo = prefix / "share/metainfo/example.huewright.Huewright.metainfo.xml";
   std::string out;
   EXPECT_EQ(run("appstreamcli validate --no-net " + quoted(metainfo), &out), 0) << out;
@@ -266,6 +268,7 @@ TEST_F(PrivateInstall, UninstallKeepsTheUsersFilesAndOtherRegistrations) {
   install();
   {
     std::ofstream(privateFolder() / "Palettes/Mine.pal") << "JASC-PAL\r\n0100\r\n0\r\n";
+    fs::create_directory(privateFolder() / "Sessions");
     std::ofstream(privateFolder() / "Sessions/Evening.dat") << "<Settings/>";
   }
   std::string out;

@@ -285,6 +285,29 @@ int main(int argc, char** argv) {
       circle(field, QPoint(field->width() / 2, field->height() / 2),
              std::min(field->width(), field->height()) / 2 - 8);
 
+  // `bench_redraw --only <case>` repeats one case of ours, for a profiler:
+  // strip, wheel, or change (a colour change in the RGB model), and how many
+  // times (44 unless said).
+  if (argc >= 3 && std::string(argv[1]) == "--only") {
+    const std::string only = argv[2];
+    const int times = argc >= 4 ? std::atoi(argv[3]) : 4 * kRounds;
+    f.clickModelButton(1);
+    settle();
+    for (int round = 0; round < times; ++round) {
+      if (only == "strip") drag(ours, ourStrip);
+      if (only == "wheel") drag(ours, ourWheel);
+      if (only == "change")
+        for (int n = 0; n < kChanges; ++n) {
+          f.adoptColor(colourOf(n));
+          settle();
+        }
+    }
+    unloadMainWindow();
+    settle();
+    std::filesystem::remove_all(home);
+    return 0;
+  }
+
   // Rounds of the peers and every case of ours, one after the other; each keeps
   // its best. On a shared machine a quiet moment then serves both sides of a
   // ratio, where timing each side in a block of its own would not.

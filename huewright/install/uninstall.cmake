@@ -78,8 +78,7 @@ foreach(path IN LISTS installed)
 endforeach()
 message(STATUS "Removed ${removed} files installed under ${prefix}")
 
-# The program's folder: its empty subfolders first (Sessions is installed
-# empty), deepest first.
+# The program's folder: its subfolders left empty, deepest first.
 set(private "${prefix}/${PRIVATE_DIR}")
 if(IS_DIRECTORY "${private}")
   file(GLOB_RECURSE below LIST_DIRECTORIES true "${private}/*")

@@ -29,6 +29,7 @@
 #include "huewright/decorator/dib_section_256.h"
 #include "huewright/output/export_list_page.h"
 #include "huewright/shell/dib_section_region.h"
+#include "huewright/shell/pixel_block.h"
 #include "huewright/web/frame_colors.h"
 #include "platform/forms/common_dialog.h"
 #include "platform/forms/control_array.h"
@@ -391,6 +392,7 @@ private:
   void saveSettings();
   void paintStrip(PictureBox& strip, int index, bool fixed);
   ShownStrips shownStrips;
+  PixelBlock stripRow, brightnessBands;
   PictureBox& strip(int index);
   void showButton(ControlArray<ImageControl>& button, int shown);
   void tabPressed(ControlArray<ImageControl>& tab, int16_t mode);

@@ -149,7 +149,15 @@ void Form1::paintStrip(PictureBox& s, int index, bool fixed) {
     shownStrips.forget();
   else if (!shownStrips.changes(index, cols))
     return;
+  // Column i in cols[i] down the strip's whole inner height, into its kept
+  // image (the strips are measured in pixels), and the pen where the last box
+  // would leave it; a box per column where no row can be made.
   const float h = s.ScaleHeight();
+  if (stripRow.drawColumns(s.hDC(), cols, static_cast<int>(h) + 1)) {
+    s.setCurrentX(static_cast<float>(kStripColumns));
+    s.setCurrentY(h);
+    return;
+  }
   for (int i = 0; i < kStripColumns; ++i)
     s.Line(Pt(static_cast<float>(i), 0), Pt(static_cast<float>(i) + 1, h),
            cols[static_cast<size_t>(i)], BF);

@@ -2,6 +2,7 @@
 // outline, the hue/saturation wheel and the brightness bar, with the drags
 // that change the current colour through them.
 
+#include <array>
 #include <cmath>
 
 #include "huewright/colour/mixer_state.h"
@@ -68,9 +69,18 @@ void Form1::drawBrightness() {
                 b = mainConverter.Brightness(currentHSB);
   wheelBrightness = b;
   const HDC bar = Picture4.hDC();
-  for (int n = 100; n >= 0; --n) {
-    Picture5.setBackColor(mainConverter.HSBToRGB(mainConverter.HSBToLong(h, s, n)));
-    gdi::BitBlt(bar, 0, 200 - 2 * n, 26, 2, Picture5.hDC(), 0, 0, gdi::SRCCOPY);
+  // The bands in one transfer where a block can be made, and the one-colour
+  // source left as the last band left it.
+  std::array<RGBLong, 101> bands;
+  for (int n = 0; n <= 100; ++n)
+    bands[static_cast<size_t>(n)] = mainConverter.HSBToRGB(mainConverter.HSBToLong(h, s, n));
+  if (brightnessBands.drawBands(bar, bands.data(), 101, 26)) {
+    Picture5.setBackColor(bands[0]);
+  } else {
+    for (int n = 100; n >= 0; --n) {
+      Picture5.setBackColor(bands[static_cast<size_t>(n)]);
+      gdi::BitBlt(bar, 0, 200 - 2 * n, 26, 2, Picture5.hDC(), 0, 0, gdi::SRCCOPY);
+    }
   }
   Picture4.Refresh();
 }

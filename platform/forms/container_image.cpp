@@ -117,6 +117,7 @@ bool touch(const QRect& a, const QRect& b) {
 struct RepaintQueue {
   std::vector<ContainerImpl*> waiting;
   QPointer<QObject> postedTo;
+  bool flushing = false;
 };
 
 RepaintQueue& repaintQueue() {
@@ -128,32 +129,17 @@ RepaintQueue& repaintQueue() {
 
 void flushRepaints() {
   RepaintQueue& q = repaintQueue();
-  q.postedTo = nullptr;
-  const std::vector<ContainerImpl*> waiting = std::move(q.waiting);
-  q.waiting.clear();
-  // Boxes with regions are repainted through their container, all of a
-  // container's in one request: the harmony swatches change together.
-  std::vector<std::pair<QPointer<QWidget>, QRegion>> throughParents;
-  for (ContainerImpl* c : waiting) {
-    const QRect area = c->pendingArea;
-    c->pendingArea = QRect();
-    QWidget* w = c->widget.data();
-    if (!w || area.isEmpty() || !w->isVisible()) continue;
-    QWidget* parent = w->parentWidget();
-    if (!parent || w->mask().isEmpty()) {
-      w->update(area);
-      continue;
-    }
-    const QRect inParent = area.intersected(w->rect()).translated(w->pos());
-    auto it = std::find_if(throughParents.begin(), throughParents.end(),
-                           [&](const auto& p) { return p.first == parent; });
-    if (it == throughParents.end())
-      throughParents.emplace_back(parent, QRegion(inParent));
-    else
-      it->second += inParent;
+  // A box with a region hands its requests to its container, which may then
+  // wait in turn: they are all handed over in this one pass.
+  q.flushing = true;
+  while (!q.waiting.empty()) {
+    const std::vector<ContainerImpl*> waiting = std::move(q.waiting);
+    q.waiting.clear();
+    for (ContainerImpl* c : waiting)
+      c->flushRepaint();
   }
-  for (const auto& [parent, region] : throughParents)
-    if (parent) parent->update(region);
+  q.flushing = false;
+  q.postedTo = nullptr;
 }
 
 ContainerImpl::~ContainerImpl() {
@@ -510,6 +496,7 @@ void ContainerImpl::requestRepaint(const QRect& area) {
     pendingArea = area;
     RepaintQueue& q = repaintQueue();
     q.waiting.push_back(this);
+    if (q.flushing) return; // handed over in the pass under way
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) {
       flushRepaints();
@@ -544,8 +531,13 @@ void ContainerImpl::repaintNow(const QRect& area) {
   if (parent && !w->mask().isEmpty()) {
     // A box with a region is repainted through its container: Qt then works
     // with rectangles, where the region's many would make each of its own
-    // region sums slow.
-    parent->update(area.intersected(w->rect()).translated(w->pos()));
+    // region sums slow; and with the container's other requests, merged as
+    // they are, so that swatches side by side go as one rectangle.
+    const QRect inParent = area.intersected(w->rect()).translated(w->pos());
+    if (Container* host = containerOfWidget(parent))
+      of(*host).requestRepaint(inParent);
+    else
+      parent->update(inParent);
     return;
   }
   w->update(area);
@@ -621,7 +613,19 @@ Control* ContainerImpl::lightAt(QPoint p) const {
   return nullptr;
 }
 
-void ContainerImpl::paintLight(QPainter& painter, const QRegion& area) {
+namespace {
+
+// Qt's raster engine keeps a clip that was switched off and reuses it, still
+// off, for the next region set with ReplaceClip, which is then ignored:
+// switched on first, the region counts.
+void clipTo(QPainter& painter, const QRegion& region) {
+  painter.setClipping(true);
+  painter.setClipRegion(region, Qt::ReplaceClip);
+}
+
+} // namespace
+
+void ContainerImpl::paintLight(QPainter& painter, const QRegion& area, QWidget* within) {
   if (light.empty() || area.isEmpty()) return;
   const QRect bounds = area.boundingRect();
   const bool oneRect = area.rectCount() == 1;
@@ -633,8 +637,13 @@ void ContainerImpl::paintLight(QPainter& painter, const QRegion& area) {
     // Clipped to its rectangle, as a window of its own would be. The
     // painter's state is set back by hand: saving it costs an allocation,
     // and each control sets the pen, brush and font it draws with.
+    if (within) {
+      clipTo(painter, within->mask());
+      clipToFineMask(painter, within);
+      painter.setClipRect(entry.rect, Qt::IntersectClip);
+    }
     painter.translate(entry.rect.topLeft());
-    painter.setClipRect(QRect(QPoint(0, 0), entry.rect.size()), Qt::ReplaceClip);
+    if (!within) painter.setClipRect(QRect(QPoint(0, 0), entry.rect.size()), Qt::ReplaceClip);
     entry.control->render(painter, false);
     painter.setClipping(false);
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -642,11 +651,107 @@ void ContainerImpl::paintLight(QPainter& painter, const QRegion& area) {
   }
 }
 
+void ContainerImpl::paintAll(QPainter& painter, const QRegion& area) {
+  paint(painter, area);
+  paintLight(painter, area);
+  const QRect bounds = area.boundingRect();
+  for (const Shaped& shaped : shapedChildren) {
+    QWidget* w = shaped.widget.data();
+    if (!w || w->isHidden() || !w->geometry().intersects(bounds)) continue;
+    const QRect r = w->geometry();
+    if (!area.intersects(r)) continue;
+    ContainerImpl& box = *shaped.box;
+    const QRegion part = (area & r).translated(-r.topLeft());
+    painter.translate(r.topLeft());
+    // Its region, and its outline in device pixels where it has one.
+    clipTo(painter, w->mask());
+    clipToFineMask(painter, w);
+    box.paint(painter, part);
+    box.paintLight(painter, part, w);
+    painter.setClipping(false);
+    painter.translate(-r.topLeft());
+  }
+}
+
+namespace {
+
+// The picture box whose widget this is, if it is one.
+Container* pictureBoxOf(QWidget* w) {
+  auto* cw = dynamic_cast<ControlWidget*>(w);
+  return cw ? dynamic_cast<Container*>(cw->control()) : nullptr;
+}
+
+} // namespace
+
+void ContainerImpl::reviewShapedChildren() {
+  QWidget* host = widget.data();
+  if (!host) return;
+  // Back to front: a box is drawn here when every shown widget below it that
+  // it meets is drawn here too, as Qt draws its own widgets over the
+  // container's paint.
+  std::vector<Shaped> drawn;
+  std::vector<QRect> apart; // shown widgets below that Qt draws itself
+  holdsShaped = false;
+  for (QObject* o : host->children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || w->isWindow()) continue;
+    Container* box = pictureBoxOf(w);
+    const bool shaped = box && !w->mask().isEmpty();
+    holdsShaped = holdsShaped || shaped;
+    const bool here = shaped && box->children().empty() &&
+                      std::none_of(apart.begin(), apart.end(),
+                                   [&](const QRect& r) { return r.intersects(w->geometry()); });
+    if (here)
+      drawn.push_back(Shaped{w, &of(*box)});
+    else if (!w->isHidden())
+      apart.push_back(w->geometry());
+    if (!box) continue;
+    ContainerImpl& impl = of(*box);
+    if (impl.paintedByParent == here) continue;
+    impl.paintedByParent = here;
+    w->setUpdatesEnabled(!here);
+    if (!w->isHidden()) host->update(w->geometry());
+  }
+  shapedChildren = std::move(drawn);
+}
+
 void updatePaintsOpaque(QWidget* w) {
   // A box with a region lets its container show through, and is left out of
   // what Qt counts as covered for the same reason as above.
-  if (dynamic_cast<Container*>(controlOfWidget(w)))
-    w->setAttribute(Qt::WA_OpaquePaintEvent, w->mask().isEmpty());
+  Container* box = pictureBoxOf(w);
+  if (!box) return;
+  w->setAttribute(Qt::WA_OpaquePaintEvent, w->mask().isEmpty());
+  ContainerImpl& impl = ContainerImpl::of(*box);
+  if (w->mask().isEmpty() && !impl.paintedByParent) return;
+  // The container shows the new outline; Qt would have the box show it.
+  if (impl.paintedByParent && !w->isHidden()) w->parentWidget()->update(w->geometry());
+  if (Container* host = containerOfWidget(w->parentWidget()))
+    ContainerImpl::of(*host).reviewShapedChildren();
+}
+
+void windowedChildLeaving(Control& c) {
+  QWidget* w = c.widget();
+  auto* box = dynamic_cast<Container*>(&c);
+  if (!w || !box || !ContainerImpl::of(*box).paintedByParent || w->isHidden()) return;
+  if (QWidget* host = w->parentWidget()) host->update(w->geometry());
+}
+
+void windowedChildChanged(Control& c, const QRect& before) {
+  QWidget* w = c.widget();
+  Container* host = w ? containerOfWidget(w->parentWidget()) : nullptr;
+  if (!host) return;
+  ContainerImpl& container = ContainerImpl::of(*host);
+  // Qt repaints for a widget that goes, moves or changes size through the
+  // widget itself, which a box drawn by its container no longer does.
+  auto* box = dynamic_cast<Container*>(&c);
+  const bool drawnHere = box && ContainerImpl::of(*box).paintedByParent;
+  if (drawnHere) {
+    if (QWidget* hostWidget = container.widget.data()) {
+      hostWidget->update(before);
+      if (!w->isHidden()) hostWidget->update(w->geometry());
+    }
+  }
+  if (container.holdsShaped || drawnHere || !w->mask().isEmpty()) container.reviewShapedChildren();
 }
 
 gdi::detail::Target& ContainerImpl::drawTarget() {

@@ -164,12 +164,16 @@ Form& Control::parentForm() const {
 void Control::setContainer(Container& container) {
   if (&container == container_) return;
   const float left = Left(), top = Top();
+  detail::windowedChildLeaving(*this);
+  Container& old = *container_;
   container_->removeChild(this);
   container_ = &container;
   container_->addChild(this);
   if (QWidget* w = widget()) {
     w->setParent(container.containerWidget());
     w->setVisible(visible_);
+    detail::ContainerImpl::of(old).reviewShapedChildren();
+    detail::windowedChildChanged(*this, QRect());
   }
   px_[0] = container.toPixelsX(left);
   px_[1] = container.toPixelsY(top);
@@ -255,7 +259,11 @@ void Control::applyGeometry() {
   if (windowless_) {
     detail::ContainerImpl::of(*container_).moveLight(this, g);
   } else if (QWidget* w = widget()) {
-    if (w->geometry() != g) w->setGeometry(g);
+    const QRect before = w->geometry();
+    if (before != g) {
+      w->setGeometry(g);
+      detail::windowedChildChanged(*this, before);
+    }
   } else {
     return;
   }
@@ -269,8 +277,12 @@ void Control::setVisible(bool v) {
     detail::ContainerImpl::of(*container_).requestRepaint(detail::shownRect(*this));
     return;
   }
+  const bool changed = visible_ != v;
   visible_ = v;
-  if (QWidget* w = widget()) w->setVisible(v);
+  QWidget* w = widget();
+  if (!w) return;
+  w->setVisible(v);
+  if (changed) detail::windowedChildChanged(*this, w->geometry());
 }
 
 void Control::setEnabled(bool v) {
@@ -294,6 +306,7 @@ void Control::ZOrder(int16_t position) {
     w->raise();
   else
     w->lower();
+  detail::windowedChildChanged(*this, w->geometry());
 }
 
 void Control::setToolTipText(const std::string& text) {

@@ -39,9 +39,7 @@ void FormWidget::paintEvent(QPaintEvent* e) {
   if (!form_) return;
   QPainter p(this);
   clipToFineMask(p, this);
-  ContainerImpl& impl = ContainerImpl::of(*form_);
-  impl.paint(p, e->region());
-  impl.paintLight(p, e->region());
+  ContainerImpl::of(*form_).paintAll(p, e->region());
 }
 
 void FormWidget::mousePressEvent(QMouseEvent* e) {

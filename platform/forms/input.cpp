@@ -521,9 +521,7 @@ void ControlWidget::paintEvent(QPaintEvent* e) {
   // over its image.
   if (auto* box = dynamic_cast<Container*>(control_)) {
     clipToFineMask(p, this);
-    ContainerImpl& impl = ContainerImpl::of(*box);
-    impl.paint(p, e->region());
-    impl.paintLight(p, e->region());
+    ContainerImpl::of(*box).paintAll(p, e->region());
   } else {
     control_->render(p, false);
   }

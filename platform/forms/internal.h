@@ -94,9 +94,18 @@ Control* controlOfWidget(const QWidget* w);
 void setControlOfWidget(QWidget* w, Control* c);
 
 // Tells Qt whether a control's widget paints every pixel of its rectangle:
-// a picture box does, unless a region lets what lies beneath show through.
-// Called when the control is made and whenever its region changes.
+// a picture box does, unless a region lets what lies beneath show through;
+// and has its container decide again whether it draws the box (see
+// ContainerImpl::paintedByParent). Called when the control is made and
+// whenever its region changes.
 void updatePaintsOpaque(QWidget* w);
+// A windowed control's place, size, visibility or stacking order changed
+// (`before` is where it was shown): its container decides again which of its
+// shaped boxes it draws itself, and repaints where a box it draws was and is.
+void windowedChildChanged(Control& c, const QRect& before);
+// A windowed control is about to leave its container: where the container
+// drew it is repainted.
+void windowedChildLeaving(Control& c);
 // A window's outline in device pixels (see SetWindowFineRgn), none for an
 // empty region; a top-level window is shaped by it on the screen at once,
 // and again each time it is shown (Qt shapes it by its mask when it makes it).
@@ -184,8 +193,27 @@ struct ContainerImpl : gdi::detail::Canvas {
   // The topmost shown windowless control at a point that takes the mouse.
   Control* lightAt(QPoint p) const;
   // Draws the shown windowless controls that meet the area, each clipped to
-  // its rectangle, over what the container shows.
-  void paintLight(QPainter& painter, const QRegion& area);
+  // its rectangle (and to the region and outline of the widget `within`, when
+  // given), over what the container shows.
+  void paintLight(QPainter& painter, const QRegion& area, QWidget* within = nullptr);
+
+  // A picture box with a region is drawn by its container, in the container's
+  // own paint and clipped to the region, while nothing windowed lies below it
+  // and it holds no windowed controls: Qt then deals in rectangles only,
+  // where a box painting itself made it clip, merge and flush the region's
+  // many rectangles on every change. Its widget stays, for input, and is told
+  // not to paint.
+  bool paintedByParent = false;
+  struct Shaped {
+    QPointer<QWidget> widget; // gone with the box
+    ContainerImpl* box;
+  };
+  std::vector<Shaped> shapedChildren; // painted here, back to front
+  bool holdsShaped = false;           // any child with a region
+  void reviewShapedChildren();
+  // The container's image, its windowless controls and its shaped boxes over
+  // the area: all a paint event of its widget draws.
+  void paintAll(QPainter& painter, const QRegion& area);
   void changed(const QRect& area);
   void layerChanged(const QRect& area);
   // Repaint requests are gathered while drawing and handed to Qt once the

@@ -408,6 +408,8 @@ int SetWindowFineRgn(HWND hwnd, gdi::HRGN region, int scale) {
       QTransform::fromScale(k, k).map(fine) & QTransform::fromScale(device, device).map(w->mask());
   detail::setFineMask(w, fine);
   w->update();
+  // A box its container draws is repainted there.
+  detail::updatePaintsOpaque(w);
   return 1;
 }
 
@@ -417,8 +419,10 @@ gdi::BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy
   if (!w) return 0;
   if (f && (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST))
     f->setTopmost(insertAfter == HWND_TOPMOST);
+  const QRect before = w->geometry();
   if (!(flags & SWP_NOMOVE)) w->move(x, y);
   if (!(flags & SWP_NOSIZE)) w->resize(cx, cy);
+  if (Control* c = controlFromHwnd(hwnd); c && !f) detail::windowedChildChanged(*c, before);
   return 1;
 }
 

@@ -111,8 +111,10 @@ BOOL StretchBlt(HDC destDc, int x, int y, int width, int height, HDC sourceDc, i
   }
 
   // Rows copied into a 32-bit bitmap from a 32-bit one, or from an 8-bit one through its
-  // colour table (as a recoloured facet is drawn on every recolour).
-  if (!stretched && rop == SRCCOPY && sb && db && sb != db &&
+  // colour table (as a recoloured facet is drawn on every recolour); stretched only
+  // downward, each row copies the source row it stands for (a slider strip's columns,
+  // one row stretched down the strip).
+  if (width == sourceWidth && rop == SRCCOPY && sb && db && sb != db &&
       (sb->bitCount() == 32 || sb->bitCount() == 8) && db->bitCount() == 32) {
     // Columns whose source lies inside the source bitmap.
     const int64_t shift = int64_t{sx} - x;
@@ -126,7 +128,8 @@ BOOL StretchBlt(HDC destDc, int x, int y, int width, int height, HDC sourceDc, i
       for (size_t i = 0; i < opaque.size(); ++i)
         opaque[i] = (sb->colors()[i] & 0xFFFFFFu) | 0xFF000000u;
     for (int ty = destArea.top(); ty <= destArea.bottom() && left <= right; ++ty) {
-      const int64_t ry = int64_t{sy} + (int64_t{ty} - y);
+      const int64_t ry = stretched ? int64_t{sy} + (int64_t{ty} - y) * sourceHeight / height
+                                   : int64_t{sy} + (int64_t{ty} - y);
       if (ry < 0 || ry >= sb->height()) continue;
       uint32_t* out = reinterpret_cast<uint32_t*>(db->row(ty)) + left;
       if (sb->bitCount() == 8) {

@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QWidget>
+#include <QWindow>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -119,21 +122,38 @@ public:
   explicit KeyFilter(std::function<void(int16_t, int16_t)> f) : forward_(std::move(f)) {}
 
 protected:
-  bool eventFilter(QObject*, QEvent* e) override {
+  bool eventFilter(QObject* receiver, QEvent* e) override {
     if (e->type() != QEvent::KeyPress) return false;
     auto* k = static_cast<QKeyEvent*>(e);
-    // One event reaches the filter once per widget it propagates to.
-    if (k == last_ && k->timestamp() == lastTime_) return false;
+    // One event reaches the filter once per receiver it travels through: its
+    // window, the focus widget there, then each parent widget in turn. Its
+    // address alone tells nothing, since the next key press is often made in
+    // the same place on the stack.
+    const bool travelling =
+        k == last_ && k->timestamp() == lastTime_ && passesOn(lastReceiver_.data(), receiver);
     last_ = k;
     lastTime_ = k->timestamp();
-    forward_(keyCodeOfQt(k), shiftOfQt(k->modifiers()));
+    lastReceiver_ = receiver;
+    if (!travelling) forward_(keyCodeOfQt(k), shiftOfQt(k->modifiers()));
     return false;
   }
 
 private:
+  // Whether Qt hands a key event from one receiver on to the next: from a
+  // window to a widget shown in it, from a widget to its parent.
+  static bool passesOn(QObject* from, QObject* to) {
+    auto* widget = qobject_cast<QWidget*>(to);
+    if (!from || !widget) return false;
+    if (auto* window = qobject_cast<QWindow*>(from))
+      return widget->window()->windowHandle() == window;
+    auto* child = qobject_cast<QWidget*>(from);
+    return child && !child->isWindow() && child->parentWidget() == widget;
+  }
+
   std::function<void(int16_t, int16_t)> forward_;
   const QKeyEvent* last_ = nullptr;
   quint64 lastTime_ = 0;
+  QPointer<QObject> lastReceiver_;
 };
 
 } // namespace

@@ -8,9 +8,13 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPixmap>
+#include <QRegion>
 #include <QScreen>
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "platform/forms/internal.h"
 #include "platform/forms/tests/test_form.h"
@@ -225,6 +229,161 @@ TEST(Repaint, WhatAChangeLeavesAsItWasIsNotPaintedAgain) {
     processEvents();
     EXPECT_EQ(counter.paints > 0, c.paints);
   }
+  EXPECT_EQ(onScreen(f), grab(f));
+}
+
+// Where two pictures of the same size differ, in words; empty when they do not.
+std::string difference(const Snapshot& a, const Snapshot& b) {
+  if (a.width != b.width || a.height != b.height) return "the sizes differ";
+  int n = 0;
+  QRect where;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) ++n, where |= QRect(x, y, 1, 1);
+  if (n == 0) return "";
+  return std::to_string(n) + " pixels differ within (" + std::to_string(where.left()) + ", " +
+         std::to_string(where.top()) + ")-(" + std::to_string(where.right()) + ", " +
+         std::to_string(where.bottom()) + ")";
+}
+
+// A box with a region, a hexagon's rough outline: its corners show what lies
+// beneath.
+void shapeAsHexagon(PictureBox& box) {
+  const int w = static_cast<int>(box.pixelWidth()), h = static_cast<int>(box.pixelHeight());
+  gdi::HRGN shape = gdi::CreateRectRgn(w / 4, 0, w - w / 4, h);
+  gdi::HRGN middle = gdi::CreateRectRgn(0, h / 4, w, h - h / 4);
+  gdi::CombineRgn(shape, shape, middle, gdi::RGN_OR);
+  gdi::DeleteObject(middle);
+  SetWindowRgn(box.hWnd(), shape, 1);
+}
+
+struct Swatches : TestForm {
+  PictureBox under{*this, "Picture5"}; // made first: below the swatches
+  ControlArray<PictureBox> swatch{*this, "Picture20", {0, 1}};
+  Label caption{*this, "Label4"};
+  Swatches() {
+    under.setPixelGeometry(150, 100, 40, 40);
+    under.setBackColor(0x00FFFF);
+    for (int16_t i = 0; i <= 1; ++i) {
+      swatch(i).setPixelGeometry(10 + 36 * i, 10 + 20 * (i % 2), 40, 32);
+      swatch(i).setBackColor(0x0000FF + 0x200000 * i);
+      shapeAsHexagon(swatch(i));
+    }
+    caption.setPixelGeometry(10, 120, 100, 16);
+    caption.setBackStyle(vbTransparent);
+    caption.setCaption("Analogous");
+    Show();
+  }
+};
+
+TEST(Repaint, ABoxWithARegionShowsWhereverItGoes) {
+  Swatches f;
+  PictureBox& s = f.swatch(1);
+  auto extra = std::make_unique<PictureBox>(f, "Picture9");
+  extra->setPixelGeometry(10, 100, 40, 32);
+  extra->setBackColor(0xFF0000);
+  shapeAsHexagon(*extra);
+  struct Change {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Change changes[] = {
+      {"a new colour", [&] { s.setBackColor(0x00FF00); }},
+      {"hidden", [&] { s.setVisible(false); }},
+      {"shown again", [&] { s.setVisible(true); }},
+      {"moved", [&] { s.Move(60, 70); }},
+      {"made larger", [&] { s.Move(60, 70, 50, 40); }},
+      {"given a new region", [&] { shapeAsHexagon(s); }},
+      {"drawn on",
+       [&] {
+         s.Line({0, 0}, {49, 39}, 0xFFFFFF);
+       }},
+      {"its region taken away", [&] { SetWindowRgn(s.hWnd(), nullptr, 1); }},
+      {"its region again", [&] { shapeAsHexagon(s); }},
+      {"moved onto the box below it", [&] { s.Move(140, 90); }},
+      {"the box below raised over it", [&] { f.under.ZOrder(0); }},
+      {"the box below sent back under it", [&] { f.under.ZOrder(1); }},
+      {"moved off the box below", [&] { s.Move(60, 70); }},
+      {"moved into the box below",
+       [&] {
+         s.setContainer(f.under);
+         s.Move(-10, -10);
+         EXPECT_EQ(grab(f).pixel(150 - 10 + 35, 100 - 10 + 15), 0x00FF00u);
+       }},
+      {"and back onto the form",
+       [&] {
+         s.setContainer(f);
+         s.Move(60, 70);
+       }},
+      {"the caption moved into it", [&] { f.caption.Move(60, 80); }},
+      {"a swatch unloaded", [&] { f.swatch.Unload(2); }},
+      {"a box with a region deleted", [&] { extra.reset(); }},
+  };
+  f.swatch.Load(2); // an element made at run time, so that it can go
+  f.swatch(2).setPixelGeometry(100, 60, 40, 32);
+  f.swatch(2).setBackColor(0xFF00FF);
+  f.swatch(2).setVisible(true);
+  shapeAsHexagon(f.swatch(2));
+  EXPECT_EQ(difference(onScreen(f), grab(f)), "");
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    EXPECT_EQ(difference(onScreen(f), grab(f)), "");
+  }
+  // And the pixels themselves: the box where it is, and its corner and the
+  // places boxes left showing the form.
+  const Snapshot screen = onScreen(f);
+  EXPECT_EQ(screen.pixel(60 + 35, 70 + 15), 0x00FF00u);
+  EXPECT_EQ(screen.pixel(60 + 1, 70 + 1), rgbOf(0x404040));
+  EXPECT_EQ(screen.pixel(140 + 5, 90 + 20), rgbOf(0x404040));
+  EXPECT_EQ(screen.pixel(100 + 20, 60 + 16), rgbOf(0x404040));
+  const Snapshot box = grab(s);
+  EXPECT_EQ(box.pixel(35, 15), 0x00FF00u);
+}
+
+TEST(Repaint, ABoxWithARegionStaysAboveAWindowedBoxBelowIt) {
+  Swatches f;
+  PictureBox& s = f.swatch(0);
+  // Over the box made before it, which Qt draws over whatever its container
+  // draws: the swatch draws itself there, and again once it is moved off.
+  for (const QPoint at : {QPoint(140, 90), QPoint(10, 10), QPoint(152, 102)}) {
+    SCOPED_TRACE(at.x());
+    s.Move(at.x(), at.y());
+    const Snapshot screen = onScreen(f);
+    EXPECT_EQ(screen, grab(f));
+    EXPECT_EQ(screen.pixel(at.x() + 20, at.y() + 16), rgbOf(0x0000FF));
+    EXPECT_EQ(screen.pixel(at.x() + 1, at.y() + 1),
+              QRect(150, 100, 40, 40).contains(at.x() + 1, at.y() + 1) ? rgbOf(0x00FFFF)
+                                                                       : rgbOf(0x404040));
+  }
+}
+
+TEST(Repaint, BoxesWithRegionsAreRepaintedByTheirContainerAsOneRectangle) {
+  Swatches f;
+  processEvents();
+  PaintCounter form, boxes;
+  f.containerWidget()->installEventFilter(&form);
+  for (int16_t i = 0; i <= 1; ++i)
+    f.swatch(i).widget()->installEventFilter(&boxes);
+  QRegion painted;
+  struct Region : QObject {
+    QRegion& area;
+    explicit Region(QRegion& a) : area(a) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) area += static_cast<QPaintEvent*>(e)->region();
+      return false;
+    }
+  } region(painted);
+  f.containerWidget()->installEventFilter(&region);
+  // The two swatches touch: one new colour each is one paint of the form,
+  // over one rectangle, and none of the swatches' own widgets.
+  for (int16_t i = 0; i <= 1; ++i)
+    f.swatch(i).setBackColor(0x00FF00 + i);
+  processEvents();
+  EXPECT_EQ(form.paints, 1);
+  EXPECT_EQ(boxes.paints, 0);
+  EXPECT_EQ(painted.rectCount(), 1);
+  EXPECT_EQ(painted.boundingRect(), QRect(10, 10, 76, 52));
   EXPECT_EQ(onScreen(f), grab(f));
 }
 

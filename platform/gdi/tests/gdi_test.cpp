@@ -248,6 +248,59 @@ TEST(Transfers, CopiesBetweenTrueColourBitmapsTakeOnlyPixelsInsideBoth) {
   DeleteDC(dest);
 }
 
+// Stretched only downward, each row of the destination is the source row it stands for, the
+// same one the general stretch picks; rows that stand for none outside the source stay.
+TEST(Transfers, StretchedDownwardEachRowRepeatsTheSourceRowItStandsFor) {
+  BITMAPINFO info{};
+  info.bmiHeader.biWidth = 5;
+  info.bmiHeader.biHeight = -4; // top-down
+  info.bmiHeader.biBitCount = 32;
+  void* p = nullptr;
+  HDC src = CreateCompatibleDC(nullptr), dest = CreateCompatibleDC(nullptr);
+  HBITMAP dib = CreateDIBSection(src, &info, DIB_RGB_COLORS, &p, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  auto* bits = static_cast<uint32_t*>(p);
+  auto sourceColour = [](int x, int y) { return RGB(40 * x, 60 * y, 7); };
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) {
+      const COLORREF c = sourceColour(x, y);
+      bits[y * 5 + x] = ((c & 255) << 16) | (c & 0xFF00) | ((c >> 16) & 255);
+    }
+  HBITMAP target = CreateCompatibleBitmap(dest, 5, 8);
+  HGDIOBJ oldSrc = SelectObject(src, dib), oldDest = SelectObject(dest, target);
+  struct Case {
+    int y, h, sy, sh;
+  };
+  const Case cases[] = {
+      {0, 8, 0, 1},  // one row down the whole height, as a slider strip is drawn
+      {0, 6, 0, 2},  // two rows, three times each
+      {-2, 8, 0, 4}, // starting above the destination
+      {1, 6, 2, 3},  // reaching below the source
+      {0, 6, -1, 2}, // starting above the source
+  };
+  const COLORREF marker = RGB(1, 2, 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "rows " << c.sy << "+" << c.sh << " to " << c.y << "+" << c.h);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 5; ++x)
+        SetPixel(dest, x, y, marker);
+    ASSERT_TRUE(StretchBlt(dest, 0, c.y, 5, c.h, src, 0, c.sy, 5, c.sh, SRCCOPY));
+    for (int y = 0; y < 8; ++y) {
+      const int fy = c.sy + (y - c.y) * c.sh / c.h;
+      const bool inside = y >= c.y && y < c.y + c.h && fy >= 0 && fy < 4;
+      for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(GetPixel(dest, x, y), inside ? sourceColour(x, fy) : marker) << x << "," << y;
+    }
+  }
+  SelectObject(src, oldSrc);
+  SelectObject(dest, oldDest);
+  DeleteObject(dib);
+  DeleteObject(target);
+  DeleteDC(src);
+  DeleteDC(dest);
+}
+
 TEST(Transfers, GetDIBitsGivesBottomUp32BitRows) {
   PaletteDib d(3, 2);
   d.bits[4] = 77; // top row (row 1 of the bits), first pixel

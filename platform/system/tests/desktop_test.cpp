@@ -9,6 +9,8 @@
 #include "platform/system/tests/temp_home.h"
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QWidget>
+#include <QWindow>
 
 namespace sys {
 namespace {
@@ -62,6 +64,41 @@ TEST(KeyboardHook, PassesOnlyTheNamedKeysAndOnlyWhileInstalled) {
   hook.removeHook();
   send(Qt::Key_Escape, Qt::NoModifier);
   EXPECT_EQ(seen, (std::vector<int>{107, 27}));
+}
+
+// A key press is passed on once however many receivers it travels through,
+// and every press counts, even one made where the last one was (the same
+// address and time, as the stack gives in an optimised build).
+TEST(KeyboardHook, PassesEachKeyPressOnceHoweverFarItTravels) {
+  SysHook hook;
+  hook.setKeys({27});
+  int seen = 0;
+  hook.KeyDown = [&](int16_t&, int16_t) { ++seen; };
+  ASSERT_EQ(hook.installHook(), 1);
+  QWidget top, other;
+  auto* child = new QWidget(&top); // takes no keys: they go on to `top`
+  top.show();
+  other.show();
+  ASSERT_NE(top.windowHandle(), nullptr);
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  struct Row {
+    const char* what;
+    QObject* receiver;
+  };
+  const Row rows[] = {
+      {"the application", QCoreApplication::instance()},
+      {"the application again", QCoreApplication::instance()},
+      {"a widget inside a window", child},
+      {"the window", top.windowHandle()},
+      {"a widget of another window", &other},
+      {"the widget inside again", child},
+  };
+  int expected = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    QCoreApplication::sendEvent(row.receiver, &escape);
+    EXPECT_EQ(seen, ++expected);
+  }
 }
 
 } // namespace
