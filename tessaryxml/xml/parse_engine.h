@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "tessaryxml/xml/log_base.h"
-#include "tessaryxml/xml/progress_monitor.h"
-#include "tessaryxml/xml/string_buffer.h"
+#include "tessaryxml/base/log_base.h"
+#include "tessaryxml/base/progress_monitor.h"
+#include "tessaryxml/base/string_buffer.h"
 #include "tessaryxml/xml/tree_node.h"
 
 namespace tessaryxml {
