@@ -126,7 +126,9 @@ HW_ALWAYS_INLINE FastLoopEnd fastLoop(FastLoopState& st) {
   if (in > inLast || out >= outStop) return end;
   refill();
   HuffEntry e = lit[hold & kLiteralMask];
-  for (;;) {
+  // That refill may have passed inLast, and a turn refills twice more: every turn, the
+  // first too, starts at or before it.
+  while (in <= inLast) {
     if (e.isLiteral()) {
       // Up to three literals from one refill, each code at most 11 bits here.
       take(e);
