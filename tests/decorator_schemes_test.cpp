@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "huewright/shell/decorator_schemes.h"
+#include "huewright/core/settings_model.h"
+#include "huewright/decorator/decorator_schemes.h"
 #include "huewright/shell/sessions.h"
-#include "huewright/shell/settings_model.h"
 #include "platform/system/files.h"
 #include "tests/component_fixture.h"
 
@@ -66,9 +66,9 @@ TEST_F(Schemes, SavingWritesTheRoomAndOneColourPerFacet) {
   FileDialogScript files;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.room);
-    decoratorRoom = c.room;
-    facetColors.fill(77);
-    std::copy(c.colours.begin(), c.colours.end(), facetColors.begin());
+    decoratorState.decoratorRoom = c.room;
+    decoratorState.facetColors.fill(77);
+    std::copy(c.colours.begin(), c.colours.end(), decoratorState.facetColors.begin());
     const std::string path = sessionPath(c.room == 5 ? "cottage.dcr" : "hall.dcr");
     files.choose(path);
     pressAndRelease(f.Image56);
@@ -156,18 +156,18 @@ TEST_F(Schemes, LoadingBuildsTheRoomWithTheColoursItNames) {
   EXPECT_TRUE(boxes.shown().empty());
   EXPECT_FALSE(files.shown().back().save);
   EXPECT_EQ(files.shown().back().title, "Load Interior or Exterior");
-  EXPECT_EQ(decoratorRoom, 4);
+  EXPECT_EQ(decoratorState.decoratorRoom, 4);
   EXPECT_FALSE(f.Picture91.Visible());
   EXPECT_TRUE(f.Picture3000(11).Visible());
-  EXPECT_EQ(facetColors[0], 255); // the first element of a name counts
+  EXPECT_EQ(decoratorState.facetColors[0], 255); // the first element of a name counts
   EXPECT_EQ(f.Picture3000(0).BackColor(), 255);
-  EXPECT_EQ(facetColors[3], -1);
+  EXPECT_EQ(decoratorState.facetColors[3], -1);
   EXPECT_EQ(f.Picture3000(3).BackColor(), 0xFFFFFF);
-  EXPECT_EQ(facetColors[5], 16777216); // kept as read, the facet left as drawn
+  EXPECT_EQ(decoratorState.facetColors[5], 16777216); // kept as read, the facet left as drawn
   EXPECT_EQ(f.Picture3000(5).BackColor(), 0xFFFFFF);
-  EXPECT_EQ(facetColors[12], -1);
-  for (const FacetUndoEntry& e : facetUndo)
-    EXPECT_EQ(e.control, nullptr);
+  EXPECT_EQ(decoratorState.facetColors[12], -1);
+  for (int16_t i = 0; i <= decoratorState.facetUndo.depth(); ++i)
+    EXPECT_EQ(decoratorState.facetUndo[static_cast<size_t>(i)].control, nullptr);
   EXPECT_TRUE(f.Image55(0).Visible());
 
   std::string error;
@@ -178,19 +178,19 @@ TEST_F(Schemes, LoadingBuildsTheRoomWithTheColoursItNames) {
 
 TEST_F(Schemes, ASessionFileGivesItsRoomAndNothingElse) {
   Form1& f = startInRoom(1);
-  decoratorRoom = 6;
-  facetColors.fill(-1);
-  facetColors[7] = 0x00FFFF;
+  decoratorState.decoratorRoom = 6;
+  decoratorState.facetColors.fill(-1);
+  decoratorState.facetColors[7] = 0x00FFFF;
   std::string error;
   const std::string path = sessionPath("whole.dat");
   ASSERT_TRUE(saveSession(path, error)) << error;
-  decoratorRoom = 1;
-  facetColors.fill(-1);
+  decoratorState.decoratorRoom = 1;
+  decoratorState.facetColors.fill(-1);
   f.adoptColor(0x123456);
   ASSERT_TRUE(loadScheme(path, error)) << error;
-  EXPECT_EQ(decoratorRoom, 6);
+  EXPECT_EQ(decoratorState.decoratorRoom, 6);
   EXPECT_EQ(f.Picture3000(7).BackColor(), 0x00FFFF);
-  EXPECT_EQ(currentRGB, 0x123456);
+  EXPECT_EQ(colourState.currentRGB, 0x123456);
 }
 
 TEST_F(Schemes, AFileThatNamesNoRoomIsReportedAndChangesNothing) {
@@ -219,7 +219,7 @@ TEST_F(Schemes, AFileThatNamesNoRoomIsReportedAndChangesNothing) {
       {"huge.dcr", "<Settings><Decorate><dec_whichroom>65539</dec_whichroom></Decorate></Settings>",
        "it names none of the eight rooms"},
   };
-  const std::array<int32_t, 16> colours = facetColors;
+  const std::array<int32_t, 16> colours = decoratorState.facetColors;
   const int32_t shown = f.Picture3000(1).BackColor();
   MessageBoxScript boxes;
   FileDialogScript files;
@@ -233,11 +233,11 @@ TEST_F(Schemes, AFileThatNamesNoRoomIsReportedAndChangesNothing) {
     ASSERT_EQ(boxes.shown().size(), before + 1);
     EXPECT_EQ(boxes.shown().back().prompt,
               "The scheme " + path + " could not be read: " + c.reason + ". Nothing was changed.");
-    EXPECT_EQ(decoratorRoom, 2);
-    EXPECT_EQ(facetColors, colours);
+    EXPECT_EQ(decoratorState.decoratorRoom, 2);
+    EXPECT_EQ(decoratorState.facetColors, colours);
     EXPECT_EQ(f.Picture3000(1).BackColor(), shown);
     EXPECT_TRUE(f.Picture91.Visible());
-    EXPECT_NE(facetUndo[0].control, nullptr);
+    EXPECT_NE(decoratorState.facetUndo[0].control, nullptr);
   }
 }
 
@@ -248,7 +248,7 @@ TEST_F(Schemes, LoadingASessionShowsItsDecoratorScene) {
                          "</Decorate>"));
   std::string error;
   ASSERT_TRUE(loadSession(path, nullptr, error)) << error;
-  EXPECT_EQ(decoratorRoom, 2);
+  EXPECT_EQ(decoratorState.decoratorRoom, 2);
   EXPECT_TRUE(f.Picture3000(4).Visible());
   EXPECT_FALSE(f.Picture3000(5).Visible());
   EXPECT_EQ(f.Picture3000(4).BackColor(), 255);

@@ -178,19 +178,19 @@ TEST_F(ScaleTwo, AClickLandsOnTheControlUnderIt) {
   const Window w = mainWindowOnScreen(x.d);
   ASSERT_NE(w, 0u);
   const QRect window = deviceGeometry(x.d, w);
-  ASSERT_EQ(activeMixMode, 1);
+  ASSERT_EQ(mixerState.activeMixMode, 1);
   QCoreApplication::processEvents(QEventLoop::AllEvents, 100); // the window takes input
   // The picker's tab, Image8 at (222, 110), 75 x 21: its last column of pixels, 296.
   x.clickAt(window.x() + 2 * 296 + 1, window.y() + 2 * 120 + 1, 1);
-  ASSERT_TRUE(waitFor([] { return activeMixMode == 0; }));
+  ASSERT_TRUE(waitFor([] { return mixerState.activeMixMode == 0; }));
   EXPECT_TRUE(f.Image8(2).Visible());
   // The mixer's tab, Image7 at (222, 89): at its first column of pixels; then one device pixel
   // past the picker's tab, on the panel behind it, which is no tab.
   x.clickAt(window.x() + 2 * 222, window.y() + 2 * 95, 1);
-  ASSERT_TRUE(waitFor([] { return activeMixMode == 1; }));
+  ASSERT_TRUE(waitFor([] { return mixerState.activeMixMode == 1; }));
   x.clickAt(window.x() + 2 * 297, window.y() + 2 * 120, 1);
-  waitFor([] { return activeMixMode != 1; }, std::chrono::seconds(1));
-  EXPECT_EQ(activeMixMode, 1);
+  waitFor([] { return mixerState.activeMixMode != 1; }, std::chrono::seconds(1));
+  EXPECT_EQ(mixerState.activeMixMode, 1);
 }
 
 // The desktop shows a pattern of single device pixels: colour A at even columns of even rows,

@@ -173,7 +173,7 @@ TEST_F(WaylandDesktop, APickOnTheStillScreenGivesThePaintedColour) {
   clock.advance(50);
   x.tap(XK_Escape);
   ASSERT_TRUE(waitFor([&] { return !eyedropperWindow().isLoaded(); }));
-  EXPECT_EQ(currentRGB, rgbLong(kLeftHalf));
+  EXPECT_EQ(colourState.currentRGB, rgbLong(kLeftHalf));
   EXPECT_EQ(f.Label3(4).Caption(), std::to_string(rgbLong(kLeftHalf)));
   EXPECT_TRUE(f.Visible());
   EXPECT_TRUE(f.Image9(0).Visible());
@@ -190,7 +190,7 @@ TEST_F(WaylandWithoutPortal, TheEyedropperSaysTheDesktopGaveNoPictureAndKeepsThe
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].prompt,
             "The desktop gave no picture of the screen: it offers no screenshot portal.");
-  EXPECT_EQ(currentRGB, 0x123456);
+  EXPECT_EQ(colourState.currentRGB, 0x123456);
   EXPECT_TRUE(f.Visible());
   EXPECT_TRUE(f.Image9(0).Visible());
   EXPECT_FALSE(f.Image9(2).Visible());

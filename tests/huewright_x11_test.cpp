@@ -84,10 +84,10 @@ TEST_F(OnScreen, TheHueGridCoversTheScreenOneDegreePerCell) {
   const ColorConverter cc;
   f.adoptColor(cc.HSBToRGB(cc.HSBToLong(350, 80, 60)));
   // From the colour back: the grid starts from currentHSB as it now stands.
-  const int32_t h = cc.Hue(currentHSB), s = cc.Saturation(currentHSB),
-                b = cc.Brightness(currentHSB);
+  const int32_t h = cc.Hue(colourState.currentHSB), s = cc.Saturation(colourState.currentHSB),
+                b = cc.Brightness(colourState.currentHSB);
   ASSERT_EQ(h, 350);
-  const RGBLong before = currentRGB;
+  const RGBLong before = colourState.currentRGB;
   press(f.Image10(0), vbLeftButton, 5, 5);
   release(f.Image10(1), vbLeftButton, 5, 5);
   ASSERT_TRUE(hueGridWindow().isLoaded());
@@ -109,7 +109,7 @@ TEST_F(OnScreen, TheHueGridCoversTheScreenOneDegreePerCell) {
   keyDown(grid, vbKeyEscape);
   processEvents();
   EXPECT_FALSE(hueGridWindow().isLoaded());
-  EXPECT_EQ(currentRGB, before);
+  EXPECT_EQ(colourState.currentRGB, before);
   // A pick makes the cell's colour current, the read-outs included.
   press(f.Image10(0), vbLeftButton, 5, 5);
   release(f.Image10(1), vbLeftButton, 5, 5);
@@ -118,7 +118,7 @@ TEST_F(OnScreen, TheHueGridCoversTheScreenOneDegreePerCell) {
   click(again.Picture1(10), 60, 60);
   processEvents();
   EXPECT_FALSE(hueGridWindow().isLoaded());
-  EXPECT_EQ(currentRGB, picked);
+  EXPECT_EQ(colourState.currentRGB, picked);
   EXPECT_EQ(f.Label3(4).Caption(), std::to_string(picked));
 }
 
@@ -160,7 +160,7 @@ TEST_F(OnScreen, TheEyedropperSamplesTheScreenAndTakesEscapeThroughTheHook) {
   EXPECT_EQ(dropper.samplePercent, 23);
   x.tap(XK_Escape); // another client's key: the hook hears it
   ASSERT_TRUE(waitFor([&] { return !eyedropperWindow().isLoaded(); }));
-  EXPECT_EQ(currentRGB, sample);
+  EXPECT_EQ(colourState.currentRGB, sample);
   EXPECT_TRUE(f.Visible());
   EXPECT_TRUE(f.Image9(0).Visible());
   EXPECT_FALSE(f.Image9(2).Visible());
@@ -190,7 +190,7 @@ TEST_F(OnScreen, ABurstOfKeysThroughTheHookTakesTheSampleOnce) {
     x.tap(b.second);
     ASSERT_TRUE(waitFor([&] { return !eyedropperWindow().isLoaded(); }));
     processEvents();
-    EXPECT_EQ(currentRGB, 18 + 256 * 52 + 65536 * 86);
+    EXPECT_EQ(colourState.currentRGB, 18 + 256 * 52 + 65536 * 86);
     EXPECT_TRUE(f.Visible());
     EXPECT_TRUE(f.Image9(0).Visible());
   }
@@ -214,7 +214,7 @@ TEST_F(OnScreen, EscapeOnTheEyedropperTakesTheSampleAndResetsItsButton) {
   keyDown(dropper, vbKeyEscape);
   processEvents();
   EXPECT_FALSE(eyedropperWindow().isLoaded());
-  EXPECT_EQ(currentRGB, sample);
+  EXPECT_EQ(colourState.currentRGB, sample);
   EXPECT_TRUE(f.Visible());
   EXPECT_TRUE(f.Image9(0).Visible());
   EXPECT_FALSE(f.Image9(2).Visible());

@@ -103,7 +103,7 @@ protected:
   }
   std::vector<RGBLong> grid(Form1& f) {
     std::vector<RGBLong> colours;
-    for (int16_t i = 0; i <= paletteLastIndex; ++i)
+    for (int16_t i = 0; i <= paletteState.paletteLastIndex; ++i)
       colours.push_back(f.Label1000(i).BackColor());
     return colours;
   }
@@ -117,14 +117,14 @@ TEST_F(ReadOnlyInstall, PalettesAreMadeSavedAndLoadedAsTheUsersOwn) {
   f.clickTab(2);
   clock.advance(50);
   EXPECT_EQ(chooser(f), (std::vector<std::string>{"VisiBone2.pal", "Websafe.pal"}));
-  EXPECT_EQ(paletteLastIndex, 215); // the built-in default, read from the install
+  EXPECT_EQ(paletteState.paletteLastIndex, 215); // the built-in default, read from the install
 
   // New, in the user's palette folder; an edit; Save As beside it.
   dialogs.choose((userPalettes() / "Mine").string());
   pressAndRelease(f.Image26);
   ASSERT_EQ(dialogs.shown().size(), 1u);
   EXPECT_EQ(dialogs.shown()[0].initDir, userPalettes().string());
-  EXPECT_EQ(paletteFileName, "Mine.pal");
+  EXPECT_EQ(paletteState.paletteFileName, "Mine.pal");
   f.adoptColor(0x112233);
   dragAndDrop(f.Picture1, f.Picture18, 8, 8);
   ASSERT_EQ(grid(f), std::vector<RGBLong>{0x112233});
@@ -133,19 +133,19 @@ TEST_F(ReadOnlyInstall, PalettesAreMadeSavedAndLoadedAsTheUsersOwn) {
   EXPECT_EQ(dialogs.shown().at(1).initDir, userPalettes().string());
   EXPECT_EQ(fileText(userPalettes() / "Copy.pal"), paletteFileText({0x112233}));
   EXPECT_EQ(fileText(userPalettes() / "Copy.nam"), "0\r\n");
-  EXPECT_EQ(paletteFileName, "Copy.pal");
+  EXPECT_EQ(paletteState.paletteFileName, "Copy.pal");
   EXPECT_EQ(chooser(f), (std::vector<std::string>{"Copy.pal", "VisiBone2.pal", "Websafe.pal"}));
 
   // Load a built-in palette from the install, then the user's back.
   dialogs.choose((program() / "Palettes" / "Websafe.pal").string());
   pressAndRelease(f.Image27);
   clock.advance(50);
-  EXPECT_EQ(paletteFileName, "Websafe.pal");
-  EXPECT_EQ(paletteLastIndex, 215);
+  EXPECT_EQ(paletteState.paletteFileName, "Websafe.pal");
+  EXPECT_EQ(paletteState.paletteLastIndex, 215);
   dialogs.choose((userPalettes() / "Copy.pal").string());
   pressAndRelease(f.Image27);
   clock.advance(50);
-  EXPECT_EQ(paletteFileName, "Copy.pal");
+  EXPECT_EQ(paletteState.paletteFileName, "Copy.pal");
   EXPECT_EQ(grid(f), std::vector<RGBLong>{0x112233});
 
   // A change saved at the exit goes to the user's file.
@@ -170,7 +170,7 @@ TEST_F(ReadOnlyInstall, SessionsAndSchemesAreSavedAndLoadedInTheUsersFolder) {
   f.adoptColor(0x00FF00);
   dialogs.choose((userSessions() / "evening.dat").string());
   pressInOptions(f, &Form3::Picture1);
-  EXPECT_EQ(currentRGB, 0x0000FF);
+  EXPECT_EQ(colourState.currentRGB, 0x0000FF);
 
   f.clickTab(4);
   f.chooseRoom(5);
@@ -180,7 +180,7 @@ TEST_F(ReadOnlyInstall, SessionsAndSchemesAreSavedAndLoadedInTheUsersFolder) {
   f.chooseRoom(2);
   dialogs.choose((userSessions() / "cottage.dcr").string());
   f.Image55_MouseDown(0, vbLeftButton, 0, 5, 5);
-  EXPECT_EQ(decoratorRoom, 5);
+  EXPECT_EQ(decoratorState.decoratorRoom, 5);
 
   ASSERT_EQ(dialogs.shown().size(), 4u);
   for (const ShownFileDialog& shown : dialogs.shown())

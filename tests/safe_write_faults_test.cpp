@@ -22,7 +22,7 @@
 #include <string>
 
 #include "huewright/lists/palette_file.h"
-#include "huewright/shell/xml_client.h"
+#include "huewright/core/xml_client.h"
 #include "platform/atomic_file/tests/ordinary_user.h"
 #include "platform/com/activation.h"
 #include "platform/registry/registry.h"

@@ -35,39 +35,42 @@ protected:
   // Every value a session keeps, one per line, as the window shows it.
   static std::string describeState(Form1& f) {
     std::ostringstream out;
-    out << "wells " << paintWellsShown << f.Picture27.Visible() << f.Picture33(0).Visible();
+    out << "wells " << mixerState.paintWellsShown << f.Picture27.Visible()
+        << f.Picture33(0).Visible();
     for (int16_t k = 0; k <= 9; ++k)
       out << " " << f.Picture33(k).BackColor();
-    out << "\nharmony " << harmonyBackgroundOn << f.Picture25.Visible() << " "
-        << harmonyBackgroundColor << " " << f.Picture25.BackColor() << "\nframes";
+    out << "\nharmony " << mixerState.harmonyBackgroundOn << f.Picture25.Visible() << " "
+        << mixerState.harmonyBackgroundColor << " " << f.Picture25.BackColor() << "\nframes";
     for (int16_t k = 0; k <= 2; ++k) {
       out << " " << f.Picture47(k).BackColor();
       for (auto* labels : {&f.Label1, &f.Label5, &f.Label6, &f.label7, &f.Label8, &f.Label9})
         out << " " << (*labels)(k).ForeColor();
     }
-    out << "\nheader " << exportHeaderText << "\ndepth " << undoDepth << "\nexports "
-        << exportFormat << " " << exportCount << " bar " << f.gl2.Visible() << " height "
-        << f.Picture67.Height();
-    for (int16_t k = 0; k < exportCount; ++k)
-      out << " [" << exportNames[static_cast<size_t>(k)] << "="
-          << exportColors[static_cast<size_t>(k)] << " " << f.Label12(k).Caption() << "]";
-    out << "\npalette " << paletteFileName << " " << paletteLastIndex;
-    for (int16_t k = 0; k <= paletteLastIndex; ++k)
-      out << " [" << paletteNames[static_cast<size_t>(k)] << "=" << f.Label1000(k).BackColor()
+    out << "\nheader " << exportListState.exportHeaderText << "\ndepth " << shellState.undoDepth
+        << "\nexports " << exportListState.exportFormat << " " << exportListState.exportCount
+        << " bar " << f.gl2.Visible() << " height " << f.Picture67.Height();
+    for (int16_t k = 0; k < exportListState.exportCount; ++k)
+      out << " [" << exportListState.exportNames[static_cast<size_t>(k)] << "="
+          << exportListState.exportColors[static_cast<size_t>(k)] << " " << f.Label12(k).Caption()
           << "]";
-    out << "\nroom " << decoratorRoom;
-    for (int32_t c : facetColors)
+    out << "\npalette " << paletteState.paletteFileName << " " << paletteState.paletteLastIndex;
+    for (int16_t k = 0; k <= paletteState.paletteLastIndex; ++k)
+      out << " [" << paletteState.paletteNames[static_cast<size_t>(k)] << "="
+          << f.Label1000(k).BackColor() << "]";
+    out << "\nroom " << decoratorState.decoratorRoom;
+    for (int32_t c : decoratorState.facetColors)
       out << " " << c;
-    out << "\nlayout " << frameLayout;
+    out << "\nlayout " << webState.frameLayout;
     for (int16_t k = 0; k <= 2; ++k) // the preview as the layout shows it
       out << " [" << f.Picture47(k).Visible() << " " << f.Picture47(k).Left() << ","
           << f.Picture47(k).Top() << " " << f.Picture47(k).Width() << "x" << f.Picture47(k).Height()
           << "]";
-    out << "\nsliders " << sliderColorModel << " " << staticSliders << " "
-        << f.Picture24(0).Visible() << f.Picture24(1).Visible() << "\npage " << activeMixMode;
+    out << "\nsliders " << mixerState.sliderColorModel << " " << mixerState.staticSliders << " "
+        << f.Picture24(0).Visible() << f.Picture24(1).Visible() << "\npage "
+        << mixerState.activeMixMode;
     for (PictureBox* page : {&f.Picture8, &f.Picture7, &f.Picture16, &f.Picture37, &f.Picture86})
       out << page->Visible();
-    out << "\ncolour " << currentRGB << " " << f.Picture1.BackColor() << " "
+    out << "\ncolour " << colourState.currentRGB << " " << f.Picture1.BackColor() << " "
         << f.Label3(4).Caption() << "\n";
     return out.str();
   }
@@ -78,34 +81,34 @@ protected:
     for (int16_t k = 0; k <= 9; ++k)
       f.Picture33(k).setBackColor(0x010101 * (k + 1));
     f.showHarmonyBackground(true);
-    harmonyBackgroundColor = 0x334455;
-    f.Picture25.setBackColor(harmonyBackgroundColor);
+    mixerState.harmonyBackgroundColor = 0x334455;
+    f.Picture25.setBackColor(mixerState.harmonyBackgroundColor);
     for (int16_t k = 0; k <= 2; ++k)
       f.Picture47(k).setBackColor(0x100000 + k);
     f.Label9(2).setForeColor(0x00ABCD);
-    exportHeaderText = "Colours of the hall";
-    undoDepth = 30;
-    exportFormat = 6;
-    exportCount = 3;
-    exportColors = {0x0000FF, 0x00FF00, 0xFF0000, 0};
-    exportNames = {"Red Wall", "a/b", "", ""};
-    for (int16_t k = 0; k < exportCount; ++k) {
+    exportListState.exportHeaderText = "Colours of the hall";
+    shellState.undoDepth = 30;
+    exportListState.exportFormat = 6;
+    exportListState.exportCount = 3;
+    exportListState.exportColors = {0x0000FF, 0x00FF00, 0xFF0000, 0};
+    exportListState.exportNames = {"Red Wall", "a/b", "", ""};
+    for (int16_t k = 0; k < exportListState.exportCount; ++k) {
       f.layoutExportRow(k);
       f.formatExports(k);
     }
     f.updateExportScroll();
-    paletteLastIndex = 1;
-    paletteNames = {"Light Blue", "x"};
+    paletteState.paletteLastIndex = 1;
+    paletteState.paletteNames = {"Light Blue", "x"};
     f.Label1000.Load(1);
     f.Label1000(0).setBackColor(0xE0C080);
     f.Label1000(1).setBackColor(0x123456);
-    decoratorRoom = 4;
-    facetColors.fill(-1);
-    facetColors[0] = 0x777777;
-    facetColors[11] = 0x0000AA;
-    frameLayout = 2;
+    decoratorState.decoratorRoom = 4;
+    decoratorState.facetColors.fill(-1);
+    decoratorState.facetColors[0] = 0x777777;
+    decoratorState.facetColors[11] = 0x0000AA;
+    webState.frameLayout = 2;
     f.clickLayoutButton(2);
-    staticSliders = 0;
+    mixerState.staticSliders = 0;
     f.clickModelButton(3);
     f.clickTab(0);
     f.adoptColor(0xFF0000); // a colour the picker page keeps
@@ -177,7 +180,7 @@ TEST_F(Sessions, LoadingRestoresEveryValueIntoAChangedState) {
   std::string error;
   const std::string path = sessionPath("hall.dat");
   ASSERT_TRUE(saveSession(path, error)) << error;
-  const RGBLong colour = currentRGB;
+  const RGBLong colour = colourState.currentRGB;
 
   // Back to a plain state, then the session.
   f.clickTab(1);
@@ -186,55 +189,56 @@ TEST_F(Sessions, LoadingRestoresEveryValueIntoAChangedState) {
   for (int16_t k = 0; k <= 9; ++k)
     f.Picture33(k).setBackColor(0x4C4C4C);
   f.showHarmonyBackground(false);
-  exportHeaderText = "other";
-  undoDepth = 12;
-  exportCount = 0;
-  exportColors = {0};
-  exportNames = {""};
-  decoratorRoom = 2;
-  frameLayout = 0;
+  exportListState.exportHeaderText = "other";
+  shellState.undoDepth = 12;
+  exportListState.exportCount = 0;
+  exportListState.exportColors = {0};
+  exportListState.exportNames = {""};
+  decoratorState.decoratorRoom = 2;
+  webState.frameLayout = 0;
   f.clickLayoutButton(0);
   f.adoptColor(0x00FF00);
   f.Label9(2).setForeColor(0xFFFFFF);
 
   ASSERT_TRUE(loadSession(path, nullptr, error)) << error;
-  EXPECT_TRUE(paintWellsShown);
+  EXPECT_TRUE(mixerState.paintWellsShown);
   EXPECT_TRUE(f.Picture33(0).Visible());
   for (int16_t k = 0; k <= 9; ++k)
     EXPECT_EQ(f.Picture33(k).BackColor(), 0x010101 * (k + 1));
-  EXPECT_TRUE(harmonyBackgroundOn);
+  EXPECT_TRUE(mixerState.harmonyBackgroundOn);
   EXPECT_TRUE(f.Picture25.Visible());
-  EXPECT_EQ(harmonyBackgroundColor, 0x334455);
+  EXPECT_EQ(mixerState.harmonyBackgroundColor, 0x334455);
   for (int16_t k = 0; k <= 2; ++k)
     EXPECT_EQ(f.Picture47(k).BackColor(), 0x100000 + k);
   EXPECT_EQ(f.Label9(2).ForeColor(), 0x00ABCD);
-  EXPECT_EQ(exportHeaderText, "Colours of the hall");
-  EXPECT_EQ(undoDepth, 30);
-  EXPECT_EQ(exportFormat, 6);
-  ASSERT_EQ(exportCount, 3);
-  EXPECT_EQ(exportColors[2], 0xFF0000);
-  EXPECT_EQ(exportNames[0], "Red Wall");
-  EXPECT_EQ(exportNames[1], "a/b");     // the slash survives its trip as an element name
-  EXPECT_EQ(exportNames[2], "nothing"); // an empty name comes back as "nothing"
+  EXPECT_EQ(exportListState.exportHeaderText, "Colours of the hall");
+  EXPECT_EQ(shellState.undoDepth, 30);
+  EXPECT_EQ(exportListState.exportFormat, 6);
+  ASSERT_EQ(exportListState.exportCount, 3);
+  EXPECT_EQ(exportListState.exportColors[2], 0xFF0000);
+  EXPECT_EQ(exportListState.exportNames[0], "Red Wall");
+  EXPECT_EQ(exportListState.exportNames[1],
+            "a/b"); // the slash survives its trip as an element name
+  EXPECT_EQ(exportListState.exportNames[2], "nothing"); // an empty name comes back as "nothing"
   EXPECT_TRUE(f.Label12(2).Visible());
   EXPECT_EQ(f.Label200(1).BackColor(), 0x00FF00);
-  ASSERT_EQ(paletteLastIndex, 1);
-  EXPECT_EQ(paletteNames[0], "Light Blue");
+  ASSERT_EQ(paletteState.paletteLastIndex, 1);
+  EXPECT_EQ(paletteState.paletteNames[0], "Light Blue");
   EXPECT_EQ(f.Label1000(1).BackColor(), 0x123456);
-  EXPECT_EQ(decoratorRoom, 4);
-  EXPECT_EQ(facetColors[0], 0x777777);
-  EXPECT_EQ(facetColors[11], 0x0000AA);
-  EXPECT_EQ(frameLayout, 2);
+  EXPECT_EQ(decoratorState.decoratorRoom, 4);
+  EXPECT_EQ(decoratorState.facetColors[0], 0x777777);
+  EXPECT_EQ(decoratorState.facetColors[11], 0x0000AA);
+  EXPECT_EQ(webState.frameLayout, 2);
   EXPECT_TRUE(f.Picture47(2).Visible()); // laid out for the left frame
   EXPECT_FALSE(f.Picture47(1).Visible());
   EXPECT_EQ(f.Picture47(0).Left(), 84);
   EXPECT_EQ(f.Label8(2).Left(), 5);
-  EXPECT_EQ(sliderColorModel, 3);
+  EXPECT_EQ(mixerState.sliderColorModel, 3);
   EXPECT_TRUE(f.Picture24(1).Visible());
-  EXPECT_EQ(staticSliders, 0);
-  EXPECT_EQ(activeMixMode, 0);
+  EXPECT_EQ(mixerState.staticSliders, 0);
+  EXPECT_EQ(mixerState.activeMixMode, 0);
   EXPECT_TRUE(f.Picture8.Visible());
-  EXPECT_EQ(currentRGB, colour);
+  EXPECT_EQ(colourState.currentRGB, colour);
   EXPECT_EQ(f.Label3(4).Caption(), std::to_string(colour));
 }
 
@@ -260,7 +264,7 @@ TEST_F(Sessions, TheDialogAsksBeforeOverwriting) {
   EXPECT_EQ(files.shown().size(), 2u);
   EXPECT_FALSE(files.shown()[1].save);
   EXPECT_EQ(boxes.shown().size(), 1u);
-  EXPECT_EQ(currentRGB, 0x0000FF);
+  EXPECT_EQ(colourState.currentRGB, 0x0000FF);
   // Both dialogs open in the user's Sessions folder, never the program's.
   for (const ShownFileDialog& shown : files.shown())
     EXPECT_EQ(shown.initDir, userSessions().string());
@@ -300,22 +304,22 @@ TEST_F(Sessions, WhatASessionLeavesOutStaysAsItWas) {
   FileDialogScript files;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    exportHeaderText = "kept header";
-    undoDepth = 30;
+    exportListState.exportHeaderText = "kept header";
+    shellState.undoDepth = 30;
     resizeUndoArrays(30);
-    decoratorRoom = 4;
-    facetColors.fill(0x777777);
+    decoratorState.decoratorRoom = 4;
+    decoratorState.facetColors.fill(0x777777);
     const std::string path = sessionPath(c.name);
     std::ofstream(path) << "<?xml version=\"1.0\"?>\n<Settings>" << c.body << "</Settings>\n";
     files.choose(path);
     pressInOptions(f, &Form3::Picture1);
     EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_EQ(exportHeaderText, "kept header");
-    EXPECT_EQ(undoDepth, 30);
-    EXPECT_EQ(colourUndo.depth(), 30);
-    EXPECT_EQ(decoratorRoom, c.room);
-    EXPECT_EQ(facetColors[0], c.facet0);
-    EXPECT_EQ(paletteFileName, "visibone2.pal");
+    EXPECT_EQ(exportListState.exportHeaderText, "kept header");
+    EXPECT_EQ(shellState.undoDepth, 30);
+    EXPECT_EQ(mixerState.colourUndo.depth(), 30);
+    EXPECT_EQ(decoratorState.decoratorRoom, c.room);
+    EXPECT_EQ(decoratorState.facetColors[0], c.facet0);
+    EXPECT_EQ(paletteState.paletteFileName, "visibone2.pal");
 
     std::string error;
     const std::string again = sessionPath("again.dat");
@@ -324,12 +328,12 @@ TEST_F(Sessions, WhatASessionLeavesOutStaysAsItWas) {
     EXPECT_NE(text.find("<dec_whichroom>" + std::to_string(c.room)), std::string::npos);
     EXPECT_EQ(text.find("<dec_colors0>") != std::string::npos, c.room == 4);
   }
-  EXPECT_EQ(currentRGB, 255);
+  EXPECT_EQ(colourState.currentRGB, 255);
 }
 
 TEST_F(Sessions, ASessionWithoutAnExportListRewritesTheRowsInItsFormat) {
   Form1& f = start();
-  exportFormat = 0;
+  exportListState.exportFormat = 0;
   f.Picture1.setBackColor(0x0000FF);
   f.appendExportEntry(f.Picture1);
   ASSERT_EQ(f.Label12(0).Caption(), "255, 0, 0");
@@ -340,8 +344,8 @@ TEST_F(Sessions, ASessionWithoutAnExportListRewritesTheRowsInItsFormat) {
   files.choose(path);
   pressInOptions(f, &Form3::Picture1);
   EXPECT_TRUE(boxes.shown().empty());
-  EXPECT_EQ(exportFormat, 6);
-  EXPECT_EQ(exportCount, 1);
+  EXPECT_EQ(exportListState.exportFormat, 6);
+  EXPECT_EQ(exportListState.exportCount, 1);
   EXPECT_EQ(f.Label12(0).Caption(), "#FF0000");
 }
 
@@ -360,7 +364,7 @@ TEST_F(Sessions, AFileThatIsNoSessionIsReportedAndChangesNothing) {
   MessageBoxScript boxes;
   FileDialogScript files;
   f.adoptColor(0x0000FF);
-  exportHeaderText = "kept";
+  exportListState.exportHeaderText = "kept";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = sessionPath(c.name);
@@ -370,8 +374,8 @@ TEST_F(Sessions, AFileThatIsNoSessionIsReportedAndChangesNothing) {
     pressInOptions(f, &Form3::Picture1);
     ASSERT_EQ(boxes.shown().size(), before + 1);
     EXPECT_NE(boxes.shown().back().prompt.find("could not be read"), std::string::npos);
-    EXPECT_EQ(currentRGB, 0x0000FF);
-    EXPECT_EQ(exportHeaderText, "kept");
+    EXPECT_EQ(colourState.currentRGB, 0x0000FF);
+    EXPECT_EQ(exportListState.exportHeaderText, "kept");
     EXPECT_TRUE(f.Picture7.Visible());
   }
 }
@@ -420,7 +424,7 @@ TEST_F(Sessions, APaletteOfTheLargestSizeIsSavedAndLoaded) {
   sys::SaveSetting("huewright", "Settings", "PaletteName", "Full.pal");
   Form1& f = start();
   clock.advance(50);
-  ASSERT_EQ(paletteLastIndex, 32767);
+  ASSERT_EQ(paletteState.paletteLastIndex, 32767);
   std::string error;
   const std::string path = sessionPath("full.dat");
   ASSERT_TRUE(saveSession(path, error)) << error;
@@ -430,14 +434,14 @@ TEST_F(Sessions, APaletteOfTheLargestSizeIsSavedAndLoaded) {
 
   f.clickTab(2);
   dragAndDrop(f.Label1000(0), f.Picture78, 5, 5);
-  ASSERT_EQ(paletteLastIndex, 32766);
+  ASSERT_EQ(paletteState.paletteLastIndex, 32766);
   MessageBoxScript boxes;
   ASSERT_TRUE(loadSession(path, nullptr, error)) << error;
   EXPECT_TRUE(boxes.shown().empty());
-  ASSERT_EQ(paletteLastIndex, 32767);
+  ASSERT_EQ(paletteState.paletteLastIndex, 32767);
   EXPECT_EQ(f.Label1000(0).BackColor(), 0);
   EXPECT_EQ(f.Label1000(32767).BackColor(), 32767);
-  EXPECT_EQ(paletteNames.size(), kMaxPaletteColours);
+  EXPECT_EQ(paletteState.paletteNames.size(), kMaxPaletteColours);
 }
 
 // A session may hold more entries than the export list keeps (written by an
@@ -456,8 +460,8 @@ TEST_F(Sessions, ExportEntriesBeyondTheLimitAreCounted) {
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].prompt,
             "The session holds 1930 colours; the export list keeps the first 1927.");
-  EXPECT_EQ(exportCount, kMaxExportEntries);
-  EXPECT_EQ(exportNames[1926], "c1926");
+  EXPECT_EQ(exportListState.exportCount, kMaxExportEntries);
+  EXPECT_EQ(exportListState.exportNames[1926], "c1926");
   EXPECT_EQ(f.Label200(1926).BackColor(), 1926);
   EXPECT_FALSE(f.Label200.exists(1927));
 }
@@ -485,9 +489,9 @@ TEST_F(Sessions, LoadingASessionGivesItsMemoryBack) {
   const std::string paths[2] = {sessionPath("hall.dat"), sessionPath("house.dat")};
   const int16_t rooms[2] = {4, 7};
   for (int k = 0; k < 2; ++k) {
-    decoratorRoom = rooms[k];
-    for (size_t i = 0; i < facetColors.size(); ++i)
-      facetColors[i] = static_cast<int32_t>(0x102030 * (i + 1)) & 0xFFFFFF;
+    decoratorState.decoratorRoom = rooms[k];
+    for (size_t i = 0; i < decoratorState.facetColors.size(); ++i)
+      decoratorState.facetColors[i] = static_cast<int32_t>(0x102030 * (i + 1)) & 0xFFFFFF;
     ASSERT_TRUE(saveSession(paths[k], error)) << error;
   }
   ASSERT_TRUE(loadSession(paths[0], nullptr, error)) << error;

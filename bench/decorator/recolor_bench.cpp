@@ -11,9 +11,9 @@
 #include <cstdio>
 
 #include "bench/bench_timer.h"
+#include "huewright/core/program_state.h"
 #include "huewright/decorator/colorize.h"
 #include "huewright/decorator/dib_section_256.h"
-#include "huewright/shell/shell_state.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   gdi::HBITMAP target =
       gdi::CreateDIBSection(targetDC, &targetInfo, gdi::DIB_RGB_COLORS, nullptr, nullptr, 0);
   gdi::SelectObject(targetDC, target);
-  colorizeBrightnessFactor = 1.35;
+  decoratorState.colorizeBrightnessFactor = 1.35;
 
   QImage qtTarget(kW, kH, QImage::Format_RGB32);
   QImage working = source;

@@ -34,10 +34,10 @@
 #include <string>
 #include <vector>
 
+#include "huewright/core/program_state.h"
 #include "huewright/lists/palette_file.h"
-#include "huewright/shell/main_window.h"
 #include "huewright/shell/program.h"
-#include "huewright/shell/shell_state.h"
+#include "huewright/window/main_window.h"
 #include "platform/forms/private_display.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/testing.h"

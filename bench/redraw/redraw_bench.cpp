@@ -39,9 +39,10 @@
 #include <vector>
 
 #include "bench/bench_timer.h"
-#include "huewright/colour/mixer_state.h"
-#include "huewright/shell/main_window.h"
+#include "huewright/colour/color_converter.h"
+#include "huewright/core/program_state.h"
 #include "huewright/shell/program.h"
+#include "huewright/window/main_window.h"
 #include "platform/forms/private_display.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/testing.h"
@@ -374,8 +375,8 @@ int main(int argc, char** argv) {
   for (const Member& m : members) {
     const double s = bench::bestSeconds(kRuns, [&] {
       for (int n = 0; n < kChanges; ++n) {
-        currentRGB = colourOf(n);
-        currentHSB = ColorConverter().RGBToHSB(currentRGB);
+        colourState.currentRGB = colourOf(n);
+        colourState.currentHSB = ColorConverter().RGBToHSB(colourState.currentRGB);
         m.run();
       }
     });

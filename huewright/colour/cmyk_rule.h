@@ -3,24 +3,15 @@
 // arrows. A rise of cyan, magenta or yellow, measured in levels of the
 // 256-step strip from the level that value's previous change left, is
 // moved into black and taken from the two other inks, unless one of them is
-// exactly 0; every change ends with clampCMYK.
+// exactly 0; every change ends with clampCMYK. The state it keeps between
+// changes is colourState.cmykChange.
 
 #include <array>
 #include <cstdint>
 
-#include "huewright/colour/colour_state.h"
+#include "huewright/core/program_state.h"
 
 namespace huewright {
-
-// cmykLastLevel, cmykNewLevel (per cyan, magenta, yellow), cmykTransferBlocked
-// and cmykRise; zero at start, never saved.
-struct CmykChangeState {
-  std::array<int16_t, 3> lastLevel{};
-  std::array<int16_t, 3> newLevel{};
-  bool transferBlocked = false;
-  int16_t rise = 0;
-};
-inline CmykChangeState cmykChange;
 
 enum CmykInk : int { kCyan = 0, kMagenta = 1, kYellow = 2 };
 

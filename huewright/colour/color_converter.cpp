@@ -9,9 +9,11 @@ namespace huewright {
 namespace {
 
 // round() of the colour arithmetic: nearest, a half to the even neighbour.
-int32_t roundLong(double x) { return vbrt::CLng(x); }
+int32_t roundLong(double x) {
+  return vbrt::CLng(x);
+}
 
-}  // namespace
+} // namespace
 
 int32_t ColorConverter::clampLong(int32_t& value, const int32_t& low, const int32_t& high) {
   if (value < low) value = low;
@@ -89,18 +91,42 @@ RGBLong ColorConverter::HSBToRGB(HSBLong colour) const {
   const float P = static_cast<float>((1.0 - static_cast<double>(S)) * static_cast<double>(V));
   const float Q = static_cast<float>((1.0 - static_cast<double>(S) * static_cast<double>(F)) *
                                      static_cast<double>(V));
-  const float T =
-      static_cast<float>((1.0 - (1.0 - static_cast<double>(F)) * static_cast<double>(S)) *
-                         static_cast<double>(V));
+  const float T = static_cast<float>(
+      (1.0 - (1.0 - static_cast<double>(F)) * static_cast<double>(S)) * static_cast<double>(V));
   float r = 0, g = 0, bl = 0;
   switch (i) {
-    case 0: r = V; g = T; bl = P; break;
-    case 1: r = Q; g = V; bl = P; break;
-    case 2: r = P; g = V; bl = T; break;
-    case 3: r = P; g = Q; bl = V; break;
-    case 4: r = T; g = P; bl = V; break;
-    case 5: r = V; g = P; bl = Q; break;
-    default: break;
+  case 0:
+    r = V;
+    g = T;
+    bl = P;
+    break;
+  case 1:
+    r = Q;
+    g = V;
+    bl = P;
+    break;
+  case 2:
+    r = P;
+    g = V;
+    bl = T;
+    break;
+  case 3:
+    r = P;
+    g = Q;
+    bl = V;
+    break;
+  case 4:
+    r = T;
+    g = P;
+    bl = V;
+    break;
+  case 5:
+    r = V;
+    g = P;
+    bl = Q;
+    break;
+  default:
+    break;
   }
   return RGBToLong(roundLong(static_cast<double>(r) * 255.0),
                    roundLong(static_cast<double>(g) * 255.0),
@@ -137,7 +163,7 @@ HSBLong ColorConverter::RGBToHSB(RGBLong colour) const {
 }
 
 RGBLong ColorConverter::CMYKtoRGB2() const {
-  const CMYKFractions& s = scratchCMYK;
+  const CMYKFractions& s = colourState.scratchCMYK;
   const double c = (1.0 - s.K) * s.C + s.K;
   const double m = (1.0 - s.K) * s.M + s.K;
   const double y = (1.0 - s.K) * s.Y + s.K;
@@ -151,7 +177,7 @@ RGBLong ColorConverter::CMYKtoRGB2() const {
 }
 
 RGBLong ColorConverter::CMYKtoRGB7() const {
-  const CMYKFractions& k = currentCMYK;
+  const CMYKFractions& k = colourState.currentCMYK;
   int32_t r = roundLong((1.0 - (k.K + k.C)) * 255.0);
   int32_t g = roundLong((1.0 - (k.M + k.K)) * 255.0);
   int32_t b = roundLong((1.0 - (k.Y + k.K)) * 255.0);
@@ -163,30 +189,30 @@ RGBLong ColorConverter::CMYKtoRGB7() const {
 
 void ColorConverter::RGBtoCMYK() const {
   int32_t r, g, b;
-  SplitRGB(currentRGB, r, g, b);
+  SplitRGB(colourState.currentRGB, r, g, b);
   double C = 1.0 - r / 255.0;
   double M = 1.0 - g / 255.0;
   double Y = 1.0 - b / 255.0;
   double K = C;
   if (M < K) K = M;
   if (Y < K) K = Y;
-  currentCMYK = {C - K, M - K, Y - K, K};
+  colourState.currentCMYK = {C - K, M - K, Y - K, K};
 }
 
 void ColorConverter::RGBtoCMYK5(const RGBLong& colour) const {
   int32_t r, g, b;
   SplitRGB(colour, r, g, b);
-  CMYKFractions& s = scratchCMYK;
+  CMYKFractions& s = colourState.scratchCMYK;
   s.C = 1.0 - r / 255.0;
   s.M = 1.0 - g / 255.0;
   s.Y = 1.0 - b / 255.0;
   s.K = s.C;
   if (s.M < s.K) s.K = s.M;
   if (s.Y < s.K) s.K = s.Y;
-  cmykPercent.K = vbrt::CInt(s.K * 100.0);
-  cmykPercent.C = vbrt::CInt((s.C - s.K) * 100.0);
-  cmykPercent.M = vbrt::CInt((s.M - s.K) * 100.0);
-  cmykPercent.Y = vbrt::CInt((s.Y - s.K) * 100.0);
+  colourState.cmykPercent.K = vbrt::CInt(s.K * 100.0);
+  colourState.cmykPercent.C = vbrt::CInt((s.C - s.K) * 100.0);
+  colourState.cmykPercent.M = vbrt::CInt((s.M - s.K) * 100.0);
+  colourState.cmykPercent.Y = vbrt::CInt((s.Y - s.K) * 100.0);
 }
 
-}  // namespace huewright
+} // namespace huewright

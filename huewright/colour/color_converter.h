@@ -1,16 +1,16 @@
 #pragma once
 // Arithmetic of the three colour models: packed RGB, packed HSB and CMYK
 // fractions. The class has no fields; its CMYK members work on the shared
-// state of colour_state.h.
+// colourState (huewright/core/program_state.h).
 
 #include <string>
 
-#include "huewright/colour/colour_state.h"
+#include "huewright/core/program_state.h"
 
 namespace huewright {
 
 class ColorConverter {
- public:
+public:
   std::string RGBAsString(RGBLong colour) const;
   std::string HSBAsString(HSBLong colour) const;
   RGBLong RGBToLong(int32_t red, int32_t green, int32_t blue) const;
@@ -25,13 +25,13 @@ class ColorConverter {
   void SplitHSB(HSBLong colour, int32_t& hue, int32_t& saturation, int32_t& brightness) const;
   RGBLong HSBToRGB(HSBLong colour) const;
   HSBLong RGBToHSB(RGBLong colour) const;
-  RGBLong CMYKtoRGB2() const;  // from scratchCMYK, normalised form
-  RGBLong CMYKtoRGB7() const;  // from currentCMYK, reduced form
-  void RGBtoCMYK() const;      // currentRGB -> currentCMYK
-  void RGBtoCMYK5(const RGBLong& colour) const;  // -> scratchCMYK, cmykPercent
+  RGBLong CMYKtoRGB2() const;                   // from scratchCMYK, normalised form
+  RGBLong CMYKtoRGB7() const;                   // from currentCMYK, reduced form
+  void RGBtoCMYK() const;                       // currentRGB -> currentCMYK
+  void RGBtoCMYK5(const RGBLong& colour) const; // -> scratchCMYK, cmykPercent
 
- private:
+private:
   static int32_t clampLong(int32_t& value, const int32_t& low, const int32_t& high);
 };
 
-}  // namespace huewright
+} // namespace huewright

@@ -27,7 +27,7 @@ std::string colorToHexRGB(const RGBLong& colour) {
 }
 
 std::string colorToExportText(const RGBLong& colour) {
-  const ExportFormat* format = findExportFormat(exportFormat);
+  const ExportFormat* format = findExportFormat(exportListState.exportFormat);
   return format ? format->printText(ColorConverter(), colour) : std::string();
 }
 

@@ -11,8 +11,10 @@ using std::to_string;
 
 std::string cmyk(const ColorConverter& cc, RGBLong c) {
   cc.RGBtoCMYK5(c);
-  return "C:" + to_string(cmykPercent.C) + " M:" + to_string(cmykPercent.M) +
-         " Y:" + to_string(cmykPercent.Y) + " K:" + to_string(cmykPercent.K);
+  return "C:" + to_string(colourState.cmykPercent.C) +
+         " M:" + to_string(colourState.cmykPercent.M) +
+         " Y:" + to_string(colourState.cmykPercent.Y) +
+         " K:" + to_string(colourState.cmykPercent.K);
 }
 std::string rgbRow(const ColorConverter& cc, RGBLong c) {
   return cc.RGBAsString(c);

@@ -26,7 +26,7 @@ struct ExportFormat {
   const char* blockClose; // after its last
 };
 
-inline constexpr int16_t kExportFormatCount = 8;
+// kExportFormatCount stands with the format numbers in huewright/core/program_state.h.
 extern const ExportFormat kExportFormats[kExportFormatCount];
 
 // The format numbered `format`, or nullptr outside 0 .. kExportFormatCount - 1.

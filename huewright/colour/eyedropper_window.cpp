@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "huewright/resources/skin_pictures.h"
-#include "huewright/shell/help.h"
-#include "huewright/shell/main_window.h"
-#include "huewright/shell/skin_controls.h"
+#include "huewright/window/help.h"
+#include "huewright/window/main_window.h"
+#include "huewright/window/skin_controls.h"
 #include "platform/forms/runtime.h"
 #include "platform/gdi/gdi.h"
 #include "platform/system/desktop.h"
@@ -185,10 +185,10 @@ void eyedropper1::acceptSample(bool) {
   accepted_ = true;
   if (mainWindowLoaded()) {
     Form1& main = mainWindow();
-    currentRGB = sampledColor;
-    currentHSB = eyedropperConverter.RGBToHSB(currentRGB);
+    colourState.currentRGB = sampledColor;
+    colourState.currentHSB = eyedropperConverter.RGBToHSB(colourState.currentRGB);
     eyedropperConverter.RGBtoCMYK();
-    main.Picture1.setBackColor(currentRGB);
+    main.Picture1.setBackColor(colourState.currentRGB);
     // The whole chain, the read-outs included, however Escape arrived.
     main.refreshColorViews();
     main.Refresh();

@@ -36,10 +36,10 @@ std::string hueGridCaption(const ColorConverter& cc, RGBLong colour, int16_t mod
     return "R:" + n(cc.red(colour)) + cr + "G:" + n(cc.green(colour)) + cr +
            "B:" + n(cc.blue(colour));
   case 1:
-    return "C:" + vbrt::Format(cmykPercent.C, "0.0000") + cr +
-           "M:" + vbrt::Format(cmykPercent.M, "0.000") + cr +
-           "Y:" + vbrt::Format(cmykPercent.Y, "000.000") + cr +
-           "K:" + vbrt::Format(cmykPercent.K, "0.000");
+    return "C:" + vbrt::Format(colourState.cmykPercent.C, "0.0000") + cr +
+           "M:" + vbrt::Format(colourState.cmykPercent.M, "0.000") + cr +
+           "Y:" + vbrt::Format(colourState.cmykPercent.Y, "000.000") + cr +
+           "K:" + vbrt::Format(colourState.cmykPercent.K, "0.000");
   case 2:
     return "H:" + n(cc.Hue(hsb)) + cr + "S:" + n(cc.Saturation(hsb)) + cr +
            "B:" + n(cc.Brightness(hsb));

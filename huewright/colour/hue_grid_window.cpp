@@ -1,8 +1,8 @@
 #include "huewright/colour/hue_grid_window.h"
 
 #include "huewright/colour/hue_grid.h"
-#include "huewright/colour/mixer_state.h"
-#include "huewright/shell/main_window.h"
+#include "huewright/core/program_state.h"
+#include "huewright/window/main_window.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/desktop.h"
 
@@ -31,9 +31,9 @@ void Form2::Form_Load() {
   gridCaptionsShown = true;
   gridSize = 8;
   gridCellCount = 64;
-  gridStartHue = converter_.Hue(currentHSB);
-  gridSaturation = converter_.Saturation(currentHSB);
-  gridBrightness = converter_.Brightness(currentHSB);
+  gridStartHue = converter_.Hue(colourState.currentHSB);
+  gridSaturation = converter_.Saturation(colourState.currentHSB);
+  gridBrightness = converter_.Brightness(colourState.currentHSB);
   buildGrid();
 }
 
@@ -132,8 +132,8 @@ void Form2::Form_KeyDown(int16_t& KeyCode, int16_t) {
 
 void Form2::pickCell(int16_t Index) {
   Form1& main = mainWindow();
-  currentRGB = Picture1(Index).BackColor();
-  currentHSB = converter_.RGBToHSB(currentRGB);
+  colourState.currentRGB = Picture1(Index).BackColor();
+  colourState.currentHSB = converter_.RGBToHSB(colourState.currentRGB);
   converter_.RGBtoCMYK();
   // The whole chain: the read-outs and boxes follow the picked colour too.
   main.refreshColorViews();

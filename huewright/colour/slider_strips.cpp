@@ -45,11 +45,11 @@ bool liveStripColumns(const ColorConverter& cc, int16_t model, int strip, RGBLon
     return true;
   }
   if (model == 3 && strip < 4) {
-    scratchCMYK = cmyk;
-    double& own = strip == 0   ? scratchCMYK.C
-                  : strip == 1 ? scratchCMYK.M
-                  : strip == 2 ? scratchCMYK.Y
-                               : scratchCMYK.K;
+    colourState.scratchCMYK = cmyk;
+    double& own = strip == 0   ? colourState.scratchCMYK.C
+                  : strip == 1 ? colourState.scratchCMYK.M
+                  : strip == 2 ? colourState.scratchCMYK.Y
+                               : colourState.scratchCMYK.K;
     for (int i = 0; i < kStripColumns; ++i) {
       own = percentOf(i) / 100.0;
       out[static_cast<size_t>(i)] = cc.CMYKtoRGB2();

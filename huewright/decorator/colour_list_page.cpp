@@ -68,11 +68,11 @@ std::array<std::string, 10> colourValueTexts(int32_t colour) {
   const HSBLong hsb = cc.RGBToHSB(colour);
   cc.RGBtoCMYK5(colour);
   auto percent = [](int16_t v) { return vbrt::Format(v, "###0") + "%"; };
-  return {vbrt::CStr(cc.red(colour)),     vbrt::CStr(cc.green(colour)),
-          vbrt::CStr(cc.blue(colour)),    vbrt::CStr(cc.Hue(hsb)),
-          vbrt::CStr(cc.Saturation(hsb)), vbrt::CStr(cc.Brightness(hsb)),
-          percent(cmykPercent.C),         percent(cmykPercent.M),
-          percent(cmykPercent.Y),         percent(cmykPercent.K)};
+  return {vbrt::CStr(cc.red(colour)),         vbrt::CStr(cc.green(colour)),
+          vbrt::CStr(cc.blue(colour)),        vbrt::CStr(cc.Hue(hsb)),
+          vbrt::CStr(cc.Saturation(hsb)),     vbrt::CStr(cc.Brightness(hsb)),
+          percent(colourState.cmykPercent.C), percent(colourState.cmykPercent.M),
+          percent(colourState.cmykPercent.Y), percent(colourState.cmykPercent.K)};
 }
 
 RoomColorListPage::RoomColorListPage(Container& form)

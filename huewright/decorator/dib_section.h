@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "huewright/decorator/memory_dib.h"
+#include "huewright/window/memory_dib.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/picture.h"
 

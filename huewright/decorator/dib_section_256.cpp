@@ -6,8 +6,8 @@
 #include <limits>
 #include <random>
 
+#include "huewright/core/program_state.h"
 #include "huewright/decorator/colorize.h"
-#include "huewright/shell/shell_state.h"
 #include "platform/vbrt/conversions.h"
 #include "platform/vbrt/runtime_error.h"
 
@@ -239,7 +239,7 @@ void cDIBSection256::Colorize(int16_t mehue, int16_t mesat, int16_t mebrt) {
   const uint32_t n = readTable();
   if (n == 0) return;
   if (!converter_) converter_ = std::make_unique<ColorConverter>();
-  const int16_t k = colorizeShift(mebrt, colorizeBrightnessFactor);
+  const int16_t k = colorizeShift(mebrt, decoratorState.colorizeBrightnessFactor);
   for (uint32_t i = 0; i < n; ++i)
     buffer_[i] = colorizeEntry(*converter_, buffer_[i], mehue, mesat, k);
   for (uint32_t i = n; i < 256; ++i)

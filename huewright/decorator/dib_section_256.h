@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "huewright/colour/color_converter.h"
-#include "huewright/decorator/memory_dib.h"
+#include "huewright/window/memory_dib.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/picture.h"
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "huewright/core/settings_model.h"
+#include "huewright/core/xml_client.h"
 #include "huewright/decorator/rooms.h"
-#include "huewright/shell/settings_model.h"
-#include "huewright/shell/xml_client.h"
 
 namespace huewright {
 

@@ -1,7 +1,7 @@
 #include "huewright/lists/colour_name_window.h"
 
 #include "huewright/resources/skin_pictures.h"
-#include "huewright/shell/skin_controls.h"
+#include "huewright/window/skin_controls.h"
 #include "platform/forms/runtime.h"
 
 namespace huewright {
@@ -45,7 +45,7 @@ Form7::Form7() {
 }
 
 void Form7::Form_Load() {
-  colorNameResult.clear();
+  paletteState.colorNameResult.clear();
   Text1.Move(23, 30);
   for (int16_t i : Picture1.indexes())
     Picture1(i).Move(28, 63);
@@ -62,7 +62,7 @@ void Form7::Form_MouseDown(int16_t Button, int16_t, float, float) {
 }
 
 void Form7::Picture1_MouseUp(int16_t, int16_t, int16_t, float, float) {
-  colorNameResult = Text1.Text();
+  paletteState.colorNameResult = Text1.Text();
   showPressed(Picture1, false);
   Unload();
 }
@@ -74,7 +74,7 @@ void Form7::Picture2_MouseUp(int16_t, int16_t, int16_t, float, float) {
 
 void Form7::Text1_KeyDown(int16_t& KeyCode, int16_t) {
   if (KeyCode != vbKeyReturn) return;
-  colorNameResult = Text1.Text();
+  paletteState.colorNameResult = Text1.Text();
   Unload();
 }
 
@@ -86,7 +86,7 @@ forms::FormRef<Form7>& colourNameWindow() {
 std::string askColourName(const std::string& name, forms::Form& owner) {
   colourNameWindow()->Text1.setText(name);
   colourNameWindow()->Show(vbModal, &owner);
-  return colorNameResult;
+  return paletteState.colorNameResult;
 }
 
 } // namespace huewright

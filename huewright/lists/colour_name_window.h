@@ -1,18 +1,17 @@
 #pragma once
 // Form7, the colour-name dialog: the caller puts the current name into
 // Text1, shows the dialog modally and reads the typed name back from
-// colorNameResult, where "" means that nothing is to change.
+// paletteState.colorNameResult (cleared by its load, set by OK and Enter),
+// where "" means that nothing is to change.
 
 #include <string>
 
+#include "huewright/core/program_state.h"
 #include "platform/forms/control_array.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 
 namespace huewright {
-
-// The dialog's answer: cleared by its load, set by OK and Enter.
-inline std::string colorNameResult;
 
 class Form7 : public forms::Form {
 public:

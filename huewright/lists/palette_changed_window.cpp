@@ -1,7 +1,7 @@
 #include "huewright/lists/palette_changed_window.h"
 
 #include "huewright/resources/skin_pictures.h"
-#include "huewright/shell/skin_controls.h"
+#include "huewright/window/skin_controls.h"
 
 namespace huewright {
 
@@ -21,10 +21,10 @@ palchangedfrm::palchangedfrm() {
   Picture1.MouseDown = [this](int16_t, int16_t, int16_t, float, float) {
     Picture1(0).setVisible(false);
     Picture1(1).setVisible(true);
-    paletteSaveYes = true;
+    paletteState.paletteSaveYes = true;
   };
   Picture2.MouseDown = [this](int16_t, int16_t, int16_t, float, float) {
-    paletteSaveNo = true;
+    paletteState.paletteSaveNo = true;
     Picture2(0).setVisible(false);
     Picture2(1).setVisible(true);
   };

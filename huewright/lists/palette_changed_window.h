@@ -1,16 +1,14 @@
 #pragma once
 // palchangedfrm, the prompt "Palette has changed. Save Changes?": its Ok
 // sets paletteSaveYes, its Cancel paletteSaveNo; the opener clears both
-// first, and only paletteSaveNo is read.
+// first, and only paletteSaveNo is read (both in paletteState).
 
+#include "huewright/core/program_state.h"
 #include "platform/forms/control_array.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 
 namespace huewright {
-
-inline bool paletteSaveYes = false;
-inline bool paletteSaveNo = false;
 
 class palchangedfrm : public forms::Form {
 public:

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "huewright/colour/colour_state.h"
+#include "huewright/core/program_state.h"
 
 namespace huewright {
 

@@ -10,8 +10,8 @@
 #include "huewright/colour/color_converter.h"
 #include "huewright/colour/color_text.h"
 #include "huewright/colour/export_formats.h"
+#include "huewright/core/program_state.h"
 #include "huewright/lists/export_text.h"
-#include "huewright/shell/shell_state.h"
 #include "platform/gdi/gdi.h"
 #include "platform/system/files.h"
 
@@ -134,15 +134,17 @@ int32_t exportRtfBoxX(int32_t lineWidth) {
 
 bool writeExportRtf(std::string* error) {
   std::vector<ExportEntry> entries;
-  for (int16_t i = 0; i < exportCount; ++i) {
+  for (int16_t i = 0; i < exportListState.exportCount; ++i) {
     const auto k = static_cast<size_t>(i);
-    entries.push_back({k < exportColors.size() ? exportColors[k] : 0,
-                       k < exportNames.size() ? exportNames[k] : std::string()});
+    entries.push_back(
+        {k < exportListState.exportColors.size() ? exportListState.exportColors[k] : 0,
+         k < exportListState.exportNames.size() ? exportListState.exportNames[k] : std::string()});
   }
-  const int32_t x = exportRtfBoxX(exportLineWidth(entries, exportFormat));
-  return sys::writeFileAtomically(rtfFolder + rtfFileTitle,
-                                  exportRtfDocument(entries, exportFormat, exportHeaderText, x),
-                                  error);
+  const int32_t x = exportRtfBoxX(exportLineWidth(entries, exportListState.exportFormat));
+  return sys::writeFileAtomically(
+      outputState.rtfFolder + outputState.rtfFileTitle,
+      exportRtfDocument(entries, exportListState.exportFormat, exportListState.exportHeaderText, x),
+      error);
 }
 
 } // namespace huewright

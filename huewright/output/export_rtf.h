@@ -8,12 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace huewright {
+#include "huewright/core/program_state.h"
 
-// Where the output command's document branch put the document: the folder
-// with its closing separator, and the file name ending in ".rtf".
-inline std::string rtfFolder;
-inline std::string rtfFileTitle;
+namespace huewright {
 
 struct ExportEntry {
   int32_t colour = 0;
@@ -34,9 +31,9 @@ std::string exportRtfDocument(const std::vector<ExportEntry>& entries, int16_t f
 // measured, and never beyond 32767.
 int32_t exportRtfBoxX(int32_t lineWidth);
 
-// Writes the export list (shell state) as rtfFolder + rtfFileTitle, through a
-// temporary file: false, with the reason, when it could not be written (the
-// old file then stays as it was).
+// Writes the export list (exportListState) as outputState.rtfFolder +
+// rtfFileTitle, through a temporary file: false, with the reason, when it
+// could not be written (the old file then stays as it was).
 bool writeExportRtf(std::string* error = nullptr);
 
 } // namespace huewright

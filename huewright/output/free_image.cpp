@@ -94,11 +94,12 @@ void InitFreeImage(bool loadPlugins) {
 
 void FreeImageMessageCallback(FREE_IMAGE_FORMAT, const char* message) {
   if (!message || *message == '\0') return;
-  freeImageLastMessage = message;
+  outputState.freeImageLastMessage = message;
 }
 
 void SetFreeImageError(const std::string& text, bool keepFirst) {
-  if (freeImageLastMessage.empty() || !keepFirst) freeImageLastMessage = text;
+  if (outputState.freeImageLastMessage.empty() || !keepFirst)
+    outputState.freeImageLastMessage = text;
 }
 
 bool FreeImage_DIB_From_BMP(gdi::HBITMAP bitmapHandle, FIBITMAP*& dib) {
@@ -106,7 +107,7 @@ bool FreeImage_DIB_From_BMP(gdi::HBITMAP bitmapHandle, FIBITMAP*& dib) {
     freeimage::FreeImage_Unload(dib);
     dib = nullptr;
   }
-  freeImageLastMessage.clear();
+  outputState.freeImageLastMessage.clear();
   auto fail = [](const std::string& text) {
     SetFreeImageError("[FreeImage_DIB_From_BMP] " + text, true);
     return false;

@@ -3,18 +3,17 @@
 // call, each function resolved at its first call), its message callback, and
 // the conversion of a captured picture's bitmap into a 32-bit FreeImage
 // bitmap. A library or function that cannot be found raises the runtime's
-// error 53 or 453 to the caller.
+// error 53 or 453 to the caller. The last message the library reported, or
+// why the last conversion failed, is outputState.freeImageLastMessage.
 
 #include <FreeImage.h>
 
 #include <string>
 
+#include "huewright/core/program_state.h"
 #include "platform/gdi/gdi.h"
 
 namespace huewright {
-
-// The last message the library reported, or why the last conversion failed.
-inline std::string freeImageLastMessage;
 
 void InitFreeImage(bool loadPlugins);
 void FreeImageMessageCallback(FREE_IMAGE_FORMAT format, const char* message);

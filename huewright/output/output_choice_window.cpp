@@ -1,7 +1,7 @@
 #include "huewright/output/output_choice_window.h"
 
 #include "huewright/resources/skin_pictures.h"
-#include "huewright/shell/skin_controls.h"
+#include "huewright/window/skin_controls.h"
 
 namespace huewright {
 
@@ -35,13 +35,13 @@ Form4::Form4() {
       (*button)(1).setVisible(true);
     };
   Picture2.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
-    chosen(Picture2, rtfChosen);
+    chosen(Picture2, outputState.rtfChosen);
   };
   Picture3.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
-    chosen(Picture3, printChosen);
+    chosen(Picture3, outputState.printChosen);
   };
   Picture4.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
-    chosen(Picture4, imageChosen);
+    chosen(Picture4, outputState.imageChosen);
   };
 }
 
@@ -75,7 +75,7 @@ FormRef<Form4>& outputChoiceWindow() {
 }
 
 void showOutputChoice(Form& owner, bool offerDocument, float printTop, float pictureTop) {
-  rtfChosen = printChosen = imageChosen = false;
+  outputState.rtfChosen = outputState.printChosen = outputState.imageChosen = false;
   Form4& choice = *outputChoiceWindow();
   choice.Picture2(0).setVisible(offerDocument);
   choice.Picture2(1).setVisible(false);

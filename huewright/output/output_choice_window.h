@@ -1,17 +1,14 @@
 #pragma once
 // Form4: the output-choice dialog. The user picks a document, a printout or
-// a picture; the dialog records the choice in one flag and closes, and the
+// a picture; the dialog records the choice in one flag of outputState and closes, and the
 // opener does the work. Openers clear the flags before they show it.
 
+#include "huewright/core/program_state.h"
 #include "platform/forms/control_array.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 
 namespace huewright {
-
-inline bool rtfChosen = false;
-inline bool printChosen = false;
-inline bool imageChosen = false;
 
 class Form4 : public forms::Form {
 public:

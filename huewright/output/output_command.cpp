@@ -6,14 +6,15 @@
 #include <exception>
 
 #include "huewright/colour/color_text.h"
+#include "huewright/core/program_state.h"
+#include "huewright/lists/dialog_folders.h"
+#include "huewright/output/export_list_page.h"
 #include "huewright/output/export_rtf.h"
 #include "huewright/output/output_choice_window.h"
 #include "huewright/output/output_picture.h"
 #include "huewright/output/picture_capture.h"
 #include "huewright/output/printer_select_window.h"
-#include "huewright/shell/dialog_folders.h"
-#include "huewright/shell/main_window.h"
-#include "huewright/shell/shell_state.h"
+#include "huewright/window/main_window.h"
 #include "platform/forms/runtime.h"
 #include "platform/print/printer.h"
 #include "platform/system/files.h"
@@ -28,12 +29,12 @@ constexpr int32_t kLargestPictureHeight = 32767;
 
 std::string entryName(int16_t i) {
   const auto k = static_cast<size_t>(i);
-  return k < exportNames.size() ? exportNames[k] : std::string();
+  return k < exportListState.exportNames.size() ? exportListState.exportNames[k] : std::string();
 }
 
 int32_t entryColour(int16_t i) {
   const auto k = static_cast<size_t>(i);
-  return k < exportColors.size() ? exportColors[k] : 0;
+  return k < exportListState.exportColors.size() ? exportListState.exportColors[k] : 0;
 }
 
 void reportNotWritten(const std::string& what, const std::string& path, const std::string& why) {
@@ -64,18 +65,18 @@ void Form1::Image15_MouseDown(int16_t, int16_t, int16_t, float, float) {
 }
 
 void Form1::Image15_MouseUp(int16_t, int16_t, int16_t, float, float) {
-  printCancelled = false;
+  outputState.printCancelled = false;
   showOutputChoice(*this, true, 98, 132);
-  if (rtfChosen) {
+  if (outputState.rtfChosen) {
     outputDocument();
-  } else if (printChosen) {
+  } else if (outputState.printChosen) {
     outputPrintout();
-  } else if (imageChosen) {
+  } else if (outputState.imageChosen) {
     outputPicture();
   }
   Image15(0).setVisible(true);
   Image15(1).setVisible(false);
-  rtfChosen = printChosen = imageChosen = false;
+  outputState.rtfChosen = outputState.printChosen = outputState.imageChosen = false;
 }
 
 void Form1::outputDocument() {
@@ -85,11 +86,12 @@ void Form1::outputDocument() {
   CD1.ShowSave();
   rememberDialogChoice(FileKind::Documents, CD1.FileName);
   if (CD1.FileName.empty()) return;
-  rtfFolder = CD1.FileName.substr(0, CD1.FileName.size() - CD1.FileTitle.size());
-  rtfFileTitle = CD1.FileTitle;
-  if (rtfFileTitle.size() < 4 || rtfFileTitle.compare(rtfFileTitle.size() - 4, 4, ".rtf") != 0)
-    rtfFileTitle += ".rtf";
-  const std::string path = rtfFolder + rtfFileTitle;
+  outputState.rtfFolder = CD1.FileName.substr(0, CD1.FileName.size() - CD1.FileTitle.size());
+  outputState.rtfFileTitle = CD1.FileTitle;
+  if (outputState.rtfFileTitle.size() < 4 ||
+      outputState.rtfFileTitle.compare(outputState.rtfFileTitle.size() - 4, 4, ".rtf") != 0)
+    outputState.rtfFileTitle += ".rtf";
+  const std::string path = outputState.rtfFolder + outputState.rtfFileTitle;
   if (sys::fileExists(path) &&
       MsgBox("Overwrite Existing file?", vbOKCancel, AppTitle()) == vbCancel)
     return;
@@ -100,19 +102,20 @@ void Form1::outputDocument() {
 void Form1::outputPrintout() {
   int16_t k = -1;
   try {
-    hidePreviewButton = false;
+    outputState.hidePreviewButton = false;
     printSelector->PrinterSelect();
     print::SetPrinter(printSelector->PrinterSelected());
-    if (printCancelled || !PrinterInstalled() || exportCount <= 0) return;
+    if (outputState.printCancelled || !PrinterInstalled() || exportListState.exportCount <= 0)
+      return;
     ExportListPage& page = exportPage;
-    page.placeTitle(kPrintedPage, exportHeaderText);
+    page.placeTitle(kPrintedPage, exportListState.exportHeaderText);
     page.clear();
     print::Printer& printer = print::CurrentPrinter();
     page.Picture81.setWidth(printer.Width() / Screen::TwipsPerPixelX());
     page.Picture81.setHeight(printer.Height() / Screen::TwipsPerPixelY());
     page.hideSlotZero();
     const float pageHeight = page.Picture81.Height();
-    for (int16_t i = 0; i < exportCount; ++i) {
+    for (int16_t i = 0; i < exportListState.exportCount; ++i) {
       ++k;
       if (!rowFitsOnPage(k, pageHeight)) {
         PrintPictureBox(page.Picture81, 0, 0);
@@ -138,25 +141,25 @@ void Form1::outputPicture() {
     std::string path;
     int16_t format = 0;
     if (!choosePictureFile(CD1, *this, path, format)) return;
-    if (picturePageHeight(exportCount) > kLargestPictureHeight) {
+    if (picturePageHeight(exportListState.exportCount) > kLargestPictureHeight) {
       reportNotWritten("The picture", path, "the list is too long for one picture");
       return;
     }
-    page.placeTitle(kPicturePage, exportHeaderText);
+    page.placeTitle(kPicturePage, exportListState.exportHeaderText);
     page.clear();
     page.Label18.Move(kPicturePage.titleLeft, kPicturePage.titleTop);
     page.hideSlotZero();
-    for (int16_t i = 0; i < exportCount; ++i)
+    for (int16_t i = 0; i < exportListState.exportCount; ++i)
       page.layoutRow(i, kPageRowPitch * i + kPicturePage.firstRowTop, kPicturePage,
                      Label200.exists(i) ? Label200(i).BackColor() : entryColour(i), entryName(i),
                      colorToExportText(entryColour(i)));
-    page.Picture81.setHeight(static_cast<float>(picturePageHeight(exportCount)));
+    page.Picture81.setHeight(static_cast<float>(picturePageHeight(exportListState.exportCount)));
     page.Picture81.setWidth(static_cast<float>(kPicturePageWidth));
     CapturePictureBox(page.Picture81, 0, 0);
     std::string why;
     if (!saveCapturedPicture(page.Picture81.GetPicture(), format, path, kExportImageFlags, &why))
       reportNotWritten("The picture", path, why);
-    page.removeRows(1, static_cast<int16_t>(exportCount - 1));
+    page.removeRows(1, static_cast<int16_t>(exportListState.exportCount - 1));
   } catch (const std::exception&) {
     page.removeAllRows();
   }

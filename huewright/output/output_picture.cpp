@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "huewright/lists/dialog_folders.h"
 #include "huewright/output/free_image.h"
-#include "huewright/shell/dialog_folders.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/files.h"
 
@@ -70,21 +70,21 @@ bool saveCapturedPicture(const gdi::Picture& picture, int16_t filterIndex,
       const int fd = mkstemp(temporary.data());
       if (fd >= 0) close(fd);
       if (!dib24) {
-        why = freeImageLastMessage.empty() ? "the picture could not be converted"
-                                           : freeImageLastMessage;
+        why = outputState.freeImageLastMessage.empty() ? "the picture could not be converted"
+                                                       : outputState.freeImageLastMessage;
       } else if (fd < 0) {
         why = "no temporary file";
       } else if (!freeimage::FreeImage_Save(
                      imageSaveFormats[static_cast<size_t>(filterIndex)].format, dib24,
                      temporary.c_str(), flags)) {
-        why = freeImageLastMessage.empty() ? "the picture could not be encoded"
-                                           : freeImageLastMessage;
+        why = outputState.freeImageLastMessage.empty() ? "the picture could not be encoded"
+                                                       : outputState.freeImageLastMessage;
       } else {
         saved = sys::writeFileAtomically(fileName, readAll(temporary), &why);
       }
       if (fd >= 0) unlink(temporary.c_str());
     } else {
-      why = freeImageLastMessage;
+      why = outputState.freeImageLastMessage;
     }
   }
   if (dib32) freeimage::FreeImage_Unload(dib32);

@@ -4,13 +4,13 @@
 #include <exception>
 
 #include "huewright/colour/color_text.h"
+#include "huewright/core/program_state.h"
 #include "huewright/output/picture_capture.h"
 #include "huewright/output/preview_view.h"
 #include "huewright/output/printer_select_window.h"
 #include "huewright/resources/skin_pictures.h"
-#include "huewright/shell/main_window.h"
-#include "huewright/shell/shell_state.h"
-#include "huewright/shell/skin_controls.h"
+#include "huewright/window/main_window.h"
+#include "huewright/window/skin_controls.h"
 #include "platform/forms/runtime.h"
 #include "platform/print/printer.h"
 #include "platform/system/desktop.h"
@@ -132,11 +132,11 @@ void Form6::Form_Load() {
   shapeZoomButton(Picture4(1), zoomInRegions[1]);
   shapeZoomButton(Picture5(0), zoomOutRegions[0]);
   shapeZoomButton(Picture5(1), zoomOutRegions[1]);
-  surface.placeTitle(kPrintedPage, exportHeaderText);
+  surface.placeTitle(kPrintedPage, exportListState.exportHeaderText);
   // A page has the printer's size: without a printer there is none to show.
   noPrinterLabel.Move(20, 200, 323, 40);
   noPrinterLabel.setVisible(print::Printers().Count() == 0);
-  if (exportCount <= 0 || noPrinterLabel.Visible()) return;
+  if (exportListState.exportCount <= 0 || noPrinterLabel.Visible()) return;
   makePages();
   if (!Picture9.empty()) firstView();
 }
@@ -174,7 +174,7 @@ void Form6::makePages() {
   surface.hideSlotZero();
   Form1& main = mainWindow();
   int16_t k = 0;
-  for (int16_t i = 0; i < exportCount; ++i) {
+  for (int16_t i = 0; i < exportListState.exportCount; ++i) {
     if (!rowFitsOnPage(k, height)) {
       CapturePictureBox(surface.Picture81, 0, 0);
       Picture9.push_back(surface.Picture81.GetPicture());
@@ -185,10 +185,12 @@ void Form6::makePages() {
       k = 0;
     }
     const auto e = static_cast<size_t>(i);
-    const int32_t colour = e < exportColors.size() ? exportColors[e] : 0;
+    const int32_t colour =
+        e < exportListState.exportColors.size() ? exportListState.exportColors[e] : 0;
     surface.layoutRow(k, kPageRowPitch * k + kPrintedPage.firstRowTop, kPrintedPage,
                       main.Label200.exists(i) ? main.Label200(i).BackColor() : colour,
-                      e < exportNames.size() ? exportNames[e] : std::string(),
+                      e < exportListState.exportNames.size() ? exportListState.exportNames[e]
+                                                             : std::string(),
                       colorToExportText(colour));
     ++k;
   }
@@ -274,7 +276,7 @@ void Form6::enterPage() {
 }
 
 void Form6::printPages() {
-  if (exportCount <= 0) return;
+  if (exportListState.exportCount <= 0) return;
   for (const gdi::Picture& page : Picture9) {
     surface.Picture81.setPicture(page);
     printCapturedPicture(surface.Picture81.GetPicture());

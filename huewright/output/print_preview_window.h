@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "huewright/output/export_list_page.h"
-#include "huewright/shell/dib_section_region.h"
+#include "huewright/window/dib_section_region.h"
 #include "platform/forms/control_array.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"

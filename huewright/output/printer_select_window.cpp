@@ -7,7 +7,7 @@
 #include "huewright/output/print_preview_window.h"
 #include "huewright/output/printer_access.h"
 #include "huewright/resources/skin_pictures.h"
-#include "huewright/shell/skin_controls.h"
+#include "huewright/window/skin_controls.h"
 
 namespace huewright {
 
@@ -65,7 +65,7 @@ void clsPrintSelect::SetSelectedPrinter(const print::Printer& printer) {
 void clsPrintSelect::PrinterSelect() {
   frmPrinterSelect& dialog = *printerSelectWindow();
   for (int16_t i : {0, 1})
-    dialog.Picture6(i).setVisible(!hidePreviewButton && i == 0);
+    dialog.Picture6(i).setVisible(!outputState.hidePreviewButton && i == 0);
   dialog.Show(vbModal);
   SetSelectedPrinter(dialog.GetCurrentPrinter());
 }
@@ -116,7 +116,7 @@ frmPrinterSelect::frmPrinterSelect() {
   Picture2.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
     Picture2(0).setVisible(true);
     Picture2(1).setVisible(false);
-    printCancelled = true;
+    outputState.printCancelled = true;
     Hide();
   };
   Picture6.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {

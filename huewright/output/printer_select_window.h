@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "huewright/core/program_state.h"
 #include "platform/forms/control_array.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -16,10 +17,9 @@
 
 namespace huewright {
 
-// Set by the printer dialog's Cancel; the caller clears it first.
-inline bool printCancelled = false;
-// Read by PrinterSelect: the decorator's page has no preview.
-inline bool hidePreviewButton = false;
+// The printer dialog's Cancel sets outputState.printCancelled (the caller
+// clears it first); PrinterSelect reads outputState.hidePreviewButton (the
+// decorator's page has no preview).
 // What the printer dialog's status line and the preview's view say when no
 // printer is installed.
 inline constexpr const char* kNoPrinterText = "No printer is installed.";

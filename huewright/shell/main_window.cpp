@@ -2,15 +2,21 @@
 // events. Places are set by the load handler (layOutSkin), as the window has
 // always been laid out at start.
 
-#include "huewright/shell/main_window.h"
+#include "huewright/window/main_window.h"
 
 #include <iterator>
 #include <string>
 
+#include "huewright/colour/color_converter.h"
+#include "huewright/colour/pixel_block.h"
+#include "huewright/colour/slider_strips.h"
+#include "huewright/core/program_state.h"
+#include "huewright/decorator/colour_list_page.h"
+#include "huewright/decorator/dib_section_256.h"
+#include "huewright/output/export_list_page.h"
 #include "huewright/resources/skin_pictures.h"
 #include "huewright/shell/main_window_layout.h"
-#include "huewright/shell/shell_state.h"
-#include "huewright/shell/skin_controls.h"
+#include "huewright/window/skin_controls.h"
 #include "platform/forms/runtime.h"
 
 namespace huewright {
@@ -31,7 +37,15 @@ void designStrip(PictureBox& strip, float height) {
 
 } // namespace
 
-Form1::Form1() {
+// The page parts are made here, in their places among the members, so that
+// their controls keep their places in the z-order.
+Form1::Form1()
+    : exportPageParts(std::make_unique<ExportListPage>(*this, "Picture81", "Label2", 126, 212)),
+      mainConverterObject(std::make_unique<ColorConverter>()),
+      roomPageParts(std::make_unique<RoomColorListPage>(*this)),
+      shownStripsObject(std::make_unique<ShownStrips>()),
+      stripRowObject(std::make_unique<PixelBlock>()),
+      brightnessBandsObject(std::make_unique<PixelBlock>()) {
   setName("Form1");
   setCaption("Huewright");
   setBorderStyle(0);
@@ -387,11 +401,11 @@ void Form1::wireEvents() {
   Label4.DragDrop = [this](int16_t, Control& s, float, float) { harmonyDrop(s, false); };
   Picture35.Click = [this] {
     Picture25.setBackColor(Picture35.BackColor());
-    harmonyBackgroundColor = Picture35.BackColor();
+    mixerState.harmonyBackgroundColor = Picture35.BackColor();
   };
   Picture36.Click = [this] {
     Picture25.setBackColor(Picture36.BackColor());
-    harmonyBackgroundColor = Picture36.BackColor();
+    mixerState.harmonyBackgroundColor = Picture36.BackColor();
   };
   Picture33.DragDrop = on(&Form1::Picture33_DragDrop);
   Picture34.MouseDown = on(&Form1::Picture34_MouseDown);
@@ -636,8 +650,8 @@ int32_t dragSourceColor(Control& source) {
 
 int32_t takeDropColor(Control& source) {
   if (isLabel(source)) return dragSourceColor(source);
-  if (exportDragActive) {
-    exportDragActive = false;
+  if (exportListState.exportDragActive) {
+    exportListState.exportDragActive = false;
     source.Drag(vbDragCancel);
   }
   return backColorOf(source);

@@ -7,17 +7,16 @@
 #include <cmath>
 
 #include "huewright/colour/color_text.h"
-#include "huewright/colour/mixer_state.h"
+#include "huewright/core/program_state.h"
+#include "huewright/core/settings_model.h"
 #include "huewright/decorator/rooms.h"
 #include "huewright/lists/palette_file.h"
 #include "huewright/output/printer_select_window.h"
-#include "huewright/shell/help.h"
-#include "huewright/shell/main_window.h"
 #include "huewright/shell/options_window.h"
 #include "huewright/shell/program.h"
-#include "huewright/shell/settings_model.h"
-#include "huewright/shell/shell_state.h"
-#include "huewright/shell/skin_controls.h"
+#include "huewright/window/help.h"
+#include "huewright/window/main_window.h"
+#include "huewright/window/skin_controls.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/files.h"
 #include "platform/system/settings.h"
@@ -36,29 +35,29 @@ const int32_t kWebDefaults[3] = {0x511923, 0xB0A223, 0xB05B23};
 
 void Form1::Form_Load() {
   printSelector = std::make_unique<clsPrintSelect>();
-  webPageFolder = sys::AppPath();
-  webPageBaseName = "Mypage";
-  helpFileName = sys::joinPath(sys::AppPath(), "HuewrightHelp.chm");
+  webState.webPageFolder = sys::AppPath();
+  webState.webPageBaseName = "Mypage";
+  shellState.helpFileName = sys::joinPath(sys::AppPath(), "HuewrightHelp.chm");
   redMarkerGrabbed = greenMarkerGrabbed = blueMarkerGrabbed = barGrabbed = wheelGrabbed = false;
-  paletteDragActive = false;
-  decoratorUndoActive = false;
-  paletteChanged = false;
+  paletteState.paletteDragActive = false;
+  decoratorState.decoratorUndoActive = false;
+  paletteState.paletteChanged = false;
   rgbAxisAngles[0] = 270, rgbAxisAngles[1] = 153, rgbAxisAngles[2] = 27;
   closePaletteChooser();
   listPalettes();
-  exportDragIndex = 0;
-  exportDragActive = false;
+  exportListState.exportDragIndex = 0;
+  exportListState.exportDragActive = false;
   Line1(0).setVisible(false);
   gl2.setVisible(false);
-  analogousStep = 15;
+  mixerState.analogousStep = 15;
   analogousUpHeld = analogousDownHeld = false;
   Timer1.setEnabled(false);
   valueUpHeld = valueDownHeld = false;
-  exportShowsNames = false;
+  exportListState.exportShowsNames = false;
   Picture16.setVisible(false);
-  paletteFileName = readSetting(kSettings, "PaletteName", "visibone2.pal");
-  Label15.setCaption(paletteCaption(paletteFileName));
-  LoadPalette(paletteFileName);
+  paletteState.paletteFileName = readSetting(kSettings, "PaletteName", "visibone2.pal");
+  Label15.setCaption(paletteCaption(paletteState.paletteFileName));
+  LoadPalette(paletteState.paletteFileName);
   layOutSkin();
   rgbAxisLengths[0] = 101, rgbAxisLengths[1] = 85, rgbAxisLengths[2] = 85;
   rgbViewCentre[0] = 102, rgbViewCentre[1] = 109;
@@ -106,17 +105,18 @@ void Form1::applyRegions() {
 
 // The restore, in the order the settings have always been read.
 void Form1::restoreSettings() {
-  harmonyBackgroundOn = readSettingFlag(kSettings, "harmonybackon", false);
-  harmonyBackgroundColor = readSettingInt32(kSettings, "harmonybackcol", 0);
-  showHarmonyBackground(harmonyBackgroundOn);
-  Picture25.setBackColor(harmonyBackgroundColor);
+  mixerState.harmonyBackgroundOn = readSettingFlag(kSettings, "harmonybackon", false);
+  mixerState.harmonyBackgroundColor = readSettingInt32(kSettings, "harmonybackcol", 0);
+  showHarmonyBackground(mixerState.harmonyBackgroundOn);
+  Picture25.setBackColor(mixerState.harmonyBackgroundColor);
 
-  exportHeaderText = readSetting(kSettings, "exportHeader", "Huewright Generated Color List");
+  exportListState.exportHeaderText =
+      readSetting(kSettings, "exportHeader", "Huewright Generated Color List");
 
-  undoDepth = readSettingInt16(kSettings, "undolevels", 25);
-  if (undoDepth < 10) undoDepth = 10;
-  colourUndo = UndoStack<Control>(undoDepth);
-  facetUndo.assign(static_cast<size_t>(undoDepth) + 1, FacetUndoEntry{});
+  shellState.undoDepth = readSettingInt16(kSettings, "undolevels", 25);
+  if (shellState.undoDepth < 10) shellState.undoDepth = 10;
+  mixerState.colourUndo = UndoStack<Control>(shellState.undoDepth);
+  decoratorState.facetUndo = UndoStack<Control>(shellState.undoDepth);
 
   showPaintWells(readSettingFlag(kSettings, "Picture27", false));
   for (int16_t i = 0; i <= 9; ++i)
@@ -124,15 +124,15 @@ void Form1::restoreSettings() {
 
   // A stored number that is none of the eight rooms stands for no room, as in session
   // files: the page shows no scene and the number is never used as an index.
-  decoratorRoom = readSettingInt16(kSettings, "dec_whichroom", 3);
+  decoratorState.decoratorRoom = readSettingInt16(kSettings, "dec_whichroom", 3);
   Picture91.setVisible(false);
-  facetCounts = {5, 8, 5, 6, 12, 3, 8, 7, 5, 8, 0, 0, 0, 0, 0, 0};
-  facetColors.fill(-1);
+  decoratorState.facetCounts = {5, 8, 5, 6, 12, 3, 8, 7, 5, 8, 0, 0, 0, 0, 0, 0};
+  decoratorState.facetColors.fill(-1);
   for (int16_t i = 0; i < facetCountOfRoom(); ++i)
-    facetColors[static_cast<size_t>(i)] =
+    decoratorState.facetColors[static_cast<size_t>(i)] =
         readSettingInt32(kColors, indexedKey("dec_colors(", i), -1);
-  colorizeBrightnessOffset = 75;
-  colorizeBrightnessFactor = 1.35;
+  decoratorState.colorizeBrightnessOffset = 75;
+  decoratorState.colorizeBrightnessFactor = 1.35;
   showDecoratorScene();
 
   for (int16_t k = 0; k <= 2; ++k)
@@ -146,26 +146,26 @@ void Form1::restoreSettings() {
       (*array)(k).setForeColor(readSettingInt32(kSettings, indexedKey(prefix, k), 0xFFFFFF));
   }
 
-  frameLayout = readSettingInt16(kSettings, "framemode", 3);
-  clickLayoutButton(frameLayout);
+  webState.frameLayout = readSettingInt16(kSettings, "framemode", 3);
+  clickLayoutButton(webState.frameLayout);
 
   // The format is read only with the entries it formats: an empty list
   // starts in format 0. The count is read in 32 bits, so that a store holding
   // more than the list keeps says so instead of losing them all.
   const int32_t stored = std::max(readSettingInt32(kSettings, "colexportsnum", 0), 0);
-  exportCount = static_cast<int16_t>(std::min<int32_t>(stored, kMaxExportEntries));
+  exportListState.exportCount = static_cast<int16_t>(std::min<int32_t>(stored, kMaxExportEntries));
   if (stored > kMaxExportEntries)
     startupNotices.push_back("The settings hold " + std::to_string(stored) +
                              " colours; the export list keeps the first " +
                              std::to_string(kMaxExportEntries) + ".");
-  if (exportCount >= 1) {
-    exportFormat = readSettingInt16(kSettings, "exportType", 0);
-    exportColors.resize(static_cast<size_t>(exportCount) + 1, 0);
-    exportNames.resize(static_cast<size_t>(exportCount) + 1);
-    for (int16_t i = 0; i < exportCount; ++i) {
-      exportColors[static_cast<size_t>(i)] =
+  if (exportListState.exportCount >= 1) {
+    exportListState.exportFormat = readSettingInt16(kSettings, "exportType", 0);
+    exportListState.exportColors.resize(static_cast<size_t>(exportListState.exportCount) + 1, 0);
+    exportListState.exportNames.resize(static_cast<size_t>(exportListState.exportCount) + 1);
+    for (int16_t i = 0; i < exportListState.exportCount; ++i) {
+      exportListState.exportColors[static_cast<size_t>(i)] =
           readSettingInt32(kColors, indexedKey("colexports(", i), 0);
-      exportNames[static_cast<size_t>(i)] =
+      exportListState.exportNames[static_cast<size_t>(i)] =
           readSetting(kColors, indexedKey("expNames(", i), std::to_string(i));
       layoutExportRow(i);
       formatExports(i);
@@ -173,22 +173,22 @@ void Form1::restoreSettings() {
     updateExportScroll();
   }
 
-  sliderColorModel = readSettingInt16(kSettings, "SliderMode", 1);
-  staticSliders = readSettingInt16(kSettings, "SliderStatic", 0);
-  if (staticSliders == 0) {
+  mixerState.sliderColorModel = readSettingInt16(kSettings, "SliderMode", 1);
+  mixerState.staticSliders = readSettingInt16(kSettings, "SliderStatic", 0);
+  if (mixerState.staticSliders == 0) {
     paintSliders();
-  } else if (staticSliders == 1) {
+  } else if (mixerState.staticSliders == 1) {
     drawFixedGradients();
     findSliderPositions();
   }
 
-  currentRGB = readSettingInt32(kSettings, "CurrentColor", 0xB5B081);
-  if (!isValidDropColor(currentRGB)) currentRGB = 0xB5B081;
-  currentHSB = mainConverter.RGBToHSB(currentRGB);
-  wheelBrightness = mainConverter.Brightness(currentHSB);
+  colourState.currentRGB = readSettingInt32(kSettings, "CurrentColor", 0xB5B081);
+  if (!isValidDropColor(colourState.currentRGB)) colourState.currentRGB = 0xB5B081;
+  colourState.currentHSB = mainConverter.RGBToHSB(colourState.currentRGB);
+  wheelBrightness = mainConverter.Brightness(colourState.currentHSB);
 
-  activeMixMode = readSettingInt16(kSettings, "Mixmode", 1);
-  clickTab(activeMixMode);
+  mixerState.activeMixMode = readSettingInt16(kSettings, "Mixmode", 1);
+  clickTab(mixerState.activeMixMode);
 
   // A store found damaged or unreadable is told first.
   if (const std::string problem = sys::takeSettingsProblem(); !problem.empty())
@@ -204,9 +204,9 @@ void Form1::showStartupNotices() {
 
 void Form1::closingRedraw() {
   mainConverter.RGBtoCMYK();
-  Picture1.setBackColor(currentRGB);
+  Picture1.setBackColor(colourState.currentRGB);
   fillText();
-  clickModelButton(sliderColorModel);
+  clickModelButton(mixerState.sliderColorModel);
   drawOthers();
   drawBrightness();
   findRGBPositions();
@@ -262,29 +262,32 @@ void Form1::saveSettings() {
   // nothing of the previous exit.
   sys::SettingsBatch batch(kSettingsApp);
   auto number = [](int32_t v) { return vbrt::CStr(v); };
-  writeSetting(kSettings, "ExportType", number(exportFormat));
-  writeSetting(kSettings, "Mixmode", number(activeMixMode));
-  writeSetting(kSettings, "Picture27", vbrt::boolText(paintWellsShown));
-  writeSetting(kSettings, "slidermode", number(sliderColorModel));
-  writeSetting(kSettings, "harmonyBackCol", number(harmonyBackgroundColor));
-  writeSetting(kSettings, "harmonyBackOn", vbrt::boolText(harmonyBackgroundOn));
-  writeSetting(kSettings, "exportHeader", exportHeaderText);
-  writeSetting(kSettings, "undolevels", number(undoDepth));
-  writeSetting(kSettings, "dec_whichroom", number(decoratorRoom));
+  writeSetting(kSettings, "ExportType", number(exportListState.exportFormat));
+  writeSetting(kSettings, "Mixmode", number(mixerState.activeMixMode));
+  writeSetting(kSettings, "Picture27", vbrt::boolText(mixerState.paintWellsShown));
+  writeSetting(kSettings, "slidermode", number(mixerState.sliderColorModel));
+  writeSetting(kSettings, "harmonyBackCol", number(mixerState.harmonyBackgroundColor));
+  writeSetting(kSettings, "harmonyBackOn", vbrt::boolText(mixerState.harmonyBackgroundOn));
+  writeSetting(kSettings, "exportHeader", exportListState.exportHeaderText);
+  writeSetting(kSettings, "undolevels", number(shellState.undoDepth));
+  writeSetting(kSettings, "dec_whichroom", number(decoratorState.decoratorRoom));
   deleteSettingSection(kColors);
   for (int16_t i = 0; i < facetCountOfRoom(); ++i)
     writeSetting(kColors, indexedKey("dec_colors(", i),
-                 number(facetColors[static_cast<size_t>(i)]));
-  writeSetting(kSettings, "colexportsnum", number(exportCount));
-  for (int16_t i = 0; i < exportCount && static_cast<size_t>(i) < exportColors.size(); ++i) {
+                 number(decoratorState.facetColors[static_cast<size_t>(i)]));
+  writeSetting(kSettings, "colexportsnum", number(exportListState.exportCount));
+  for (int16_t i = 0; i < exportListState.exportCount &&
+                      static_cast<size_t>(i) < exportListState.exportColors.size();
+       ++i) {
     writeSetting(kColors, indexedKey("colexports(", i),
-                 number(exportColors[static_cast<size_t>(i)]));
-    writeSetting(kColors, indexedKey("expNames(", i), exportNames[static_cast<size_t>(i)]);
+                 number(exportListState.exportColors[static_cast<size_t>(i)]));
+    writeSetting(kColors, indexedKey("expNames(", i),
+                 exportListState.exportNames[static_cast<size_t>(i)]);
   }
   for (int16_t i = 0; i <= 9; ++i)
     writeSetting(kSettings, indexedKey("Picture33(", i), number(Picture33(i).BackColor()));
-  writeSetting(kSettings, "framemode", number(frameLayout));
-  writeSetting(kSettings, "PaletteName", paletteFileName);
+  writeSetting(kSettings, "framemode", number(webState.frameLayout));
+  writeSetting(kSettings, "PaletteName", paletteState.paletteFileName);
   for (int16_t k = 0; k <= 2; ++k)
     writeSetting(kSettings, indexedKey("Picture47(", k), number(Picture47(k).BackColor()));
   for (int16_t k = 0; k <= 2; ++k) {
@@ -294,7 +297,7 @@ void Form1::saveSettings() {
     for (const auto& [array, prefix] : labels)
       writeSetting(kSettings, indexedKey(prefix, k), number((*array)(k).ForeColor()));
   }
-  writeSetting(kSettings, "CurrentColor", number(currentRGB));
+  writeSetting(kSettings, "CurrentColor", number(colourState.currentRGB));
   batch.commit();
 }
 
@@ -331,7 +334,7 @@ void Form1::closePaletteChooser() {
 void Form1::tabPressed(ControlArray<ImageControl>& tab, int16_t mode) {
   closePaletteChooser();
   showButton(tab, 1);
-  activeMixMode = mode;
+  mixerState.activeMixMode = mode;
 }
 
 void Form1::tabReleased(ControlArray<ImageControl>& tab, int32_t help,
@@ -345,7 +348,7 @@ void Form1::tabReleased(ControlArray<ImageControl>& tab, int32_t help,
 
 void Form1::Image4_MouseDown(int16_t, int16_t, int16_t, float, float) {
   tabPressed(Image4, 4);
-  decoratorUndoActive = true;
+  decoratorState.decoratorUndoActive = true;
 }
 
 void Form1::Image4_MouseUp(int16_t, int16_t, int16_t, float, float) {
@@ -370,7 +373,7 @@ void Form1::image5_MouseDown(int16_t, int16_t, int16_t, float, float) {
   tabPressed(Image5, 3);
   for (auto* other : {&Image8, &Image7, &Image10, &Image6, &Image4})
     (*other)(0).setVisible(true);
-  decoratorUndoActive = false;
+  decoratorState.decoratorUndoActive = false;
 }
 
 void Form1::image5_MouseUp(int16_t, int16_t, int16_t, float, float) {
@@ -417,7 +420,8 @@ void Form1::scrolled(ScrollBar& bar, PictureBox& content, bool done) {
   content.setTop(static_cast<float>(-vbrt::CLng(bar.Value())));
   if (!done || &bar != &gl2) return;
   PictureBox* pages[5] = {&Picture8, &Picture7, &Picture16, &Picture37, &Picture86};
-  if (activeMixMode >= 0 && activeMixMode <= 4) pages[activeMixMode]->SetFocus();
+  if (mixerState.activeMixMode >= 0 && mixerState.activeMixMode <= 4)
+    pages[mixerState.activeMixMode]->SetFocus();
 }
 
 // --- Keys -------------------------------------------------------------------------
@@ -450,7 +454,7 @@ void Form1::Form_KeyDown(int16_t& KeyCode, int16_t Shift) {
     break;
   case vbKeyZ:
     if (Shift != vbCtrlMask) break;
-    if (decoratorUndoActive)
+    if (decoratorState.decoratorUndoActive)
       popFacetUndo();
     else
       popUndo();

@@ -1,13 +1,12 @@
 #include "huewright/shell/options_window.h"
 
-#include "huewright/colour/mixer_state.h"
+#include "huewright/core/program_state.h"
+#include "huewright/core/settings_model.h"
 #include "huewright/resources/skin_pictures.h"
-#include "huewright/shell/main_window.h"
 #include "huewright/shell/sessions.h"
-#include "huewright/shell/settings_model.h"
-#include "huewright/shell/shell_state.h"
-#include "huewright/shell/skin_controls.h"
 #include "huewright/shell/splash_window.h"
+#include "huewright/window/main_window.h"
+#include "huewright/window/skin_controls.h"
 #include "platform/forms/runtime.h"
 #include "platform/vbrt/text.h"
 
@@ -21,8 +20,8 @@ int16_t checkedUndoDepth(const std::string& text) {
 }
 
 void resizeUndoArrays(int16_t depth) {
-  colourUndo.resize(depth);
-  facetUndo.resize(static_cast<size_t>(depth) + 1, FacetUndoEntry{});
+  mixerState.colourUndo.resize(depth);
+  decoratorState.facetUndo.resize(depth);
 }
 
 Form3::Form3() {
@@ -48,7 +47,7 @@ Form3::Form3() {
     t->setForeColor(0xE0E0E0);
   }
   Text1.KeyDown = [this](int16_t& KeyCode, int16_t) {
-    if (KeyCode == vbKeyReturn) exportHeaderText = Text1.Text();
+    if (KeyCode == vbKeyReturn) exportListState.exportHeaderText = Text1.Text();
   };
   // The depth and every undo array change together, so no stack is ever
   // walked past the end of another.
@@ -81,15 +80,15 @@ Form3::Form3() {
 }
 
 void Form3::Form_Load() {
-  if (staticSliders == 0) {
+  if (mixerState.staticSliders == 0) {
     Picture3(0).setVisible(false);
     Picture3(1).setVisible(true);
-  } else if (staticSliders == 1) {
+  } else if (mixerState.staticSliders == 1) {
     Picture3(0).setVisible(true);
     Picture3(1).setVisible(false);
   }
-  Text1.setText(exportHeaderText);
-  Text2.setText(vbrt::CStr(static_cast<int32_t>(undoDepth)));
+  Text1.setText(exportListState.exportHeaderText);
+  Text2.setText(vbrt::CStr(static_cast<int32_t>(shellState.undoDepth)));
   for (int16_t i : Picture1.indexes())
     Picture1(i).Move(66.988f, 52);
   for (int16_t i : Picture2.indexes())
@@ -105,15 +104,15 @@ void Form3::Form_Load() {
 
 void Form3::applyUndoDepth() {
   const std::string typed = Text2.Text();
-  undoDepth = checkedUndoDepth(typed);
+  shellState.undoDepth = checkedUndoDepth(typed);
   // A number in range stays as typed (a fraction too); anything else shows the 10 it became.
-  if (textToInt16(typed, -1) != undoDepth)
-    Text2.setText(vbrt::CStr(static_cast<int32_t>(undoDepth)));
-  resizeUndoArrays(undoDepth);
+  if (textToInt16(typed, -1) != shellState.undoDepth)
+    Text2.setText(vbrt::CStr(static_cast<int32_t>(shellState.undoDepth)));
+  resizeUndoArrays(shellState.undoDepth);
 }
 
 void Form3::Form_Unload(int16_t&) {
-  exportHeaderText = Text1.Text();
+  exportListState.exportHeaderText = Text1.Text();
   applyUndoDepth();
 }
 
@@ -127,24 +126,25 @@ void Form3::Form_MouseDown(int16_t Button, int16_t, float, float) {
 
 void Form3::Picture3_MouseDown(int16_t, int16_t, int16_t, float, float) {
   Form1& main = mainWindow();
-  if (staticSliders == 1) {
-    staticSliders = 0;
+  if (mixerState.staticSliders == 1) {
+    mixerState.staticSliders = 0;
     Picture3(0).setVisible(false);
     Picture3(1).setVisible(true);
     main.paintSliders();
     main.findSliderPositions();
-  } else if (staticSliders == 0) {
-    staticSliders = 1;
+  } else if (mixerState.staticSliders == 0) {
+    mixerState.staticSliders = 1;
     Picture3(0).setVisible(true);
     Picture3(1).setVisible(false);
     main.drawFixedGradients();
     main.findSliderPositions();
   }
-  writeSetting("Settings", "SliderStatic", vbrt::CStr(static_cast<int32_t>(staticSliders)));
+  writeSetting("Settings", "SliderStatic",
+               vbrt::CStr(static_cast<int32_t>(mixerState.staticSliders)));
 }
 
 void Form3::Picture6_MouseUp(int16_t, int16_t, int16_t, float, float) {
-  splashMode = 2;
+  shellState.splashMode = 2;
   splashWindow()->Show(vbModal, this);
   Picture6(0).setVisible(true);
   Picture6(1).setVisible(false);

@@ -1,12 +1,12 @@
 #include "huewright/shell/program.h"
 
-#include "huewright/shell/shell_state.h"
+#include "huewright/core/program_state.h"
 #include "huewright/shell/splash_window.h"
 
 namespace huewright {
 
 void Main() {
-  splashMode = 1;
+  shellState.splashMode = 1;
   splashWindow()->Show();
   splashWindow()->Refresh();
 }

@@ -11,16 +11,15 @@
 #include "huewright/shell/sessions.h"
 
 #include "huewright/colour/color_text.h"
-#include "huewright/colour/mixer_state.h"
+#include "huewright/core/program_state.h"
+#include "huewright/core/settings_model.h"
+#include "huewright/core/xml_client.h"
 #include "huewright/decorator/scheme_file.h"
+#include "huewright/lists/dialog_folders.h"
 #include "huewright/lists/palette_file.h"
-#include "huewright/shell/dialog_folders.h"
-#include "huewright/shell/main_window.h"
 #include "huewright/shell/options_window.h"
 #include "huewright/shell/session_names.h"
-#include "huewright/shell/settings_model.h"
-#include "huewright/shell/shell_state.h"
-#include "huewright/shell/xml_client.h"
+#include "huewright/window/main_window.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/files.h"
 #include "platform/vbrt/text.h"
@@ -79,20 +78,20 @@ bool saveSession(const std::string& fileName, std::string& error) {
   Form1& f = mainWindow();
   root->put_Tag(bstr("Settings").get());
   ITessaryXml* r = root.get();
-  newChild(r, "paintwellsonoff", vbrt::boolText(paintWellsShown));
-  newValue(r, "slidermode", sliderColorModel);
-  newValue(r, "sliderstatic", staticSliders);
-  newValue(r, "mixmode", activeMixMode);
-  newValue(r, "myRGBcol", currentRGB);
-  newValue(r, "exportype", exportFormat);
-  newValue(r, "colexportsnum", exportCount);
-  newChild(r, "palettename", paletteFileName);
-  newValue(r, "slidermode", sliderColorModel);
-  newValue(r, "framemode", frameLayout);
-  newChild(r, "harmonyBackOn", vbrt::boolText(harmonyBackgroundOn));
-  newValue(r, "harmonyBackCol", harmonyBackgroundColor);
-  newChild(r, "exportHeader", exportHeaderText);
-  newValue(r, "undolevels", undoDepth);
+  newChild(r, "paintwellsonoff", vbrt::boolText(mixerState.paintWellsShown));
+  newValue(r, "slidermode", mixerState.sliderColorModel);
+  newValue(r, "sliderstatic", mixerState.staticSliders);
+  newValue(r, "mixmode", mixerState.activeMixMode);
+  newValue(r, "myRGBcol", colourState.currentRGB);
+  newValue(r, "exportype", exportListState.exportFormat);
+  newValue(r, "colexportsnum", exportListState.exportCount);
+  newChild(r, "palettename", paletteState.paletteFileName);
+  newValue(r, "slidermode", mixerState.sliderColorModel);
+  newValue(r, "framemode", webState.frameLayout);
+  newChild(r, "harmonyBackOn", vbrt::boolText(mixerState.harmonyBackgroundOn));
+  newValue(r, "harmonyBackCol", mixerState.harmonyBackgroundColor);
+  newChild(r, "exportHeader", exportListState.exportHeaderText);
+  newValue(r, "undolevels", shellState.undoDepth);
   {
     ComPtr<ITessaryXml> html = newChild(r, "Html", "");
     for (int16_t k = 0; k <= 2; ++k)
@@ -108,22 +107,26 @@ bool saveSession(const std::string& fileName, std::string& error) {
   }
   {
     ComPtr<ITessaryXml> palette = newChild(r, "Palette", "");
-    for (int32_t i = 0; i <= paletteLastIndex; ++i) { // a full palette's last index is 32767
+    for (int32_t i = 0; i <= paletteState.paletteLastIndex;
+         ++i) { // a full palette's last index is 32767
       const auto k = static_cast<int16_t>(i);
-      const std::string name =
-          static_cast<size_t>(k) < paletteNames.size() ? paletteNames[static_cast<size_t>(k)] : "";
+      const std::string name = static_cast<size_t>(k) < paletteState.paletteNames.size()
+                                   ? paletteState.paletteNames[static_cast<size_t>(k)]
+                                   : "";
       const int32_t colour = f.Label1000.exists(k) ? f.Label1000(k).BackColor() : 0;
       newValue(palette.get(), sessionElementName(name), colour);
     }
   }
   {
     ComPtr<ITessaryXml> list = newChild(r, "Exportlist", "");
-    for (int16_t k = 0; k < exportCount && static_cast<size_t>(k) < exportColors.size(); ++k)
-      newValue(list.get(), sessionElementName(exportNames[static_cast<size_t>(k)]),
-               exportColors[static_cast<size_t>(k)]);
+    for (int16_t k = 0; k < exportListState.exportCount &&
+                        static_cast<size_t>(k) < exportListState.exportColors.size();
+         ++k)
+      newValue(list.get(), sessionElementName(exportListState.exportNames[static_cast<size_t>(k)]),
+               exportListState.exportColors[static_cast<size_t>(k)]);
   }
   // A room outside 1..8 is written as it is, with no facets.
-  writeDecorateElement(r, decoratorRoom, facetColors);
+  writeDecorateElement(r, decoratorState.decoratorRoom, decoratorState.facetColors);
 
   // Written beside the old file and renamed over it only when whole.
   return saveReplacing(r, fileName, error);
@@ -147,8 +150,8 @@ bool loadSession(const std::string& fileName, Form3* dialog, std::string& error)
   // without a Palette element keeps the palette's colours).
   f.Picture16.setVisible(false);
   size_t paletteHeld = 0, exportHeld = 0;
-  paletteFileName = childText(r, "palettename").value_or("visibone2.pal");
-  f.Label15.setCaption(paletteCaption(paletteFileName));
+  paletteState.paletteFileName = childText(r, "palettename").value_or("visibone2.pal");
+  f.Label15.setCaption(paletteCaption(paletteState.paletteFileName));
   if (ComPtr<ITessaryXml> palette = findChild(r, "Palette")) {
     std::vector<RGBLong> colours;
     std::vector<std::string> names;
@@ -160,7 +163,7 @@ bool loadSession(const std::string& fileName, Form3* dialog, std::string& error)
   }
 
   if (auto shown = childText(r, "paintwellsonoff"))
-    f.showPaintWells(textToFlag(*shown, paintWellsShown));
+    f.showPaintWells(textToFlag(*shown, mixerState.paintWellsShown));
   if (ComPtr<ITessaryXml> wells = findChild(r, "PaintWells"))
     for (int16_t k = 0; k <= 9; ++k)
       if (auto c = childText(wells.get(), indexedKey("picture33(", k)))
@@ -174,71 +177,74 @@ bool loadSession(const std::string& fileName, Form3* dialog, std::string& error)
         if (auto c = childText(html.get(), indexedKey(prefix, i)))
           (f.*array)(i).setForeColor(textToInt32(*c, (f.*array)(i).ForeColor()));
   }
-  frameLayout = 0;
-  if (auto layout = childText(r, "framemode")) frameLayout = textToInt16(*layout, frameLayout);
-  f.clickLayoutButton(frameLayout);
+  webState.frameLayout = 0;
+  if (auto layout = childText(r, "framemode"))
+    webState.frameLayout = textToInt16(*layout, webState.frameLayout);
+  f.clickLayoutButton(webState.frameLayout);
 
   // The decorator: a session that names no room (no Decorate element, or a
   // room of -1) keeps the colours and shows no room.
   const std::optional<DecorateElement> decorate = readDecorateElement(r);
-  decoratorRoom = decorate ? decorate->room : -1;
-  if (decoratorRoom != -1) {
-    facetColors = decorate->colours;
+  decoratorState.decoratorRoom = decorate ? decorate->room : -1;
+  if (decoratorState.decoratorRoom != -1) {
+    decoratorState.facetColors = decorate->colours;
     f.Picture91.setVisible(false);
   }
   f.showDecoratorScene();
 
   // The export list (a session without an Exportlist element keeps it).
-  exportFormat = 0;
-  if (auto format = childText(r, "exportype")) exportFormat = textToInt16(*format, 0);
+  exportListState.exportFormat = 0;
+  if (auto format = childText(r, "exportype"))
+    exportListState.exportFormat = textToInt16(*format, 0);
   if (ComPtr<ITessaryXml> list = findChild(r, "Exportlist")) {
     f.unloadExportRows();
     f.Label12(0).setVisible(false);
     f.Label200(0).setVisible(false);
     f.Line1(0).setVisible(false);
-    exportColors.resize(1);
-    exportNames.resize(1);
+    exportListState.exportColors.resize(1);
+    exportListState.exportNames.resize(1);
     int16_t count = 0;
     exportHeld = forEachChild(list.get(), kMaxExportEntries, [&](ITessaryXml* node) {
       const size_t k = static_cast<size_t>(count);
-      exportColors[k] = textToInt32(contentOf(node), 0);
-      exportNames[k] = colourNameOfElement(tagOf(node));
+      exportListState.exportColors[k] = textToInt32(contentOf(node), 0);
+      exportListState.exportNames[k] = colourNameOfElement(tagOf(node));
       f.layoutExportRow(count);
       f.formatExports(count);
       ++count;
-      exportColors.resize(k + 2, 0);
-      exportNames.resize(k + 2);
+      exportListState.exportColors.resize(k + 2, 0);
+      exportListState.exportNames.resize(k + 2);
     });
-    exportCount = count;
+    exportListState.exportCount = count;
     f.updateExportScroll();
   } else {
     // The rows the session leaves are written again in its format.
-    for (int16_t k = 0; k < exportCount; ++k)
+    for (int16_t k = 0; k < exportListState.exportCount; ++k)
       f.formatExports(k);
   }
 
   // Header and depth are staged in the dialog, which applies them as it
   // closes; a session without them keeps the present ones.
-  sliderColorModel = 1;
-  if (auto header = childText(r, "exportHeader")) exportHeaderText = *header;
-  if (auto depth = childText(r, "undolevels")) undoDepth = textToInt16(*depth, undoDepth);
+  mixerState.sliderColorModel = 1;
+  if (auto header = childText(r, "exportHeader")) exportListState.exportHeaderText = *header;
+  if (auto depth = childText(r, "undolevels"))
+    shellState.undoDepth = textToInt16(*depth, shellState.undoDepth);
   if (dialog) {
-    dialog->Text1.setText(exportHeaderText);
-    dialog->Text2.setText(vbrt::CStr(static_cast<int32_t>(undoDepth)));
+    dialog->Text1.setText(exportListState.exportHeaderText);
+    dialog->Text2.setText(vbrt::CStr(static_cast<int32_t>(shellState.undoDepth)));
   }
 
-  if (auto model = childText(r, "slidermode")) sliderColorModel = textToInt16(*model, 1);
-  staticSliders = 1;
-  if (auto fixed = childText(r, "sliderstatic")) staticSliders = textToInt16(*fixed, 1);
-  if (staticSliders == 0) {
+  if (auto model = childText(r, "slidermode")) mixerState.sliderColorModel = textToInt16(*model, 1);
+  mixerState.staticSliders = 1;
+  if (auto fixed = childText(r, "sliderstatic")) mixerState.staticSliders = textToInt16(*fixed, 1);
+  if (mixerState.staticSliders == 0) {
     f.paintSliders();
-  } else if (staticSliders == 1) {
+  } else if (mixerState.staticSliders == 1) {
     f.drawFixedGradients();
     f.findSliderPositions();
   }
-  if (dialog && (staticSliders == 0 || staticSliders == 1)) {
-    dialog->Picture3(0).setVisible(staticSliders == 1);
-    dialog->Picture3(1).setVisible(staticSliders == 0);
+  if (dialog && (mixerState.staticSliders == 0 || mixerState.staticSliders == 1)) {
+    dialog->Picture3(0).setVisible(mixerState.staticSliders == 1);
+    dialog->Picture3(1).setVisible(mixerState.staticSliders == 0);
   }
 
   bool backdrop = false;
@@ -246,18 +252,18 @@ bool loadSession(const std::string& fileName, Form3* dialog, std::string& error)
   if (auto on = childText(r, "harmonyBackOn")) backdrop = textToFlag(*on, false);
   if (auto colour = childText(r, "harmonyBackCol")) backdropColour = textToInt32(*colour, 0);
   f.showHarmonyBackground(backdrop);
-  harmonyBackgroundColor = backdropColour;
+  mixerState.harmonyBackgroundColor = backdropColour;
   f.Picture25.setBackColor(backdropColour);
 
   if (auto colour = childText(r, "myRGBcol")) {
-    const int32_t c = textToInt32(*colour, currentRGB);
-    if (isValidDropColor(c)) currentRGB = c;
+    const int32_t c = textToInt32(*colour, colourState.currentRGB);
+    if (isValidDropColor(c)) colourState.currentRGB = c;
   }
-  currentHSB = cc.RGBToHSB(currentRGB);
+  colourState.currentHSB = cc.RGBToHSB(colourState.currentRGB);
 
-  activeMixMode = 0;
-  if (auto mode = childText(r, "mixmode")) activeMixMode = textToInt16(*mode, 0);
-  f.clickTab(activeMixMode);
+  mixerState.activeMixMode = 0;
+  if (auto mode = childText(r, "mixmode")) mixerState.activeMixMode = textToInt16(*mode, 0);
+  f.clickTab(mixerState.activeMixMode);
   f.closingRedraw();
   reportKept(paletteHeld, "palette", kMaxPaletteColours);
   reportKept(exportHeld, "export list", kMaxExportEntries);

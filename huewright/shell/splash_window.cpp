@@ -1,9 +1,9 @@
 #include "huewright/shell/splash_window.h"
 
+#include "huewright/core/program_state.h"
 #include "huewright/resources/skin_pictures.h"
-#include "huewright/shell/main_window.h"
-#include "huewright/shell/shell_state.h"
-#include "huewright/shell/skin_controls.h"
+#include "huewright/window/main_window.h"
+#include "huewright/window/skin_controls.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/desktop.h"
 
@@ -47,7 +47,7 @@ void Form5::Form_Load() {
   splashTicks = 0;
   lblURL.Move(2970, 4155);
   Picture1.Move(5625, 165);
-  if (splashMode == 1) Timer1.setEnabled(true);
+  if (shellState.splashMode == 1) Timer1.setEnabled(true);
 }
 
 void Form5::Timer1_Timer() {

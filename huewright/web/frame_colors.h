@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "huewright/colour/colour_state.h"
+#include "huewright/core/program_state.h"
 
 namespace huewright {
 
@@ -42,7 +42,9 @@ struct FrameColorSet {
   bool operator==(const FrameColorSet&) const = default;
 };
 
-using FrameColors = std::array<FrameColorSet, kPageFrames>; // indexed by PageFrame
+// Indexed by PageFrame. A struct rather than an alias, so that the main
+// window's declaration can name it without this header.
+struct FrameColors : std::array<FrameColorSet, kPageFrames> {};
 
 // "MainFrame", "TopFrame", "LeftFrame": the frame's name in pages and lists.
 const char* frameName(PageFrame frame);

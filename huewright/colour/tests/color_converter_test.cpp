@@ -5,13 +5,22 @@
 namespace huewright {
 namespace {
 
-struct RGB { int r, g, b; };
-struct HSB { int h, s, b; };
+struct RGB {
+  int r, g, b;
+};
+struct HSB {
+  int h, s, b;
+};
 
-RGBLong rgb(RGB c) { return c.r + 256 * c.g + 65536 * c.b; }
+RGBLong rgb(RGB c) {
+  return c.r + 256 * c.g + 65536 * c.b;
+}
 
 TEST(ColorConverter, RgbToHsbMatchesWorkedExamples) {
-  struct Case { RGB in; HSB out; };
+  struct Case {
+    RGB in;
+    HSB out;
+  };
   const Case cases[] = {
       {{129, 176, 181}, {186, 29, 71}},
       {{0, 0, 0}, {0, 0, 0}},
@@ -21,10 +30,10 @@ TEST(ColorConverter, RgbToHsbMatchesWorkedExamples) {
       {{0, 255, 0}, {120, 100, 100}},
       {{0, 0, 255}, {240, 100, 100}},
       {{255, 255, 0}, {60, 100, 100}},
-      {{200, 199, 199}, {0, 0, 78}},  // saturation 0.5 rounds to the even 0
-      {{200, 197, 197}, {0, 2, 78}},  // 1.5 rounds to 2
+      {{200, 199, 199}, {0, 0, 78}}, // saturation 0.5 rounds to the even 0
+      {{200, 197, 197}, {0, 2, 78}}, // 1.5 rounds to 2
       {{10, 20, 30}, {210, 67, 12}},
-      {{255, 0, 1}, {0, 100, 100}},  // hue -0.235 rounds to 0, not to 360
+      {{255, 0, 1}, {0, 100, 100}}, // hue -0.235 rounds to 0, not to 360
   };
   const ColorConverter cc;
   for (const Case& c : cases) {
@@ -43,11 +52,14 @@ TEST(ColorConverter, NegativeHueWrapsAround) {
 }
 
 TEST(ColorConverter, HsbToRgbMatchesWorkedExamples) {
-  struct Case { HSB in; RGB out; };
+  struct Case {
+    HSB in;
+    RGB out;
+  };
   const Case cases[] = {
       {{186, 29, 71}, {129, 176, 181}},
-      {{0, 0, 30}, {76, 76, 76}},  // grey path: 76.5 rounds to the even 76
-      {{0, 1, 30}, {77, 76, 76}},  // single path: 0.3f * 255 = 76.500003
+      {{0, 0, 30}, {76, 76, 76}}, // grey path: 76.5 rounds to the even 76
+      {{0, 1, 30}, {77, 76, 76}}, // single path: 0.3f * 255 = 76.500003
       {{0, 100, 30}, {77, 0, 0}},
       {{359, 100, 100}, {255, 0, 4}},
       {{300, 100, 100}, {255, 0, 255}},
@@ -102,17 +114,17 @@ TEST(ColorConverter, SplitAndTextForms) {
 
 TEST(ColorConverter, CmykOfWhiteAndBlack) {
   const ColorConverter cc;
-  currentRGB = 0xFFFFFF;
+  colourState.currentRGB = 0xFFFFFF;
   cc.RGBtoCMYK();
-  EXPECT_EQ(currentCMYK.C, 0.0);
-  EXPECT_EQ(currentCMYK.M, 0.0);
-  EXPECT_EQ(currentCMYK.Y, 0.0);
-  EXPECT_EQ(currentCMYK.K, 0.0);
+  EXPECT_EQ(colourState.currentCMYK.C, 0.0);
+  EXPECT_EQ(colourState.currentCMYK.M, 0.0);
+  EXPECT_EQ(colourState.currentCMYK.Y, 0.0);
+  EXPECT_EQ(colourState.currentCMYK.K, 0.0);
   EXPECT_EQ(cc.CMYKtoRGB7(), 0xFFFFFF);
-  currentRGB = 0;
+  colourState.currentRGB = 0;
   cc.RGBtoCMYK();
-  EXPECT_EQ(currentCMYK.C, 0.0);
-  EXPECT_EQ(currentCMYK.K, 1.0);
+  EXPECT_EQ(colourState.currentCMYK.C, 0.0);
+  EXPECT_EQ(colourState.currentCMYK.K, 1.0);
   EXPECT_EQ(cc.CMYKtoRGB7(), 0);
 }
 
@@ -120,7 +132,7 @@ TEST(ColorConverter, CmykRoundTripIsExactForEveryColour) {
   const ColorConverter cc;
   int failures = 0;
   for (RGBLong c = 0; c <= 0xFFFFFF && failures < 5; ++c) {
-    currentRGB = c;
+    colourState.currentRGB = c;
     cc.RGBtoCMYK();
     if (cc.CMYKtoRGB7() != c) {
       ADD_FAILURE() << "colour " << c;
@@ -130,7 +142,10 @@ TEST(ColorConverter, CmykRoundTripIsExactForEveryColour) {
 }
 
 TEST(ColorConverter, CmykPercentages) {
-  struct Case { RGB in; int c, m, y, k; };
+  struct Case {
+    RGB in;
+    int c, m, y, k;
+  };
   const Case cases[] = {
       {{255, 0, 0}, 0, 100, 100, 0},
       {{0, 0, 0}, 0, 0, 0, 100},
@@ -142,29 +157,29 @@ TEST(ColorConverter, CmykPercentages) {
     SCOPED_TRACE(testing::Message() << c.in.r << "," << c.in.g << "," << c.in.b);
     const RGBLong colour = rgb(c.in);
     cc.RGBtoCMYK5(colour);
-    EXPECT_EQ(cmykPercent.C, c.c);
-    EXPECT_EQ(cmykPercent.M, c.m);
-    EXPECT_EQ(cmykPercent.Y, c.y);
-    EXPECT_EQ(cmykPercent.K, c.k);
+    EXPECT_EQ(colourState.cmykPercent.C, c.c);
+    EXPECT_EQ(colourState.cmykPercent.M, c.m);
+    EXPECT_EQ(colourState.cmykPercent.Y, c.y);
+    EXPECT_EQ(colourState.cmykPercent.K, c.k);
   }
   // Scratch C, M, Y keep the black part inside.
   cc.RGBtoCMYK5(0xB5B081);
-  EXPECT_DOUBLE_EQ(scratchCMYK.C, 1.0 - 129 / 255.0);
-  EXPECT_DOUBLE_EQ(scratchCMYK.K, 1.0 - 181 / 255.0);
+  EXPECT_DOUBLE_EQ(colourState.scratchCMYK.C, 1.0 - 129 / 255.0);
+  EXPECT_DOUBLE_EQ(colourState.scratchCMYK.K, 1.0 - 181 / 255.0);
 }
 
 TEST(ColorConverter, NormalisedAndReducedCmykDiffer) {
   const ColorConverter cc;
-  scratchCMYK = {0.5, 0, 0, 0.25};
-  EXPECT_EQ(cc.red(cc.CMYKtoRGB2()), 96);  // 0.375 * 255 = 95.625
-  currentCMYK = {0.5, 0, 0, 0.25};
-  EXPECT_EQ(cc.red(cc.CMYKtoRGB7()), 64);  // 0.25 * 255 = 63.75
+  colourState.scratchCMYK = {0.5, 0, 0, 0.25};
+  EXPECT_EQ(cc.red(cc.CMYKtoRGB2()), 96); // 0.375 * 255 = 95.625
+  colourState.currentCMYK = {0.5, 0, 0, 0.25};
+  EXPECT_EQ(cc.red(cc.CMYKtoRGB7()), 64); // 0.25 * 255 = 63.75
   // Out-of-range fractions are clamped to a channel of 0..255.
-  currentCMYK = {0.9, 0, 0, 0.9};
+  colourState.currentCMYK = {0.9, 0, 0, 0.9};
   EXPECT_EQ(cc.red(cc.CMYKtoRGB7()), 0);
-  currentCMYK = {-0.5, 0, 0, 0};
+  colourState.currentCMYK = {-0.5, 0, 0, 0};
   EXPECT_EQ(cc.red(cc.CMYKtoRGB7()), 255);
 }
 
-}  // namespace
-}  // namespace huewright
+} // namespace
+} // namespace huewright

@@ -6,8 +6,8 @@ namespace huewright {
 namespace {
 
 class ColorText : public testing::Test {
- protected:
-  void TearDown() override { exportFormat = fmtRGB; }
+protected:
+  void TearDown() override { exportListState.exportFormat = fmtRGB; }
 };
 
 TEST_F(ColorText, EightFormatsOfTheWorkedExample) {
@@ -24,13 +24,17 @@ TEST_F(ColorText, EightFormatsOfTheWorkedExample) {
   const RGBLong colour = 11907201;
   for (int16_t f = 0; f < 8; ++f) {
     SCOPED_TRACE(f);
-    exportFormat = f;
+    exportListState.exportFormat = f;
     EXPECT_EQ(colorToExportText(colour), expected[f]);
   }
 }
 
 TEST_F(ColorText, HexFormsPadEachChannel) {
-  struct Case { RGBLong colour; const char* bgr; const char* rgb; };
+  struct Case {
+    RGBLong colour;
+    const char* bgr;
+    const char* rgb;
+  };
   const Case cases[] = {
       {0xB5B081, "B5B081", "81B0B5"},
       {0, "000000", "000000"},
@@ -46,28 +50,28 @@ TEST_F(ColorText, HexFormsPadEachChannel) {
 
 TEST_F(ColorText, BlackAndWhite) {
   const RGBLong black = 0, white = 0xFFFFFF;
-  exportFormat = fmtHTML;
+  exportListState.exportFormat = fmtHTML;
   EXPECT_EQ(colorToExportText(black), "#000000\n");
-  exportFormat = fmtAmpHex;
+  exportListState.exportFormat = fmtAmpHex;
   EXPECT_EQ(colorToExportText(black), "&H00000000");
-  exportFormat = fmtDecimal;
+  exportListState.exportFormat = fmtDecimal;
   EXPECT_EQ(colorToExportText(black), "0");
-  exportFormat = fmtHSB;
+  exportListState.exportFormat = fmtHSB;
   EXPECT_EQ(colorToExportText(white), "Hue: 0 Sat: 0 Brt: 100");
-  exportFormat = fmtCMYK;
+  exportListState.exportFormat = fmtCMYK;
   EXPECT_EQ(colorToExportText(white), "C:0 M:0 Y:0 K:0");
 }
 
 TEST_F(ColorText, CmykFormatLeavesItsPercentagesBehind) {
-  exportFormat = fmtCMYK;
+  exportListState.exportFormat = fmtCMYK;
   colorToExportText(0x0000FF);
-  EXPECT_EQ(cmykPercent.M, 100);
-  EXPECT_EQ(cmykPercent.Y, 100);
+  EXPECT_EQ(colourState.cmykPercent.M, 100);
+  EXPECT_EQ(colourState.cmykPercent.Y, 100);
 }
 
 TEST_F(ColorText, OnlyHtmlEndsInALineFeed) {
   for (int16_t f = 0; f < 8; ++f) {
-    exportFormat = f;
+    exportListState.exportFormat = f;
     const std::string text = colorToExportText(0x123456);
     EXPECT_EQ(!text.empty() && text.back() == '\n', f == fmtHTML) << f;
   }
@@ -75,10 +79,10 @@ TEST_F(ColorText, OnlyHtmlEndsInALineFeed) {
 
 TEST_F(ColorText, UnknownFormatGivesEmptyText) {
   for (int16_t f : {int16_t{8}, int16_t{-1}, int16_t{32767}}) {
-    exportFormat = f;
+    exportListState.exportFormat = f;
     EXPECT_EQ(colorToExportText(0xB5B081), "") << f;
   }
 }
 
-}  // namespace
-}  // namespace huewright
+} // namespace
+} // namespace huewright

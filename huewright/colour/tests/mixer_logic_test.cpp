@@ -12,8 +12,8 @@
 #include "huewright/colour/mixer_views.h"
 #include "huewright/colour/read_outs.h"
 #include "huewright/colour/slider_strips.h"
-#include "huewright/colour/undo_stack.h"
 #include "huewright/colour/value_boxes.h"
+#include "huewright/core/program_state.h"
 
 namespace huewright {
 namespace {
@@ -32,7 +32,7 @@ TEST(CmykRule, ARiseOfCyanMovesIntoBlackAndOutOfTheOtherInks) {
   EXPECT_NEAR(c.Y, 0.1, 1e-12);
   EXPECT_EQ(s.rise, 128);
   EXPECT_EQ(s.lastLevel[kCyan], 128);
-  currentCMYK = c;
+  colourState.currentCMYK = c;
   EXPECT_EQ(ColorConverter().CMYKtoRGB7(), rgb(0, 102, 102));
 }
 
@@ -78,49 +78,6 @@ TEST(CmykRule, ClampKeepsEveryInkPlusBlackWithinOne) {
     EXPECT_DOUBLE_EQ(c.Y, k.out.Y);
     EXPECT_DOUBLE_EQ(c.K, k.out.K);
   }
-}
-
-struct Box {
-  int32_t colour;
-};
-
-TEST(UndoStack, PopsInReverseAndAnEmptyStackDoesNothing) {
-  Box a{1}, b{2}, c{3};
-  UndoStack<Box> stack(25);
-  stack.push(&a, 10);
-  stack.push(&b, 20);
-  stack.push(&c, 30);
-  std::vector<int32_t> restored;
-  while (auto e = stack.pop())
-    restored.push_back(e->colour);
-  EXPECT_EQ(restored, (std::vector<int32_t>{30, 20, 10}));
-  EXPECT_FALSE(stack.pop());
-}
-
-TEST(UndoStack, AnOverfullStackEndsInNothingNotARepeatingColour) {
-  UndoStack<Box> stack(10);
-  Box box{0};
-  for (int i = 0; i < 11 + 5; ++i)
-    stack.push(&box, i);
-  std::vector<int32_t> restored;
-  for (int i = 0; i < 20; ++i)
-    if (auto e = stack.pop()) restored.push_back(e->colour);
-  ASSERT_EQ(restored.size(), 11u); // the undoDepth + 1 newest
-  EXPECT_EQ(restored.front(), 15);
-  EXPECT_EQ(restored.back(), 5);
-}
-
-TEST(UndoStack, ResizingKeepsTheNewestEntries) {
-  UndoStack<Box> stack(25);
-  Box box{0};
-  for (int i = 0; i < 20; ++i)
-    stack.push(&box, i);
-  stack.resize(10);
-  EXPECT_EQ(stack.depth(), 10);
-  EXPECT_EQ(stack[0].colour, 19);
-  EXPECT_EQ(stack[10].colour, 9);
-  stack.resize(12);
-  EXPECT_EQ(stack[12].control, nullptr);
 }
 
 TEST(Harmony, WheelAnalogousTriadAndComplementHues) {
@@ -318,9 +275,9 @@ TEST(HueGrid, CellsHuesAndCaptions) {
 
 TEST(ReadOuts, DefaultColourAndKeptCmykSplit) {
   const ColorConverter cc;
-  currentRGB = 0xB5B081;
+  colourState.currentRGB = 0xB5B081;
   cc.RGBtoCMYK();
-  const auto t = readOutTexts(cc, 0xB5B081, cc.RGBToHSB(0xB5B081), currentCMYK);
+  const auto t = readOutTexts(cc, 0xB5B081, cc.RGBToHSB(0xB5B081), colourState.currentCMYK);
   EXPECT_EQ(t, (std::array<std::string, 5>{"129, 176, 181", "186, 29, 71", "C20 M2 Y0 K29",
                                            "81B0B5", "11907201"}));
   const auto k = readOutTexts(cc, rgb(128, 128, 128), 0, {0.3, 0.3, 0.3, 0.2});

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "huewright/shell/shell_state.h"
+#include "huewright/core/program_state.h"
 
 namespace huewright {
 namespace {
@@ -94,7 +94,7 @@ TEST(DibSection256, WorkingCopyTakesPixelsAndTableAndPaintsWhole) {
 }
 
 TEST(DibSection256, ColorizeRecomputesFromTheSourceEveryTime) {
-  colorizeBrightnessFactor = 1.35;
+  decoratorState.colorizeBrightnessFactor = 1.35;
   cDIBSection256 source, copy, once;
   source.CreateFromPicture(indexedPicture(4, 2, kIndexes, kTable));
   copy.Create(4, 2);

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "huewright/colour/color_text.h"
-#include "huewright/shell/shell_state.h"
+#include "huewright/core/program_state.h"
 #include "platform/print/testing/pdf_reader.h"
 
 namespace huewright {
@@ -97,14 +97,14 @@ TEST(ExportRtf, BoxPositionIsMeasuredAndBounded) {
 class ExportRtfFile : public ::testing::Test {
 protected:
   void SetUp() override {
-    resetShellState();
+    resetProgramState();
     folder_ = fs::temp_directory_path() / ("hw-rtf-" + std::to_string(getpid()));
     fs::create_directories(folder_);
-    exportCount = 2;
-    exportColors = {0x0080FF, 0x511923, 0};
-    exportNames = {"Sky", "Deep Sea", ""};
-    exportFormat = fmtHTML;
-    exportHeaderText = "Studio palette";
+    exportListState.exportCount = 2;
+    exportListState.exportColors = {0x0080FF, 0x511923, 0};
+    exportListState.exportNames = {"Sky", "Deep Sea", ""};
+    exportListState.exportFormat = fmtHTML;
+    exportListState.exportHeaderText = "Studio palette";
   }
   void TearDown() override { fs::remove_all(folder_); }
   fs::path folder_;
@@ -112,8 +112,8 @@ protected:
 
 // unrtf, a reader of its own, finds the title, the names and the colour texts.
 TEST_F(ExportRtfFile, WrittenDocumentReadsBack) {
-  rtfFolder = folder_.string() + "/";
-  rtfFileTitle = "list.rtf";
+  outputState.rtfFolder = folder_.string() + "/";
+  outputState.rtfFileTitle = "list.rtf";
   std::ofstream(folder_ / "list.rtf") << "old";
   std::string error;
   ASSERT_TRUE(writeExportRtf(&error)) << error;
@@ -126,8 +126,8 @@ TEST_F(ExportRtfFile, WrittenDocumentReadsBack) {
 }
 
 TEST_F(ExportRtfFile, FailedWriteIsReportedAndLeavesNoFile) {
-  rtfFolder = (folder_ / "missing").string() + "/";
-  rtfFileTitle = "list.rtf";
+  outputState.rtfFolder = (folder_ / "missing").string() + "/";
+  outputState.rtfFileTitle = "list.rtf";
   std::string error;
   EXPECT_FALSE(writeExportRtf(&error));
   EXPECT_FALSE(error.empty());

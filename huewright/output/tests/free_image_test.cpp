@@ -33,7 +33,7 @@ uint32_t patternAt(int x, int y) {
 class FreeImage : public ::testing::Test {
 protected:
   void SetUp() override {
-    freeImageLastMessage.clear();
+    outputState.freeImageLastMessage.clear();
     InitFreeImage(true);
   }
   void TearDown() override { freeimage::FreeImage_DeInitialise(); }
@@ -63,25 +63,27 @@ TEST_F(FreeImage, NoBitmapGivesFalseAndSaysSo) {
   FIBITMAP* dib = freeimage::FreeImage_Allocate(4, 4, 32, 0, 0, 0);
   EXPECT_FALSE(FreeImage_DIB_From_BMP(nullptr, dib));
   EXPECT_EQ(dib, nullptr) << "the old bitmap is unloaded (the leak check sees it)";
-  EXPECT_EQ(freeImageLastMessage, "[FreeImage_DIB_From_BMP] No bitmap specified to convert");
+  EXPECT_EQ(outputState.freeImageLastMessage,
+            "[FreeImage_DIB_From_BMP] No bitmap specified to convert");
   EXPECT_FALSE(FreeImage_DIB_From_BMP(reinterpret_cast<gdi::HBITMAP>(0x1234), dib));
-  EXPECT_EQ(freeImageLastMessage.rfind("[FreeImage_DIB_From_BMP] GetObjectAPI failed with error "
-                                       "code ",
-                                       0),
+  EXPECT_EQ(outputState.freeImageLastMessage.rfind(
+                "[FreeImage_DIB_From_BMP] GetObjectAPI failed with error "
+                "code ",
+                0),
             0u);
 }
 
 TEST_F(FreeImage, MessagesKeepTheFirstAndTheLibrarysWin) {
   FreeImageMessageCallback(FIF_PNG, "library says no");
   SetFreeImageError("[FreeImage_DIB_From_BMP] later", true);
-  EXPECT_EQ(freeImageLastMessage, "library says no");
+  EXPECT_EQ(outputState.freeImageLastMessage, "library says no");
   FreeImageMessageCallback(FIF_PNG, "");
   FreeImageMessageCallback(FIF_PNG, nullptr);
-  EXPECT_EQ(freeImageLastMessage, "library says no");
+  EXPECT_EQ(outputState.freeImageLastMessage, "library says no");
   FreeImageMessageCallback(FIF_PNG, "second");
-  EXPECT_EQ(freeImageLastMessage, "second");
+  EXPECT_EQ(outputState.freeImageLastMessage, "second");
   SetFreeImageError("replaced", false);
-  EXPECT_EQ(freeImageLastMessage, "replaced");
+  EXPECT_EQ(outputState.freeImageLastMessage, "replaced");
 }
 
 TEST(FreeImageBinding, MissingLibraryRaisesFileNotFound) {

@@ -50,12 +50,12 @@ protected:
 
   Form1& startWith(int count) {
     Form1& f = start();
-    exportCount = static_cast<int16_t>(count);
-    exportColors.assign(static_cast<size_t>(count) + 1, 0);
-    exportNames.assign(static_cast<size_t>(count) + 1, std::string());
+    exportListState.exportCount = static_cast<int16_t>(count);
+    exportListState.exportColors.assign(static_cast<size_t>(count) + 1, 0);
+    exportListState.exportNames.assign(static_cast<size_t>(count) + 1, std::string());
     for (int i = 0; i < count; ++i) {
-      exportColors[static_cast<size_t>(i)] = entryColourOf(i);
-      exportNames[static_cast<size_t>(i)] = "Colour " + std::to_string(i);
+      exportListState.exportColors[static_cast<size_t>(i)] = entryColourOf(i);
+      exportListState.exportNames[static_cast<size_t>(i)] = "Colour " + std::to_string(i);
     }
     f.rebuildExportList();
     return f;
@@ -80,7 +80,7 @@ TEST_F(OutputCommand, ClosingTheChoiceOutputsNothingAndRestoresTheButton) {
   EXPECT_TRUE(pressedDuringDialog);
   EXPECT_TRUE(f.Image15(0).Visible());
   EXPECT_FALSE(f.Image15(1).Visible());
-  EXPECT_FALSE(rtfChosen || printChosen || imageChosen);
+  EXPECT_FALSE(outputState.rtfChosen || outputState.printChosen || outputState.imageChosen);
 }
 
 TEST_F(OutputCommand, DocumentGoesWhereTheSaveDialogSays) {
@@ -95,7 +95,7 @@ TEST_F(OutputCommand, DocumentGoesWhereTheSaveDialogSays) {
   EXPECT_EQ(files.shown()[0].initDir, userData().string()); // never the program folder
   const std::string doc = readFile(root / "list.rtf");
   EXPECT_NE(doc.find("{\\f60\\fs16 Colour 1 "), std::string::npos);
-  EXPECT_EQ(rtfFileTitle, "list.rtf");
+  EXPECT_EQ(outputState.rtfFileTitle, "list.rtf");
   EXPECT_TRUE(boxes.shown().empty());
 
   // An existing file, and Cancel on the question: it stays as it was.
@@ -222,7 +222,7 @@ TEST_F(OutputPrintout, TheQueuesOwnPaperIsPreselectedAndPrintedOn) {
 TEST_F(OutputPrintout, CancelOrAnEmptyListPrintsNothing) {
   Form1& f = startWith(2);
   print(f, false);
-  EXPECT_TRUE(printCancelled);
+  EXPECT_TRUE(outputState.printCancelled);
   startWith(0);
   print(f, true);
   // Jobs are in the scheduler's spool once EndDoc returns: none came.
@@ -319,7 +319,7 @@ TEST_F(PrintPreview, PagesAreFittedZoomedPagedAndPrinted) {
   EXPECT_EQ(seen.afterThree, 0);
   EXPECT_EQ(seen.textAfterNine, "1");
   EXPECT_TRUE(boxes.shown().empty());
-  EXPECT_TRUE(printCancelled) << "the printer dialog was left with Cancel";
+  EXPECT_TRUE(outputState.printCancelled) << "the printer dialog was left with Cancel";
   // Print in the preview: every page a job of its own.
   const auto documents = PrivateScheduler::shared().waitForJobDocuments(2);
   ASSERT_EQ(documents.size(), 2u);
@@ -400,7 +400,7 @@ TEST_F(PrintPreview, WithoutPrintersTheDialogAndThePreviewSaySo) {
   EXPECT_EQ(status, kNoPrinterText);
   EXPECT_TRUE(saysSo);
   EXPECT_TRUE(noPage);
-  EXPECT_FALSE(printCancelled);
+  EXPECT_FALSE(outputState.printCancelled);
   EXPECT_TRUE(s.waitForJobDocuments(0).empty());
 }
 

@@ -25,7 +25,9 @@ using print::testing::PrivateScheduler;
 
 class OutputChoice : public ::testing::Test {
 protected:
-  void SetUp() override { rtfChosen = printChosen = imageChosen = false; }
+  void SetUp() override {
+    outputState.rtfChosen = outputState.printChosen = outputState.imageChosen = false;
+  }
   void TearDown() override { outputChoiceWindow().reset(); }
 
   // Shows the dialog modally and does the action inside its loop.
@@ -40,7 +42,7 @@ TEST_F(OutputChoice, EscOrTheCloseBoxLeavesWithoutAChoice) {
   EXPECT_FALSE(outputChoiceWindow().isLoaded());
   run([](Form4& f) { ft::press(f.Picture1, vbLeftButton, 3, 3); });
   EXPECT_FALSE(outputChoiceWindow().isLoaded());
-  EXPECT_FALSE(rtfChosen || printChosen || imageChosen);
+  EXPECT_FALSE(outputState.rtfChosen || outputState.printChosen || outputState.imageChosen);
 }
 
 TEST_F(OutputChoice, ReleaseAnywhereMakesThePressedButtonsChoice) {
@@ -51,12 +53,12 @@ TEST_F(OutputChoice, ReleaseAnywhereMakesThePressedButtonsChoice) {
     ft::release(f.Picture3(0), vbRightButton, 200, -40);
   });
   EXPECT_TRUE(pressedLook);
-  EXPECT_TRUE(printChosen);
-  EXPECT_FALSE(rtfChosen || imageChosen);
+  EXPECT_TRUE(outputState.printChosen);
+  EXPECT_FALSE(outputState.rtfChosen || outputState.imageChosen);
   run([](Form4& f) { ft::click(f.Picture2(0), 5, 5); });
-  EXPECT_TRUE(rtfChosen);
+  EXPECT_TRUE(outputState.rtfChosen);
   run([](Form4& f) { ft::click(f.Picture4(0), 5, 5); });
-  EXPECT_TRUE(imageChosen);
+  EXPECT_TRUE(outputState.imageChosen);
 }
 
 TEST_F(OutputChoice, LoadPlacesTheButtonsAndTheDecoratorMovesThemUp) {
@@ -89,8 +91,8 @@ protected:
     ASSERT_TRUE(s.addQueue("Office", false, "Office laser"));
     ASSERT_TRUE(s.addQueue("Studio", true, "Studio inkjet"));
     print::SetPrinter(print::Printer());
-    printCancelled = false;
-    hidePreviewButton = false;
+    outputState.printCancelled = false;
+    outputState.hidePreviewButton = false;
     printSelector = std::make_unique<clsPrintSelect>();
   }
   void TearDown() override {
@@ -140,7 +142,7 @@ TEST_F(PrinterDialog, FirstShowingPreselectsTheCurrentPrinterWithItsDetails) {
   EXPECT_EQ(bin, "Upper");
   EXPECT_TRUE(portrait);
   EXPECT_TRUE(previewShown);
-  EXPECT_FALSE(printCancelled);
+  EXPECT_FALSE(outputState.printCancelled);
   EXPECT_EQ(printSelector->PrinterSelected().DeviceName(), "Studio");
 }
 
@@ -174,12 +176,12 @@ TEST_F(PrinterDialog, ChoiceThenCancelKeepsTheChoiceAndTheListsForTheRun) {
     d.cboPrinterSelect(0).setListIndex(0);
     ft::click(d.Picture2(0), 5, 5);
   });
-  EXPECT_TRUE(printCancelled);
+  EXPECT_TRUE(outputState.printCancelled);
   EXPECT_EQ(printSelector->PrinterSelected().DeviceName(), "Office");
 
   ASSERT_TRUE(PrivateScheduler::shared().addQueue("Annex", false));
-  printCancelled = false;
-  hidePreviewButton = true;
+  outputState.printCancelled = false;
+  outputState.hidePreviewButton = true;
   int16_t index = -1, count = 0;
   std::string status;
   bool previewHidden = false;
@@ -194,7 +196,7 @@ TEST_F(PrinterDialog, ChoiceThenCancelKeepsTheChoiceAndTheListsForTheRun) {
   EXPECT_EQ(count, 2) << "the list is read once a run";
   EXPECT_EQ(status, "Ready") << "Office is not the default";
   EXPECT_TRUE(previewHidden);
-  EXPECT_FALSE(printCancelled) << "the close box is no Cancel";
+  EXPECT_FALSE(outputState.printCancelled) << "the close box is no Cancel";
 }
 
 TEST_F(PrinterDialog, PaperBinAndOrientationBecomeThePrintersDefaults) {

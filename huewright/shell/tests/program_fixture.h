@@ -1,8 +1,8 @@
 #pragma once
 // A fresh program for each test: private settings store, data folder
-// ($XDG_DATA_HOME) and program folder, module state at its start values, the
-// end of the program caught instead of ending the test's runtime, and every
-// window gone afterwards.
+// ($XDG_DATA_HOME) and program folder, the program state at its start values
+// (resetProgramState), the end of the program caught instead of ending the
+// test's runtime, and every window gone afterwards.
 
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -16,13 +16,12 @@
 #include "huewright/colour/color_text.h"
 #include "huewright/colour/eyedropper_window.h"
 #include "huewright/colour/hue_grid_window.h"
-#include "huewright/colour/mixer_state.h"
+#include "huewright/core/program_state.h"
 #include "huewright/lists/palette_changed_window.h"
-#include "huewright/shell/main_window.h"
 #include "huewright/shell/options_window.h"
 #include "huewright/shell/program.h"
-#include "huewright/shell/shell_state.h"
 #include "huewright/shell/splash_window.h"
+#include "huewright/window/main_window.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/testing.h"
 #include "platform/system/settings.h"
@@ -67,10 +66,7 @@ protected:
     setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     setenv("HUEWRIGHT_HOME", (root / "program").c_str(), 1);
     sys::reloadSettings();
-    resetMixerState();
-    resetShellState();
-    exportFormat = fmtRGB;
-    colourUndo = UndoStack<forms::Control>(25);
+    resetProgramState();
     endProgram = [this] { ++ends; };
   }
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "huewright/colour/color_text.h"
-#include "huewright/shell/help.h"
-#include "huewright/shell/settings_model.h"
+#include "huewright/core/settings_model.h"
 #include "huewright/shell/tests/program_fixture.h"
+#include "huewright/window/help.h"
 #include "platform/system/desktop.h"
 
 namespace huewright::testing {
@@ -80,15 +80,15 @@ TEST_F(Shell, FirstStartShowsTheMixerAndExitStoresTheDefaults) {
   EXPECT_FALSE(f.Picture16.Visible());
   EXPECT_FALSE(f.Picture37.Visible());
   EXPECT_FALSE(f.Picture86.Visible());
-  EXPECT_EQ(activeMixMode, 1);
-  EXPECT_EQ(sliderColorModel, 1);
+  EXPECT_EQ(mixerState.activeMixMode, 1);
+  EXPECT_EQ(mixerState.sliderColorModel, 1);
   EXPECT_TRUE(f.Image11(2).Visible());
-  EXPECT_EQ(currentRGB, 11907201);
+  EXPECT_EQ(colourState.currentRGB, 11907201);
   EXPECT_EQ(f.Label3(0).Caption(), "129, 176, 181");
   EXPECT_EQ(f.Text1(2).Text(), "181");
   EXPECT_EQ(f.HelpContextID(), 6001);
-  EXPECT_EQ(undoDepth, 25);
-  EXPECT_EQ(colourUndo.depth(), 25);
+  EXPECT_EQ(shellState.undoDepth, 25);
+  EXPECT_EQ(mixerState.colourUndo.depth(), 25);
   EXPECT_FALSE(f.Picture27.Visible());
   EXPECT_FALSE(f.Timer1.Enabled());
   EXPECT_EQ(settingsText(), ""); // nothing written until the exit
@@ -109,17 +109,16 @@ TEST_F(Shell, FirstStartShowsTheMixerAndExitStoresTheDefaults) {
 TEST_F(Shell, ARestartAfterTheFirstExitComesBackTheSameAndStoresTheSame) {
   exitThroughTheButton(start());
   const std::string first = settingsText();
-  resetMixerState();
-  resetShellState();
+  resetProgramState();
   sys::reloadSettings();
   Form1& f = start();
   EXPECT_TRUE(f.Picture7.Visible());
-  EXPECT_EQ(activeMixMode, 1);
-  EXPECT_EQ(sliderColorModel, 1);
-  EXPECT_EQ(currentRGB, 0xB5B081);
-  EXPECT_EQ(undoDepth, 25);
-  EXPECT_EQ(decoratorRoom, 3);
-  EXPECT_EQ(frameLayout, 3);
+  EXPECT_EQ(mixerState.activeMixMode, 1);
+  EXPECT_EQ(mixerState.sliderColorModel, 1);
+  EXPECT_EQ(colourState.currentRGB, 0xB5B081);
+  EXPECT_EQ(shellState.undoDepth, 25);
+  EXPECT_EQ(decoratorState.decoratorRoom, 3);
+  EXPECT_EQ(webState.frameLayout, 3);
   EXPECT_EQ(f.Picture47(1).BackColor(), 0xB0A223);
   exitThroughTheButton(f);
   EXPECT_EQ(settingsText(), first);
@@ -134,35 +133,34 @@ TEST_F(Shell, ARestartRestoresWhatTheExitStored) {
     f.showPaintWells(true);
     f.Picture33(4).setBackColor(0x00AA00);
     f.showHarmonyBackground(true);
-    harmonyBackgroundColor = 0x112233;
-    exportHeaderText = "My colours";
-    exportCount = 2;
-    exportColors = {0x10, 0x20, 0};
-    exportNames = {"first", "", ""};
-    exportFormat = 6;
+    mixerState.harmonyBackgroundColor = 0x112233;
+    exportListState.exportHeaderText = "My colours";
+    exportListState.exportCount = 2;
+    exportListState.exportColors = {0x10, 0x20, 0};
+    exportListState.exportNames = {"first", "", ""};
+    exportListState.exportFormat = 6;
     f.Unload();
     processEvents();
   }
-  resetMixerState();
-  resetShellState();
+  resetProgramState();
   sys::reloadSettings();
   Form1& f = start();
-  EXPECT_EQ(sliderColorModel, 3);
+  EXPECT_EQ(mixerState.sliderColorModel, 3);
   EXPECT_TRUE(f.Picture24(1).Visible());
-  EXPECT_EQ(activeMixMode, 0);
+  EXPECT_EQ(mixerState.activeMixMode, 0);
   EXPECT_TRUE(f.Picture8.Visible());
   const ColorConverter cc; // showing the picker page takes the whole-number HSB
-  EXPECT_EQ(currentRGB, cc.HSBToRGB(cc.RGBToHSB(0x204060)));
-  EXPECT_TRUE(paintWellsShown);
+  EXPECT_EQ(colourState.currentRGB, cc.HSBToRGB(cc.RGBToHSB(0x204060)));
+  EXPECT_TRUE(mixerState.paintWellsShown);
   EXPECT_TRUE(f.Picture33(4).Visible());
   EXPECT_EQ(f.Picture33(4).BackColor(), 0x00AA00);
   EXPECT_TRUE(f.Picture25.Visible());
   EXPECT_EQ(f.Picture25.BackColor(), 0x112233);
-  EXPECT_EQ(exportHeaderText, "My colours");
-  EXPECT_EQ(exportCount, 2);
-  EXPECT_EQ(exportColors[1], 0x20);
-  EXPECT_EQ(exportNames[1], "");
-  EXPECT_EQ(exportFormat, 6);
+  EXPECT_EQ(exportListState.exportHeaderText, "My colours");
+  EXPECT_EQ(exportListState.exportCount, 2);
+  EXPECT_EQ(exportListState.exportColors[1], 0x20);
+  EXPECT_EQ(exportListState.exportNames[1], "");
+  EXPECT_EQ(exportListState.exportFormat, 6);
 }
 
 TEST_F(Shell, KeysAreReadWithoutRegardToCaseAndBadValuesKeepDefaults) {
@@ -174,13 +172,13 @@ TEST_F(Shell, KeysAreReadWithoutRegardToCaseAndBadValuesKeepDefaults) {
   writeSetting("Settings", "dec_whichroom", "99999");
   sys::reloadSettings();
   Form1& f = start();
-  EXPECT_EQ(sliderColorModel, 2);
+  EXPECT_EQ(mixerState.sliderColorModel, 2);
   EXPECT_EQ(f.Label10(0).Caption(), "H");
-  EXPECT_EQ(undoDepth, 10);
-  EXPECT_EQ(activeMixMode, 9); // kept, but no tab pressed
-  EXPECT_EQ(currentRGB, 0xB5B081);
-  EXPECT_EQ(exportCount, 0);
-  EXPECT_EQ(decoratorRoom, 3);
+  EXPECT_EQ(shellState.undoDepth, 10);
+  EXPECT_EQ(mixerState.activeMixMode, 9); // kept, but no tab pressed
+  EXPECT_EQ(colourState.currentRGB, 0xB5B081);
+  EXPECT_EQ(exportListState.exportCount, 0);
+  EXPECT_EQ(decoratorState.decoratorRoom, 3);
 }
 
 TEST_F(Shell, EscOnTheSplashEndsWithoutTheMainWindow) {
@@ -210,7 +208,7 @@ TEST_F(Shell, TabsShowOnePageEachWithItsHelpTopic) {
   PictureBox* pages[5] = {&f.Picture8, &f.Picture7, &f.Picture16, &f.Picture37, &f.Picture86};
   for (const Tab& t : tabs) {
     f.clickTab(t.mode);
-    EXPECT_EQ(activeMixMode, t.mode);
+    EXPECT_EQ(mixerState.activeMixMode, t.mode);
     EXPECT_EQ(f.HelpContextID(), t.help);
     for (PictureBox* p : pages)
       EXPECT_EQ(p->Visible(), p == t.page) << t.mode;
@@ -219,11 +217,11 @@ TEST_F(Shell, TabsShowOnePageEachWithItsHelpTopic) {
   EXPECT_EQ(f.Picture16.Left(), 229);
   EXPECT_EQ(f.Picture16.Top(), 147);
   f.clickTab(4);
-  EXPECT_TRUE(decoratorUndoActive);
+  EXPECT_TRUE(decoratorState.decoratorUndoActive);
   f.clickTab(2);
-  EXPECT_TRUE(decoratorUndoActive);
+  EXPECT_TRUE(decoratorState.decoratorUndoActive);
   f.clickTab(3);
-  EXPECT_FALSE(decoratorUndoActive);
+  EXPECT_FALSE(decoratorState.decoratorUndoActive);
 }
 
 TEST_F(Shell, HelpOpensTheTopicPageOrSaysThereIsNone) {
@@ -311,12 +309,12 @@ TEST_F(Shell, OptionsDialogAppliesHeaderDepthAndStaticStrips) {
   });
   press(f.Picture79(0), vbLeftButton, 13, 13);
   release(f.Picture79(1), vbLeftButton, 13, 13);
-  EXPECT_EQ(exportHeaderText, "Header");
-  EXPECT_EQ(undoDepth, 10);
-  EXPECT_EQ(colourUndo.depth(), 10);
-  EXPECT_NE(colourUndo[10].control, nullptr); // entries kept
-  EXPECT_EQ(facetUndo.size(), 11u);
-  EXPECT_EQ(staticSliders, 1);
+  EXPECT_EQ(exportListState.exportHeaderText, "Header");
+  EXPECT_EQ(shellState.undoDepth, 10);
+  EXPECT_EQ(mixerState.colourUndo.depth(), 10);
+  EXPECT_NE(mixerState.colourUndo[10].control, nullptr); // entries kept
+  EXPECT_EQ(decoratorState.facetUndo.depth(), 10);
+  EXPECT_EQ(mixerState.staticSliders, 1);
   EXPECT_EQ(sys::GetSetting("huewright", "Settings", "SliderStatic"), "1");
   EXPECT_TRUE(f.Picture79(0).Visible());
   // Fixed RGB strips: black to full red whatever the colour.
@@ -367,10 +365,10 @@ TEST_F(Shell, StoredExportEntriesBecomeRows) {
     for (int16_t i = 0; i < c.count; ++i)
       if (i != 4) writeSetting("Colors", indexedKey("colexports(", i), std::to_string(0x10 * i));
     sys::reloadSettings();
-    resetShellState();
+    resetProgramState();
     Form1& f = start();
-    EXPECT_EQ(exportCount, c.count);
-    EXPECT_EQ(exportFormat, 6);
+    EXPECT_EQ(exportListState.exportCount, c.count);
+    EXPECT_EQ(exportListState.exportFormat, 6);
     EXPECT_EQ(f.Label12.UBound(), c.count - 1);
     EXPECT_EQ(f.Picture67.Height(), c.height);
     EXPECT_EQ(f.gl2.Visible(), c.bar);
@@ -382,8 +380,8 @@ TEST_F(Shell, StoredExportEntriesBecomeRows) {
     EXPECT_EQ(f.Label200(last).BackColor(), 0x10 * last);
     EXPECT_EQ(f.Label12(0).Caption(), "#000000");
     if (c.count > 4) {
-      EXPECT_EQ(exportNames[4], "4"); // no stored name: the index
-      EXPECT_EQ(exportColors[4], 0);  // no stored colour: black
+      EXPECT_EQ(exportListState.exportNames[4], "4"); // no stored name: the index
+      EXPECT_EQ(exportListState.exportColors[4], 0);  // no stored colour: black
     }
     unloadMainWindow();
     processEvents();
@@ -405,18 +403,18 @@ TEST_F(Shell, StoredExportEntriesBeyondTheLimitAreCountedAtStart) {
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].prompt,
               "The settings hold 1930 colours; the export list keeps the first 1927.");
-    EXPECT_EQ(exportCount, kMaxExportEntries);
-    EXPECT_EQ(exportColors[1926], 1926);
+    EXPECT_EQ(exportListState.exportCount, kMaxExportEntries);
+    EXPECT_EQ(exportListState.exportColors[1926], 1926);
     EXPECT_EQ(f.Label200(1926).BackColor(), 1926);
     exitThroughTheButton(f);
   }
   EXPECT_EQ(sys::GetSetting("huewright", "Settings", "colexportsnum"), "1927");
-  resetShellState();
+  resetProgramState();
   sys::reloadSettings();
   MessageBoxScript boxes;
   startThroughSplash(clock);
   EXPECT_TRUE(boxes.shown().empty());
-  EXPECT_EQ(exportCount, kMaxExportEntries);
+  EXPECT_EQ(exportListState.exportCount, kMaxExportEntries);
 }
 
 // A damaged or unreadable store is told once the window shows: which file,
@@ -452,14 +450,14 @@ TEST_F(Shell, AStoreProblemIsToldOnceTheWindowShows) {
       std::ofstream(path, std::ios::binary)
           << "[Settings]\nMixmode=0\n\x01\x02junk\nslidermode=2\n";
     sys::reloadSettings();
-    resetShellState();
+    resetProgramState();
     TestClock clock;
     MessageBoxScript boxes;
     Form1& f = startThroughSplash(clock);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].prompt, c.told);
     EXPECT_TRUE(f.Visible());
-    EXPECT_EQ(activeMixMode, c.mixMode);
+    EXPECT_EQ(mixerState.activeMixMode, c.mixMode);
     exitThroughTheButton(f);
     EXPECT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(std::filesystem::is_directory(path), c.folder);
@@ -489,17 +487,18 @@ TEST_F(Shell, DeleteRemovesTheSelectedEntry) {
       writeSetting("Colors", indexedKey("expNames(", i), "entry " + std::to_string(i));
     }
     sys::reloadSettings();
-    resetShellState();
+    resetProgramState();
     Form1& f = start();
     f.Picture67.setTop(std::min(0.0f, 108.0f - 17.0f * c.count)); // scrolled to the end
-    selectedExportRow = c.selected;
+    exportListState.selectedExportRow = c.selected;
     keyDown(f, vbKeyDelete);
-    ASSERT_EQ(exportCount, c.countAfter);
+    ASSERT_EQ(exportListState.exportCount, c.countAfter);
     EXPECT_EQ(f.Label12.UBound(), std::max<int16_t>(0, c.countAfter - 1));
     for (int16_t i = 0; i < c.countAfter; ++i) {
       const int16_t was = i < c.selected ? i : static_cast<int16_t>(i + 1);
-      EXPECT_EQ(exportColors[static_cast<size_t>(i)], was + 1) << i;
-      EXPECT_EQ(exportNames[static_cast<size_t>(i)], "entry " + std::to_string(was)) << i;
+      EXPECT_EQ(exportListState.exportColors[static_cast<size_t>(i)], was + 1) << i;
+      EXPECT_EQ(exportListState.exportNames[static_cast<size_t>(i)], "entry " + std::to_string(was))
+          << i;
       EXPECT_EQ(f.Label200(i).BackColor(), was + 1) << i;
     }
     if (c.countAfter == 0) EXPECT_FALSE(f.Label12(0).Visible());
@@ -532,17 +531,17 @@ TEST_F(Shell, EnterInTheDepthBoxResizesEveryUndoArrayWithTheDepth) {
       d.Text2.setText(c.typed);
       focus(d.Text2);
       keyDown(d, vbKeyReturn);
-      EXPECT_EQ(undoDepth, c.depth);
-      EXPECT_EQ(colourUndo.depth(), c.depth);
-      EXPECT_EQ(facetUndo.size(), static_cast<size_t>(c.depth) + 1);
+      EXPECT_EQ(shellState.undoDepth, c.depth);
+      EXPECT_EQ(mixerState.colourUndo.depth(), c.depth);
+      EXPECT_EQ(decoratorState.facetUndo.depth(), c.depth);
       EXPECT_EQ(d.Text2.Text(), c.shown);
     }
-    EXPECT_NE(colourUndo[9].control, nullptr); // entries kept through every resize
+    EXPECT_NE(mixerState.colourUndo[9].control, nullptr); // entries kept through every resize
     d.Unload();
   });
   press(f.Picture79(0), vbLeftButton, 13, 13);
   release(f.Picture79(1), vbLeftButton, 13, 13);
-  EXPECT_EQ(undoDepth, 10);
+  EXPECT_EQ(shellState.undoDepth, 10);
 }
 
 TEST_F(Shell, TheAboutBoxHasNoTimerAndOpensNoMainWindow) {
@@ -551,7 +550,7 @@ TEST_F(Shell, TheAboutBoxHasNoTimerAndOpensNoMainWindow) {
   onNextModal([&](Form&) {
     onNextModal([&](Form& about) {
       auto& box = static_cast<Form5&>(about);
-      EXPECT_EQ(splashMode, 2);
+      EXPECT_EQ(shellState.splashMode, 2);
       EXPECT_FALSE(box.Timer1.Enabled());
       clock.advance(1000);
       EXPECT_EQ(box.splashTicks, 0);

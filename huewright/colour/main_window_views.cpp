@@ -1,0 +1,208 @@
+// The mixer page's views: the RGB axes view with its three markers and box
+// outline, the hue/saturation wheel and the brightness bar, with the drags
+// that change the current colour through them.
+
+#include <array>
+#include <cmath>
+
+#include "huewright/colour/color_converter.h"
+#include "huewright/colour/mixer_views.h"
+#include "huewright/colour/pixel_block.h"
+#include "huewright/core/program_state.h"
+#include "huewright/window/main_window.h"
+#include "platform/gdi/gdi.h"
+#include "platform/vbrt/conversions.h"
+
+namespace huewright {
+
+using namespace forms;
+
+void Form1::findRGBPositions() {
+  const int32_t r = colourState.currentRGB % 256, g = (colourState.currentRGB / 256) % 256,
+                b = colourState.currentRGB / 65536;
+  rgbViewRed = static_cast<int16_t>(r);
+  rgbViewGreen = static_cast<int16_t>(g);
+  rgbViewBlue = static_cast<int16_t>(b);
+  Picture1.setBackColor(static_cast<int32_t>(gdi::RGB(r, g, b)));
+  const int32_t channels[3] = {r, g, b};
+  Shape* markers[3] = {&Shape3, &Shape2, &Shape1};
+  AxisOffset o[3];
+  for (int i = 0; i < 3; ++i) {
+    o[i] = axisOffset(channels[i], rgbAxisLengths[i], rgbAxisAngles[i]);
+    markers[i]->setLeft(static_cast<float>(rgbViewCentre[0] + o[i].ox - markerHalfWidth));
+    markers[i]->setTop(static_cast<float>(rgbViewCentre[1] + o[i].oy - markerHalfHeight));
+  }
+  redTipY = vbrt::CInt(o[0].oy);
+  greenTipX = vbrt::CInt(o[1].ox);
+  greenTipY = vbrt::CInt(o[1].oy);
+  blueTipX = vbrt::CInt(o[2].ox);
+  blueTipY = vbrt::CInt(o[2].oy);
+}
+
+void Form1::drawSquare() {
+  Picture2.Refresh();
+  const int cx = rgbViewCentre[0], cy = rgbViewCentre[1];
+  const int rx = 0, ry = redTipY, gx = greenTipX, gy = greenTipY, bx = blueTipX, by = blueTipY;
+  const HDC dc = Picture2.hDC();
+  auto moveTo = [&](int x, int y) { gdi::MoveToEx(dc, cx + x, cy + y, nullptr); };
+  auto lineTo = [&](int x, int y) { gdi::LineTo(dc, cx + x, cy + y); };
+  moveTo(bx, by);
+  lineTo(bx + rx, by + ry);
+  lineTo(rx, ry);
+  lineTo(gx + rx, gy + ry);
+  lineTo(gx, gy);
+  lineTo(gx + bx, gy + by);
+  lineTo(bx, by);
+  moveTo(gx + bx, gy + by);
+  lineTo(gx + bx + rx, gy + by + ry);
+  moveTo(gx + rx, gy + ry);
+  lineTo(gx + bx + rx, gy + by + ry);
+  lineTo(bx + rx, by + ry);
+}
+
+void Form1::findHSpositions() {
+  int16_t left, top;
+  wheelMarker(mainConverter.Hue(colourState.currentHSB),
+              mainConverter.Saturation(colourState.currentHSB), left, top);
+  Shape4.setLeft(left);
+  Shape4.setTop(top);
+}
+
+void Form1::drawBrightness() {
+  const int32_t h = mainConverter.Hue(colourState.currentHSB),
+                s = mainConverter.Saturation(colourState.currentHSB),
+                b = mainConverter.Brightness(colourState.currentHSB);
+  wheelBrightness = b;
+  const HDC bar = Picture4.hDC();
+  // The bands in one transfer where a block can be made, and the one-colour
+  // source left as the last band left it.
+  std::array<RGBLong, 101> bands;
+  for (int n = 0; n <= 100; ++n)
+    bands[static_cast<size_t>(n)] = mainConverter.HSBToRGB(mainConverter.HSBToLong(h, s, n));
+  if (brightnessBands.drawBands(bar, bands.data(), 101, 26)) {
+    Picture5.setBackColor(bands[0]);
+  } else {
+    for (int n = 100; n >= 0; --n) {
+      Picture5.setBackColor(bands[static_cast<size_t>(n)]);
+      gdi::BitBlt(bar, 0, 200 - 2 * n, 26, 2, Picture5.hDC(), 0, 0, gdi::SRCCOPY);
+    }
+  }
+  Picture4.Refresh();
+}
+
+void Form1::findBPositions() {
+  const int16_t y =
+      static_cast<int16_t>(200 - 2 * mainConverter.Brightness(colourState.currentHSB));
+  // The marker inverts what lies below, on the display only.
+  Picture4.setAutoRedraw(false);
+  Picture4.setDrawMode(vbInvert);
+  Picture4.Line(Pt(0, y), Pt(Picture4.ScaleWidth(), y));
+  Picture4.setDrawMode(vbCopyPen);
+  Picture4.setAutoRedraw(true);
+}
+
+void Form1::Picture2_MouseDown(int16_t, int16_t, float X, float Y) {
+  closePaletteChooser();
+  redMarkerGrabbed = greenMarkerGrabbed = blueMarkerGrabbed = false;
+  auto inside = [&](const Shape& s) {
+    return s.Left() < X && X < s.Left() + s.Width() && s.Top() < Y && Y < s.Top() + s.Height();
+  };
+  if (inside(Shape3))
+    redMarkerGrabbed = true;
+  else if (inside(Shape2))
+    greenMarkerGrabbed = true;
+  else if (inside(Shape1))
+    blueMarkerGrabbed = true;
+}
+
+void Form1::Picture2_MouseMove(int16_t, int16_t, float X, float Y) {
+  const int axis = redMarkerGrabbed ? 0 : greenMarkerGrabbed ? 1 : blueMarkerGrabbed ? 2 : -1;
+  if (axis < 0) return;
+  const AxisDrag d = dragOnAxis(axis, X, Y, rgbViewCentre[0], rgbViewCentre[1],
+                                rgbAxisLengths[axis], rgbAxisAngles[axis]);
+  Shape* markers[3] = {&Shape3, &Shape2, &Shape1};
+  markers[axis]->setLeft(static_cast<float>(rgbViewCentre[0] + d.ox - markerHalfWidth));
+  markers[axis]->setTop(static_cast<float>(rgbViewCentre[1] + d.oy - markerHalfHeight));
+  if (axis == 0) {
+    redTipY = static_cast<int16_t>(d.oy);
+    rgbViewRed = d.channel;
+  } else if (axis == 1) {
+    greenTipX = static_cast<int16_t>(d.ox);
+    greenTipY = static_cast<int16_t>(d.oy);
+    rgbViewGreen = d.channel;
+  } else {
+    blueTipX = static_cast<int16_t>(d.ox);
+    blueTipY = static_cast<int16_t>(d.oy);
+    rgbViewBlue = d.channel;
+  }
+  colourState.currentRGB = static_cast<int32_t>(gdi::RGB(rgbViewRed, rgbViewGreen, rgbViewBlue));
+  colourState.currentHSB = mainConverter.RGBToHSB(colourState.currentRGB);
+  mainConverter.RGBtoCMYK();
+  Picture1.setBackColor(colourState.currentRGB);
+  drawOthers();
+  drawSquare();
+  drawBrightness();
+  findHSpositions();
+  findBPositions();
+  paintSliders();
+  fillText();
+}
+
+void Form1::Picture3_MouseDown(int16_t, int16_t, float X, float Y) {
+  closePaletteChooser();
+  const double dist = std::sqrt((Y - 111.0) * (Y - 111.0) + (X - 111.0) * (X - 111.0));
+  if (dist < 101) wheelGrabbed = true;
+}
+
+void Form1::Picture3_MouseMove(int16_t, int16_t, float X, float Y) {
+  if (!wheelGrabbed) return;
+  double dx = X - 111.0, dy = Y - 111.0;
+  const double dist = std::sqrt(dy * dy + dx * dx);
+  const double angle = findAngle(dx, dy);
+  if (dist > 100) return;
+  Shape4.setLeft(X - markerHalfWidth);
+  Shape4.setTop(Y - markerHalfHeight);
+  colourState.currentHSB =
+      mainConverter.HSBToLong(vbrt::CLng(angle), vbrt::CLng(dist), wheelBrightness);
+  colourState.currentRGB = mainConverter.HSBToRGB(colourState.currentHSB);
+  mainConverter.RGBtoCMYK();
+  Picture1.setBackColor(colourState.currentRGB);
+  drawOthers();
+  findRGBPositions();
+  drawSquare();
+  drawBrightness();
+  findBPositions();
+  paintSliders();
+  fillText();
+}
+
+void Form1::Picture4_MouseDown(int16_t, int16_t, float, float) {
+  barGrabbed = true;
+  closePaletteChooser();
+}
+
+void Form1::Picture4_MouseMove(int16_t, int16_t, float, float Y) {
+  if (!barGrabbed) return;
+  // Hue and saturation come from the current colour as the HSB side holds
+  // it, so dragging through black keeps them.
+  const int32_t h = mainConverter.Hue(colourState.currentHSB),
+                s = mainConverter.Saturation(colourState.currentHSB);
+  colourState.currentHSB = mainConverter.HSBToLong(h, s, barBrightness(Y));
+  colourState.currentRGB = mainConverter.HSBToRGB(colourState.currentHSB);
+  mainConverter.RGBtoCMYK();
+  findRGBPositions();
+  drawSquare();
+  drawBrightness();
+  findHSpositions();
+  paintSliders();
+  fillText();
+  Picture1.setBackColor(colourState.currentRGB);
+  drawOthers();
+  Picture4.setAutoRedraw(false);
+  Picture4.setDrawMode(vbInvert);
+  Picture4.Line(Pt(0, Y), Pt(Picture4.ScaleWidth(), Y));
+  Picture4.setDrawMode(vbCopyPen);
+  Picture4.setAutoRedraw(true);
+}
+
+} // namespace huewright

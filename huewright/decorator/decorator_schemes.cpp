@@ -1,0 +1,106 @@
+// The decorator page's scheme buttons: Image56 saves the room and its facet
+// colours, Image55 loads them back (from a session file too, which holds the
+// same Decorate element).
+
+#include "huewright/decorator/decorator_schemes.h"
+
+#include "huewright/core/program_state.h"
+#include "huewright/core/xml_client.h"
+#include "huewright/decorator/rooms.h"
+#include "huewright/decorator/scheme_file.h"
+#include "huewright/lists/dialog_folders.h"
+#include "huewright/window/main_window.h"
+#include "platform/forms/runtime.h"
+#include "platform/system/files.h"
+
+namespace huewright {
+
+using namespace forms;
+using namespace xml;
+
+namespace {
+
+// Shows the scheme dialog; the chosen file, "" when cancelled.
+std::string chooseSchemeFile(CommonDialog& dialog, const char* title, bool save) {
+  dialog.DialogTitle = title;
+  dialog.FileName.clear();
+  dialog.InitDir = dialogFolder(FileKind::Schemes);
+  dialog.Filter = "Dcr (*.dcr)|*.dcr";
+  save ? dialog.ShowSave() : dialog.ShowOpen();
+  rememberDialogChoice(FileKind::Schemes, dialog.FileName);
+  return dialog.FileName;
+}
+
+} // namespace
+
+bool saveScheme(const std::string& fileName, std::string& error) {
+  ComPtr<ITessaryXml> root = createXmlObject(error);
+  if (!root) {
+    error = "the XML component could not be created (" + error + ")";
+    return false;
+  }
+  buildSchemeDocument(root.get(), decoratorState.decoratorRoom, decoratorState.facetColors);
+  return saveReplacing(root.get(), fileName, error);
+}
+
+bool loadScheme(const std::string& fileName, std::string& error) {
+  if (!sys::fileExists(fileName)) {
+    error = "there is no such file";
+    return false;
+  }
+  ComPtr<ITessaryXml> root = createXmlObject(error);
+  if (!root) {
+    error = "the XML component could not be created (" + error + ")";
+    return false;
+  }
+  if (!loadFile(root.get(), fileName)) {
+    error = "it is not an XML file";
+    return false;
+  }
+  const std::optional<DecorateElement> scheme = readDecorateElement(root.get());
+  if (!scheme) {
+    error = "it holds no decorator scheme";
+    return false;
+  }
+  if (!isRoom(scheme->room)) {
+    error = "it names none of the eight rooms";
+    return false;
+  }
+  Form1& f = mainWindow();
+  decoratorState.decoratorRoom = scheme->room;
+  decoratorState.facetColors = scheme->colours;
+  f.Picture91.setVisible(false);
+  f.showDecoratorScene();
+  return true;
+}
+
+void Form1::Image56_MouseDown(int16_t, int16_t, int16_t, float, float) {
+  Image56(0).setVisible(false);
+  Image56(1).setVisible(true);
+  const std::string file = chooseSchemeFile(CD1, "Save Interior or Exterior", true);
+  if (!file.empty() && (!sys::fileExists(file) ||
+                        MsgBox("Overwrite Existing file?", vbOKCancel, AppTitle()) != vbCancel)) {
+    std::string error;
+    if (!saveScheme(file, error))
+      MsgBox("The scheme could not be saved: " + error + ". Any earlier file is kept.",
+             vbExclamation);
+  }
+  Image56(0).setVisible(true);
+  Image56(1).setVisible(false);
+}
+
+void Form1::Image55_MouseDown(int16_t, int16_t, int16_t, float, float) {
+  Image55(0).setVisible(false);
+  Image55(1).setVisible(true);
+  const std::string file = chooseSchemeFile(CD1, "Load Interior or Exterior", false);
+  if (!file.empty()) {
+    std::string error;
+    if (!loadScheme(file, error))
+      MsgBox("The scheme " + file + " could not be read: " + error + ". Nothing was changed.",
+             vbExclamation);
+  }
+  Image55(0).setVisible(true);
+  Image55(1).setVisible(false);
+}
+
+} // namespace huewright

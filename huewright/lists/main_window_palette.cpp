@@ -1,0 +1,545 @@
+// The palette page: the one-shot loader on Timer2 and the writer of the
+// palette's two files, the chooser of the palette folders' files and the
+// Load, New and Save As commands, the grid of swatches (pick, mark, rename,
+// move, insert, append, delete by dragging to the trash) and the two
+// buttons that copy colours between the palette and the export list.
+//
+// A swatch (Label1000(i)) keeps colour i in its BackColor and ForeColor
+// alike; paletteNames holds the names. Swatch 0 always exists and is hidden
+// while the palette is empty.
+
+#include <algorithm>
+#include <cmath>
+
+#include "huewright/core/program_state.h"
+#include "huewright/lists/colour_name_window.h"
+#include "huewright/lists/dialog_folders.h"
+#include "huewright/lists/list_edits.h"
+#include "huewright/lists/palette_changed_window.h"
+#include "huewright/lists/palette_file.h"
+#include "huewright/lists/palette_folders.h"
+#include "huewright/window/main_window.h"
+#include "platform/forms/runtime.h"
+#include "platform/system/files.h"
+
+namespace huewright {
+
+using namespace forms;
+
+namespace {
+constexpr int32_t kCell = 16; // the grid's pitch; a swatch is one pixel larger
+constexpr int32_t kColumns = 16;
+const char* const kPaletteFilter = "Palette (*.pal)|*.pal";
+
+float cellLeft(int32_t i) {
+  return static_cast<float>(kCell * (i % kColumns));
+}
+float cellTop(int32_t i) {
+  return static_cast<float>(kCell * (i / kColumns));
+}
+} // namespace
+
+void Form1::wirePaletteEvents() {
+  auto on = [this](auto handler) {
+    return [this, handler](auto&&... args) { (this->*handler)(args...); };
+  };
+  Timer2.TimerEvent = [this] { Timer2_Timer(); };
+  Image29.Click = [this](int16_t) { Image29_Click(); };
+  Label14.Click = [this](int16_t Index) { Label14_Click(Index); };
+  for (auto* command : {&Image26, &Image27, &Image28}) {
+    command->MouseDown = [this, command](int16_t, int16_t, int16_t, float, float) {
+      showButton(*command, 1);
+      closePaletteChooser();
+    };
+  }
+  Image27.MouseUp = on(&Form1::Image27_MouseUp);
+  Image26.MouseUp = on(&Form1::Image26_MouseUp);
+  Image28.MouseUp = on(&Form1::Image28_MouseUp);
+  Label1000.MouseDown = on(&Form1::Label1000_MouseDown);
+  Label1000.DragDrop = on(&Form1::Label1000_DragDrop);
+  Picture17.DragDrop = [this](Control& Source, float, float) { appendSwatch(Source); };
+  Picture18.DragDrop = [this](Control& Source, float, float) { appendSwatch(Source); };
+  Picture18.MouseDown = on(&Form1::Picture18_MouseDown);
+  Picture78.DragDrop = on(&Form1::Picture78_DragDrop);
+  Image25.MouseDown = on(&Form1::Image25_MouseDown);
+  Image25.MouseUp = [this](int16_t, int16_t, int16_t, float, float) { showButton(Image25, 0); };
+  Image24.MouseDown = [this](int16_t, int16_t, int16_t, float, float) { showButton(Image24, 1); };
+  Image24.MouseUp = on(&Form1::Image24_MouseUp);
+}
+
+// --- Files ------------------------------------------------------------------------
+
+void Form1::LoadPalette(const std::string& Palette) {
+  paletteToLoad = Palette;
+  Timer2.setEnabled(true);
+}
+
+// Reads the palette file `entry` names into the grid. A file that cannot be
+// read, or is not a palette, changes nothing (it is read whole before the grid
+// is touched) and is reported; the answer is whether the grid now shows it.
+bool Form1::showPaletteFile(const std::string& entry) {
+  const std::string path = sys::resolvePath(paletteFolders().path(entry));
+  std::string bytes, reason;
+  if (!sys::readWholeFile(path, bytes, &reason)) {
+    MsgBox("The palette file " + path + " could not be read: " + reason, vbOKOnly);
+    return false;
+  }
+  const std::optional<std::vector<RGBLong>> colours = readPaletteText(bytes);
+  if (!colours) {
+    MsgBox("Not a valid JASC Pal file", vbOKOnly);
+    return false;
+  }
+  paletteState.paletteChanged = false;
+  Label15.setCaption(paletteCaption(entry));
+  std::vector<std::string> names(colours->size());
+  const std::string nameFile = sys::resolvePath(paletteNameFile(path));
+  if (sys::fileExists(nameFile) && sys::readWholeFile(nameFile, bytes))
+    names = readColourNames(bytes, colours->size());
+  showPalette(*colours, std::move(names));
+  if (clickedSwatch && *clickedSwatch > 0 && *clickedSwatch < paletteState.paletteLastIndex)
+    placeSwatchMark(*clickedSwatch);
+  return true;
+}
+
+// The palette becomes the file's only once the file was read as one: until
+// then the palette shown keeps its name, so no later save writes a file that
+// was refused. A missing file gives "websafe.pal" while paletteFileName goes
+// on naming the missing one (a later save makes it); a refused file at
+// start-up, with nothing shown yet, gives "websafe.pal" under its own name.
+void Form1::Timer2_Timer() {
+  Timer2.setEnabled(false);
+  const std::string requested = paletteToLoad;
+  const PaletteFolders folders = paletteFolders();
+  if (!requested.empty() && sys::fileExists(folders.path(requested))) {
+    if (showPaletteFile(requested)) {
+      paletteState.paletteFileName = requested;
+      return;
+    }
+    if (paletteShown) return;
+    paletteState.paletteFileName.clear();
+    Label15.setCaption("");
+  }
+  paletteToLoad = "websafe.pal";
+  if (!sys::fileExists(folders.path(paletteToLoad))) return;
+  if (showPaletteFile(paletteToLoad) && paletteState.paletteFileName.empty())
+    paletteState.paletteFileName = paletteToLoad;
+}
+
+bool Form1::savePalette(const std::string& path) {
+  const std::vector<RGBLong> colours = swatchColours();
+  paletteState.paletteNames.resize(colours.size());
+  for (size_t i = 0; i < paletteState.paletteNames.size(); ++i)
+    paletteState.paletteNames[i] = nameOrIndex(paletteState.paletteNames[i], static_cast<int>(i));
+  std::string error;
+  if (writePaletteFiles(path, colours, paletteState.paletteNames, error)) return true;
+  MsgBox("The palette could not be saved to " + path + ": " + error, vbOKOnly + vbExclamation);
+  return false;
+}
+
+void Form1::layoutPaletteGrid(int16_t n) {
+  if (n >= 0 && Label1000.exists(n)) Label1000(n).Move(cellLeft(n), cellTop(n));
+  fitPaletteGrid(n);
+}
+
+// The panel as tall as the rows of a palette whose last index is n, back at
+// the top, and the scroll bar for what the viewport cannot show.
+void Form1::fitPaletteGrid(int16_t n) {
+  const int32_t rows = static_cast<int32_t>(std::floor(n / static_cast<double>(kColumns)));
+  Picture18.setHeight(static_cast<float>(kCell * rows + kCell));
+  Picture18.setTop(0);
+  glvScroll.setValue(0);
+  const int32_t d = static_cast<int32_t>(Picture18.Height() - Picture17.Height());
+  if (d <= 0) {
+    glvScroll.setVisible(false);
+    return;
+  }
+  glvScroll.setVisible(true);
+  glvScroll.setMax(d);
+  glvScroll.setMin(1);
+  glvScroll.setSmallChange(kCell);
+  glvScroll.setLargeChange(kCell);
+}
+
+// --- Swatches ---------------------------------------------------------------------
+
+// Swatch indexes reach 32767, the last of a full palette: every loop over
+// them counts in 32 bits, so that it can step past the last one.
+void Form1::setSwatch(int32_t i, RGBLong colour) {
+  Label& swatch = Label1000(static_cast<int16_t>(i));
+  swatch.setBackColor(colour);
+  swatch.setForeColor(colour);
+}
+
+std::vector<RGBLong> Form1::swatchColours() const {
+  std::vector<RGBLong> colours;
+  colours.reserve(static_cast<size_t>(paletteState.paletteLastIndex + 1));
+  for (int32_t i = 0; i <= paletteState.paletteLastIndex; ++i) {
+    const auto k = static_cast<int16_t>(i);
+    colours.push_back(Label1000.exists(k) ? Label1000(k).BackColor() : 0);
+  }
+  return colours;
+}
+
+void Form1::writeSwatches(const std::vector<RGBLong>& colours, int32_t first, int32_t last) {
+  for (int32_t i = first; i <= last; ++i)
+    setSwatch(i, colours[static_cast<size_t>(i)]);
+}
+
+void Form1::unloadSwatches() {
+  for (int16_t i : Label1000.indexes())
+    if (i > 0) Label1000.Unload(i);
+  if (markedSwatch > 0) placeSwatchMark(-1);
+}
+
+// The whole grid from a palette just read: swatch 0 keeps its place and
+// its mark; the others are new and unmarked.
+void Form1::showPalette(const std::vector<RGBLong>& colours, std::vector<std::string> names) {
+  paletteShown = true;
+  unloadSwatches();
+  paletteState.paletteLastIndex = static_cast<int16_t>(static_cast<int32_t>(colours.size()) - 1);
+  for (int32_t i = 0; i <= paletteState.paletteLastIndex; ++i) {
+    const auto k = static_cast<int16_t>(i);
+    if (k > 0) {
+      Label1000.Load(k);
+      Label1000(k).Move(cellLeft(k), cellTop(k));
+    }
+    setSwatch(k, colours[static_cast<size_t>(k)]);
+    Label1000(k).setVisible(true);
+  }
+  if (paletteState.paletteLastIndex < 0) Label1000(0).setVisible(false);
+  paletteState.paletteNames = std::move(names);
+  layoutPaletteGrid(paletteState.paletteLastIndex);
+  placeSwatchMark(markedSwatch);
+}
+
+// The mark is one frame over the marked swatch; -1 takes it away.
+void Form1::placeSwatchMark(int16_t i) {
+  markedSwatch = i >= 0 && Label1000.exists(i) ? i : -1;
+  const bool shown = markedSwatch >= 0 && Label1000(markedSwatch).Visible();
+  if (shown) {
+    Label& swatch = Label1000(markedSwatch);
+    swatchMark.Move(swatch.Left(), swatch.Top(), swatch.Width(), swatch.Height());
+    swatchMark.ZOrder(0);
+  }
+  swatchMark.setVisible(shown);
+}
+
+bool Form1::paletteFull() const {
+  return paletteState.paletteLastIndex + 1 >= static_cast<int32_t>(kMaxPaletteColours);
+}
+
+void Form1::markSwatch(int16_t i) {
+  placeSwatchMark(i);
+  selectedSwatch = i;
+}
+
+void Form1::pickSwatch(int16_t i) {
+  const size_t k = static_cast<size_t>(i);
+  Label42.setCaption(i >= 0 && k < paletteState.paletteNames.size() ? paletteState.paletteNames[k]
+                                                                    : std::string());
+  if (!Label1000.exists(i) || !Label1000(i).Visible()) return;
+  adoptColor(Label1000(i).BackColor());
+  markSwatch(i);
+}
+
+void Form1::renameSwatch(int16_t i) {
+  paletteState.paletteChanged = true;
+  const size_t k = static_cast<size_t>(i);
+  if (k >= paletteState.paletteNames.size()) return;
+  const std::string name = askColourName(paletteState.paletteNames[k], *this);
+  if (!name.empty()) paletteState.paletteNames[k] = name;
+  Label42.setCaption(paletteState.paletteNames[k]);
+}
+
+void Form1::moveSwatch(int16_t from, int16_t to) {
+  if (from == to || from < 0 || from > paletteState.paletteLastIndex || to < 0 ||
+      to > paletteState.paletteLastIndex)
+    return;
+  std::vector<RGBLong> colours = swatchColours();
+  const int count = paletteState.paletteLastIndex + 1;
+  moveListEntry(colours, from, to, count);
+  moveListEntry(paletteState.paletteNames, from, to, count);
+  writeSwatches(colours, std::min(from, to), std::max(from, to));
+  markSwatch(to);
+  clickedSwatch = to;
+  paletteState.paletteChanged = true;
+}
+
+// A dropped colour becomes a new last swatch, with an export entry's name
+// when an export row is what was dragged; its index, or -1 when the drop is
+// refused (a colour outside 0..&HFFFFFF, or a full palette).
+int16_t Form1::addSwatchAtEnd(Control& source) {
+  const RGBLong colour = dragSourceColor(source);
+  if (!isValidDropColor(colour) || paletteFull()) {
+    source.Drag(vbDragCancel);
+    return -1;
+  }
+  const int16_t n = static_cast<int16_t>(paletteState.paletteLastIndex + 1);
+  paletteState.paletteLastIndex = n;
+  paletteState.paletteNames.resize(static_cast<size_t>(n) + 1);
+  if (!Label1000.exists(n)) Label1000.Load(n);
+  Label1000(n).setVisible(true);
+  if (isLabel(source) && exportListState.exportDragActive) {
+    exportListState.exportDragActive = false;
+    source.Drag(vbDragCancel);
+    const size_t e = static_cast<size_t>(exportListState.exportDragIndex);
+    if (exportListState.exportDragIndex >= 0 && e < exportListState.exportNames.size())
+      paletteState.paletteNames.back() = exportListState.exportNames[e];
+  }
+  setSwatch(n, colour);
+  paletteState.paletteChanged = true;
+  return n;
+}
+
+// The new swatch moves to `at`; the ones from there on move one place up.
+void Form1::insertSwatch(int16_t at, Control& source) {
+  const int16_t n = addSwatchAtEnd(source);
+  if (n < 0) return;
+  std::vector<RGBLong> colours = swatchColours();
+  moveListEntry(colours, n, at, n + 1);
+  moveListEntry(paletteState.paletteNames, n, at, n + 1);
+  writeSwatches(colours, at, n);
+  markSwatch(at);
+  clickedSwatch = at;
+  layoutPaletteGrid(n);
+}
+
+bool Form1::appendSwatch(Control& source) {
+  if (isBuiltInPalette(paletteState.paletteFileName)) {
+    source.Drag(vbDragCancel);
+    return false;
+  }
+  const int16_t n = addSwatchAtEnd(source);
+  if (n < 0) return false;
+  paletteState.paletteDragActive = false; // a swatch of this grid is appended as an unnamed copy
+  layoutPaletteGrid(n);
+  placeSwatchMark(markedSwatch);
+  return true;
+}
+
+void Form1::deleteSwatch() {
+  const int16_t d = paletteState.paletteDragIndex;
+  clickedSwatch = d;
+  paletteState.paletteDragActive = false;
+  if (isBuiltInPalette(paletteState.paletteFileName)) return;
+  if (paletteState.paletteLastIndex < 0) {
+    Label1000(0).setVisible(false);
+    placeSwatchMark(markedSwatch);
+    return;
+  }
+  if (d < 0 || d > paletteState.paletteLastIndex) return;
+  const int16_t last = paletteState.paletteLastIndex;
+  std::vector<RGBLong> colours = swatchColours();
+  removeListEntry(colours, d, last + 1);
+  removeListEntry(paletteState.paletteNames, d, last + 1);
+  writeSwatches(colours, d, static_cast<int16_t>(last - 1));
+  if (last > 0)
+    Label1000.Unload(last);
+  else
+    Label1000(0).setVisible(false);
+  paletteState.paletteLastIndex = static_cast<int16_t>(last - 1);
+  paletteState.paletteNames.resize(static_cast<size_t>(last));
+  paletteState.paletteChanged = true;
+  fitPaletteGrid(paletteState.paletteLastIndex);
+  placeSwatchMark(markedSwatch);
+}
+
+// --- Grid events ------------------------------------------------------------------
+
+void Form1::Label1000_MouseDown(int16_t Index, int16_t Button, int16_t, float, float) {
+  paletteState.paletteDragActive = true;
+  paletteState.paletteDragIndex = Index;
+  Label1000(Index).Drag(vbBeginDrag);
+  clickedSwatch = Index;
+  pickSwatch(Index);
+  if (Button == vbRightButton) {
+    // The name dialog takes the release: the drag ends here, without a drop.
+    Label1000(Index).Drag(vbDragCancel);
+    paletteState.paletteDragActive = false;
+    renameSwatch(Index);
+  }
+}
+
+void Form1::Label1000_DragDrop(int16_t Index, Control& Source, float, float) {
+  if (isBuiltInPalette(paletteState.paletteFileName)) {
+    Source.Drag(vbDragCancel);
+    return;
+  }
+  if (paletteState.paletteDragActive) {
+    paletteState.paletteDragActive = false;
+    Source.Drag(vbDragCancel);
+    moveSwatch(paletteState.paletteDragIndex, Index);
+  } else if (paletteState.paletteLastIndex == -1 && Label1000(0).Visible()) {
+    appendSwatch(Source);
+  } else {
+    insertSwatch(Index, Source);
+  }
+}
+
+void Form1::Picture18_MouseDown(int16_t, int16_t, float X, float Y) {
+  closePaletteChooser();
+  const int32_t k = static_cast<int32_t>(std::floor(X / kCell)) +
+                    kColumns * static_cast<int32_t>(std::floor(Y / kCell));
+  clickedSwatch = static_cast<int16_t>(std::clamp<int32_t>(k, INT16_MIN, INT16_MAX));
+  if (k <= paletteState.paletteLastIndex && k >= 0) pickSwatch(static_cast<int16_t>(k));
+}
+
+void Form1::Picture78_DragDrop(Control&, float, float) {
+  if (paletteState.paletteDragActive) deleteSwatch();
+}
+
+// --- Chooser ----------------------------------------------------------------------
+
+void Form1::listPalettes() {
+  for (int16_t i : Label14.indexes())
+    if (i > 0) Label14.Unload(i);
+  paletteChooserCount = 0;
+  const std::vector<std::string> files = paletteFolders().list();
+  Label14(0).setCaption(files.empty() ? std::string() : files[0]);
+  paletteChooserCount = 1;
+  for (size_t f = 1; f < files.size() && f <= static_cast<size_t>(INT16_MAX); ++f) {
+    const int16_t k = paletteChooserCount;
+    Label14.Load(k);
+    Label14(k).setVisible(true);
+    Label14(k).setTop(static_cast<float>(18 * k));
+    Label14(k).setCaption(files[f]);
+    Picture71.setHeight(static_cast<float>(18 * k + 18));
+    if (Picture71.Height() > Picture70.Height()) {
+      gl4.setMax(static_cast<int32_t>(Picture71.Height() - Picture70.Height()));
+      gl4.setMin(1);
+      gl4.setSmallChange(1);
+      gl4.setLargeChange(56);
+    }
+    ++paletteChooserCount;
+  }
+}
+
+// The drop-down opens above everything else on the page.
+void Form1::Image29_Click() {
+  gl4.setVisible(true);
+  Picture70.setVisible(true);
+  Picture70.ZOrder(0);
+  gl4.ZOrder(0);
+}
+
+// The palette takes the chosen name when the loader has read the file.
+void Form1::Label14_Click(int16_t Index) {
+  closePaletteChooser();
+  LoadPalette(Label14(Index).Caption());
+}
+
+// --- Commands ---------------------------------------------------------------------
+
+void Form1::confirmSavePalette() {
+  // A built-in palette is never written over, renamed colours or not.
+  if (!paletteState.paletteChanged || isBuiltInPalette(paletteState.paletteFileName)) return;
+  paletteState.paletteSaveYes = false;
+  paletteState.paletteSaveNo = false;
+  paletteChangedWindow()->Show(vbModal, this);
+  if (!paletteState.paletteSaveNo)
+    savePalette(paletteFolders().pathToWrite(paletteState.paletteFileName));
+}
+
+void Form1::Image27_MouseUp(int16_t, int16_t, int16_t, float, float) {
+  showButton(Image27, 0);
+  confirmSavePalette();
+  paletteState.paletteChanged = false;
+  CD1.DialogTitle = "Load Palette";
+  CD1.Filter = kPaletteFilter;
+  CD1.InitDir = dialogFolder(FileKind::Palettes);
+  CD1.FileName.clear();
+  CD1.ShowOpen();
+  rememberDialogChoice(FileKind::Palettes, CD1.FileName);
+  if (CD1.FileName.empty() || !sys::fileExists(CD1.FileName)) return;
+  LoadPalette(paletteFolders().entry(CD1.FileName));
+}
+
+std::optional<std::string> Form1::choosePaletteToWrite(const char* title) {
+  CD1.DialogTitle = title;
+  CD1.InitDir = dialogFolder(FileKind::Palettes);
+  CD1.Filter = kPaletteFilter;
+  CD1.FileName.clear();
+  CD1.ShowSave();
+  rememberDialogChoice(FileKind::Palettes, CD1.FileName);
+  if (CD1.FileName.empty()) return std::nullopt;
+  // A name typed without ".pal" gets it, or the chooser would never list it.
+  CD1.FileName = withPaletteExtension(CD1.FileName);
+  CD1.FileTitle = withPaletteExtension(CD1.FileTitle);
+  if (isBuiltInPalette(CD1.FileTitle)) {
+    MsgBox(CD1.FileTitle + " is read only...sorry", vbOKOnly);
+    return std::nullopt;
+  }
+  if (sys::fileExists(CD1.FileName) && MsgBox("Overwrite Existing file?", vbOKCancel) == vbCancel)
+    return std::nullopt;
+  return CD1.FileName;
+}
+
+void Form1::Image26_MouseUp(int16_t, int16_t, int16_t, float, float) {
+  showButton(Image26, 0);
+  confirmSavePalette();
+  paletteState.paletteChanged = false;
+  if (!choosePaletteToWrite("Enter Name of New Palette")) return;
+  paletteState.paletteFileName = paletteFolders().entry(CD1.FileName);
+  Label15.setCaption(paletteCaption(paletteState.paletteFileName));
+  paletteShown = true;
+  unloadSwatches();
+  Label1000(0).setVisible(false);
+  paletteState.paletteLastIndex = -1;
+  paletteState.paletteNames.clear();
+  placeSwatchMark(markedSwatch);
+}
+
+// The palette is saved under the chosen name only when both files were
+// written; otherwise it keeps its name and stays changed.
+void Form1::Image28_MouseUp(int16_t, int16_t, int16_t, float, float) {
+  showButton(Image28, 0);
+  const std::optional<std::string> path = choosePaletteToWrite("Save Palette As");
+  if (!path || !savePalette(*path)) return;
+  paletteState.paletteFileName = paletteFolders().entry(*path);
+  Label15.setCaption(paletteCaption(paletteState.paletteFileName));
+  listPalettes();
+  paletteState.paletteChanged = false;
+}
+
+// --- Transfers --------------------------------------------------------------------
+
+void Form1::copyExportListToPalette() {
+  if (isBuiltInPalette(paletteState.paletteFileName)) return;
+  for (int16_t i = 0; i < exportListState.exportCount; ++i)
+    if (Label200.exists(i) && appendSwatch(Label200(i)))
+      paletteState.paletteNames.back() = exportListState.exportNames[static_cast<size_t>(i)];
+}
+
+void Form1::appendPaletteToExportList() {
+  unloadExportRows();
+  int16_t added = 0;
+  for (int32_t i = 0; i <= paletteState.paletteLastIndex; ++i, ++added) {
+    if (exportListState.exportCount >= kMaxExportEntries) {
+      showButton(Image24, 0);
+      MsgBox("Out of Memory...Could only add " + std::to_string(added) +
+                 " colors to the exportlist",
+             vbOKOnly);
+      break;
+    }
+    makeRoomForEntry(exportListState.exportCount);
+    const size_t k = static_cast<size_t>(exportListState.exportCount);
+    exportListState.exportColors[k] = Label1000(static_cast<int16_t>(i)).BackColor();
+    const size_t p = static_cast<size_t>(i);
+    exportListState.exportNames[k] = nameOrIndex(
+        p < paletteState.paletteNames.size() ? paletteState.paletteNames[p] : std::string(), i);
+    ++exportListState.exportCount;
+  }
+  rebuildExportList();
+}
+
+void Form1::Image25_MouseDown(int16_t, int16_t, int16_t, float, float) {
+  copyExportListToPalette();
+  showButton(Image25, 1);
+}
+
+void Form1::Image24_MouseUp(int16_t, int16_t, int16_t, float, float) {
+  appendPaletteToExportList();
+  showButton(Image24, 0);
+}
+
+} // namespace huewright

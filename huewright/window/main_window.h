@@ -1,0 +1,590 @@
+#pragma once
+// Form1, the main window: a borderless, skinned, shaped window with five
+// pages (HSB picker, mixer, palette, web preview, decorator), the harmony
+// swatches, the paint wells, the current colour with its read-outs and the
+// export list. The controls are members in their z-order; the handlers carry
+// the window's own names and stand beside each page's logic:
+//   shell/main_window.cpp                the design: places, pictures, wiring
+//   shell/main_window_shell.cpp          load, unload, paint, tabs, drag, help, keys
+//   colour/main_window_mixer.cpp         the redraw chain, read-outs, strips, boxes, spinners
+//   colour/main_window_views.cpp         RGB axes view, hue/saturation wheel, brightness bar
+//   colour/main_window_picker.cpp        the HSB picker page
+//   colour/main_window_harmony.cpp       harmony swatches, paint wells, undo, colour drops
+//   lists/main_window_export_list.cpp    the export list: rows, formats, edits, copy
+//   lists/main_window_palette.cpp        the palette: files, chooser, commands, grid, transfers
+//   output/output_command.cpp            the export list's output button
+//   web/main_window_web.cpp              the web page designer: preview colours, layouts, pages
+//   decorator/main_window_decorator.cpp  the decorator page: scenes, facets, menu, undo, rooms
+//   decorator/decorator_schemes.cpp      the decorator's scheme files
+//   decorator/decorator_colour_list.cpp  the decorator's colour list, saved and printed
+//
+// This declaration sits in huewright/window/, below the page folders that
+// define its handlers, so it names the pages' types only by declaration: the
+// parts it holds of them are made in its constructor (shell/main_window.cpp).
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "huewright/core/program_state.h"
+#include "huewright/window/dib_section_region.h"
+#include "platform/forms/common_dialog.h"
+#include "platform/forms/control_array.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/scroll_bar.h"
+
+namespace huewright {
+
+using forms::Control;
+using forms::ControlArray;
+using ImageControl = forms::Image;
+using forms::Label;
+using forms::PictureBox;
+using forms::Shape;
+using forms::TextBox;
+
+// The pages' types the window holds or names (their folders lie above this one).
+class ColorConverter;
+class ShownStrips;
+class PixelBlock;
+class ExportListPage;
+class RoomColorListPage;
+class cDIBSection256;
+class WebPageWriter;
+struct FrameColors;
+enum PageFrame : int16_t;
+enum FrameRole : int16_t;
+
+class Form1 : public forms::Form {
+public:
+  Form1();
+  ~Form1() override;
+
+  // Form events.
+  void Form_Load() override;
+  void Form_Unload(int16_t& Cancel) override;
+  void Form_Paint() override;
+  void Form_Resize() override;
+  void Form_GotFocus() override;
+  void Form_MouseDown(int16_t Button, int16_t Shift, float X, float Y) override;
+  void Form_KeyDown(int16_t& KeyCode, int16_t Shift) override;
+
+  // The redraw chain and its members.
+  void refreshColorViews();
+  void adoptColor(RGBLong colour);
+  void fillText();
+  void drawOthers();
+  void drawBrightness();
+  void findRGBPositions();
+  void findHSpositions();
+  void findBPositions();
+  void drawSquare();
+  void paintSliders();
+  void findSliderPositions();
+  void drawFixedGradients(); // the fixed strips of sliderColorModel
+  void HSBForm_Load();
+  // While the picker page shows: its values from currentHSB, then HSBForm_Load.
+  void resyncPicker();
+  void closePaletteChooser();
+  void pushUndo(Control& control);
+  void popUndo();
+  void showPaintWells(bool shown);
+  // The export list (main_window_export_list.cpp).
+  void formatExports(int16_t& row);
+  void layoutExportRow(int16_t k);
+  void unloadExportRows();
+  void updateExportScroll();
+  void removeExportEntry();
+  void rebuildExportList();
+  void toggleExportNames();
+  void appendExportEntry(Control& source);
+  void moveExportEntry(int16_t t);
+  void clearExportList();
+  // The palette (main_window_palette.cpp).
+  void LoadPalette(const std::string& Palette);
+  void listPalettes();
+  // Writes the palette and its name file; false (reported) when either fails.
+  bool savePalette(const std::string& path);
+  void confirmSavePalette();
+  void layoutPaletteGrid(int16_t n);
+  void pickSwatch(int16_t i);
+  void markSwatch(int16_t i);
+  void renameSwatch(int16_t i);
+  void moveSwatch(int16_t from, int16_t to);
+  void insertSwatch(int16_t at, Control& source);
+  bool appendSwatch(Control& source); // false when nothing was added
+  void deleteSwatch();
+  void copyExportListToPalette();
+  void appendPaletteToExportList();
+  // The grid, names and last index of a palette read from a file or session.
+  void showPalette(const std::vector<RGBLong>& colours, std::vector<std::string> names);
+  void showHarmonyBackground(bool shown);
+
+  // Public handlers that start-up, session load and other windows call.
+  void image7_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image7_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image8_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image8_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image6_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image6_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image5_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image5_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image4_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image4_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image11_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image12_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image13_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void clickTab(int16_t mode);
+  // The export list's output button, and whether the current printer answers.
+  void Image15_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image15_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  bool PrinterInstalled();
+  // The web page designer (main_window_web.cpp): the layout operations,
+  // which the shell runs for the stored layout, and the preview's colours.
+  void image35_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image36_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image37_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void image38_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void clickLayoutButton(int16_t layout); // none for a value outside 0..3
+  FrameColors previewColors();
+  Control& previewElement(PageFrame frame, FrameRole role);
+  bool writeWebPages();
+  void clickModelButton(int16_t model);
+  // The redraw that ends start-up and session loading.
+  void closingRedraw();
+  // What start-up found and must tell (a damaged store, entries it could not
+  // keep), shown once, after the window shows.
+  void showStartupNotices();
+  std::vector<std::string> startupNotices;
+
+  // ---- Controls, back to front.
+  // Harmony area.
+  PictureBox Picture25{*this, "Picture25"};
+  ControlArray<PictureBox> Picture20{
+      *this, "Picture20", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
+  ControlArray<Label> Label4{*this, "Label4", {0, 1, 2, 3}};
+  ControlArray<PictureBox> Picture29{*this, "Picture29", {0, 1}};
+  ControlArray<PictureBox> Picture30{*this, "Picture30", {0, 1}};
+  ControlArray<PictureBox> Picture31{*this, "Picture31", {0, 1}};
+  ControlArray<PictureBox> Picture32{*this, "Picture32", {0, 1}};
+  ControlArray<ImageControl> Image21{*this, "Image21", {0, 1}};
+  PictureBox Picture35{*this, "Picture35"};
+  PictureBox Picture36{*this, "Picture36"};
+  // Paint wells.
+  PictureBox Picture27{*this, "Picture27"};
+  ControlArray<PictureBox> Picture33{*this, "Picture33", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}};
+  ControlArray<PictureBox> Picture34{*this, "Picture34", {0, 1}};
+  ControlArray<ImageControl> Image20{*this, "Image20", {0, 1}};
+  // Tab and tool buttons.
+  ControlArray<ImageControl> Image4{*this, "Image4", {0, 1, 2}};
+  ControlArray<ImageControl> Image5{*this, "Image5", {0, 1, 2}};
+  ControlArray<ImageControl> Image6{*this, "Image6", {0, 1, 2}};
+  ControlArray<ImageControl> Image7{*this, "Image7", {0, 1, 2}};
+  ControlArray<ImageControl> Image8{*this, "Image8", {0, 1, 2}};
+  ControlArray<ImageControl> Image9{*this, "Image9", {0, 1, 2}};
+  ControlArray<ImageControl> Image10{*this, "Image10", {0, 1, 2}};
+  ControlArray<ImageControl> Image11{*this, "Image11", {0, 1, 2}};
+  ControlArray<ImageControl> Image12{*this, "Image12", {0, 1, 2}};
+  ControlArray<ImageControl> Image13{*this, "Image13", {0, 1, 2}};
+  // Value panels, boxes, arrows and the slider strips over them.
+  ControlArray<PictureBox> Picture24{*this, "Picture24", {0, 1}};
+  ControlArray<Label> Label10{Picture24(0), "Label10", {0, 1, 2}};
+  ControlArray<TextBox> Text1{Picture24(0), "Text1", {0, 1, 2}};
+  ControlArray<TextBox> Text2{Picture24(1), "Text2", {0, 1, 2, 3}};
+  ControlArray<ImageControl> Image22{*this, "Image22", {0, 1, 2, 3, 4, 5, 6}};
+  ControlArray<ImageControl> Image23{*this, "Image23", {0, 1, 2, 3, 4, 5, 6}};
+  PictureBox Picture19{*this, "Picture19"};
+  PictureBox Picture21{*this, "Picture21"};
+  PictureBox Picture22{*this, "Picture22"};
+  PictureBox Picture6{*this, "Picture6"};
+  PictureBox Picture58{*this, "Picture58"}, Picture59{*this, "Picture59"},
+      Picture60{*this, "Picture60"}, Picture61{*this, "Picture61"};
+  ControlArray<PictureBox> Picture80{*this, "Picture80", {0, 1, 2}};
+  // Mixer page.
+  PictureBox Picture7{*this, "Picture7"};
+  PictureBox Picture2{Picture7, "Picture2"};
+  Shape Shape3{Picture2, "Shape3"}, Shape2{Picture2, "Shape2"}, Shape1{Picture2, "Shape1"};
+  PictureBox Picture3{Picture7, "Picture3"};
+  Shape Shape4{Picture3, "Shape4"};
+  PictureBox Picture4{Picture7, "Picture4"};
+  PictureBox Picture5{Picture7, "Picture5"};
+  // HSB picker page.
+  PictureBox Picture8{*this, "Picture8"};
+  PictureBox pctSelector{Picture8, "pctSelector"};
+  PictureBox pctGraph{Picture8, "pctGraph"};
+  ControlArray<ImageControl> Image40{Picture8, "Image40", {0, 1, 2}};
+  ControlArray<ImageControl> Image41{Picture8, "Image41", {0, 1, 2}};
+  ControlArray<ImageControl> Image42{Picture8, "Image42", {0, 1, 2}};
+  // Palette page.
+  PictureBox Picture16{*this, "Picture16"};
+  PictureBox Picture17{Picture16, "Picture17"};
+  PictureBox Picture18{Picture17, "Picture18"};
+  ControlArray<Label> Label1000{Picture18, "Label1000"};
+  Shape swatchMark{Picture18, "swatchMark"}; // the selection mark, on the marked swatch
+  forms::ScrollBar glvScroll{Picture16, "glvScroll"};
+  Label Label15{Picture16, "Label15"};
+  ControlArray<ImageControl> Image24{Picture16, "Image24", {0, 1}};
+  ControlArray<ImageControl> Image25{Picture16, "Image25", {0, 1}};
+  ControlArray<ImageControl> Image26{Picture16, "Image26", {0, 1}};
+  ControlArray<ImageControl> Image27{Picture16, "Image27", {0, 1}};
+  ControlArray<ImageControl> Image28{Picture16, "Image28", {0, 1}};
+  ControlArray<ImageControl> Image29{Picture16, "Image29", {0, 1}};
+  PictureBox Picture70{Picture16, "Picture70"};
+  PictureBox Picture71{Picture70, "Picture71"};
+  ControlArray<Label> Label14{Picture71, "Label14"};
+  forms::ScrollBar gl4{Picture16, "gl4"};
+  Label Label42{Picture16, "Label42"};
+  PictureBox Picture78{Picture16, "Picture78"};
+  // Web preview page.
+  PictureBox Picture37{*this, "Picture37"};
+  PictureBox Picture48{Picture37, "Picture48"};
+  PictureBox Picture114{Picture48, "Picture114"};
+  ControlArray<PictureBox> Picture47{Picture48, "Picture47", {0, 1, 2}};
+  ControlArray<Label> Label1{Picture47(0), "Label1", {0, 1, 2}};
+  ControlArray<Label> Label5{Picture47(0), "Label5", {0, 1, 2}};
+  ControlArray<Label> Label6{Picture47(0), "Label6", {0, 1, 2}};
+  ControlArray<Label> label7{Picture47(0), "label7", {0, 1, 2}};
+  ControlArray<Label> Label8{Picture47(0), "Label8", {0, 1, 2}};
+  ControlArray<Label> Label9{Picture47(0), "Label9", {0, 1, 2}};
+  ControlArray<ImageControl> Image34{Picture48, "Image34", {0, 1}};
+  ControlArray<ImageControl> Image30{Picture48, "Image30", {0, 1}};
+  ControlArray<ImageControl> Image31{Picture48, "Image31", {0, 1}};
+  ControlArray<ImageControl> Image32{Picture48, "Image32", {0, 1}};
+  ControlArray<ImageControl> Image33{Picture48, "Image33", {0, 1}};
+  PictureBox Picture39{Picture37, "Picture39"};
+  ControlArray<ImageControl> Image35{Picture39, "Image35", {0, 1}};
+  ControlArray<ImageControl> Image36{Picture39, "Image36", {0, 1}};
+  ControlArray<ImageControl> Image37{Picture39, "Image37", {0, 1}};
+  ControlArray<ImageControl> Image38{Picture39, "Image38", {0, 1}};
+  ControlArray<ImageControl> Image39{Picture39, "Image39", {0, 1}};
+  // Decorator page: the room picture with the facet boxes over it, the
+  // buttons, the facet menu and the room chooser.
+  PictureBox Picture86{*this, "Picture86"};
+  PictureBox Picture10000{Picture86, "Picture10000"};
+  ControlArray<PictureBox> Picture3000{
+      Picture10000, "Picture3000", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
+  ControlArray<ImageControl> Image53{Picture86, "Image53", {0, 1}};
+  ControlArray<ImageControl> Image54{Picture86, "Image54", {0, 1}};
+  ControlArray<ImageControl> Image55{Picture86, "Image55", {0, 1}};
+  ControlArray<ImageControl> Image56{Picture86, "Image56", {0, 1}};
+  ControlArray<ImageControl> Image57{Picture86, "Image57", {0, 1}};
+  PictureBox Picture107{Picture86, "Picture107"};
+  PictureBox Picture105{Picture86, "Picture105"};
+  PictureBox Picture106{Picture86, "Picture106"};
+  PictureBox Picture103{Picture86, "Picture103"};
+  ControlArray<PictureBox> Picture104{
+      Picture103, "Picture104", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
+  ControlArray<Label> Label19{Picture104(0), "Label19", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
+  PictureBox Picture91{Picture86, "Picture91"};
+  ControlArray<ImageControl> Image43{Picture91, "Image43", {0, 1}};
+  ControlArray<ImageControl> Image44{Picture91, "Image44", {0, 1}};
+  ControlArray<ImageControl> Image45{Picture91, "Image45", {0, 1}};
+  ControlArray<ImageControl> Image46{Picture91, "Image46", {0, 1}};
+  ControlArray<ImageControl> Image47{Picture91, "Image47", {0, 1}};
+  ControlArray<ImageControl> Image48{Picture91, "Image48", {0, 1}};
+  ControlArray<ImageControl> Image49{Picture91, "Image49", {0, 1}};
+  ControlArray<ImageControl> Image50{Picture91, "Image50", {0, 1}};
+  ControlArray<ImageControl> Image51{Picture91, "Image51", {0, 1}};
+  ControlArray<ImageControl> Image52{Picture91, "Image52", {0, 1}};
+  ControlArray<PictureBox> Picture96{Picture91, "Picture96", {0, 1}};
+  // Current colour, read-outs and export list.
+  PictureBox Picture1{*this, "Picture1"};
+  ControlArray<Label> Label3{*this, "Label3", {0, 1, 2, 3, 4}};
+  PictureBox Picture68{*this, "Picture68"};
+  PictureBox Picture62{*this, "Picture62"};
+  PictureBox Picture67{Picture62, "Picture67"};
+  ControlArray<Label> Label12{Picture67, "Label12"};
+  ControlArray<Label> Label200{Picture67, "Label200"};
+  ControlArray<forms::Line> Line1{Picture67, "Line1"};
+  forms::ScrollBar gl2{*this, "gl2"};
+  ControlArray<ImageControl> Image14{*this, "Image14", {0, 1}};
+  ControlArray<ImageControl> Image15{*this, "Image15", {0, 1}};
+  ControlArray<ImageControl> Image16{*this, "Image16", {0, 1}};
+  ControlArray<ImageControl> Image17{*this, "Image17", kExportFormatCount};
+  ControlArray<ImageControl> Image18{*this, "Image18", kExportFormatCount};
+  ControlArray<ImageControl> Image19{*this, "Image19", {0, 1}};
+  // Round buttons: options, help, exit.
+  ControlArray<PictureBox> Picture79{*this, "Picture79", {0, 1}};
+  ControlArray<PictureBox> Picture52{*this, "Picture52", {0, 1}};
+  ControlArray<PictureBox> Picture53{*this, "Picture53", {0, 1}};
+  // Timers: the mixer's press-and-hold repeat and the palette loader.
+  forms::Timer Timer1{*this, "Timer1"};
+  forms::Timer Timer2{*this, "Timer2"};
+  // The file dialog of every open and save command.
+  forms::CommonDialog CD1{*this, "CD1"};
+  // The page box of the printed and saved export list (Picture81 and its rows).
+  std::unique_ptr<ExportListPage> exportPageParts;
+  ExportListPage& exportPage = *exportPageParts;
+
+  // ---- Form-level state.
+  std::unique_ptr<ColorConverter> mainConverterObject;
+  ColorConverter& mainConverter = *mainConverterObject;
+  std::unique_ptr<ColorConverter> pickerConverter;
+  double rgbAxisAngles[3] = {270, 153, 27};
+  double rgbAxisLengths[3] = {101, 85, 85};
+  int16_t rgbViewCentre[2] = {102, 109};
+  int32_t markerHalfWidth = 5, markerHalfHeight = 5;
+  int16_t rgbViewRed = 0, rgbViewGreen = 0, rgbViewBlue = 0;
+  int16_t redTipY = 0, greenTipX = 0, greenTipY = 0, blueTipX = 0, blueTipY = 0;
+  bool redMarkerGrabbed = false, greenMarkerGrabbed = false, blueMarkerGrabbed = false;
+  bool wheelGrabbed = false, barGrabbed = false;
+  int32_t wheelBrightness = 0;
+  int32_t pickerMode = 0;
+  int32_t pickerCellSize = 8;
+  bool analogousUpHeld = false, analogousDownHeld = false;
+  bool triadSatHeld = false, triadBriHeld = false;
+  int16_t triadButton = 0;
+  bool valueUpHeld = false, valueDownHeld = false;
+  int16_t spinnerIndex = 0;
+  std::string cmykBoxTexts[4];
+  // What fillText last wrote into Text1(0..2): a box whose text is still that
+  // was not edited, and leaving it must not round the colour to its boxes.
+  std::string text1ShownTexts[3];
+  // Palette grid and loader.
+  std::string paletteToLoad;
+  int16_t selectedSwatch = 0;
+  std::optional<int16_t> clickedSwatch;
+  int16_t markedSwatch = -1; // the swatch under swatchMark, -1 for none
+  int16_t paletteChooserCount = 1;
+  bool paletteShown = false; // the grid shows a palette read, made or loaded from a session
+
+  // The window's region objects: the window, the harmony panel, the swatches
+  // and the seven round-button pairs.
+  cDIBSectionRegion formRegion, panelRegion;
+  cDIBSectionRegion swatchRegions[17];
+  cDIBSectionRegion roundRegions[7][2];
+
+  // ---- The decorator (main_window_decorator.cpp, decorator_schemes.cpp).
+  // Builds the page for decoratorRoom; a room outside 1..8 shows no room.
+  void decorateRoom();
+  // Recolours facet i from its box's background colour.
+  void recolorFacet(int16_t i);
+  void popFacetUndo();
+  // decorateRoom, then every facet with a colour in 0..&HFFFFFF recoloured:
+  // start-up, session and scheme loads.
+  void showDecoratorScene();
+  // Exit: the images of the room's facets released.
+  void clearUpFacetImages();
+  void Picture3000_DragDrop(int16_t Index, Control& Source, float X, float Y);
+  void Picture107_DragOver(Control& Source, float X, float Y, int16_t State);
+  void Image53_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image54_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image55_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image56_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image57_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  ControlArray<ImageControl>& roomThumbnail(int16_t room); // Image45..Image52
+  void chooseRoom(int16_t room); // a thumbnail pressed: the room, uncoloured
+
+  std::array<std::unique_ptr<cDIBSection256>, 16> facetOriginalImages, facetRecoloredImages;
+  std::array<std::unique_ptr<cDIBSectionRegion>, 16> facetRegions;
+  std::unique_ptr<ColorConverter> facetConverter;
+  int32_t facetHSB = 0, facetHue = 0, facetSaturation = 0, facetBrightness = 0;
+  std::array<std::string, 16> facetNames; // the current room's, in facet order
+  int32_t pendingFacetColor = 0;          // the colour a facet-menu choice applies
+  int16_t hoveredFacetItem = 0;
+  bool chooserShowsKinds = false;
+  std::string chooserKind; // "interior" or "exterior", empty until chosen
+  // The decorator's colour-list page (decorator_colour_list.cpp).
+  std::unique_ptr<RoomColorListPage> roomPageParts;
+  RoomColorListPage& roomPage = *roomPageParts;
+
+private:
+  void layOutSkin();
+  void wireEvents();
+  void applyRegions();
+  void shapeWindow(cDIBSectionRegion& region, gdi::HWND hwnd, int16_t id, const char* file,
+                   bool refreshOnFallback = false);
+  void restoreSettings();
+  void saveSettings();
+  void paintStrip(PictureBox& strip, int index, bool fixed);
+  std::unique_ptr<ShownStrips> shownStripsObject;
+  ShownStrips& shownStrips = *shownStripsObject;
+  std::unique_ptr<PixelBlock> stripRowObject, brightnessBandsObject;
+  PixelBlock& stripRow = *stripRowObject;
+  PixelBlock& brightnessBands = *brightnessBandsObject;
+  PictureBox& strip(int index);
+  void showButton(ControlArray<ImageControl>& button, int shown);
+  void tabPressed(ControlArray<ImageControl>& tab, int16_t mode);
+  void tabReleased(ControlArray<ImageControl>& tab, int32_t help,
+                   std::initializer_list<Control*> hide, PictureBox& show);
+
+  // Mixer handlers (main_window_mixer.cpp).
+  void stripMouseMove(int index, int16_t Button, float X);
+  void stripMouseUp();
+  void Picture6_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
+  void Label3_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Label3_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image11_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image12_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image13_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void modelReleased(ControlArray<ImageControl>& button, int16_t model);
+  void boxKeyDown(ControlArray<TextBox>& row, int16_t count, int16_t Index, int16_t KeyCode);
+  void Text1_KeyDown(int16_t Index, int16_t& KeyCode, int16_t Shift);
+  void Text2_KeyDown(int16_t Index, int16_t& KeyCode, int16_t Shift);
+  void Text1_LostFocus(int16_t Index);
+  void Text2_LostFocus(int16_t Index);
+  std::array<int32_t, 3> text1Values() const;
+  void applyText1Boxes(const std::array<int32_t, 3>& previous);
+  void repaintRunB();
+  void Image22_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image22_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image23_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image23_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void arrowPressed(ControlArray<ImageControl>& arrow, int16_t Index, PictureBox& look, bool& held);
+  void arrowReleased(ControlArray<ImageControl>& arrow, int16_t Index, PictureBox& look,
+                     bool& held);
+  void spinnerPressed(ControlArray<PictureBox>& spinner, bool& held);
+  void spinnerReleased(ControlArray<PictureBox>& spinner, bool& held);
+  void Timer1_Timer();
+  void valueStep(int direction);
+  void Image9_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image9_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image10_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image10_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+
+  // Views (main_window_views.cpp).
+  void Picture2_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
+  void Picture2_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
+  void Picture3_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
+  void Picture3_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
+  void Picture4_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
+  void Picture4_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
+
+  // HSB picker page (main_window_picker.cpp).
+  void drawSelector();
+  void markSelector();
+  void pickOnSelector(float x, float y);
+  void drawGraph();
+  void drawGraphMode(int32_t mode);
+  void markGraph();
+  void pickOnGraph(float x, float y);
+  void applyPickerColor();
+  void setBusyCursor(bool done);
+  void modeReleased(ControlArray<ImageControl>& button, int32_t mode);
+
+  // Harmony, wells, undo and drops (main_window_harmony.cpp).
+  void Image21_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void harmonyDrop(Control& Source, bool endsExportDrag);
+  void Picture33_DragDrop(int16_t Index, Control& Source, float X, float Y);
+  void Picture34_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Picture34_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image20_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image20_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image34_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image34_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Picture1_DragDrop(Control& Source, float X, float Y);
+
+  // Export list (main_window_export_list.cpp).
+  void Label12_DragDrop(int16_t Index, Control& Source, float X, float Y);
+  void Picture67_DragDrop(Control& Source, float X, float Y);
+  void Picture62_DragDrop(Control& Source, float X, float Y);
+  void Label200_DragDrop(int16_t Index, Control& Source, float X, float Y);
+  void Label200_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Label200_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Label12_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Label12_DblClick(int16_t Index);
+  void Image14_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image14_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image16_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image16_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image17_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image17_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image19_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image19_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void rewriteExportRows();
+
+  // Palette (main_window_palette.cpp).
+  void Timer2_Timer();
+  bool showPaletteFile(const std::string& entry);
+  void Image29_Click();
+  void Label14_Click(int16_t Index);
+  void Image27_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image26_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image28_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Label1000_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Label1000_DragDrop(int16_t Index, Control& Source, float X, float Y);
+  void Picture18_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
+  void Picture78_DragDrop(Control& Source, float X, float Y);
+  void Image25_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image24_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void wirePaletteEvents();
+  void wireExportListEvents();
+  void wireOutputEvents();
+  // The output command's branches (output_command.cpp).
+  void outputDocument();
+  void outputPrintout();
+  void outputPicture();
+  void setSwatch(int32_t i, RGBLong colour);
+  void unloadSwatches();
+  std::vector<RGBLong> swatchColours() const;
+  void writeSwatches(const std::vector<RGBLong>& colours, int32_t first, int32_t last);
+  bool paletteFull() const;
+  int16_t addSwatchAtEnd(Control& source);
+  void fitPaletteGrid(int16_t n);
+  void placeSwatchMark(int16_t i);
+  // The chosen file of a New or Save As dialog, when it may be written.
+  std::optional<std::string> choosePaletteToWrite(const char* title);
+
+  // Web page designer (main_window_web.cpp).
+  void designWebPage(const forms::Picture& dragCursor);
+  void layOutWebPage();
+  void wireWebPageEvents();
+  ControlArray<Label>& previewTexts(FrameRole role);
+  Label& previewText(PageFrame frame, FrameRole role);
+  void dropPreviewColor(Control& target, Control& source);
+  void layOutFrames(int16_t layout, ControlArray<ImageControl>& button);
+  void layoutPressed(int16_t layout, ControlArray<ImageControl>& button);
+  void layoutHovered(ControlArray<ImageControl>& button);
+  void Picture39_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
+  void Image32_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image32_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image39_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image39_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  WebPageWriter webPageWriter();
+  void Image33_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image31_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image30_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Image30_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+
+  // Shell (main_window_shell.cpp).
+  void Picture52_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Picture53_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void Picture79_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
+  void roundPressed(ControlArray<PictureBox>& button);
+
+  // Decorator page (main_window_decorator.cpp).
+  void designDecoratorPage();
+  void wireDecoratorEvents();
+  void layOutDecoratorPage();
+  void pushFacetUndo(Control& box, int16_t facet);
+  void paintFacet(int16_t facet, int32_t colour, gdi::HDC target);
+  void facetItemMove(int16_t Index);
+  void facetItemUp(int16_t Index);
+  void closeFacetMenu();
+  void chooseKind(const std::string& kind);
+  void lightKind(bool interior);
+  void showThumbnails(const std::string& kind, int16_t lit);
+  void scrolled(forms::ScrollBar& bar, PictureBox& content, bool done);
+};
+
+// The program's reference to the main window (the runtime's implicit form
+// variable); the other windows reach it through here.
+Form1& mainWindow();
+bool mainWindowLoaded();
+void unloadMainWindow();
+
+// Colour drag and drop: a label carries its text colour, any other control
+// its background colour; targets take only 0..&HFFFFFF.
+int32_t dragSourceColor(Control& source);
+// The colour a drop takes: a label's text colour; another control's
+// background, after ending a pending export-row drag (clearing the flag and
+// cancelling the source's drag).
+int32_t takeDropColor(Control& source);
+int32_t backColorOf(Control& source);
+bool isValidDropColor(int32_t colour);
+bool isLabel(const Control& control);
+
+} // namespace huewright
