@@ -340,6 +340,9 @@ class TextWidget : public QLineEdit {
 public:
   explicit TextWidget(Control* c) : control_(c) {
     setFrame(false);
+    // Without a frame the line edit fills its whole rectangle with its back
+    // colour: its container need not be drawn beneath it on every change.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     connect(this, &QLineEdit::textChanged, [this] {
       if (control_ && !quiet) control_->raiseChange();
     });
