@@ -40,7 +40,7 @@ fuzz: build-fuzz
 	  echo "fuzz: $$name for $(FUZZ_SECONDS) s"; \
 	  $$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
 	    -artifact_prefix=$(BUILD)/fuzz/crash-$$name- \
-	    $(BUILD)/fuzz/corpus/$$name $$(test -d fuzz/corpus/$$name && echo fuzz/corpus/$$name); \
+	    $(BUILD)/fuzz/corpus/$$name $$(find huewright platform tessaryxml -type d -path "*/fuzz/corpus/$$name"); \
 	done
 
 # Starts Huewright (under a private Xvfb, with a picture of its main window

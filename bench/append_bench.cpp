@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "bench/bench_timer.h"
-#include "tessaryxml/xml/data_buffer.h"
-#include "tessaryxml/xml/string_buffer.h"
+#include "tessaryxml/base/data_buffer.h"
+#include "tessaryxml/base/string_buffer.h"
 
 using namespace tessaryxml;
 

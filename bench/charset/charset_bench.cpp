@@ -17,7 +17,7 @@
 
 #include "platform/charset/converter.h"
 #include "platform/charset/utf.h"
-#include "tessaryxml/xml/charset_convert.h"
+#include "tessaryxml/charset/charset_convert.h"
 
 namespace {
 

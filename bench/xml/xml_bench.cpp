@@ -39,7 +39,7 @@
 #include <tinyxml2.h>
 
 #include "bench/bench_timer.h"
-#include "tessaryxml/xml/out_buffer.h"
+#include "tessaryxml/base/out_buffer.h"
 #include "tessaryxml/xml/xml_reader.h"
 
 // The allocator's entry points, counted: every parser here (and the C++ runtime under

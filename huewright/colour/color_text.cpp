@@ -1,6 +1,7 @@
 #include "huewright/colour/color_text.h"
 
 #include "huewright/colour/color_converter.h"
+#include "huewright/colour/export_formats.h"
 #include "platform/vbrt/text.h"
 
 namespace huewright {
@@ -13,7 +14,7 @@ std::string twoDigits(int32_t channel) {
   return s;
 }
 
-}  // namespace
+} // namespace
 
 std::string colorToHexBGR(const RGBLong& colour) {
   const ColorConverter cc;
@@ -26,34 +27,8 @@ std::string colorToHexRGB(const RGBLong& colour) {
 }
 
 std::string colorToExportText(const RGBLong& colour) {
-  const ColorConverter cc;
-  using std::to_string;
-  switch (exportFormat) {
-    case fmtRGB:
-      return "Red: " + to_string(cc.red(colour)) + " Green: " + to_string(cc.green(colour)) +
-             " Blue: " + to_string(cc.blue(colour));
-    case fmtHSB: {
-      const HSBLong hsb = cc.RGBToHSB(colour);
-      return "Hue: " + to_string(cc.Hue(hsb)) + " Sat: " + to_string(cc.Saturation(hsb)) +
-             " Brt: " + to_string(cc.Brightness(hsb));
-    }
-    case fmtCMYK:
-      cc.RGBtoCMYK5(colour);
-      return "C:" + to_string(cmykPercent.C) + " M:" + to_string(cmykPercent.M) +
-             " Y:" + to_string(cmykPercent.Y) + " K:" + to_string(cmykPercent.K);
-    case fmtAmpHex:
-      return "&H00" + colorToHexBGR(colour);
-    case fmtColorref:
-      return "0x00" + colorToHexBGR(colour);
-    case fmtJava:
-      return "java.awt.Color(" + cc.RGBAsString(colour) + ");";
-    case fmtHTML:
-      return "#" + colorToHexRGB(colour) + "\n";
-    case fmtDecimal:
-      return to_string(colour);
-    default:
-      return "";
-  }
+  const ExportFormat* format = findExportFormat(exportFormat);
+  return format ? format->printText(ColorConverter(), colour) : std::string();
 }
 
-}  // namespace huewright
+} // namespace huewright

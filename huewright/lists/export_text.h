@@ -30,8 +30,6 @@ std::optional<std::string> exportClipboardText(const ColorConverter& converter,
 // The room a format's colour texts take beyond the longest name; the
 // clipboard's field and the RTF document's lines are that much wider.
 int32_t exportFieldExtra(int16_t format);
-// "C:" c " M:" m " Y:" y " K:" k, the CMYK percentages of a colour.
-std::string cmykText(const ColorConverter& converter, RGBLong colour);
 
 // The length of a text in characters (UTF-8 code points).
 size_t characterCount(const std::string& text);

@@ -9,11 +9,11 @@
 
 #include "huewright/colour/color_converter.h"
 #include "huewright/colour/color_text.h"
+#include "huewright/colour/export_formats.h"
 #include "huewright/lists/export_text.h"
 #include "huewright/shell/shell_state.h"
 #include "platform/gdi/gdi.h"
 #include "platform/system/files.h"
-#include "platform/vbrt/text.h"
 
 namespace huewright {
 
@@ -76,28 +76,8 @@ int32_t exportLineWidth(const std::vector<ExportEntry>& entries, int16_t format)
 }
 
 std::string exportRtfCodeText(int32_t colour, int32_t index, int16_t format) {
-  const ColorConverter converter;
-  switch (format) {
-  case fmtRGB:
-    return converter.RGBAsString(colour);
-  case fmtHSB:
-    return converter.HSBAsString(converter.RGBToHSB(colour));
-  case fmtCMYK:
-    return cmykText(converter, colour);
-  case fmtAmpHex:
-    return "&H" + vbrt::Hex(colour);
-  case fmtColorref:
-    return "COLORREF color" + std::to_string(index) + " = 0x00" + colorToHexBGR(colour) + ";";
-  case fmtJava:
-    return "java.awt.Color col" + std::to_string(index) + "= new java.awt.Color(" +
-           converter.RGBAsString(colour) + ");";
-  case fmtHTML:
-    return "#" + colorToHexRGB(colour);
-  case fmtDecimal:
-    return std::to_string(colour);
-  default:
-    return std::string();
-  }
+  const ExportFormat* f = findExportFormat(format);
+  return f ? exportLiteral(*f, ColorConverter(), colour, index) : std::string();
 }
 
 std::string exportRtfDocument(const std::vector<ExportEntry>& entries, int16_t format,

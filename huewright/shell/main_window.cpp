@@ -4,6 +4,7 @@
 
 #include "huewright/shell/main_window.h"
 
+#include <iterator>
 #include <string>
 
 #include "huewright/resources/skin_pictures.h"
@@ -250,7 +251,7 @@ Form1::Form1() {
   gl2.Move(650, 391, 14, 108);
   for (auto* b : {&Image14, &Image15, &Image16, &Image19})
     designImageButton(*b, "Form1");
-  for (int16_t k = 0; k <= 7; ++k) {
+  for (int16_t k = 0; k < kExportFormatCount; ++k) {
     Image17(k).setPicture(skinPicture(indexed("Image17", k)));
     Image18(k).setPicture(skinPicture(indexed("Image18", k)));
     Image18(k).setVisible(false);
@@ -499,8 +500,9 @@ void Form1::layOutSkin() {
   for (const auto& [b, top] : side)
     for (int16_t i : b->indexes())
       (*b)(i).Move(375, top);
-  const float formatLefts[8] = {393, 421.667f, 450.333f, 479, 507.667f, 536.333f, 565, 593};
-  for (int16_t k = 0; k <= 7; ++k) {
+  const float formatLefts[] = {393, 421.667f, 450.333f, 479, 507.667f, 536.333f, 565, 593};
+  static_assert(std::size(formatLefts) == kExportFormatCount, "a place for every format button");
+  for (int16_t k = 0; k < kExportFormatCount; ++k) {
     Image17(k).Move(formatLefts[k], 502);
     Image18(k).Move(formatLefts[k], 502);
   }

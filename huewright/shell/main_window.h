@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "huewright/colour/color_converter.h"
+#include "huewright/colour/export_formats.h"
 #include "huewright/colour/slider_strips.h"
 #include "huewright/colour/undo_stack.h"
 #include "huewright/decorator/colour_list_page.h"
@@ -297,8 +298,8 @@ public:
   ControlArray<ImageControl> Image14{*this, "Image14", {0, 1}};
   ControlArray<ImageControl> Image15{*this, "Image15", {0, 1}};
   ControlArray<ImageControl> Image16{*this, "Image16", {0, 1}};
-  ControlArray<ImageControl> Image17{*this, "Image17", {0, 1, 2, 3, 4, 5, 6, 7}};
-  ControlArray<ImageControl> Image18{*this, "Image18", {0, 1, 2, 3, 4, 5, 6, 7}};
+  ControlArray<ImageControl> Image17{*this, "Image17", kExportFormatCount};
+  ControlArray<ImageControl> Image18{*this, "Image18", kExportFormatCount};
   ControlArray<ImageControl> Image19{*this, "Image19", {0, 1}};
   // Round buttons: options, help, exit.
   ControlArray<PictureBox> Picture79{*this, "Picture79", {0, 1}};

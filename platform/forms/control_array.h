@@ -60,6 +60,12 @@ public:
     for (int16_t i : design)
       adopt(i, std::make_unique<T>(container, std::string()), true);
   }
+  // Elements 0 .. count - 1 from the design, for an array whose size a table gives.
+  ControlArray(Container& container, std::string name, int16_t count)
+      : ControlArrayBase(container, std::move(name)) {
+    for (int16_t i = 0; i < count; ++i)
+      adopt(i, std::make_unique<T>(container, std::string()), true);
+  }
   T& operator()(int16_t index) const { return static_cast<T&>(element(index)); }
   T& operator[](int16_t index) const { return static_cast<T&>(element(index)); }
 

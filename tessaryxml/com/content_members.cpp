@@ -5,9 +5,9 @@
 #include "tessaryxml/com/com_strings.h"
 #include "tessaryxml/com/parsed_tree.h"
 #include "tessaryxml/com/tessary_xml.h"
-#include "tessaryxml/xml/charset_utf8_cache.h"
-#include "tessaryxml/xml/file_sys.h"
-#include "tessaryxml/xml/progress_monitor.h"
+#include "tessaryxml/charset/charset_utf8_cache.h"
+#include "tessaryxml/base/file_sys.h"
+#include "tessaryxml/base/progress_monitor.h"
 #include "tessaryxml/xml/xml_reader.h"
 
 namespace tessaryxml {

@@ -3,7 +3,7 @@
 #include <climits>
 #include <memory>
 
-#include "tessaryxml/xml/content_coding.h"
+#include "tessaryxml/base/content_coding.h"
 #include "tessaryxml/zip/cipher/cls_aes_interop.h"
 #include "tessaryxml/zip/facade/cls_zip.h"
 

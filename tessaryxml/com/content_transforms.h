@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tessaryxml/xml/data_buffer.h"
+#include "tessaryxml/base/data_buffer.h"
 #include "tessaryxml/xml/tree_node.h"
 
 namespace tessaryxml {

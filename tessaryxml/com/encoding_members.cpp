@@ -4,7 +4,7 @@
 #include "tessaryxml/com/com_strings.h"
 #include "tessaryxml/com/content_transforms.h"
 #include "tessaryxml/com/tessary_xml.h"
-#include "tessaryxml/xml/content_coding.h"
+#include "tessaryxml/base/content_coding.h"
 
 namespace tessaryxml {
 namespace {

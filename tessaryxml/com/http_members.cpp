@@ -6,7 +6,7 @@
 #include "tessaryxml/com/com_strings.h"
 #include "tessaryxml/com/parsed_tree.h"
 #include "tessaryxml/com/tessary_xml.h"
-#include "tessaryxml/xml/tessary_http.h"
+#include "tessaryxml/http/tessary_http.h"
 #include "tessaryxml/xml/xml_reader.h"
 
 namespace tessaryxml {

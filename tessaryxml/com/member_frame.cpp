@@ -1,6 +1,6 @@
 #include "tessaryxml/com/member_frame.h"
 
-#include "tessaryxml/xml/string_buffer.h"
+#include "tessaryxml/base/string_buffer.h"
 
 namespace tessaryxml {
 

@@ -18,8 +18,8 @@
 #include <utility>
 
 #include "platform/com/types.h"
-#include "tessaryxml/xml/log_base.h"
-#include "tessaryxml/xml/rich_error_info.h"
+#include "tessaryxml/base/log_base.h"
+#include "tessaryxml/base/rich_error_info.h"
 
 namespace tessaryxml {
 

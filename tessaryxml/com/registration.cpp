@@ -3,7 +3,7 @@
 #include "platform/com/registrar.h"
 #include "tessaryxml/com/interfaces.h"
 #include "tessaryxml/com/registry_scripts.h"
-#include "tessaryxml/xml/ts_registry.h"
+#include "tessaryxml/base/ts_registry.h"
 
 namespace tessaryxml {
 namespace {

@@ -5,8 +5,8 @@
 #include <new>
 
 #include "tessaryxml/xml/node_pool.h"
-#include "tessaryxml/xml/out_buffer.h"
-#include "tessaryxml/xml/text_match.h"
+#include "tessaryxml/base/out_buffer.h"
+#include "tessaryxml/base/text_match.h"
 
 namespace tessaryxml {
 namespace {

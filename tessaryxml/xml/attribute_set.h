@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "tessaryxml/xml/string_buffer.h"
+#include "tessaryxml/base/string_buffer.h"
 
 namespace tessaryxml {
 

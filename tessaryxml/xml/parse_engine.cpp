@@ -20,7 +20,7 @@
 #endif
 
 #include "tessaryxml/xml/node_pool.h"
-#include "tessaryxml/xml/text_match.h"
+#include "tessaryxml/base/text_match.h"
 
 namespace tessaryxml {
 namespace {

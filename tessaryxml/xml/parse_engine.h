@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tessaryxml/xml/log_base.h"
-#include "tessaryxml/xml/progress_monitor.h"
-#include "tessaryxml/xml/string_buffer.h"
+#include "tessaryxml/base/log_base.h"
+#include "tessaryxml/base/progress_monitor.h"
+#include "tessaryxml/base/string_buffer.h"
 #include "tessaryxml/xml/tree_node.h"
 
 namespace tessaryxml {

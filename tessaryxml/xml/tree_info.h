@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "tessaryxml/xml/string_buffer.h"
-#include "tessaryxml/xml/tessary_object.h"
+#include "tessaryxml/base/string_buffer.h"
+#include "tessaryxml/base/tessary_object.h"
 
 namespace tessaryxml {
 

@@ -20,9 +20,9 @@
 
 #include "platform/com/types.h"
 #include "tessaryxml/xml/attribute_set.h"
-#include "tessaryxml/xml/data_buffer.h"
+#include "tessaryxml/base/data_buffer.h"
 #include "tessaryxml/xml/node_pool.h"
-#include "tessaryxml/xml/string_buffer.h"
+#include "tessaryxml/base/string_buffer.h"
 #include "tessaryxml/xml/tag_table.h"
 #include "tessaryxml/xml/tree_info.h"
 #include "tessaryxml/xml/tree_region.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tessaryxml/xml/text_match.h"
+#include "tessaryxml/base/text_match.h"
 #include "tessaryxml/xml/tree_node.h"
 
 namespace tessaryxml {

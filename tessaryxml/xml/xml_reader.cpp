@@ -4,8 +4,8 @@
 #include <string>
 #include <strings.h>
 
-#include "tessaryxml/xml/charset_convert.h"
-#include "tessaryxml/xml/charset_sanitize.h"
+#include "tessaryxml/charset/charset_convert.h"
+#include "tessaryxml/charset/charset_sanitize.h"
 
 namespace tessaryxml {
 namespace {

@@ -7,11 +7,11 @@
 
 #include <cstddef>
 
-#include "tessaryxml/xml/data_buffer.h"
-#include "tessaryxml/xml/log_base.h"
+#include "tessaryxml/base/data_buffer.h"
+#include "tessaryxml/base/log_base.h"
 #include "tessaryxml/xml/parse_engine.h"
-#include "tessaryxml/xml/progress_monitor.h"
-#include "tessaryxml/xml/string_buffer.h"
+#include "tessaryxml/base/progress_monitor.h"
+#include "tessaryxml/base/string_buffer.h"
 #include "tessaryxml/xml/tree_node.h"
 
 namespace tessaryxml {

@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "tessaryxml/xml/out_buffer.h"
+#include "tessaryxml/base/out_buffer.h"
 #include "tessaryxml/xml/tree_node.h"
 
 namespace tessaryxml {

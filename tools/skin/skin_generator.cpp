@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "huewright/colour/export_formats.h"
 #include "huewright/decorator/rooms.h"
 #include "huewright/shell/mixer_layout.h"
 #include "tools/scenes/scene_drawing.h"
@@ -1108,11 +1109,11 @@ void drawMainWindow(Archive& a) {
     text(p, QRectF(0, 18, 16, 12), "a", c, font(10, true));
     text(p, QRectF(0, 27, 16, 12), "N", c, font(9, true));
   });
-  const char* formats[8] = {"RGB", "HSB", "CMYK", "&H", "0x", "Java", "HTML", "Dec"};
-  for (int k = 0; k < 8; ++k) {
+  for (int k = 0; k < huewright::kExportFormatCount; ++k) {
     const std::string idx = "(" + std::to_string(k) + ")";
-    a.add("Form1/Image17" + idx, button(26, 15, formats[k], State::Normal, 8));
-    a.add("Form1/Image18" + idx, button(26, 15, formats[k], State::Selected, 8));
+    const char* caption = huewright::kExportFormats[k].caption;
+    a.add("Form1/Image17" + idx, button(26, 15, caption, State::Normal, 8));
+    a.add("Form1/Image18" + idx, button(26, 15, caption, State::Selected, 8));
   }
   addPair(a, "Form1/Image19", 26, 15, "Clr", 8);
   // Buttons of the pages that later issues bring to life.

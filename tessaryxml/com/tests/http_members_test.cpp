@@ -7,7 +7,7 @@
 
 #include "platform/inet/tests/test_servers.h"
 #include "tessaryxml/com/tests/xml_object_test_support.h"
-#include "tessaryxml/xml/tests/log_test_support.h"
+#include "tessaryxml/log/tests/log_test_support.h"
 
 namespace tessaryxml {
 namespace {

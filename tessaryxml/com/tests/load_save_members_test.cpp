@@ -15,8 +15,8 @@
 #include "platform/com/safearray.h"
 #include "platform/com/variant.h"
 #include "tessaryxml/com/tests/xml_object_test_support.h"
-#include "tessaryxml/xml/charset_names.h"
-#include "tessaryxml/xml/tests/log_test_support.h"
+#include "tessaryxml/charset/charset_names.h"
+#include "tessaryxml/log/tests/log_test_support.h"
 
 namespace tessaryxml {
 namespace {

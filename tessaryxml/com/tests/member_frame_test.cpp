@@ -8,7 +8,7 @@
 
 #include "tessaryxml/com/member_frame.h"
 #include "tessaryxml/com/tests/xml_object_test_support.h"
-#include "tessaryxml/xml/logger.h"
+#include "tessaryxml/log/logger.h"
 
 namespace tessaryxml {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/com/object.h"
 #include "tessaryxml/com/tessary_xml.h"
-#include "tessaryxml/xml/content_coding.h"
+#include "tessaryxml/base/content_coding.h"
 #include "tessaryxml/zip/inflate/tests/deflate_writer.h"
 
 namespace tessaryxml::testing {

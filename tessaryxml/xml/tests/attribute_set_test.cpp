@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tessaryxml/xml/attribute_set.h"
-#include "tessaryxml/xml/out_buffer.h"
+#include "tessaryxml/base/out_buffer.h"
 
 namespace tessaryxml {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tessaryxml/xml/log_base.h"
+#include "tessaryxml/base/log_base.h"
 #include "tessaryxml/xml/parse_engine.h"
 #include "tessaryxml/xml/tree_node.h"
 

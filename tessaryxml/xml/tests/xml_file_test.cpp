@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/com/bstr.h"
-#include "tessaryxml/xml/charset_convert.h"
+#include "tessaryxml/charset/charset_convert.h"
 #include "tessaryxml/xml/tests/document_test_support.h"
-#include "tessaryxml/xml/tests/log_test_support.h"
+#include "tessaryxml/log/tests/log_test_support.h"
 #include "tessaryxml/xml/xml_reader.h"
 
 namespace tessaryxml {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "tessaryxml/xml/native_path.h"
+#include "tessaryxml/base/native_path.h"
 
 namespace tessaryxml {
 namespace {

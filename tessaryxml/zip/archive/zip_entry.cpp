@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "platform/atomic_file/atomic_file.h"
-#include "tessaryxml/xml/file_sys.h"
-#include "tessaryxml/xml/native_path.h"
+#include "tessaryxml/base/file_sys.h"
+#include "tessaryxml/base/native_path.h"
 #include "tessaryxml/zip/archive/extraction_path.h"
 #include "tessaryxml/zip/deflate/deflate_processor.h"
 #include "tessaryxml/zip/entrypath/zip_pipeline.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "tessaryxml/xml/data_buffer.h"
+#include "tessaryxml/base/data_buffer.h"
 
 namespace tessaryxml::crypt {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "tessaryxml/xml/tessary_object.h"
+#include "tessaryxml/base/tessary_object.h"
 
 namespace tessaryxml {
 

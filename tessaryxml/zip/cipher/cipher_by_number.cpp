@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "tessaryxml/xml/file_sys.h"
+#include "tessaryxml/base/file_sys.h"
 #include "tessaryxml/zip/aes/rijndael2.h"
 #include "tessaryxml/zip/blowfish/blow_fish.h"
 #include "tessaryxml/zip/cipher/block_padding.h"

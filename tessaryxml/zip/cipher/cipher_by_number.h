@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "tessaryxml/xml/data_buffer.h"
-#include "tessaryxml/xml/log_base.h"
+#include "tessaryxml/base/data_buffer.h"
+#include "tessaryxml/base/log_base.h"
 #include "tessaryxml/zip/cipher/symmetric_algorithm.h"
 
 namespace tessaryxml {

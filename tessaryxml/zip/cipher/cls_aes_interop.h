@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "tessaryxml/xml/data_buffer.h"
-#include "tessaryxml/xml/string_buffer.h"
+#include "tessaryxml/base/data_buffer.h"
+#include "tessaryxml/base/string_buffer.h"
 #include "tessaryxml/zip/cipher/cls_base.h"
 
 namespace tessaryxml {

@@ -3,7 +3,7 @@
 // ClsBase: the common base of the facade objects through which the XML object reaches the
 // zip and cipher layers. Each such object carries its own log.
 
-#include "tessaryxml/xml/logger.h"
+#include "tessaryxml/log/logger.h"
 
 namespace tessaryxml {
 

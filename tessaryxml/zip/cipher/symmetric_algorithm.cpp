@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "tessaryxml/xml/content_coding.h"
+#include "tessaryxml/base/content_coding.h"
 #include "tessaryxml/zip/cipher/block_padding.h"
 #include "tessaryxml/zip/md5/digest_md5.h"
 

@@ -1,6 +1,6 @@
 #include "tessaryxml/zip/entrypath/zip_pipeline.h"
 
-#include "tessaryxml/xml/file_sys.h"
+#include "tessaryxml/base/file_sys.h"
 #include "tessaryxml/zip/cipher/cipher_by_number.h"
 #include "tessaryxml/zip/readymade/pipeline_help.h"
 #include "tessaryxml/zip/settings/zip_settings.h"

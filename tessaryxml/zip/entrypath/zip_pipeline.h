@@ -15,10 +15,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "tessaryxml/xml/data_buffer.h"
-#include "tessaryxml/xml/log_base.h"
-#include "tessaryxml/xml/progress_monitor.h"
-#include "tessaryxml/xml/string_buffer.h"
+#include "tessaryxml/base/data_buffer.h"
+#include "tessaryxml/base/log_base.h"
+#include "tessaryxml/base/progress_monitor.h"
+#include "tessaryxml/base/string_buffer.h"
 #include "tessaryxml/zip/readymade/pipeline_help.h"
 
 namespace tessaryxml {

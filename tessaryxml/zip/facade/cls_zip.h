@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "tessaryxml/xml/data_buffer.h"
+#include "tessaryxml/base/data_buffer.h"
 #include "tessaryxml/zip/archive/build_zip.h"
 #include "tessaryxml/zip/cipher/cls_base.h"
 #include "tessaryxml/zip/links/subject_observer.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "tessaryxml/xml/hash_table.h"
+#include "tessaryxml/base/hash_table.h"
 
 namespace tessaryxml {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "tessaryxml/xml/ext_int_array.h"
+#include "tessaryxml/base/ext_int_array.h"
 
 namespace tessaryxml {
 

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tessaryxml/xml/data_buffer.h"
-#include "tessaryxml/xml/string_buffer.h"
+#include "tessaryxml/base/data_buffer.h"
+#include "tessaryxml/base/string_buffer.h"
 
 namespace tessaryxml {
 

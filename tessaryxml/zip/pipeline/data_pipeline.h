@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "tessaryxml/xml/ext_ptr_array.h"
-#include "tessaryxml/xml/log_base.h"
-#include "tessaryxml/xml/string_buffer.h"
+#include "tessaryxml/base/ext_ptr_array.h"
+#include "tessaryxml/base/log_base.h"
+#include "tessaryxml/base/string_buffer.h"
 #include "tessaryxml/zip/pipeline/data_processor.h"
 
 namespace tessaryxml {

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "tessaryxml/xml/log_base.h"
-#include "tessaryxml/xml/string_buffer.h"
-#include "tessaryxml/xml/tessary_object.h"
+#include "tessaryxml/base/log_base.h"
+#include "tessaryxml/base/string_buffer.h"
+#include "tessaryxml/base/tessary_object.h"
 #include "tessaryxml/zip/pipeline/sources_and_sinks.h"
 
 namespace tessaryxml {

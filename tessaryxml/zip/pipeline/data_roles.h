@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "tessaryxml/xml/progress_monitor.h"
+#include "tessaryxml/base/progress_monitor.h"
 
 namespace tessaryxml {
 

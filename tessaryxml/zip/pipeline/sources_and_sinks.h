@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "tessaryxml/xml/data_buffer.h"
+#include "tessaryxml/base/data_buffer.h"
 #include "tessaryxml/zip/pipeline/data_roles.h"
 #include "tessaryxml/zip/pipeline/streaming_buffer.h"
 

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "tessaryxml/xml/data_buffer.h"
-#include "tessaryxml/xml/log_base.h"
-#include "tessaryxml/xml/progress_monitor.h"
+#include "tessaryxml/base/data_buffer.h"
+#include "tessaryxml/base/log_base.h"
+#include "tessaryxml/base/progress_monitor.h"
 #include "tessaryxml/zip/traditional/pwd_protect.h"
 
 namespace tessaryxml {

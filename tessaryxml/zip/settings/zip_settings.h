@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "tessaryxml/xml/string_buffer.h"
+#include "tessaryxml/base/string_buffer.h"
 
 namespace tessaryxml {
 

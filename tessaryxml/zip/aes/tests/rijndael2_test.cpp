@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tessaryxml/xml/logger.h"
+#include "tessaryxml/log/logger.h"
 #include "tessaryxml/zip/aes/tests/aes_builds.h"
 #include "tessaryxml/zip/cipher/tests/crypt_test_support.h"
 

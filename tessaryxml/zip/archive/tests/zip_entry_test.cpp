@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tessaryxml/xml/logger.h"
+#include "tessaryxml/log/logger.h"
 #include "tessaryxml/zip/archive/build_zip.h"
 #include "tessaryxml/zip/inflate/tests/deflate_writer.h"
 #include "tessaryxml/zip/settings/zip_settings.h"

@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tessaryxml/xml/data_buffer.h"
-#include "tessaryxml/xml/log_base.h"
-#include "tessaryxml/xml/tests/log_test_support.h"
+#include "tessaryxml/base/data_buffer.h"
+#include "tessaryxml/base/log_base.h"
+#include "tessaryxml/log/tests/log_test_support.h"
 
 namespace tessaryxml::testing {
 

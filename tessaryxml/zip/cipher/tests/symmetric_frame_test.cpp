@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tessaryxml/xml/logger.h"
+#include "tessaryxml/log/logger.h"
 #include "tessaryxml/zip/aes/rijndael2.h"
 #include "tessaryxml/zip/blowfish/blow_fish.h"
 #include "tessaryxml/zip/cipher/block_padding.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tessaryxml/xml/logger.h"
+#include "tessaryxml/log/logger.h"
 #include "tessaryxml/zip/archive/build_zip.h"
 #include "tessaryxml/zip/archive/zip_records.h"
 #include "tessaryxml/zip/cipher/cipher_by_number.h"

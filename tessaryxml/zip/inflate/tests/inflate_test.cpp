@@ -92,7 +92,7 @@ Bytes text(size_t n, uint32_t seed) {
 Bytes repositoryFiles() {
   Bytes all;
   const std::filesystem::path root(TESSARYXML_SOURCE_DIR);
-  for (const char* rel : {"tessaryxml/xml/string_buffer.cpp", "tessaryxml/xml/tree_node.cpp",
+  for (const char* rel : {"tessaryxml/base/string_buffer.cpp", "tessaryxml/xml/tree_node.cpp",
                           "tessaryxml/xml/parse_engine.cpp",
                           "tessaryxml/zip/inflate/inflate_state.cpp", "README.md"}) {
     std::ifstream f(root / rel, std::ios::binary);

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tessaryxml/xml/logger.h"
+#include "tessaryxml/log/logger.h"
 #include "tessaryxml/zip/crc32/zip_crc.h"
 #include "tessaryxml/zip/pipeline/crc_processor.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tessaryxml/xml/logger.h"
+#include "tessaryxml/log/logger.h"
 #include "tessaryxml/zip/crc32/zip_crc.h"
 #include "tessaryxml/zip/inflate/tests/deflate_writer.h"
 #include "tessaryxml/zip/settings/zip_settings.h"
