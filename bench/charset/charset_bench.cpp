@@ -1,12 +1,11 @@
 // Converts 10 MB of windows-1252 text to UTF-8 and back, and 10 MB of UTF-8 to UTF-16, through
 // the component's CharsetConvert and through glibc iconv in the same run, checks that both give
-// the same bytes, and prints the best time of each and the ratio ours / iconv. Then, for a page
-// the platform's converter (platform/charset) serves through ICU (x-mac-cyrillic) and one it
-// serves through glibc (shift_jis), each way to and from UTF-8: that layer against iconv and
-// ICU called directly, with the ratio to the library the layer calls.
+// the same bytes, and prints the best time of each. Then, for pages the platform's converter
+// (platform/charset) serves through ICU (x-mac-cyrillic, x-mac-greek) and one it serves through
+// glibc (shift_jis), each way to and from UTF-8: that layer against iconv and ICU called
+// directly. Every side runs in interleaved rounds; each row ends with a ratio line, ours ÷ the
+// throughput of the library the work is measured against (above 1: ours is faster).
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -15,6 +14,7 @@
 #include <unicode/ucnv.h>
 #include <vector>
 
+#include "bench/bench_timer.h"
 #include "platform/charset/converter.h"
 #include "platform/charset/utf.h"
 #include "tessaryxml/charset/charset_convert.h"
@@ -129,29 +129,44 @@ std::string_view utf8ToUtf16(const std::string& in) {
   return std::string_view(reinterpret_cast<const char*>(out.data()), out.getSize());
 }
 
-// The best of several runs, in milliseconds; result receives a copy of the last output, made
-// outside the timed part.
-double best(const std::function<std::string_view()>& run, std::string& result) {
-  double bestMs = 1e300;
-  for (int i = 0; i < kRounds; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    const std::string_view out = run();
-    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    bestMs = std::min(bestMs, took.count());
-    result.assign(out);
-  }
-  return bestMs;
+using Side = std::function<std::string_view()>;
+
+// The best time of each side in milliseconds, over interleaved rounds. Each side's output
+// lives in a buffer of its own that its next run reuses, so the views of the last round are
+// still good when outputs receives them.
+std::vector<double> bestMs(const std::vector<Side>& sides, std::vector<std::string_view>& outputs) {
+  outputs.assign(sides.size(), {});
+  std::vector<std::function<void()>> runs;
+  for (size_t i = 0; i < sides.size(); ++i)
+    runs.push_back([&, i] { outputs[i] = sides[i](); });
+  std::vector<double> best = bench::bestInterleaved(kRounds, runs);
+  for (double& seconds : best)
+    seconds *= 1000;
+  return best;
 }
 
-bool compare(const char* name, const std::function<std::string_view()>& ours,
-             const std::function<std::string_view()>& theirs) {
-  std::string a;
-  std::string b;
-  const double oursMs = best(ours, a);
-  const double theirsMs = best(theirs, b);
-  const bool same = a == b;
-  std::printf("%-28s ours %8.2f ms   iconv %8.2f ms   ratio %5.2f   %s\n", name, oursMs, theirsMs,
-              oursMs / theirsMs, same ? "same output" : "OUTPUT DIFFERS");
+// Work names for the summary: "windows-1252 -> UTF-8" becomes "charset-windows-1252-to-utf-8".
+std::string workName(const char* row) {
+  std::string name = "charset-";
+  for (const char* c = row; *c; ++c) {
+    if (*c == ' ') continue;
+    if (c[0] == '-' && c[1] == '>') {
+      name += "-to-";
+      ++c;
+    } else {
+      name += static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c + 32 : *c);
+    }
+  }
+  return name;
+}
+
+bool compare(const char* name, const Side& ours, const Side& theirs) {
+  std::vector<std::string_view> out;
+  const std::vector<double> ms = bestMs({ours, theirs}, out);
+  const bool same = out[0] == out[1];
+  std::printf("%-28s ours %8.2f ms   iconv %8.2f ms   %s\n", name, ms[0], ms[1],
+              same ? "same output" : "OUTPUT DIFFERS");
+  bench::printRatio(workName(name), "iconv", 1 / ms[0], 1 / ms[1]);
   return same;
 }
 
@@ -200,24 +215,22 @@ std::string makeText(const char* iconvName, const std::u16string& letters) {
 }
 
 // Our layer, iconv (when glibc carries the page) and ICU on one job, each checked against the
-// others' output.
-bool compareThree(const char* name, const char* library,
-                  const std::function<std::string_view()>& ours,
-                  const std::function<std::string_view()>& iconvDirect,
-                  const std::function<std::string_view()>& icuDirect) {
-  std::string a;
-  std::string b;
-  std::string c;
-  const double oursMs = best(ours, a);
-  const double iconvMs = iconvDirect ? best(iconvDirect, b) : 0;
-  const double icuMs = best(icuDirect, c);
-  const double called = std::string(library) == "ICU" ? icuMs : iconvMs;
-  const bool same = (!iconvDirect || a == b) && a == c;
+// others' output; the ratio is taken against the library the layer calls for the page.
+bool compareThree(const char* name, const char* library, const Side& ours, const Side& iconvDirect,
+                  const Side& icuDirect) {
+  std::vector<Side> sides = {ours, icuDirect};
+  if (iconvDirect) sides.push_back(iconvDirect);
+  std::vector<std::string_view> out;
+  const std::vector<double> ms = bestMs(sides, out);
+  const double icuMs = ms[1];
+  const double iconvMs = iconvDirect ? ms[2] : 0;
+  const bool same = out[0] == out[1] && (!iconvDirect || out[0] == out[2]);
   char iconvText[32] = "       -   ";
   if (iconvDirect) std::snprintf(iconvText, sizeof iconvText, "%8.2f ms", iconvMs);
-  std::printf("%-28s ours %8.2f ms   iconv %s   ICU %8.2f ms   ours / %s %5.2f   %s\n", name,
-              oursMs, iconvText, icuMs, library, oursMs / called,
+  std::printf("%-28s ours %8.2f ms   iconv %s   ICU %8.2f ms   %s\n", name, ms[0], iconvText, icuMs,
               same ? "same output" : "OUTPUT DIFFERS");
+  const double called = std::string(library) == "ICU" ? icuMs : iconvMs;
+  bench::printRatio(workName(name), library, 1 / ms[0], 1 / called);
   return same;
 }
 

@@ -6,6 +6,8 @@
 // bytes. Prints MB/s and ratio lines, ours ÷ peer throughput.
 //
 // Our AES table code, which processors without the AES instructions run, is timed too.
+//
+//   bench_crypt [aes] [twofish] [blowfish] [md5]
 
 #include <gcrypt.h>
 #include <openssl/evp.h>
@@ -240,14 +242,27 @@ void benchMd5(const std::string& data) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // Names pick the groups to run, all by default: aes twofish blowfish md5.
+  const auto wanted = [&](const char* group) {
+    if (argc < 2) return true;
+    for (int i = 1; i < argc; ++i)
+      if (std::strcmp(argv[i], group) == 0) return true;
+    return false;
+  };
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "aes") != 0 && std::strcmp(argv[i], "twofish") != 0 &&
+        std::strcmp(argv[i], "blowfish") != 0 && std::strcmp(argv[i], "md5") != 0) {
+      std::fprintf(stderr, "usage: bench_crypt [aes] [twofish] [blowfish] [md5]\n");
+      return 2;
+    }
   gcry_check_version(nullptr);
   gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
   const std::string data = makeData();
   std::printf("64 MB of data, best of %d interleaved rounds\n", kRounds);
-  benchAes(data);
-  benchTwofish(data);
-  benchBlowfish(data);
-  benchMd5(data);
+  if (wanted("aes")) benchAes(data);
+  if (wanted("twofish")) benchTwofish(data);
+  if (wanted("blowfish")) benchBlowfish(data);
+  if (wanted("md5")) benchMd5(data);
   return 0;
 }

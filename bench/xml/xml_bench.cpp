@@ -14,8 +14,12 @@
 // instructions: 200,000 closed ones, and 200,000 openers of instructions that never close,
 // which only a reader that never searches twice for the same missing end reads in linear
 // time (the peers refuse that text). Usage:
-//   bench_xml [--quick] [file ...]
+//   bench_xml [--quick] [--only NAME]... [file ...]
+// --only keeps the inputs of that name (mime-database, records, deep-nesting ...) and the
+// ours-and-pugixml pair of libraries, without the peak heap, for a quick look at one
+// comparison.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -383,6 +387,22 @@ double peakMegabytes(size_t library, size_t input, bool quick,
   return mb;
 }
 
+// The best seconds of each run over interleaved rounds, and then over as many rounds more of
+// ours and pugixml's alone (libraries 0 and 1, the pair whose ratio the summary takes): a
+// big input gets few rounds of the slow peers, and a loaded machine needs more than those
+// for a steady ratio.
+std::vector<double> bestOfRounds(int rounds, const std::vector<std::function<void()>>& runs,
+                                 const std::vector<size_t>& library) {
+  std::vector<double> best = bench::bestInterleaved(rounds, runs);
+  if (library.size() >= 2 && library[0] == 0 && library[1] == 1) {
+    const std::vector<double> pair =
+        bench::bestInterleaved(std::max(rounds, 8), {runs[0], runs[1]});
+    best[0] = std::min(best[0], pair[0]);
+    best[1] = std::min(best[1], pair[1]);
+  }
+  return best;
+}
+
 struct Result {
   double parseMBs = 0;
   double writeMBs = 0;
@@ -392,38 +412,48 @@ struct Result {
 
 } // namespace
 
-std::vector<Input> makeInputs(bool quick, const std::vector<std::string>& files) {
+// The inputs; with names in only, just those (the others are not even made).
+std::vector<Input> makeInputs(bool quick, const std::vector<std::string>& files,
+                              const std::vector<std::string>& only) {
   std::vector<Input> inputs;
+  const auto wanted = [&](const char* name) {
+    return only.empty() || std::find(only.begin(), only.end(), name) != only.end();
+  };
   for (const std::string& f : files)
-    inputs.push_back({f, readFile(f)});
-  if (inputs.empty()) {
+    if (wanted(f.c_str())) inputs.push_back({f, readFile(f)});
+  if (files.empty()) {
     for (const char* path :
          {"/usr/share/mime/packages/freedesktop.org.xml", "/usr/share/vulkan/registry/vk.xml"}) {
+      const char* name = std::strstr(path, "mime") ? "mime-database" : "vulkan-registry";
+      if (!wanted(name)) continue;
       std::string text = readFile(path);
       if (text.empty())
         std::printf("missing input %s\n", path);
       else
-        inputs.push_back(
-            {std::strstr(path, "mime") ? "mime-database" : "vulkan-registry", std::move(text)});
+        inputs.push_back({name, std::move(text)});
     }
     const size_t big = quick ? 10u << 20 : 100u << 20;
-    inputs.push_back({"records", records(big)});
-    inputs.push_back({"deep-nesting", deep(big / 4)});
-    inputs.push_back({"long-text", longText(big / 4)});
-    inputs.push_back({"many-attributes", manyAttributes(big / 4)});
-    inputs.push_back({"instructions", instructions(true)});
-    inputs.push_back({"unclosed-instructions", instructions(false)});
+    if (wanted("records")) inputs.push_back({"records", records(big)});
+    if (wanted("deep-nesting")) inputs.push_back({"deep-nesting", deep(big / 4)});
+    if (wanted("long-text")) inputs.push_back({"long-text", longText(big / 4)});
+    if (wanted("many-attributes")) inputs.push_back({"many-attributes", manyAttributes(big / 4)});
+    if (wanted("instructions")) inputs.push_back({"instructions", instructions(true)});
+    if (wanted("unclosed-instructions"))
+      inputs.push_back({"unclosed-instructions", instructions(false)});
   }
   return inputs;
 }
 
 int main(int argc, char** argv) {
   bool quick = false;
+  std::vector<std::string> only;
   long peakLibrary = -1, peakInput = -1;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) {
       quick = true;
+    } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+      only.push_back(argv[++i]);
     } else if (std::strcmp(argv[i], "--peak") == 0 && i + 2 < argc) {
       peakLibrary = std::atol(argv[i + 1]);
       peakInput = std::atol(argv[i + 2]);
@@ -433,8 +463,9 @@ int main(int argc, char** argv) {
     }
   }
   xmlInitParser();
-  const std::vector<Input> inputs = makeInputs(quick, files);
-  const std::vector<Library> libs = libraries();
+  std::vector<Input> inputs = makeInputs(quick, files, only);
+  std::vector<Library> libs = libraries();
+  if (!only.empty()) libs.resize(2); // ours and pugixml
   if (peakLibrary >= 0) {
     const std::string& text = inputs.at(static_cast<size_t>(peakInput)).text;
     const int64_t before = gHeapNow;
@@ -475,12 +506,12 @@ int main(int argc, char** argv) {
         libs[l].destroy(docs[l]);
         docs[l] = nullptr;
       }
-    const std::vector<double> parseBest = bench::bestInterleaved(rounds, parses);
+    const std::vector<double> parseBest = bestOfRounds(rounds, parses, parsing);
     for (size_t k = 0; k < parsing.size(); ++k)
       results[parsing[k]].parseMBs = mb / parseBest[k];
     for (size_t k = 0; k < writing.size(); ++k)
       docs[writing[k]] = libs[writing[k]].parse(in.text);
-    const std::vector<double> writeBest = bench::bestInterleaved(rounds, writes);
+    const std::vector<double> writeBest = bestOfRounds(rounds, writes, writing);
     for (size_t k = 0; k < writing.size(); ++k)
       results[writing[k]].writeMBs = mb / writeBest[k];
 
@@ -500,7 +531,7 @@ int main(int argc, char** argv) {
     }
     for (size_t l = 0; l < libs.size(); ++l) {
       if (docs[l]) libs[l].destroy(docs[l]);
-      if (results[l].ok) results[l].peakMB = peakMegabytes(l, i, quick, files);
+      if (results[l].ok && only.empty()) results[l].peakMB = peakMegabytes(l, i, quick, files);
     }
     const std::string label = in.name + " (" + std::to_string(static_cast<int>(mb + 0.5)) + " MB)";
     for (size_t l = 0; l < libs.size(); ++l) {

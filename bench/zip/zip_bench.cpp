@@ -85,7 +85,9 @@ Bytes zlibDeflate(const Bytes& in, int level) {
   return out;
 }
 
-// Copies into a buffer sized in advance, as the peers write into theirs.
+// A buffer sized in advance, as the peers' are, which it lends to our inflater to write
+// into (what the component's buffer sink does too); copying is there for producers that
+// do not borrow.
 struct FlatSink : DataSink {
   explicit FlatSink(size_t n) : out(n) {}
   bool write(const unsigned char* bytes, uint32_t n) override {
@@ -97,6 +99,16 @@ struct FlatSink : DataSink {
   uint64_t pendingBytes() override { return 0; }
   bool freeSpace(uint32_t& free) override {
     free = 1u << 30;
+    return true;
+  }
+  unsigned char* lend(uint32_t, uint32_t& room, uint64_t& history) override {
+    room = static_cast<uint32_t>(std::min<size_t>(out.size() - used, 1u << 30));
+    history = used;
+    return out.data() + used;
+  }
+  bool commit(uint32_t n) override {
+    if (n > out.size() - used) return false;
+    used += n;
     return true;
   }
   Bytes out;
@@ -128,8 +140,8 @@ template <class Fn> double peerSeconds(int runs, Fn fn) {
   return options.peers ? bench::bestSeconds(runs, fn) : 1.0;
 }
 
-// Each side decodes into a buffer made before the timed runs: ours through a sink that
-// copies each piece there, the peers straight into it. Our inflater is made once and
+// Each side decodes straight into a buffer made before the timed runs: ours into the room
+// its sink lends, the peers into the buffer they are given. Our inflater is made once and
 // started anew for each run (setSink), as the peers' decoders are made once.
 void benchInflate(const char* name, const Bytes& plain) {
   const Bytes packed = zlibDeflate(plain, 6);
@@ -169,7 +181,7 @@ void benchInflate(const char* name, const Bytes& plain) {
   libdeflate_free_decompressor(d);
   if (!ended || sink.used != plain.size() ||
       std::memcmp(sink.out.data(), plain.data(), plain.size()) != 0) {
-    std::printf("our inflater gave wrong output\n");
+    std::printf("our inflater gave wrong output (ended %d, %zu of %zu bytes)\n", ended, sink.used, plain.size());
     std::exit(1);
   }
   if (options.peers && (zlibOut != plain || ldSize != plain.size() || ldOut != plain)) {

@@ -12,6 +12,12 @@ namespace huewright {
 constexpr int kRoomCount = 8;
 constexpr int kMostFacets = 16;
 
+// The number of facets of rooms 1..8. The build reads this line to list each room's facet
+// outlines among the resources, so it stays one line.
+// clang-format off
+inline constexpr std::array<int16_t, kRoomCount> kFacetCounts{8, 5, 6, 12, 3, 8, 7, 5};
+// clang-format on
+
 struct RoomInfo {
   const char* kind; // "interior" or "exterior"
   int16_t facets;
@@ -22,46 +28,70 @@ struct RoomInfo {
 
 inline constexpr std::array<RoomInfo, kRoomCount> kRooms{{
     {"interior",
-     8,
+     kFacetCounts[0],
      {"Right Cupboards", "Floor", "Wall", "Ceiling", "Left Cupboards", "Countertops",
       "Lower Cupboards", "Cupboard Glass"},
      296,
      222,
      298,
      224},
-    {"interior", 5, {"Cushions", "Carpet", "Floor", "Wicker", "Wall"}, 296, 222, 298, 224},
     {"interior",
-     6,
+     kFacetCounts[1],
+     {"Cushions", "Carpet", "Floor", "Wicker", "Wall"},
+     296,
+     222,
+     298,
+     224},
+    {"interior",
+     kFacetCounts[2],
      {"Top Cupboards", "Bottom Cupboards", "Side Cupboards", "Tile", "Countertop", "Wall"},
      296,
      222,
      298,
      224},
     {"interior",
-     12,
+     kFacetCounts[3],
      {"Ceiling", "Right Wall", "Facing Wall", "Far Wall", "Facing Door Trim", "Ceiling Trim",
       "Baseboard", "Far Baseboard", "Window Trim", "Left Door Trim", "Left Wall", "Floor"},
      298,
      224,
      300,
      226},
-    {"exterior", 3, {"Shingles", "Siding", "Frame"}, 296, 222, 298, 224},
+    {"exterior", kFacetCounts[4], {"Shingles", "Siding", "Frame"}, 296, 222, 298, 224},
     {"exterior",
-     8,
+     kFacetCounts[5],
      {"Windows", "Wall", "Porch Wall", "Roof", "Soffit", "Fascia", "Trim", "Shutters"},
      298,
      224,
      300,
      226},
     {"exterior",
-     7,
+     kFacetCounts[6],
      {"Siding", "Tiles", "Fascia", "Roof", "Soffit", "Trim", "Brick"},
      296,
      222,
      298,
      224},
-    {"exterior", 5, {"Windows", "Walls", "Trim", "Fascia", "Roof"}, 296, 222, 298, 224},
+    {"exterior",
+     kFacetCounts[7],
+     {"Windows", "Walls", "Trim", "Fascia", "Roof"},
+     296,
+     222,
+     298,
+     224},
 }};
+
+// Every room names each of its facets, and nothing more.
+constexpr bool namesEveryFacet(const RoomInfo& room) {
+  for (size_t i = 0; i < room.names.size(); ++i)
+    if ((room.names[i] != nullptr) != (static_cast<int16_t>(i) < room.facets)) return false;
+  return true;
+}
+static_assert([] {
+  for (const RoomInfo& room : kRooms)
+    if (!namesEveryFacet(room) || room.facets > kMostFacets) return false;
+  return true;
+}());
 
 // Rooms are 1..8; any other number is no room and never an index.
 constexpr bool isRoom(int room) {

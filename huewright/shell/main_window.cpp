@@ -8,7 +8,7 @@
 #include <string>
 
 #include "huewright/resources/skin_pictures.h"
-#include "huewright/shell/mixer_layout.h"
+#include "huewright/shell/main_window_layout.h"
 #include "huewright/shell/shell_state.h"
 #include "huewright/shell/skin_controls.h"
 #include "platform/forms/runtime.h"
@@ -76,9 +76,8 @@ Form1::Form1() {
   // Paint wells.
   Picture27.Move(15, 52, 32, 523);
   Picture27.setPicture(skinPicture("Form1/Picture27"));
-  const float wellTops[10] = {56, 107, 159, 211, 263, 316.33f, 368.4f, 420.47f, 472.53f, 525};
   for (int16_t i = 0; i <= 9; ++i) {
-    Picture33(i).Move(18, wellTops[i], 25, 43);
+    Picture33(i).Move(18, kWellTops[i], 25, 43);
     Picture33(i).setBackColor(0x4C4C4C);
     Picture33(i).setDragMode(vbAutomatic);
     Picture33(i).setDragIcon(dragCursor);
@@ -228,9 +227,8 @@ Form1::Form1() {
   Picture1.Move(248, 390, 96, 35);
   Picture1.setDragMode(vbAutomatic);
   Picture1.setDragIcon(dragCursor);
-  const float readOutTops[5] = {435, 463, 492, 522, 552};
   for (int16_t i = 0; i <= 4; ++i) {
-    Label3(i).Move(251, readOutTops[i], 91, 16);
+    Label3(i).Move(251, kReadOutTops[i], 91, 16);
     Label3(i).setBackStyle(vbTransparent);
     Label3(i).setForeColor(0xC0C0C0);
     Label3(i).setAlignment(vbCenter);
@@ -491,20 +489,19 @@ void Form1::layOutSkin() {
     for (int16_t i : b->indexes())
       (*b)(i).Move(left, 549);
   Picture1.Move(248, 390);
-  const float readOutTops[5] = {435, 463, 492, 522, 552};
   for (int16_t i = 0; i <= 4; ++i)
-    Label3(i).Move(251, readOutTops[i]);
+    Label3(i).Move(251, kReadOutTops[i]);
   Picture62.Move(395, 391);
   const std::pair<ControlArray<ImageControl>*, float> side[] = {
       {&Image14, 390}, {&Image15, 433}, {&Image16, 476}};
   for (const auto& [b, top] : side)
     for (int16_t i : b->indexes())
       (*b)(i).Move(375, top);
-  const float formatLefts[] = {393, 421.667f, 450.333f, 479, 507.667f, 536.333f, 565, 593};
-  static_assert(std::size(formatLefts) == kExportFormatCount, "a place for every format button");
+  static_assert(std::size(kFormatButtonLefts) == kExportFormatCount,
+                "a place for every format button");
   for (int16_t k = 0; k < kExportFormatCount; ++k) {
-    Image17(k).Move(formatLefts[k], 502);
-    Image18(k).Move(formatLefts[k], 502);
+    Image17(k).Move(kFormatButtonLefts[k], kFormatButtonTop);
+    Image18(k).Move(kFormatButtonLefts[k], kFormatButtonTop);
   }
   for (int16_t i : Image19.indexes())
     Image19(i).Move(638, 502);
@@ -513,12 +510,8 @@ void Form1::layOutSkin() {
   Picture25.Move(66, 118);
   Picture25.setWidth(134);
   Picture25.setHeight(450);
-  const float swatches[16][2] = {{113, 192}, {113, 152}, {78, 173},  {79, 213},
-                                 {113, 233}, {147, 213}, {148, 173}, {112, 299},
-                                 {77, 319},  {112, 340}, {147, 320}, {108, 402},
-                                 {88, 437},  {128, 437}, {88, 509},  {128, 510}};
   for (int16_t i = 0; i <= 15; ++i)
-    Picture20(i).Move(swatches[i][0], swatches[i][1]);
+    Picture20(i).Move(kHarmonySwatches[i][0], kHarmonySwatches[i][1]);
   const float captions[4][2] = {{84, 127}, {82, 273}, {83, 387}, {78, 490}};
   for (int16_t i = 0; i <= 3; ++i)
     Label4(i).Move(captions[i][0], captions[i][1]);

@@ -210,6 +210,20 @@ void StringBuffer::ensureCapacity(int32_t extra) {
   growFor(extra, 1, false);
 }
 
+void StringBuffer::takeData(StringBuffer& other) {
+  if (&other == this) return;
+  char* fresh = allocate(other.step_);
+  std::free(data_);
+  data_ = other.data_;
+  capacity_ = other.capacity_;
+  length_ = other.length_;
+  step_ = other.step_;
+  other.data_ = fresh;
+  other.data_[0] = 0;
+  other.capacity_ = other.step_;
+  other.length_ = 0;
+}
+
 CharBlock StringBuffer::detachData(int32_t* outLength) {
   char* fresh = allocate(step_);
   CharBlock old(data_);

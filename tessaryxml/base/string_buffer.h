@@ -45,6 +45,15 @@ public:
     data_[length_++] = c;
     data_[length_] = 0;
   }
+  // n more bytes at the end for the caller to fill before any other call: the length grows
+  // by n and the text ends after them.
+  char* extend(int32_t n) {
+    if (int64_t{length_} + n >= capacity_) growFor(n, 0, true);
+    char* at = data_ + length_;
+    length_ += n;
+    data_[length_] = 0;
+    return at;
+  }
   void append(const char* text);
   void appendBytes(const void* bytes, int32_t count);
   void appendBuffer(const StringBuffer& other);
@@ -62,6 +71,8 @@ public:
   // The text may point into this buffer.
   void setString(const char* text);
   void assign(const StringBuffer& other);
+  // Takes the other's text, block and all, without a copy; the other is left empty.
+  void takeData(StringBuffer& other);
 
   int32_t replaceAll(const char* find, const char* replacement);
   bool replaceFirst(const char* find, const char* replacement);

@@ -121,7 +121,7 @@ void AttributeSet::assign(const Piece* pieces, uint32_t count, uint32_t bytes) {
   if (count == 0) return;
   if (bytes > 0x7FFFFFFFu) throw std::bad_alloc();
   auto* b = static_cast<Block*>(NodePool::allocate(blockSize(count, bytes)));
-  fillBlock(b, pieces, count, bytes);
+  fillBlock(b, pieces, count, bytes, false);
   block_ = b;
 }
 

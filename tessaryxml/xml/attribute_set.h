@@ -107,8 +107,7 @@ public:
     clear();
     if (count == 0) return;
     auto* b = static_cast<Block*>(memory);
-    fillBlock(b, pieces, count, bytes);
-    b->embedded = 1;
+    fillBlock(b, pieces, count, bytes, true);
     block_ = b;
   }
 
@@ -145,7 +144,10 @@ private:
     char* bytes() { return reinterpret_cast<char*>(entries() + entryCapacity); }
     const char* bytes() const { return reinterpret_cast<const char*>(entries() + entryCapacity); }
   };
-  static void fillBlock(Block* b, const Piece* pieces, uint32_t count, uint32_t bytes);
+  // The header's fields are each written once: a bit set later in memory just written
+  // (or not yet read) would read it back first.
+  static void fillBlock(Block* b, const Piece* pieces, uint32_t count, uint32_t bytes,
+                        bool embedded);
   // Frees a block of the set's own.
   void releaseBlock() noexcept;
   // Moves an embedded block's attributes to a block of the set's own.
@@ -154,13 +156,13 @@ private:
   Block* block_ = nullptr;
 };
 
-inline void AttributeSet::fillBlock(Block* b, const Piece* pieces, uint32_t count,
-                                    uint32_t bytes) {
+inline void AttributeSet::fillBlock(Block* b, const Piece* pieces, uint32_t count, uint32_t bytes,
+                                    bool embedded) {
   b->count = count;
   b->entryCapacity = count;
   b->bytesUsed = bytes;
   b->byteCapacity = bytes;
-  b->embedded = 0;
+  b->embedded = embedded ? 1 : 0;
   Entry* e = b->entries();
   char* out = b->bytes();
   uint32_t offset = 0;

@@ -26,12 +26,12 @@ namespace tessaryxml {
 namespace {
 
 enum : uint8_t {
-  kBlank = 1,        // blank, tab, CR, LF
-  kTagEnd = 2,       // ends a tag or a processing instruction's name: blanks / > and 0
-  kAttrNameEnd = 4,  // ends an attribute name: blanks = / > and 0
-  kDeclNameEnd = 8,  // ends a declaration attribute name: blanks = ? > and 0
-  kNameOdd = 16,     // dropped from attribute names: " ' <
-  kQuoteStop = 32,   // ends an unquoted attribute value: " ' & and 0
+  kBlank = 1,       // blank, tab, CR, LF
+  kTagEnd = 2,      // ends a tag or a processing instruction's name: blanks / > and 0
+  kAttrNameEnd = 4, // ends an attribute name: blanks = / > and 0
+  kDeclNameEnd = 8, // ends a declaration attribute name: blanks = ? > and 0
+  kNameOdd = 16,    // dropped from attribute names: " ' <
+  kQuoteStop = 32,  // ends an unquoted attribute value: " ' & and 0
 };
 
 constexpr auto kClass = [] {
@@ -39,7 +39,8 @@ constexpr auto kClass = [] {
     uint8_t v[256] = {};
   } t;
   auto set = [&](const char* chars, uint8_t bits, bool withZero) {
-    for (const char* c = chars; *c; ++c) t.v[static_cast<uint8_t>(*c)] |= bits;
+    for (const char* c = chars; *c; ++c)
+      t.v[static_cast<uint8_t>(*c)] |= bits;
     if (withZero) t.v[0] |= bits;
   };
   set(" \t\r\n", kBlank, false);
@@ -56,13 +57,35 @@ inline uint8_t classOf(char c) {
 }
 
 inline char* skipBlanks(char* p) {
-  while (classOf(*p) & kBlank) ++p;
+  while (classOf(*p) & kBlank)
+    ++p;
   return p;
 }
 
 template <uint8_t Mask> inline char* scanUntil(char* p) {
-  while (!(classOf(*p) & Mask)) ++p;
+  while (!(classOf(*p) & Mask))
+    ++p;
   return p;
+}
+
+// Past the blanks between two pieces of markup, usually a line end and an indentation: 16
+// bytes at a time once the first is a blank.
+inline char* skipLayout(char* p) {
+  if (!(classOf(*p) & kBlank)) return p;
+#if defined(__SSE2__)
+  for (;;) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i blank = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')),
+                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+    const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFF;
+    if (other) return p + __builtin_ctz(other);
+    p += 16;
+  }
+#else
+  return skipBlanks(p);
+#endif
 }
 
 // The first a, b or 0 at or after p, 16 bytes at a time.
@@ -80,7 +103,31 @@ inline char* scanFor(char* p, char a, char b) {
     p += 16;
   }
 #else
-  while (*p != a && *p != b && *p != 0) ++p;
+  while (*p != a && *p != b && *p != 0)
+    ++p;
+  return p;
+#endif
+}
+
+// The first a directly followed by b, or 0, at or after p, 16 bytes at a time (the second
+// byte of each pair is read from one byte further on, within the padding at the end).
+inline char* scanForPair(char* p, char a, char b) {
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8(a);
+  const __m128i vb = _mm_set1_epi8(b);
+  const __m128i zero = _mm_setzero_si128();
+  for (;;) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const __m128i hit = _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(next, vb)),
+                                     _mm_cmpeq_epi8(v, zero));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#else
+  while (*p != 0 && (*p != a || p[1] != b))
+    ++p;
   return p;
 #endif
 }
@@ -383,8 +430,14 @@ void XmlReader::closeRoot(TreeNode* e) {
 }
 
 void XmlReader::handProlog(TreeNode* root) {
-  root->setProlog(prolog_.getString());
   engine_.extraWork_ += static_cast<size_t>(prolog_.getSize());
+  // The tree takes the buffer itself: a long prolog is not copied once more.
+  TreeInfo* tree = root->tree_;
+  delete tree->prolog;
+  tree->prolog = nullptr;
+  if (prolog_.isEmpty()) return;
+  tree->prolog = new StringBuffer(0);
+  tree->prolog->takeData(prolog_);
 }
 
 void XmlReader::closingTagError() {
@@ -408,8 +461,10 @@ void XmlReader::reportPosition(char* p) {
   uint32_t low = progress_->done() + 1, high = total;
   while (low < high) {
     const uint32_t mid = low + (high - low) / 2;
-    if (ProgressMonitor::percentage(mid, total) > now) high = mid;
-    else low = mid + 1;
+    if (ProgressMonitor::percentage(mid, total) > now)
+      high = mid;
+    else
+      low = mid + 1;
   }
   nextReport_ = low;
 }
@@ -466,9 +521,7 @@ void XmlReader::processingInstruction(char*& p) {
   // "?>" holds no letter, so finding it needs no case folding; the bytes go straight from
   // the text to the prolog.
   if (instructionEndMissing_) return;
-  char* close = scanFor(p, '?', '?');
-  while (*close == '?' && close[1] != '>')
-    close = scanFor(close + 1, '?', '?');
+  char* close = scanForPair(p, '?', '>');
   if (*close == 0) close = nullptr;
   engine_.countSearch(p, close ? close + 2 : nullptr);
   if (!close) {
@@ -477,9 +530,11 @@ void XmlReader::processingInstruction(char*& p) {
   }
   close += 2;
   // The '<' before p may already be the 0 that ended a text piece before the instruction.
-  prolog_.appendChar('<');
-  prolog_.appendBytes(p, static_cast<int32_t>(close - p));
-  prolog_.appendChar('\n');
+  const auto n = static_cast<int32_t>(close - p);
+  char* w = prolog_.extend(n + 2);
+  w[0] = '<';
+  std::memcpy(w + 1, p, static_cast<size_t>(n));
+  w[n + 1] = '\n';
   p = close;
 }
 
@@ -509,7 +564,8 @@ void XmlReader::declaration(char*& p) {
         value = p;
         Gap gap;
         for (;;) {
-          while (*p != quote && *p != '&' && *p != '\r' && *p != '\n' && *p != 0) ++p;
+          while (*p != quote && *p != '&' && *p != '\r' && *p != '\n' && *p != 0)
+            ++p;
           if (*p != '&') break;
           p = decodeEntity(p, gap);
         }
@@ -519,8 +575,7 @@ void XmlReader::declaration(char*& p) {
         // An unquoted value ends at white space or the end of the declaration, so that it
         // cannot swallow the document that follows.
         value = p;
-        while (*p && !(classOf(*p) & kBlank) && *p != '"' && *p != '\'' && *p != '?' &&
-               *p != '>')
+        while (*p && !(classOf(*p) & kBlank) && *p != '"' && *p != '\'' && *p != '?' && *p != '>')
           ++p;
         valueEnd = p;
       }
@@ -537,14 +592,18 @@ void XmlReader::declaration(char*& p) {
 inline char* XmlReader::endTag(char* p) {
   if (progress_) reportPosition(p);
   p = scanFor(p + 1, '>', '<');
-  if (*p == '>') ++p;
-  else if (*p == '<') closingTagError();
+  if (*p == '>')
+    ++p;
+  else if (*p == '<')
+    closingTagError();
   // The name in an end tag is not compared with the open element's.
   if (current_) close(current_);
   return p;
 }
 
-inline char* XmlReader::startTag(char* p) {
+// Inlined into the reader's loop, which already holds the registers it needs: as a call it
+// saved and restored six of them for every element, some 3 percent of the instructions.
+[[gnu::always_inline]] inline char* XmlReader::startTag(char* p) {
   char* tag = p;
   // Quotes stop the scan too, so that a '<' inside the tag is seen on the way.
   char* scanned = scanUntil<kTagEnd | kNameOdd>(p);
@@ -629,7 +688,7 @@ TreeNode* XmlReader::run() {
       }
       p = lt + 1;
     } else {
-      p = skipBlanks(p);
+      p = skipLayout(p);
       if (*p == '<') {
         // No text before the tag (the common case between end tags).
         if (p[1] == '!' && std::strncmp(p, "<![CDATA[", 9) == 0) {
@@ -709,11 +768,13 @@ ParseEngine::~ParseEngine() {
 }
 
 void ParseEngine::skipTo(char byte) {
-  while (*pos_ && *pos_ != byte) ++pos_;
+  while (*pos_ && *pos_ != byte)
+    ++pos_;
 }
 
 bool ParseEngine::skipToBefore(char target, char stop) {
-  while (*pos_ && *pos_ != target && *pos_ != stop) ++pos_;
+  while (*pos_ && *pos_ != target && *pos_ != stop)
+    ++pos_;
   return *pos_ != stop || *pos_ == target;
 }
 
@@ -726,7 +787,8 @@ void ParseEngine::copyUntil(char byte, StringBuffer& out) {
 void ParseEngine::copyUntilSet(const char* set, size_t setLength, StringBuffer& out) {
   if (!set || setLength == 0) return;
   const char* start = pos_;
-  while (*pos_ && !std::memchr(set, *pos_, setLength)) ++pos_;
+  while (*pos_ && !std::memchr(set, *pos_, setLength))
+    ++pos_;
   out.appendBytes(start, static_cast<int32_t>(pos_ - start));
 }
 
@@ -749,8 +811,10 @@ void ParseEngine::copyUntilAny2(const char* set, StringBuffer& out) {
 bool ParseEngine::copyBalanced(char open, char close, int depth, StringBuffer& out) {
   const char* start = pos_;
   while (depth != 0 && *pos_) {
-    if (*pos_ == close) --depth;
-    else if (*pos_ == open) ++depth;
+    if (*pos_ == close)
+      --depth;
+    else if (*pos_ == open)
+      ++depth;
     ++pos_;
   }
   countSearch(start, pos_);
@@ -778,10 +842,6 @@ bool ParseEngine::skipPast(const char* text) {
   return true;
 }
 
-void ParseEngine::countSearch(const char* from, const char* to) {
-  extraWork_ += static_cast<size_t>((to ? to : from + std::strlen(from)) - from);
-}
-
 void ParseEngine::skipBlanks() {
   pos_ = tessaryxml::skipBlanks(pos_);
 }
@@ -789,8 +849,10 @@ void ParseEngine::skipBlanks() {
 bool parseXmlText(ParseEngine& engine, LogBase* log, ProgressMonitor* progress, TreeNode** out) {
   if (!out) return false;
   *out = nullptr;
-  if (progress && engine.length() >= 1) progress->reset(static_cast<uint32_t>(engine.length()));
-  else progress = nullptr;
+  if (progress && engine.length() >= 1)
+    progress->reset(static_cast<uint32_t>(engine.length()));
+  else
+    progress = nullptr;
   XmlReader reader(engine, log, progress);
   *out = reader.run();
   return true;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "tessaryxml/base/log_base.h"
 #include "tessaryxml/base/progress_monitor.h"
@@ -57,7 +58,9 @@ private:
   friend class XmlReader;
   void copyUntilSet(const char* set, size_t setLength, StringBuffer& out);
   // Counts a search from `from` that stopped at `to`, or read to the end when `to` is null.
-  void countSearch(const char* from, const char* to);
+  void countSearch(const char* from, const char* to) {
+    extraWork_ += static_cast<size_t>((to ? to : from + std::strlen(from)) - from);
+  }
 
   TreeRegion* region_;
   char* text_;

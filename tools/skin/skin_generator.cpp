@@ -34,7 +34,7 @@
 
 #include "huewright/colour/export_formats.h"
 #include "huewright/decorator/rooms.h"
-#include "huewright/shell/mixer_layout.h"
+#include "huewright/shell/main_window_layout.h"
 #include "tools/scenes/scene_drawing.h"
 #include "tools/skin/region_rows.h"
 #include "tools/skin/skin_archive.h"
@@ -52,7 +52,6 @@ const QColor kTextDim(0x8c, 0x8c, 0x8c);
 const QColor kAccent(0xf2, 0xc2, 0x4c);
 
 // The tops of the ten paint wells in the main window.
-const double kWellTops[10] = {56, 107, 159, 211, 263, 316.33, 368.4, 420.47, 472.53, 525};
 
 // The scale the pictures are being drawn at: 1, then 2. Every picture is
 // drawn in its own pixels; a canvas of scale 2 has twice as many each way.
@@ -449,7 +448,7 @@ QImage mainBackground() {
   inset(p, QRectF(13, 50, 36, 527), 5, kPanelDeep);
   // Empty sockets where the wells sit, so the channel reads as a shelf while
   // the wells are put away.
-  for (double t : kWellTops)
+  for (double t : huewright::kWellTops)
     if (t + 45 <= 575) inset(p, QRectF(17, t - 2, 27, 47), 3, QColor(0x2e, 0x2e, 0x2e));
   inset(p, QRectF(63, 114, 140, 456), 6);
   auto socket = [&](double x, double y, bool upright) {
@@ -459,14 +458,9 @@ QImage mainBackground() {
     p.fillPath(path.translated(-1, -1), kEdgeDark);
     p.fillPath(path, kPanelDeep);
   };
-  const double hexes[11][2] = {{113, 192}, {113, 152}, {78, 173},  {79, 213},
-                               {113, 233}, {147, 213}, {148, 173}, {112, 299},
-                               {77, 319},  {112, 340}, {147, 320}};
-  for (const auto& h : hexes)
-    socket(h[0], h[1], false);
-  const double vhexes[5][2] = {{108, 402}, {88, 437}, {128, 437}, {88, 509}, {128, 510}};
-  for (const auto& h : vhexes)
-    socket(h[0], h[1], true);
+  for (int i = 0; i < static_cast<int>(std::size(huewright::kHarmonySwatches)); ++i)
+    socket(huewright::kHarmonySwatches[i][0], huewright::kHarmonySwatches[i][1],
+           i >= huewright::kFirstUprightSwatch);
 
   // Tab and tool buttons, the strip bed, the page frame.
   inset(p, QRectF(218, 22, 162, 113), 5, kPanelDeep);
@@ -474,10 +468,10 @@ QImage mainBackground() {
   // Current colour, read-outs and their captions.
   inset(p, QRectF(245, 387, 102, 41), 3, kPanelDeep);
   const char* captions[5] = {"RGB", "HSB", "CMYK", "HEX", "DEC"};
-  const int tops[5] = {435, 463, 492, 522, 552};
   for (int i = 0; i < 5; ++i) {
-    inset(p, QRectF(248, tops[i] - 3, 97, 22), 3, kPanelDeep);
-    text(p, QRectF(204, tops[i] - 1, 40, 18), captions[i], kTextDim, font(9, true),
+    const double top = huewright::kReadOutTops[i];
+    inset(p, QRectF(248, top - 3, 97, 22), 3, kPanelDeep);
+    text(p, QRectF(204, top - 1, 40, 18), captions[i], kTextDim, font(9, true),
          Qt::AlignRight | Qt::AlignVCenter);
   }
   // Export list: its buttons, viewport, scroll bar and format buttons.
@@ -717,7 +711,7 @@ QImage wellsPanel() {
   QImage img = canvas(32, 523, kPanelDeep);
   QPainter p(&img);
   inset(p, QRectF(0, 0, 32, 523), 5, kPanelDeep);
-  for (double t : kWellTops) {
+  for (double t : huewright::kWellTops) {
     const double y = t - 52;
     if (y + 45 > 523) continue;
     inset(p, QRectF(1, y - 2, 29, 47), 3, kEdgeDark);

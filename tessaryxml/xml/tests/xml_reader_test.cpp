@@ -55,7 +55,18 @@ TEST(XmlReader, ReadsAndWritesTheWayTheComponentDoes) {
       // Quotes of either kind; an unquoted value runs to the next quote of either kind.
       {"<r a='say \"hi\"' b=\"it's\" c=x y z=\"w\"/>",
        "<r a=\"say &quot;hi&quot;\" b=\"it's\" c=\"x y z=\" w=\"\"></r>\n"},
-      {"<r dup=\"1\" dup=\"2\" flag k = \"v\" />", "<r dup=\"1\" dup=\"2\" flag=\"\" k=\"v\"></r>\n"},
+      {"<r dup=\"1\" dup=\"2\" flag k = \"v\" />",
+       "<r dup=\"1\" dup=\"2\" flag=\"\" k=\"v\"></r>\n"},
+      // Names run to their first ending byte wherever it lies, past digits, '-', '.', ':'
+      // and bytes above ASCII, and the bytes dropped from them are found as far in.
+      {"<ns:a-long.element-name:0123456789 an.attribute-name:with-0123456789=\"v\"/>",
+       "<ns:a-long.element-name:0123456789 an.attribute-name:with-0123456789=\"v\">"
+       "</ns:a-long.element-name:0123456789>\n"},
+      {"<\xC3\xA9l\xC3\xA9ment-\xC3\xA0-nom-tr\xC3\xA8s-long x=\"1\"/>",
+       "<\xC3\xA9l\xC3\xA9ment-\xC3\xA0-nom-tr\xC3\xA8s-long x=\"1\"></\xC3\xA9l\xC3\xA9ment-"
+       "\xC3\xA0-nom-tr\xC3\xA8s-long>\n"},
+      {"<abcdefghijklmnopqrst<uvw abcdefghijklmnopq\"rst'uv<w=\"1\"/>",
+       "<abcdefghijklmnopqrstuvw abcdefghijklmnopqrstuvw=\"1\"></abcdefghijklmnopqrstuvw>\n"},
       // Text outside the root is ignored; an empty tag has no name.
       {"junk <r>in</r> more junk", "<r>in</r>\n"},
       {"<>x</>", "<nothing>x</nothing>\n"},
@@ -74,7 +85,8 @@ TEST(XmlReader, ZeroByteEndsTheText) {
 }
 
 TEST(XmlReader, NoElementGivesNoTree) {
-  for (const char* text : {"", "   ", "<?xml version=\"1.0\"?>", "no markup", "<!-- only -->", "<"}) {
+  for (const char* text :
+       {"", "   ", "<?xml version=\"1.0\"?>", "no markup", "<!-- only -->", "<"}) {
     SCOPED_TRACE(text);
     ParseEngine engine(text, std::strlen(text));
     TreeNode* root = reinterpret_cast<TreeNode*>(1);
@@ -181,11 +193,13 @@ std::vector<int> progressOf(const std::string& text) {
 
 TEST(XmlReader, ProgressRisesToOneHundred) {
   std::string text = "<r>";
-  for (int i = 0; i < 2000; ++i) text += "<item>" + std::to_string(i) + "</item>";
+  for (int i = 0; i < 2000; ++i)
+    text += "<item>" + std::to_string(i) + "</item>";
   text += "</r>";
   const std::vector<int> seen = progressOf(text);
   ASSERT_GE(seen.size(), 10u);
-  for (size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i], seen[i - 1]);
+  for (size_t i = 1; i < seen.size(); ++i)
+    EXPECT_GT(seen[i], seen[i - 1]);
   EXPECT_EQ(seen.back(), 100);
   EXPECT_TRUE(progressOf("").empty());
 }
@@ -208,7 +222,8 @@ TEST(XmlReader, ProgressFollowsEveryEndTag) {
     ProgressMonitor reference(103, 0, &expected, 0);
     reference.reset(static_cast<uint32_t>(text.size()));
     for (size_t i = 0; i + 1 < text.size(); ++i)
-      if (text[i] == '<' && text[i + 1] == '/') reference.setPosition(static_cast<uint32_t>(i + 1), nullptr);
+      if (text[i] == '<' && text[i + 1] == '/')
+        reference.setPosition(static_cast<uint32_t>(i + 1), nullptr);
     reference.finish();
     EXPECT_GT(expected.seen.size(), 20u);
     EXPECT_EQ(progressOf(text), expected.seen);
@@ -228,7 +243,8 @@ TEST(XmlReader, ContentsOutliveTheEngineAndTheirTree) {
 
 TEST(XmlReader, ManyPiecesAndManyTagsStayLinear) {
   std::string text = "<r>";
-  for (int i = 0; i < 20000; ++i) text += "p<t" + std::to_string(i) + "/>";
+  for (int i = 0; i < 20000; ++i)
+    text += "p<t" + std::to_string(i) + "/>";
   text += "</r>";
   Tree root(parse(text));
   EXPECT_EQ(root->numChildren(), 20000);

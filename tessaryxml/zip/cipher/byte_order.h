@@ -1,32 +1,45 @@
 #pragma once
 
-// Word loads and stores in a fixed byte order, whatever the host's; compilers turn each into
-// one move (and a byte swap where needed).
+// Word loads and stores in a fixed byte order, whatever the host's: one move, and a byte
+// swap where the host's order differs. Byte by byte, the compiler does not always see the
+// word in a cipher's unrolled rounds, and assembles it a byte at a time.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace tessaryxml::crypt {
 
+inline uint32_t fromLittle(uint32_t v) {
+  if constexpr (std::endian::native == std::endian::big) return __builtin_bswap32(v);
+  return v;
+}
+
+inline uint32_t fromBig(uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap32(v);
+  return v;
+}
+
 inline uint32_t loadLittle32(const unsigned char* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return fromLittle(v);
 }
 
 inline void storeLittle32(unsigned char* p, uint32_t v) {
-  p[0] = static_cast<unsigned char>(v);
-  p[1] = static_cast<unsigned char>(v >> 8);
-  p[2] = static_cast<unsigned char>(v >> 16);
-  p[3] = static_cast<unsigned char>(v >> 24);
+  v = fromLittle(v);
+  std::memcpy(p, &v, 4);
 }
 
 inline uint32_t loadBig32(const unsigned char* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return fromBig(v);
 }
 
 inline void storeBig32(unsigned char* p, uint32_t v) {
-  p[0] = static_cast<unsigned char>(v >> 24);
-  p[1] = static_cast<unsigned char>(v >> 16);
-  p[2] = static_cast<unsigned char>(v >> 8);
-  p[3] = static_cast<unsigned char>(v);
+  v = fromBig(v);
+  std::memcpy(p, &v, 4);
 }
 
 constexpr uint32_t rotl32(uint32_t x, int n) {

@@ -24,56 +24,70 @@ HW_ALWAYS_INLINE void store64(unsigned char* p, uint64_t v) {
   std::memcpy(p, &v, 8);
 }
 
-// Words from src to dst: 32 bytes at once, then 16 at a time until end. Each word reads
-// only bytes already written when src lies at least eight bytes before dst.
-HW_ALWAYS_INLINE void copyWords(unsigned char* dst, const unsigned char* src, unsigned char* end) {
-  store64(dst, load64(src));
-  store64(dst + 8, load64(src + 8));
-  store64(dst + 16, load64(src + 16));
-  store64(dst + 24, load64(src + 24));
-  dst += 32;
-  src += 32;
-  while (dst < end) {
-    store64(dst, load64(src));
-    store64(dst + 8, load64(src + 8));
-    dst += 16;
-    src += 16;
-  }
+// Keeps the compiler from rewriting a copy loop into one of its own, which checks the two
+// ranges for overlap on every match.
+template <class T> HW_ALWAYS_INLINE T opaque(T v) {
+  asm("" : "+r"(v));
+  return v;
 }
 
 // Copies a match of 3..258 bytes from distance bytes back (1..32768, all before dst), by
-// words: up to 37 bytes past the end of the shortest match are written too, 15 once the
-// loop runs. Most matches are short, so the first 32 bytes go without a loop test. A
+// 8-byte words: each reads only bytes already written when it comes from 8 bytes back or
+// more (16-byte vector words measured slower, on text by some 5 percent). Most matches are
+// short, so the first 40 bytes of a match 16 or more bytes back go without a loop test, 32
+// of a nearer one, where a word more would read what the words before it just wrote. A
 // distance below 8 writes its first eight bytes one at a time; the words then come from the
 // nearest multiple of the pattern at least eight bytes back, which holds the same bytes.
+// The most written past the match's end: 37 bytes, from a 3-byte match.
+static_assert(kFastLoopSpill >= 2 + 258 + 37, "two literals and a match, copied");
+
 HW_ALWAYS_INLINE void copyMatch(unsigned char* dst, uint32_t length, uint32_t distance) {
   unsigned char* const end = dst + length;
-  if (distance >= 8) {
-    copyWords(dst, dst - distance, end);
+  const unsigned char* src = dst - distance;
+  if (distance >= 16) {
+    store64(dst, load64(src));
+    store64(dst + 8, load64(src + 8));
+    store64(dst + 16, load64(src + 16));
+    store64(dst + 24, load64(src + 24));
+    store64(dst + 32, load64(src + 32));
+    for (dst = opaque(dst + 40), src += 40; dst < end; dst += 8, src += 8)
+      store64(dst, load64(src));
     return;
   }
   if (distance == 1) {
     const uint64_t v = 0x0101010101010101ull * dst[-1];
-    store64(dst, v);
-    store64(dst + 8, v);
-    store64(dst + 16, v);
-    store64(dst + 24, v);
-    for (dst += 32; dst < end; dst += 16) {
+    for (unsigned char* p = dst; p < dst + 32; p += 8)
+      store64(p, v);
+    for (dst = opaque(dst + 32); dst < end; dst += 8)
       store64(dst, v);
-      store64(dst + 8, v);
-    }
     return;
   }
-  const unsigned char* src = dst - distance;
-  for (int i = 0; i < 8; ++i)
-    dst[i] = src[i];
-  static const uint8_t kStride[8] = {0, 8, 8, 9, 8, 10, 12, 14};
-  copyWords(dst + 8, dst + 8 - kStride[distance], end);
+  if (distance < 8) {
+    for (int i = 0; i < 8; ++i)
+      dst[i] = src[i];
+    static const uint8_t kStride[8] = {0, 8, 8, 9, 8, 10, 12, 14};
+    src = dst + 8 - kStride[distance];
+    dst += 8;
+  }
+  store64(dst, load64(src));
+  store64(dst + 8, load64(src + 8));
+  store64(dst + 16, load64(src + 16));
+  store64(dst + 24, load64(src + 24));
+  for (dst = opaque(dst + 32), src += 32; dst < end; dst += 8, src += 8)
+    store64(dst, load64(src));
 }
 
-// The loop itself, inlined into each build. The bit count lives in the low byte of bits:
-// taking an entry subtracts the whole entry word, whose low byte is the bits it takes, and
-// the bytes above are never read.
+// The loop itself, inlined into each build.
+//
+// Bits. The count lives in the low byte of bits: taking an entry subtracts the whole entry
+// word, whose low byte is the bits it takes, and the bytes above are never read. A refill
+// leaves at least 56 bits counted and all 64 bits of the register holding input; bits taken
+// since then leave the register from the bottom. A turn starts just after a refill, and its
+// codes fit in what the register holds: a literal/length code with its extra bits takes at
+// most 20, a distance code with its extra bits at most 28, so after a length and a distance
+// 16 bits of input remain, enough to look up the next code (the first level reads 11 bits;
+// a sub-table's further bits are read after the next refill). Looking that code up before
+// the refill keeps the refill off the chain from one code to the next.
 HW_ALWAYS_INLINE FastLoopEnd fastLoop(FastLoopState& st) {
   const unsigned char* in = st.in;
   const unsigned char* const inLast = st.inEnd - kFastLoopInput;
@@ -97,36 +111,43 @@ HW_ALWAYS_INLINE FastLoopEnd fastLoop(FastLoopState& st) {
     hold >>= e.word & 63;
     bits -= e.word;
   };
-  // A length or distance entry: its base plus its extra bits, which follow its code bits.
-  auto plainValue = [&](HuffEntry e) {
+  // A length or distance entry: its base plus its extra bits, which follow its code bits in
+  // the input the entry was looked up in.
+  auto plainValue = [](HuffEntry e, uint64_t input) {
     return (e.word >> 16) +
-           static_cast<uint32_t>((hold & ((1ull << (e.word & 63)) - 1)) >> ((e.word >> 8) & 63));
+           static_cast<uint32_t>((input & ((1ull << static_cast<uint8_t>(e.word)) - 1)) >>
+                                 ((e.word >> 8) & 63));
   };
   auto subEntry = [&](const HuffEntry* table, HuffEntry link) {
     return table[(link.word >> 16) + (hold & ((1ull << ((link.word >> 8) & 0xF)) - 1))];
   };
+  auto literal = [](HuffEntry e) { return static_cast<unsigned char>(e.word >> 16); };
 
   if (in > inLast || out >= outStop) return end;
   refill();
   HuffEntry e = lit[hold & kLiteralMask];
-  while (in <= inLast && out < outStop) {
+  // That refill may have passed inLast, and a turn refills twice more: every turn, the
+  // first too, starts at or before it.
+  while (in <= inLast) {
     if (e.isLiteral()) {
+      // Up to three literals from one refill, each code at most 11 bits here.
       take(e);
-      *out++ = static_cast<unsigned char>(e.word >> 16);
+      *out++ = literal(e);
       e = lit[hold & kLiteralMask];
       if (e.isLiteral()) {
         take(e);
-        *out++ = static_cast<unsigned char>(e.word >> 16);
+        *out++ = literal(e);
         e = lit[hold & kLiteralMask];
         if (e.isLiteral()) {
           take(e);
-          *out++ = static_cast<unsigned char>(e.word >> 16);
-          refill();
+          *out++ = literal(e);
           e = lit[hold & kLiteralMask];
-          continue;
+          refill();
+          if (in <= inLast && out < outStop) continue;
+          break;
         }
       }
-      // A length needs a full register again; the entry looked up stays valid.
+      // The entry looked up stays valid; the refill runs while its load is out.
       refill();
     }
     if (e.isExceptional()) {
@@ -135,10 +156,11 @@ HW_ALWAYS_INLINE FastLoopEnd fastLoop(FastLoopState& st) {
         e = subEntry(lit, e);
         if (e.isLiteral()) {
           take(e);
-          *out++ = static_cast<unsigned char>(e.word >> 16);
-          refill();
+          *out++ = literal(e);
           e = lit[hold & kLiteralMask];
-          continue;
+          refill();
+          if (in <= inLast && out < outStop) continue;
+          break;
         }
       }
       if (e.isEndOfBlock()) {
@@ -151,7 +173,7 @@ HW_ALWAYS_INLINE FastLoopEnd fastLoop(FastLoopState& st) {
         break;
       }
     }
-    const uint32_t length = plainValue(e);
+    const uint32_t length = plainValue(e, hold);
     take(e);
 
     HuffEntry d = dist[hold & kDistanceMask];
@@ -165,7 +187,7 @@ HW_ALWAYS_INLINE FastLoopEnd fastLoop(FastLoopState& st) {
         break;
       }
     }
-    const uint32_t distance = plainValue(d);
+    const uint32_t distance = plainValue(d, hold);
     take(d);
     if (distance > static_cast<uint64_t>(out - start)) {
       end = FastLoopEnd::DistanceTooFarBack;
@@ -173,9 +195,10 @@ HW_ALWAYS_INLINE FastLoopEnd fastLoop(FastLoopState& st) {
     }
     unsigned char* const dst = out;
     out += length;
-    refill();
     e = lit[hold & kLiteralMask];
+    refill();
     copyMatch(dst, length, distance);
+    if (in > inLast || out >= outStop) break;
   }
 
   bits &= 0xFF;

@@ -9,10 +9,11 @@
 // fitted, so the register then holds at least 56 bits. That is enough for three literal
 // codes or for a length and a distance with their extra bits (20 + 28 bits), and every
 // table entry says in its low byte how many bits it takes, extra bits included. The next
-// literal/length entry is looked up before a match is copied, so the table load overlaps
-// the copy. Matches are copied by words, spilling past their end into room the caller
-// leaves. The same loop is also built for processors with BMI2 (shifts and masks by a
-// register without the shift-count register) and chosen once, at run time.
+// literal/length entry is looked up before the refill and before a match is copied, so
+// neither stands between one code and the next. Matches are copied by words, spilling past
+// their end into room the caller leaves. The same loop is also built for processors with
+// BMI2 (shifts and masks by a register without the shift-count register) and chosen once,
+// at run time.
 
 #include <cstdint>
 
@@ -25,9 +26,9 @@ constexpr int kLiteralLookupBits = 11;
 constexpr int kDistanceLookupBits = 8;
 // A turn starts only while this many input bytes remain before inEnd.
 constexpr int64_t kFastLoopInput = 16;
-// A turn starts only before outStop, and writes at most this many bytes past it: the
-// longest match and the spill of its last words.
-constexpr uint32_t kFastLoopSpill = 258 + 16;
+// A turn starts only before outStop, and writes at most this many bytes past it: two
+// literals, the longest match and the spill of its copy.
+constexpr uint32_t kFastLoopSpill = 2 + 258 + 40;
 
 struct FastLoopState {
   const unsigned char* in;    // next input byte

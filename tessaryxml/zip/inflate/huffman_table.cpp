@@ -44,31 +44,70 @@ HuffEntry entryFor(const CodeSet& set, int sym, int bits) {
   return makeEntry(0, set.base[sym - set.s], codeBits, codeBits + static_cast<uint32_t>(extra));
 }
 
-// Walks the codes in canonical order, placing each in the root table or in a sub-table
-// opened for its root-bit prefix (zlib's construction: the sub-table is as wide as the
-// remaining code space of that prefix needs). With a null table it only counts the entries.
-// Unused entries stay as the caller initialised them.
-int placeCodes(const CodeSet& set, int root, HuffEntry* table) {
+// Walks the codes in canonical order. A code no longer than the root is stored once, in a
+// table as wide as its length; whenever the length grows, the table is doubled by copying
+// it onto its own end, so that a code of length L ends up at every 2^L-th entry of the root
+// (far fewer stores than writing each of its copies). A longer code goes into the sub-table
+// of its root-bit prefix (zlib's construction: the sub-table is as wide as the remaining
+// code space of that prefix needs). With a null table it only counts the entries. Entries
+// no code takes hold gap.
+int placeCodes(const CodeSet& set, int root, HuffEntry* table, HuffEntry gap) {
   uint16_t count[kMaxBits + 1];
   std::memcpy(count, set.count, sizeof count);
+  int total = 0;
+  for (int len = 1; len <= kMaxBits; ++len)
+    total += count[len];
   const uint32_t mask = (1u << root) - 1;
   uint32_t used = 1u << root;
-  uint32_t huff = 0;  // the current code, bit-reversed
-  uint32_t low = ~0u; // root prefix of the open sub-table
-  uint32_t next = 0;  // offset of the table being filled
-  int curr = root;    // its width
-  int drop = 0;       // root bits already taken before it
+  uint32_t huff = 0; // the current code, bit-reversed
   int len = set.minLen;
   int index = 0;
-  for (;;) {
+  // Moves to the next code: increments the bit-reversed code, and the length when the
+  // codes of this one are used up. False after the last code.
+  auto advance = [&] {
+    uint32_t incr = 1u << (len - 1);
+    while (huff & incr)
+      incr >>= 1;
+    huff = incr ? (huff & (incr - 1)) + incr : 0;
+    ++index;
+    if (--count[len] == 0) {
+      if (len == set.maxLen) return false;
+      while (count[len] == 0)
+        ++len;
+    }
+    return true;
+  };
+
+  int width = 0; // the root table holds this many bits' worth of entries so far
+  auto widen = [&](int bits) {
+    if (width == 0) {
+      table[0] = table[1] = gap;
+      width = 1;
+    }
+    for (; width < bits; ++width)
+      std::memcpy(table + (1u << width), table, sizeof(HuffEntry) << width);
+  };
+  bool more = total > 0;
+  while (more && len <= root) {
+    if (table) {
+      widen(len);
+      table[huff] = entryFor(set, set.sorted[index], len);
+    }
+    more = advance();
+  }
+  if (table) widen(root);
+
+  uint32_t low = ~0u; // root prefix of the open sub-table
+  uint32_t next = 0;  // offset of the sub-table being filled
+  int curr = root;    // its width
+  while (more) {
     // A code longer than the root goes into the sub-table of its root-bit prefix.
-    if (len > root && (huff & mask) != low) {
-      if (drop == 0) drop = root;
+    if ((huff & mask) != low) {
       next += 1u << curr;
-      curr = len - drop;
+      curr = len - root;
       int left = 1 << curr;
-      while (curr + drop < set.maxLen) {
-        left -= count[curr + drop];
+      while (curr + root < set.maxLen) {
+        left -= count[curr + root];
         if (left <= 0) break;
         ++curr;
         left <<= 1;
@@ -82,26 +121,15 @@ int placeCodes(const CodeSet& set, int root, HuffEntry* table) {
           table[next + i] = invalidEntry(curr);
       }
     }
-    const int sym = set.sorted[index];
     if (table) {
-      const HuffEntry here = entryFor(set, sym, len - drop);
-      const uint32_t step = 1u << (len - drop);
+      const HuffEntry here = entryFor(set, set.sorted[index], len - root);
+      const uint32_t step = 1u << (len - root);
       for (uint32_t fill = 1u << curr; fill != 0;) {
         fill -= step;
-        table[next + (huff >> drop) + fill] = here;
+        table[next + (huff >> root) + fill] = here;
       }
     }
-    // Increment the bit-reversed code.
-    uint32_t incr = 1u << (len - 1);
-    while (huff & incr)
-      incr >>= 1;
-    huff = incr ? (huff & (incr - 1)) + incr : 0;
-    ++index;
-    if (--count[len] == 0) {
-      if (len == set.maxLen) break;
-      while (count[len] == 0)
-        ++len;
-    }
+    more = advance();
   }
   return static_cast<int>(used);
 }
@@ -155,15 +183,13 @@ int buildHuffmanTable(const uint8_t* lengths, int n, int s, const uint16_t* base
   }
   *lookupBits = root;
 
-  const int size = placeCodes(set, root, nullptr);
+  // A gap in the code is known to be one once the longest code's bits are in.
+  const HuffEntry gap = invalidEntry(root < set.maxLen ? root : set.maxLen);
+  const int size = placeCodes(set, root, nullptr, gap);
   if (size > 0x8000) return kCodeOverSubscribed; // sub-table offsets must fit an entry
   auto* block = static_cast<HuffEntry*>(std::malloc(sizeof(HuffEntry) * size));
   if (!block) throw std::bad_alloc();
-  // A gap in the code is known to be one once the longest code's bits are in.
-  const HuffEntry gap = invalidEntry(root < set.maxLen ? root : set.maxLen);
-  for (int i = 0; i < (1 << root); ++i)
-    block[i] = gap;
-  placeCodes(set, root, block);
+  placeCodes(set, root, block, gap);
   *table = block;
   return left > 0 ? kCodeIncomplete : kCodeComplete;
 }

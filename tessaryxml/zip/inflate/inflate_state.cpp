@@ -2,6 +2,7 @@
 
 #include "tessaryxml/zip/inflate/fast_loop.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tessaryxml {
@@ -24,6 +25,10 @@ const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
 
 constexpr uint32_t kPiece = InflateState2::kWindowSize;
 static_assert(InflateState2::kSlack >= kFastLoopSpill, "the fast loop's writes past a piece");
+// What the decoder asks a lending sink for, and the most of a room it uses at once (offsets
+// in the run of memory stay 32-bit).
+constexpr uint32_t kLendWant = 4 * kPiece;
+constexpr uint32_t kMostRoom = 1u << 30;
 
 // The distance table of a block without distance codes: every lookup finds an invalid code.
 struct NoCodes {
@@ -87,7 +92,11 @@ void InflateState2::reset() {
   lastBlock_ = false;
   hold_ = 0;
   bits_ = 0;
-  wpos_ = handed_ = 0;
+  output_ = Output::Unknown;
+  base_ = window_;
+  wpos_ = limit_ = handed_ = roomStart_ = 0;
+  roomOpen_ = false;
+  produced_ = 0;
 }
 
 void InflateState2::freeDynamicTables() {
@@ -109,6 +118,9 @@ int InflateState2::inflateChunk(const unsigned char* data, int64_t n, bool isLas
     in_ = data;
     inEnd_ = data ? data + (isLast ? n : (n > 16 ? n - 16 : 0)) : data;
     run();
+    // A lent room may move before the next call: what was written into it goes to the sink
+    // now, bytes decoded before bad data included, as pieces already handed over stay.
+    if (!commitRoom() && mode_ != Mode::Bad) fail(InflateError::SinkRefused);
     if (mode_ == Mode::Bad)
       consumed = -1;
     else if (mode_ == Mode::Done)
@@ -174,6 +186,18 @@ bool InflateState2::decodeSymbol(const HuffEntry* table, int lookupBits, HuffEnt
 
 InflateState2::Step InflateState2::makeRoom() {
   if (!sink_) return fail(InflateError::SinkRefused);
+  if (output_ == Output::Unknown) {
+    // The stream's first byte: a sink that lends now is written into for the whole stream.
+    uint32_t room = 0;
+    uint64_t history = 0;
+    unsigned char* at = sink_->lend(kLendWant, room, history);
+    if (at) return startRoom(at, room);
+    output_ = Output::Own;
+    base_ = window_;
+    limit_ = handed_ + kPiece;
+    return Step::Go;
+  }
+  if (output_ == Output::Lent) return borrowRoom();
   while (wpos_ - handed_ >= kPiece) {
     uint32_t free = 0;
     sink_->freeSpace(free);
@@ -189,10 +213,52 @@ InflateState2::Step InflateState2::makeRoom() {
     wpos_ -= keepFrom;
     handed_ = kPiece;
   }
+  limit_ = handed_ + kPiece;
   return Step::Go;
 }
 
+InflateState2::Step InflateState2::borrowRoom() {
+  if (!commitRoom()) return fail(InflateError::SinkRefused);
+  uint32_t room = 0;
+  uint64_t history = 0;
+  unsigned char* at = sink_->lend(kLendWant, room, history);
+  // A sink that lent once keeps the stream: it may have no room now, but it may not stop
+  // lending, nor keep less of the stream in front of its room than a match may reach.
+  if (!at || history < std::min<uint64_t>(produced_, kPiece))
+    return fail(InflateError::SinkRefused);
+  return startRoom(at, room);
+}
+
+InflateState2::Step InflateState2::startRoom(unsigned char* at, uint32_t room) {
+  // Only this stream's bytes are history: a match may not reach the bytes the sink held
+  // before it.
+  const auto reach = static_cast<uint32_t>(std::min<uint64_t>(produced_, kPiece));
+  output_ = Output::Lent;
+  base_ = at - reach;
+  wpos_ = roomStart_ = reach;
+  limit_ = reach + std::min(room, kMostRoom);
+  roomOpen_ = true;
+  return room > 0 ? Step::Go : Step::Wait;
+}
+
+bool InflateState2::commitRoom() {
+  if (!roomOpen_) return true;
+  const uint32_t n = wpos_ - roomStart_;
+  roomOpen_ = false;
+  roomStart_ = limit_ = wpos_;
+  produced_ += n;
+  return sink_->commit(n);
+}
+
+uint32_t InflateState2::fastStop() const {
+  if (output_ == Output::Own) return limit_;
+  // A lent room has no slack behind it.
+  return limit_ - wpos_ > kFastLoopSpill ? limit_ - kFastLoopSpill : 0;
+}
+
 InflateState2::Step InflateState2::flushRest() {
+  if (output_ == Output::Unknown) return Step::Go; // the stream gave no bytes
+  if (output_ == Output::Lent) return commitRoom() ? Step::Go : fail(InflateError::SinkRefused);
   const Step s = makeRoom();
   if (s != Step::Go) return s;
   const uint32_t count = wpos_ - handed_;
@@ -232,15 +298,52 @@ InflateState2::Step InflateState2::readDynamicTables() {
   return Step::Go;
 }
 
+InflateState2::Step InflateState2::readCodeLengthsFast() {
+  const uint32_t total = hlit_ + hdist_;
+  const uint64_t mask = (1ull << codeLengthBits_) - 1;
+  while (index_ < total && inEnd_ - in_ >= 8) {
+    // The whole bytes that fit above the bits held, from one word: at least 56 bits then,
+    // room for four symbols with their extra bits (7 + 7 each).
+    uint64_t word;
+    std::memcpy(&word, in_, 8);
+    hold_ |= word << bits_;
+    const uint32_t taken = (63 - bits_) >> 3;
+    in_ += taken;
+    bits_ += 8 * taken;
+    for (int k = 0; k < 4 && index_ < total; ++k) {
+      // The code-length code is complete and its table as wide as its longest code, so
+      // every entry is a symbol.
+      const HuffEntry e = codeLengthTable_[hold_ & mask];
+      const uint32_t symbol = e.value();
+      dropBits(e.consume());
+      if (symbol < 16) {
+        lengths_[index_++] = static_cast<uint8_t>(symbol);
+        lastLength_ = static_cast<uint8_t>(symbol);
+        continue;
+      }
+      const uint32_t extra = symbol == 16 ? 2 : symbol == 17 ? 3 : 7;
+      const uint32_t count = (symbol == 18 ? 11 : 3) + peekBits(extra);
+      dropBits(extra);
+      if (index_ + count > total) return fail(InflateError::CodeLengthRepeatTooLong);
+      const uint8_t value = symbol == 16 ? lastLength_ : 0;
+      lastLength_ = value;
+      std::memset(lengths_ + index_, value, count);
+      index_ += count;
+    }
+    // The careful steps read bits above those held as 0.
+    hold_ &= (1ull << bits_) - 1;
+  }
+  return Step::Go;
+}
+
 InflateState2::Step InflateState2::decodeFast() {
-  FastLoopState st{
-      in_,       inEnd_,    hold_, bits_, window_, window_ + wpos_, window_ + pieceEnd(),
-      litTable_, distTable_};
+  FastLoopState st{in_,       inEnd_,    hold_, bits_, base_, base_ + wpos_, base_ + fastStop(),
+                   litTable_, distTable_};
   const FastLoopEnd end = runFastLoop(st);
   in_ = st.in;
   hold_ = st.hold;
   bits_ = st.bits;
-  wpos_ = static_cast<uint32_t>(st.out - window_);
+  wpos_ = static_cast<uint32_t>(st.out - base_);
   switch (end) {
   case FastLoopEnd::NearLimit:
     return Step::Go;
@@ -292,12 +395,12 @@ InflateState2::Step InflateState2::run() {
 
     case Mode::StoredCopy:
       while (storedLeft_ > 0) {
-        if (wpos_ >= pieceEnd()) {
+        if (wpos_ >= limit_) {
           const Step s = makeRoom();
           if (s != Step::Go) return s;
         }
         if (bits_ >= 8) { // whole bytes already in the register come first
-          window_[wpos_++] = static_cast<unsigned char>(hold_);
+          base_[wpos_++] = static_cast<unsigned char>(hold_);
           dropBits(8);
           --storedLeft_;
           continue;
@@ -306,8 +409,8 @@ InflateState2::Step InflateState2::run() {
         if (available == 0) return Step::Wait;
         uint32_t k = storedLeft_;
         if (k > available) k = static_cast<uint32_t>(available);
-        if (k > pieceEnd() - wpos_) k = pieceEnd() - wpos_;
-        std::memcpy(window_ + wpos_, in_, k);
+        if (k > limit_ - wpos_) k = limit_ - wpos_;
+        std::memcpy(base_ + wpos_, in_, k);
         in_ += k;
         wpos_ += k;
         storedLeft_ -= k;
@@ -345,6 +448,10 @@ InflateState2::Step InflateState2::run() {
     }
 
     case Mode::CodeLengths: {
+      if (index_ < hlit_ + hdist_ && inEnd_ - in_ >= 8) {
+        const Step s = readCodeLengthsFast();
+        if (s != Step::Go) return s;
+      }
       if (index_ == hlit_ + hdist_) {
         const Step s = readDynamicTables();
         if (s != Step::Go) return s;
@@ -378,11 +485,14 @@ InflateState2::Step InflateState2::run() {
     }
 
     case Mode::Code: {
-      if (wpos_ >= pieceEnd()) {
+      // A full piece of the own buffer goes to the sink first. A lent room is asked for only
+      // once a byte is to be written: a stream that fills a sink's last room exactly still
+      // has its end-of-block code to read.
+      if (wpos_ >= limit_ && output_ == Output::Own) {
         const Step s = makeRoom();
         if (s != Step::Go) return s;
       }
-      if (inEnd_ - in_ >= kFastLoopInput) {
+      if (inEnd_ - in_ >= kFastLoopInput && wpos_ < fastStop()) {
         const Step s = decodeFast();
         if (s != Step::Go) return s;
         break; // the piece may be full, the block ended or the input near its end
@@ -418,15 +528,15 @@ InflateState2::Step InflateState2::run() {
 
     case Mode::Copy:
       while (copyLength_ > 0) {
-        if (wpos_ >= pieceEnd()) {
+        if (wpos_ >= limit_) {
           const Step s = makeRoom();
           if (s != Step::Go) return s;
         }
         uint32_t k = copyLength_;
-        if (k > pieceEnd() - wpos_) k = pieceEnd() - wpos_;
+        if (k > limit_ - wpos_) k = limit_ - wpos_;
         // Byte by byte, so that an overlapping match repeats its pattern.
-        const unsigned char* src = window_ + wpos_ - copyDistance_;
-        unsigned char* dst = window_ + wpos_;
+        const unsigned char* src = base_ + wpos_ - copyDistance_;
+        unsigned char* dst = base_ + wpos_;
         for (uint32_t i = 0; i < k; ++i)
           dst[i] = src[i];
         wpos_ += k;
@@ -436,11 +546,11 @@ InflateState2::Step InflateState2::run() {
       break;
 
     case Mode::Literal:
-      if (wpos_ >= pieceEnd()) {
+      if (wpos_ >= limit_) {
         const Step s = makeRoom();
         if (s != Step::Go) return s;
       }
-      window_[wpos_++] = literal_;
+      base_[wpos_++] = literal_;
       mode_ = Mode::Code;
       break;
 

@@ -3,13 +3,17 @@
 // InflateState2: the component's own decoder of raw deflate data (RFC 1951), fed chunk by
 // chunk and able to stop wherever it runs short of input or its sink runs short of room.
 //
-// Design. Decoded bytes go into a buffer of several 32768-byte pieces that doubles as the
-// history for matches. The sink receives the stream in those pieces: each one as soon as it
-// is full, and only when the sink has room for all of it; the last, shorter one at the end.
-// When the buffer's last piece has gone to the sink, its bytes (the whole history a match
-// may reach) move to the front and decoding goes on behind them, so every match source lies
-// before its destination in one flat run of bytes. Bits are held in a 64-bit register kept
-// in the state, so a call may stop between any two bits and the next call goes on from the
+// Design. Decoded bytes go into one flat run of memory that also holds the history for
+// matches, so every match source lies before its destination. Where the sink lends room in
+// its own memory (a buffer that keeps the whole stream), that room is the run: the decoder
+// writes straight into it, with the sink's earlier bytes of the stream in front as the
+// history, and says at the end of each call, and whenever the room is full, how much it
+// wrote. Otherwise the run is the decoder's own buffer of several 32768-byte pieces, and
+// the sink receives the stream in those pieces: each one as soon as it is full, and only
+// when the sink has room for all of it; the last, shorter one at the end. When the buffer's
+// last piece has gone to the sink, its bytes (the whole history a match may reach) move to
+// the front and decoding goes on behind them. Bits are held in a 64-bit register kept in
+// the state, so a call may stop between any two bits and the next call goes on from the
 // byte it was told.
 //
 // Two decoding loops share that state. The fast loop (fast_loop.h) runs while at least 16
@@ -19,9 +23,10 @@
 // letting the last words run past the match's end into bytes not yet decoded (slack bytes
 // behind the last piece keep those writes inside the buffer). The careful loop takes one
 // byte at a time and handles every other case: headers, stored blocks, the last bytes of a
-// chunk, a full piece the sink cannot take yet. Every check on the input is an explicit,
-// named test; the decoder reads only the bytes it was given and never writes outside its
-// buffer.
+// chunk, a full piece the sink cannot take yet, the last bytes of a lent room. Every check
+// on the input is an explicit, named test; the decoder reads only the bytes it was given and
+// never writes outside its buffer or the room it was lent, nor reads before the stream's
+// first byte.
 
 #include <cstdint>
 
@@ -64,8 +69,9 @@ public:
   void setSink(DataSink* sink);
   // Decodes from the n bytes at data. consumed: where the next call must start its data; n
   // once the stream has ended and all its bytes are in the sink; -1 for data that is not
-  // valid deflate data (or a sink that refused a write). Unless isLast, the last 16 bytes of
-  // the chunk are left for the next call. Answers 1, or 0 when an exception ended the call.
+  // valid deflate data (or a sink that refused a write or stopped lending). Unless isLast,
+  // the last 16 bytes of the chunk are left for the next call. Answers 1, or 0 when an
+  // exception ended the call.
   int inflateChunk(const unsigned char* data, int64_t n, bool isLast, int64_t& consumed);
 
   // The final block has been decoded and every byte handed to the sink.
@@ -94,13 +100,19 @@ private:
   void reset();
   Step run();
   Step fail(InflateError e);
-  // Hands every full piece to the sink and, once the buffer's last piece has gone, moves
-  // the history to the front; Wait when the sink has no room for a full piece.
+  // Makes room behind the write position. Lending: tells the sink what was written into
+  // its room and asks for more. Otherwise: hands every full piece to the sink and, once the
+  // buffer's last piece has gone, moves the history to the front. Wait when the sink takes
+  // nothing now.
   Step makeRoom();
-  // Hands the bytes of an unfinished piece to the sink at the end of the stream.
+  Step borrowRoom();
+  Step startRoom(unsigned char* at, uint32_t room);
+  // Hands the bytes not yet in the sink to it at the end of the stream.
   Step flushRest();
-  // The piece being filled ends here; the careful loop writes only before it.
-  uint32_t pieceEnd() const { return handed_ + kWindowSize; }
+  // Tells a lending sink what was written into its room; the room is then closed.
+  bool commitRoom();
+  // The fast loop starts a turn only before this, so that its writes past it stay in room.
+  uint32_t fastStop() const;
   bool pullByte();
   bool needBits(uint32_t n);
   uint32_t peekBits(uint32_t n) const { return static_cast<uint32_t>(hold_ & ((1ull << n) - 1)); }
@@ -112,6 +124,8 @@ private:
   // out first.
   bool decodeSymbol(const HuffEntry* table, int lookupBits, HuffEntry& entry, uint32_t& value);
   Step decodeFast();
+  // Code lengths of a dynamic header while eight input bytes remain.
+  Step readCodeLengthsFast();
   Step readDynamicTables();
   void endBlock();
   void freeDynamicTables();
@@ -149,10 +163,21 @@ private:
   uint32_t copyDistance_ = 0;
   uint8_t literal_ = 0;
 
-  // Buffer: bytes [0, wpos_) are decoded (all of them history a match may reach), and bytes
-  // [handed_, wpos_) are not yet in the sink; handed_ is a multiple of the window size.
+  // Output: base_ is the run of memory written into, the decoder's buffer or the front of
+  // the history in front of a lent room. Bytes [0, wpos_) of it are decoded (all of them
+  // history a match may reach), and the careful loop writes only before limit_. Own buffer:
+  // bytes [handed_, wpos_) are not yet in the sink, handed_ is a multiple of the window size
+  // and limit_ the end of the piece being filled. Lent room: it starts at roomStart_ and
+  // ends at limit_; it is closed (limit_ == wpos_) between calls, as the sink may move it.
+  enum class Output : uint8_t { Unknown, Own, Lent };
+  Output output_ = Output::Unknown;
+  unsigned char* base_ = nullptr;
   uint32_t wpos_ = 0;
+  uint32_t limit_ = 0;
   uint32_t handed_ = 0;
+  uint32_t roomStart_ = 0;
+  bool roomOpen_ = false;
+  uint64_t produced_ = 0; // bytes of the stream committed to a lending sink
   unsigned char window_[kBufferSize + kSlack];
 };
 

@@ -76,6 +76,32 @@ bool DataBufferSink::write(const unsigned char* bytes, uint32_t n) {
   return buffer->append(bytes, n) == before + n;
 }
 
+unsigned char* DataBufferSink::lend(uint32_t want, uint32_t& room, uint64_t& history) {
+  room = 0;
+  history = 0;
+  if (!buffer) return nullptr;
+  const uint64_t size = buffer->getSize();
+  const uint64_t most = UINT32_MAX;
+  if (buffer->capacity() - size < want || buffer->isBorrowed()) {
+    const uint64_t grown = std::min(most, std::max(size + want, size + size / 2));
+    if (grown == size || !buffer->ensureCapacity(static_cast<uint32_t>(grown))) {
+      const uint64_t exact = std::min(most, size + want);
+      if (exact == size || !buffer->ensureCapacity(static_cast<uint32_t>(exact))) return nullptr;
+    }
+  }
+  unsigned char* block = buffer->mutableData();
+  if (!block) return nullptr;
+  room = buffer->capacity() - static_cast<uint32_t>(size);
+  history = size;
+  return block + size;
+}
+
+bool DataBufferSink::commit(uint32_t n) {
+  if (!buffer) return n == 0;
+  const uint64_t size = uint64_t{buffer->getSize()} + n;
+  return size <= buffer->capacity() && buffer->setLength(static_cast<uint32_t>(size));
+}
+
 bool MemoryDataSink::write(const unsigned char* bytes, uint32_t n) {
   const uint32_t taken = ring.write(bytes, n);
   total += taken;

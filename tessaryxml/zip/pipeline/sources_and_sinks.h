@@ -70,6 +70,10 @@ public:
     free = 2147483647;
     return true;
   }
+  // Lends the buffer's spare room, grown by half its length at least when it has less than
+  // want; every byte the buffer held lies in front of it. Null when it cannot grow.
+  unsigned char* lend(uint32_t want, uint32_t& room, uint64_t& history) override;
+  bool commit(uint32_t n) override;
 
   DataBuffer* buffer; // borrowed
 };

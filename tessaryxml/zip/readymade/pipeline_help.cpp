@@ -1,5 +1,6 @@
 #include "tessaryxml/zip/readymade/pipeline_help.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -21,7 +22,9 @@ MemoryDataSource memorySource(const unsigned char* bytes, uint64_t n) {
 }
 
 // Hands bytes on to the sink behind it until they would pass the limit, and refuses the
-// write that would: the inflater then stops with the data marked bad.
+// write (or the commit) that would: the inflater then stops with the data marked bad. The
+// room it lends reaches one byte past the limit, so that a stream that goes on is caught at
+// its first byte too many, and one that ends at the limit is not.
 class LimitedSink : public DataSink {
 public:
   LimitedSink(DataSink& inner, uint64_t limit) : inner_(inner), limit_(limit) {}
@@ -36,6 +39,23 @@ public:
   }
   uint64_t pendingBytes() override { return inner_.pendingBytes(); }
   bool freeSpace(uint32_t& free) override { return inner_.freeSpace(free); }
+  unsigned char* lend(uint32_t want, uint32_t& room, uint64_t& history) override {
+    const uint64_t upTo = limit_ - total;
+    const uint64_t left = upTo == UINT64_MAX ? upTo : upTo + 1;
+    unsigned char* at =
+        inner_.lend(static_cast<uint32_t>(std::min<uint64_t>(want, left)), room, history);
+    if (room > left) room = static_cast<uint32_t>(left);
+    return at;
+  }
+  bool commit(uint32_t n) override {
+    if (n > limit_ - total) {
+      passed = true;
+      return false;
+    }
+    if (!inner_.commit(n)) return false;
+    total += n;
+    return true;
+  }
 
   bool passed = false;
 
@@ -209,8 +229,7 @@ bool PipelineHelp::inflateMemoryToFile(const unsigned char* bytes, uint64_t n, F
   return runInflate(bytes, n, sink);
 }
 
-bool PipelineHelp::inflateMemoryToBuffer(const unsigned char* bytes, uint64_t n,
-                                         DataBuffer& out) {
+bool PipelineHelp::inflateMemoryToBuffer(const unsigned char* bytes, uint64_t n, DataBuffer& out) {
   DataBufferSink sink(&out);
   return runInflate(bytes, n, sink);
 }

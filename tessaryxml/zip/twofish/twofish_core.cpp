@@ -136,7 +136,8 @@ uint32_t rsWord(const unsigned char* m) {
 
 // The four lookups are combined as two pairs, so that the result waits on two exclusive ors
 // after the last lookup rather than three. An empty asm statement marks each pair as made,
-// or the compiler would chain the four into one line again.
+// or the compiler would chain the four into one line again; it keeps the order of a
+// round's sums the same way.
 inline uint32_t pairDone(uint32_t v) {
 #if defined(__GNUC__)
   asm("" : "+r"(v));
@@ -160,8 +161,11 @@ inline uint32_t g1(const KeySchedule& ks, uint32_t x) {
 // N blocks at once, each round issued for every block before the next: the rounds of one
 // block wait on their table lookups, those of different blocks do not wait on each other.
 // The loops are unrolled, so that the blocks' words stay in registers.
-// Encrypting, the round keys go into t1's terms first: t1's input word skipped the rotation
-// that t0's took, so t1 is ready a step earlier and the key's addition costs t0 nothing.
+// Encrypting, t1 comes first: a round's eight loads are more than the processor starts in
+// one cycle, so those issued first come back first. t1 is made ready before t0 that way
+// (its input word also skipped the rotation that t0's took), both its sums with the round
+// keys are taken while t0's loads are still out, and t0 then needs one addition each.
+// Decrypting runs several blocks at once, where the order gains nothing.
 template <size_t N>
 inline __attribute__((always_inline)) void encryptLanes(const KeySchedule& ks,
                                                         crypt::Words16 (&b)[N]) {
@@ -178,15 +182,15 @@ inline __attribute__((always_inline)) void encryptLanes(const KeySchedule& ks,
   for (int r = 0; r < 16; r += 2) {
 #pragma GCC unroll 8
     for (size_t l = 0; l < N; ++l) {
-      const uint32_t t0 = g0(ks, x0[l]), t1 = g1(ks, x1[l]);
-      const uint32_t u = t1 + k[8 + 2 * r], v = 2 * t1 + k[9 + 2 * r];
+      const uint32_t t1 = pairDone(g1(ks, x1[l])), t0 = g0(ks, x0[l]);
+      const uint32_t u = pairDone(t1 + k[8 + 2 * r]), v = pairDone(2 * t1 + k[9 + 2 * r]);
       x2[l] = rotr32(x2[l] ^ (t0 + u), 1);
       x3[l] = rotl32(x3[l], 1) ^ (t0 + v);
     }
 #pragma GCC unroll 8
     for (size_t l = 0; l < N; ++l) {
-      const uint32_t t0 = g0(ks, x2[l]), t1 = g1(ks, x3[l]);
-      const uint32_t u = t1 + k[10 + 2 * r], v = 2 * t1 + k[11 + 2 * r];
+      const uint32_t t1 = pairDone(g1(ks, x3[l])), t0 = g0(ks, x2[l]);
+      const uint32_t u = pairDone(t1 + k[10 + 2 * r]), v = pairDone(2 * t1 + k[11 + 2 * r]);
       x0[l] = rotr32(x0[l] ^ (t0 + u), 1);
       x1[l] = rotl32(x1[l], 1) ^ (t0 + v);
     }

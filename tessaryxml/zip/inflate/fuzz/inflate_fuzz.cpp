@@ -1,7 +1,9 @@
 // The component's raw deflate decoder on any bytes, once whole and once in small chunks fed
-// the way callers must feed it; both must agree whenever the stream ends. Then the one-call
-// inflate under a limit: it never hands on more than the limit, succeeds exactly when the
-// whole stream ends within it, and blames the limit only when the stream gives more.
+// the way callers must feed it, and once into small lent rooms; all must agree whenever the
+// stream ends. Then the one-call inflate under a limit: it never hands on more than the
+// limit, succeeds exactly when the whole stream ends within it, and blames the limit only
+// when the stream gives more.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +30,38 @@ struct CollectingSink : DataSink {
     return true;
   }
   std::vector<unsigned char> data;
+};
+
+// Lends rooms of a set size, each in a block exactly as large as the history in front of it
+// (at most what a match may reach) and the room, so that a write past the room or a read
+// before the history is caught.
+struct LendingSink : DataSink {
+  explicit LendingSink(uint32_t roomSize) : room_(roomSize) {}
+  bool write(const unsigned char*, uint32_t) override { return false; }
+  uint64_t pendingBytes() override { return 0; }
+  bool freeSpace(uint32_t& free) override {
+    free = 1u << 20;
+    return true;
+  }
+  unsigned char* lend(uint32_t, uint32_t& room, uint64_t& history) override {
+    history = std::min<uint64_t>(data.size(), 32768);
+    room = room_;
+    block_.reset(new unsigned char[history + room]);
+    if (history > 0) std::memcpy(block_.get(), data.data() + data.size() - history, history);
+    front_ = block_.get() + history;
+    return front_;
+  }
+  bool commit(uint32_t n) override {
+    if (n > room_ || data.size() + n > (64u << 20)) return false;
+    data.insert(data.end(), front_, front_ + n);
+    return true;
+  }
+  std::vector<unsigned char> data;
+
+private:
+  uint32_t room_;
+  std::unique_ptr<unsigned char[]> block_;
+  unsigned char* front_ = nullptr;
 };
 
 } // namespace
@@ -75,6 +109,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (a->streamEnded() && b->streamEnded() && whole.data != pieces.data) std::abort();
   if (a->streamEnded() && !failed && !b->streamEnded() && b->error() == InflateError::None)
     std::abort();
+
+  // Straight into lent rooms of a size the first byte picks, when the output is small
+  // enough that copying history into every room stays cheap.
+  if (whole.data.size() <= (1u << 20)) {
+    LendingSink lent(1 + (chunk * 97) % 3000);
+    auto c = std::make_unique<InflateState2>();
+    c->setSink(&lent);
+    c->inflateChunk(data, static_cast<int64_t>(size), true, consumed);
+    if (c->streamEnded() != a->streamEnded()) std::abort();
+    if (c->streamEnded() && lent.data != whole.data) std::abort();
+  }
 
   PipelineHelp help;
   help.inflateLimit = 1 + (size * 2654435761u) % (1u << 16);

@@ -44,13 +44,10 @@ Result inflateWhole(const Bytes& in) {
 
 // Feeds the stream in chunks of the given size the way a caller must: every call starts at
 // the byte the previous one reported, and only the call holding the stream's end is last.
-Bytes inflateInChunks(const Bytes& in, size_t chunk, bool& ended) {
-  RecordingSink sink;
-  auto inflater = std::make_unique<InflateState2>();
-  inflater->setSink(&sink);
+// True when the stream ended.
+bool feedInChunks(InflateState2& inflater, const Bytes& in, size_t chunk) {
   Bytes held;
   size_t fed = 0;
-  ended = false;
   for (int guard = 0; guard < 1000000; ++guard) {
     const size_t take = std::min(chunk, in.size() - fed);
     held.insert(held.end(), in.begin() + static_cast<std::ptrdiff_t>(fed),
@@ -58,12 +55,19 @@ Bytes inflateInChunks(const Bytes& in, size_t chunk, bool& ended) {
     fed += take;
     const bool last = fed == in.size();
     int64_t consumed = 0;
-    inflater->inflateChunk(held.data(), static_cast<int64_t>(held.size()), last, consumed);
-    if (consumed < 0) return sink.data;
+    inflater.inflateChunk(held.data(), static_cast<int64_t>(held.size()), last, consumed);
+    if (consumed < 0) return false;
     held.erase(held.begin(), held.begin() + consumed);
     if (last) break;
   }
-  ended = inflater->streamEnded();
+  return inflater.streamEnded();
+}
+
+Bytes inflateInChunks(const Bytes& in, size_t chunk, bool& ended) {
+  RecordingSink sink;
+  auto inflater = std::make_unique<InflateState2>();
+  inflater->setSink(&sink);
+  ended = feedInChunks(*inflater, in, chunk);
   return sink.data;
 }
 
@@ -619,6 +623,134 @@ TEST(InflateHazards, RandomBytesNeverReadOrWriteOutOfBoundsAndAgreeWithZlib) {
       ASSERT_TRUE(r.out == viaZlib) << i;
     }
   }
+}
+
+// ---- A sink that lends room: the decoder writes into it directly, in rooms of any size.
+
+TEST(InflateState2, ALendingSinkGetsTheStreamInRoomsOfAnySize) {
+  const Bytes shortText = text(3000, 40);
+  const Bytes longText = text(150000, 41);
+  const Bytes noise = randomBytes(70000, 42);
+  const struct {
+    const char* name;
+    const Bytes& plain;
+    Bytes packed;
+    std::vector<uint32_t> rooms;
+    std::vector<size_t> chunks;
+  } cases[] = {
+      {"short text", shortText, zlibDeflate(shortText, 6), {1, 2, 7}, {5, 100000}},
+      {"text",
+       longText,
+       zlibDeflate(longText, 6),
+       {299, 300, 301, 4096, 1u << 20},
+       {37, 4096, 1u << 20}},
+      {"records",
+       records(100000, 43),
+       zlibDeflate(records(100000, 43), 6),
+       {301, 1u << 20},
+       {1u << 20}},
+      {"stored", noise, zlibDeflate(noise, 0), {7000, 1u << 20}, {4096}},
+  };
+  for (const auto& c : cases) {
+    for (uint32_t room : c.rooms) {
+      for (size_t chunk : c.chunks) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.name << ", rooms of " << room << ", chunks of " << chunk);
+        LendingSink sink;
+        sink.roomSize = room;
+        auto inflater = std::make_unique<InflateState2>();
+        inflater->setSink(&sink);
+        ASSERT_TRUE(feedInChunks(*inflater, c.packed, chunk));
+        EXPECT_TRUE(sink.data == c.plain);
+        EXPECT_EQ(sink.writesTried, 0);
+        for (uint32_t n : sink.commits)
+          ASSERT_LE(n, room);
+      }
+    }
+  }
+}
+
+TEST(InflateState2, AStreamThatFillsTheOnlyRoomExactlyEnds) {
+  // The end-of-block code comes after the room's last byte: it needs no room of its own.
+  for (const Bytes& plain : {text(50000, 46), randomBytes(1000, 47), bytesOf("x")}) {
+    SCOPED_TRACE(plain.size());
+    LendingSink sink;
+    sink.roomSize = static_cast<uint32_t>(plain.size());
+    sink.lendsLeft = 1;
+    InflateState2 inflater;
+    inflater.setSink(&sink);
+    const Bytes packed = zlibDeflate(plain, 6);
+    int64_t consumed = 0;
+    inflater.inflateChunk(packed.data(), static_cast<int64_t>(packed.size()), true, consumed);
+    EXPECT_TRUE(inflater.streamEnded());
+    EXPECT_TRUE(sink.data == plain);
+  }
+}
+
+TEST(InflateHazards, ALendingSinkThatKeepsTooLittleOrStopsLendingIsRefused) {
+  const Bytes input = text(100000, 44);
+  const Bytes packed = zlibDeflate(input, 6);
+  const struct {
+    const char* name;
+    uint64_t keep;
+    int64_t lends;
+  } cases[] = {
+      {"keeps 1000 bytes in front of its rooms", 1000, -1},
+      {"stops lending after two rooms", UINT64_MAX, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LendingSink sink;
+    sink.roomSize = 5000;
+    sink.keep = c.keep;
+    sink.lendsLeft = c.lends;
+    InflateState2 inflater;
+    inflater.setSink(&sink);
+    int64_t consumed = 0;
+    inflater.inflateChunk(packed.data(), static_cast<int64_t>(packed.size()), true, consumed);
+    EXPECT_EQ(consumed, -1);
+    EXPECT_EQ(inflater.error(), InflateError::SinkRefused);
+    // What it took before is the stream as far as it went.
+    ASSERT_LT(sink.data.size(), input.size());
+    EXPECT_TRUE(std::equal(sink.data.begin(), sink.data.end(), input.begin()));
+  }
+}
+
+TEST(InflateState2, WaitsForALendingSinkWithoutRoomAndResumes) {
+  const Bytes input = text(120000, 45);
+  const Bytes packed = zlibDeflate(input, 6);
+  LendingSink sink;
+  sink.roomSize = 10000;
+  sink.emptyLends = 3;
+  InflateState2 inflater;
+  inflater.setSink(&sink);
+  size_t at = 0;
+  int calls = 0;
+  for (; calls < 100 && !inflater.streamEnded(); ++calls) {
+    int64_t consumed = 0;
+    inflater.inflateChunk(packed.data() + at, static_cast<int64_t>(packed.size() - at), true,
+                          consumed);
+    ASSERT_GE(consumed, 0);
+    if (!inflater.streamEnded()) at += static_cast<size_t>(consumed);
+  }
+  EXPECT_EQ(sink.emptyLends, 0);
+  EXPECT_GT(calls, 3); // each room-less lend ended a call
+  EXPECT_TRUE(inflater.streamEnded());
+  EXPECT_TRUE(sink.data == input);
+}
+
+TEST(InflateHazards, AMatchCannotReachBytesTheSinkHeldBeforeTheStream) {
+  // The sink already holds "abc"; the stream's first item copies 3 bytes from 3 back.
+  LendingSink sink;
+  sink.data = bytesOf("abc");
+  const Bytes stream = fixedBlock({}, 257, 2);
+  InflateState2 inflater;
+  inflater.setSink(&sink);
+  int64_t consumed = 0;
+  inflater.inflateChunk(stream.data(), static_cast<int64_t>(stream.size()), true, consumed);
+  EXPECT_EQ(consumed, -1);
+  EXPECT_EQ(inflater.error(), InflateError::DistanceTooFarBack);
+  EXPECT_EQ(sink.data, bytesOf("abc"));
 }
 
 } // namespace
