@@ -340,6 +340,11 @@ class TextWidget : public QLineEdit {
 public:
   explicit TextWidget(Control* c) : control_(c) {
     setFrame(false);
+    // Filled with its back colour before the style draws, whatever the style:
+    // Qt then takes it as opaque and no longer paints its container beneath
+    // it on every change of its text.
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
     connect(this, &QLineEdit::textChanged, [this] {
       if (control_ && !quiet) control_->raiseChange();
     });

@@ -387,5 +387,36 @@ TEST(Repaint, BoxesWithRegionsAreRepaintedByTheirContainerAsOneRectangle) {
   EXPECT_EQ(onScreen(f), grab(f));
 }
 
+TEST(Repaint, ANewTextInATextBoxRepaintsTheTextBoxAndNotTheBoxBelow) {
+  struct Values : TestForm {
+    PictureBox panel{*this, "Picture1"};
+    TextBox value{panel, "Text1"};
+    Values() {
+      panel.setPixelGeometry(10, 10, 120, 60);
+      panel.setBackColor(0x203040);
+      value.setPixelGeometry(20, 20, 40, 19);
+      value.setBackColor(0xE0E0E0);
+      value.setText("12");
+      Show();
+    }
+  } f;
+  processEvents();
+  PaintCounter panel, value;
+  f.containerWidget()->installEventFilter(&panel);
+  f.panel.widget()->installEventFilter(&panel);
+  f.value.widget()->installEventFilter(&value);
+  for (const char* text : {"255", "7", ""}) {
+    SCOPED_TRACE(text);
+    panel.paints = value.paints = 0;
+    f.value.setText(text);
+    processEvents();
+    EXPECT_EQ(value.paints, 1);
+    EXPECT_EQ(panel.paints, 0);
+    // The text box covers its whole rectangle: the screen holds nothing of
+    // an earlier paint there.
+    EXPECT_EQ(onScreen(f), grab(f));
+  }
+}
+
 } // namespace
 } // namespace forms::testing
