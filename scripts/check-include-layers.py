@@ -74,7 +74,7 @@ def self_test():
             return 1
 
         write("huewright/colour/views.cpp", '#include "huewright/shell/main_window.h"\n')
-        write("huewright/lists/page.h", '#  include "huewright/decorator/rooms.h"\n')
+        write("huewright/lists/page.h", '#  include "huewright/decorator/scene_store.h"\n')
         write("huewright/shell/CMakeLists.txt", "add_library(b STATIC ../colour/mixer.cpp)\n")
         write("huewright/extra/thing.cpp", "\n")
         write("platform/gdi/dc.cpp", '#include "huewright/core/state.h"\n')

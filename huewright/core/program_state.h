@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "huewright/core/rooms.h"
 #include "huewright/core/undo_stack.h"
 
 namespace forms {
@@ -162,7 +163,7 @@ struct WebState {
 // undoDepth.
 struct DecoratorState {
   int16_t decoratorRoom = 3;
-  std::array<int16_t, 16> facetCounts{5, 8, 5, 6, 12, 3, 8, 7, 5, 8, 0, 0, 0, 0, 0, 0};
+  std::array<int16_t, 16> facetCounts = facetCountsByRoom();
   std::array<int32_t, 16> facetColors{-1, -1, -1, -1, -1, -1, -1, -1,
                                       -1, -1, -1, -1, -1, -1, -1, -1};
   int16_t colorizeBrightnessOffset = 75;
@@ -197,7 +198,7 @@ inline ShellState shellState;
 // The number of facets of the current room, 0 when there is no room.
 inline int16_t facetCountOfRoom() {
   const int16_t room = decoratorState.decoratorRoom;
-  return room >= 1 && room <= 8 ? decoratorState.facetCounts[static_cast<size_t>(room)] : 0;
+  return isRoom(room) ? decoratorState.facetCounts[static_cast<size_t>(room)] : 0;
 }
 
 // Makes both export arrays hold entry n and one spare slot.

@@ -7,7 +7,7 @@
 
 #include "huewright/core/program_state.h"
 #include "huewright/decorator/colour_list_page.h"
-#include "huewright/decorator/rooms.h"
+#include "huewright/core/rooms.h"
 #include "huewright/output/output_choice_window.h"
 #include "huewright/output/output_picture.h"
 #include "huewright/output/picture_capture.h"

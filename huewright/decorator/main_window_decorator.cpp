@@ -10,7 +10,7 @@
 #include "huewright/colour/color_converter.h"
 #include "huewright/core/program_state.h"
 #include "huewright/decorator/dib_section_256.h"
-#include "huewright/decorator/rooms.h"
+#include "huewright/core/rooms.h"
 #include "huewright/decorator/scene_store.h"
 #include "huewright/resources/skin_pictures.h"
 #include "huewright/window/main_window.h"

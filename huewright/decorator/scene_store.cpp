@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "huewright/decorator/rooms.h"
+#include "huewright/core/rooms.h"
 #include "huewright/resources/skin_pictures.h"
 #include "platform/system/resources.h"
 #include "platform/vbrt/runtime_error.h"

@@ -4,7 +4,7 @@
 
 #include "huewright/core/settings_model.h"
 #include "huewright/core/xml_client.h"
-#include "huewright/decorator/rooms.h"
+#include "huewright/core/rooms.h"
 
 namespace huewright {
 

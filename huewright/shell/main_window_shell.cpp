@@ -9,7 +9,7 @@
 #include "huewright/colour/color_text.h"
 #include "huewright/core/program_state.h"
 #include "huewright/core/settings_model.h"
-#include "huewright/decorator/rooms.h"
+#include "huewright/core/rooms.h"
 #include "huewright/lists/palette_file.h"
 #include "huewright/output/printer_select_window.h"
 #include "huewright/shell/options_window.h"
@@ -126,7 +126,7 @@ void Form1::restoreSettings() {
   // files: the page shows no scene and the number is never used as an index.
   decoratorState.decoratorRoom = readSettingInt16(kSettings, "dec_whichroom", 3);
   Picture91.setVisible(false);
-  decoratorState.facetCounts = {5, 8, 5, 6, 12, 3, 8, 7, 5, 8, 0, 0, 0, 0, 0, 0};
+  decoratorState.facetCounts = facetCountsByRoom();
   decoratorState.facetColors.fill(-1);
   for (int16_t i = 0; i < facetCountOfRoom(); ++i)
     decoratorState.facetColors[static_cast<size_t>(i)] =

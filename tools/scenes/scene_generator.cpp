@@ -28,7 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "huewright/decorator/rooms.h"
+#include "huewright/core/rooms.h"
 #include "tools/scenes/scene_drawing.h"
 #include "tools/skin/region_rows.h"
 #include "tools/skin/skin_archive.h"

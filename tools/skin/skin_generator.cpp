@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "huewright/colour/export_formats.h"
-#include "huewright/decorator/rooms.h"
+#include "huewright/core/rooms.h"
 #include "huewright/shell/main_window_layout.h"
 #include "tools/scenes/scene_drawing.h"
 #include "tools/skin/region_rows.h"

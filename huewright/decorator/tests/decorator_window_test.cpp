@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "huewright/core/settings_model.h"
-#include "huewright/decorator/rooms.h"
+#include "huewright/core/rooms.h"
 #include "huewright/shell/tests/program_fixture.h"
 #include "platform/gdi/gdi.h"
 

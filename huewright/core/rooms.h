@@ -93,6 +93,14 @@ static_assert([] {
   return true;
 }());
 
+// The facet counts as the program state keeps them: by room number 1..8, other places 0.
+constexpr std::array<int16_t, 16> facetCountsByRoom() {
+  std::array<int16_t, 16> counts{};
+  for (int room = 1; room <= kRoomCount; ++room)
+    counts[static_cast<size_t>(room)] = kFacetCounts[static_cast<size_t>(room - 1)];
+  return counts;
+}
+
 // Rooms are 1..8; any other number is no room and never an index.
 constexpr bool isRoom(int room) {
   return room >= 1 && room <= kRoomCount;
