@@ -7,7 +7,7 @@ GEN     := -G Ninja
 FUZZ_TEST_SECONDS ?= 5
 FUZZ_SECONDS      ?= 300
 
-.PHONY: all deps test run install uninstall bench build-release build-fuzz fuzz clean
+.PHONY: all deps test run install uninstall bench build-release build-fuzz fuzz tidy clean
 
 all: build-release
 
@@ -65,6 +65,13 @@ uninstall:
 
 # Benchmarks: optimised build with the peers of scripts/bench-packages; each prints its
 # figures, and a summary of every ratio against a peer closes the run.
+# clang-tidy with the repository's checks on the C++ sources changed since the branch left
+# main (`make tidy BASE=<commit>` for another base), over the test build.
+tidy: deps
+	@cmake -S . -B $(BUILD)/test $(GEN) -DCMAKE_BUILD_TYPE=Debug -DHW_SANITIZE=ON >/dev/null
+	@cmake --build $(BUILD)/test -j $(JOBS)
+	@BUILD_DIR=$(BUILD)/test scripts/tidy-changed $(BASE)
+
 bench:
 	@scripts/install-deps --bench
 	@cmake -S . -B $(BUILD)/release $(GEN) -DCMAKE_BUILD_TYPE=Release -DHW_BUILD_BENCH=ON >/dev/null

@@ -58,6 +58,27 @@ using EventHandlers = std::tuple<
     std::function<void(Control& Source, float X, float Y, int16_t State)>>;
 struct ControlEvents;
 
+// Owns a control's table of handlers. A plain pointer keeps ControlEvents standard-layout, on
+// which the handles' arithmetic rests, under every compiler: with a unique_ptr clang's library
+// reading does not grant it.
+class HandlerTable {
+public:
+  HandlerTable() = default;
+  HandlerTable(const HandlerTable&) = delete;
+  HandlerTable& operator=(const HandlerTable&) = delete;
+  ~HandlerTable() { delete table_; }
+  explicit operator bool() const { return table_ != nullptr; }
+  EventHandlers& operator*() const { return *table_; }
+  // The table, made when first asked for.
+  EventHandlers& made() {
+    if (!table_) table_ = new EventHandlers();
+    return *table_;
+  }
+
+private:
+  EventHandlers* table_ = nullptr;
+};
+
 template <size_t Slot> class Event {
 public:
   Event() = default;
@@ -85,7 +106,7 @@ struct ControlEvents {
   Event<10> KeyPress;
   Event<11> DragDrop;
   Event<12> DragOver;
-  std::unique_ptr<EventHandlers> handlers; // none until a handler is assigned
+  HandlerTable handlers; // none until a handler is assigned
 };
 static_assert(std::is_standard_layout_v<ControlEvents>);
 static_assert(offsetof(ControlEvents, Click) == 0 && offsetof(ControlEvents, Change) == 4 &&
@@ -98,9 +119,7 @@ template <size_t Slot> ControlEvents& Event<Slot>::owner() const {
 }
 
 template <size_t Slot> template <class F> Event<Slot>& Event<Slot>::operator=(F&& handler) {
-  ControlEvents& events = owner();
-  if (!events.handlers) events.handlers = std::make_unique<EventHandlers>();
-  std::get<Slot>(*events.handlers) = std::forward<F>(handler);
+  std::get<Slot>(owner().handlers.made()) = std::forward<F>(handler);
   return *this;
 }
 
