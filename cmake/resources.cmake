@@ -33,5 +33,5 @@ function(hw_add_resources target)
     DEPENDS ${files} "${HW_EMBED_SCRIPT}"
     COMMENT "Embedding resources of ${target}" VERBATIM)
   target_sources(${target} PRIVATE "${out}")
-  target_link_libraries(${target} PRIVATE hw_system)
+  target_link_libraries(${target} PRIVATE system)
 endfunction()

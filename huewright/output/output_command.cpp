@@ -1,6 +1,6 @@
 // The export list's output command (Form1's Image15): the output-choice
 // dialog, then the document, the printout page by page, or the picture.
-// Part of the main window (hw_program); the page and the writers it uses are
+// One of the main window's parts (hw_window_program); the page and the writers it uses are
 // plain code beside it.
 
 #include <exception>
