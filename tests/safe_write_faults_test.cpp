@@ -21,8 +21,8 @@
 #include <sstream>
 #include <string>
 
-#include "huewright/lists/palette_file.h"
 #include "huewright/core/xml_client.h"
+#include "huewright/lists/palette_file.h"
 #include "platform/atomic_file/tests/ordinary_user.h"
 #include "platform/com/activation.h"
 #include "platform/registry/registry.h"

@@ -181,7 +181,8 @@ void benchInflate(const char* name, const Bytes& plain) {
   libdeflate_free_decompressor(d);
   if (!ended || sink.used != plain.size() ||
       std::memcmp(sink.out.data(), plain.data(), plain.size()) != 0) {
-    std::printf("our inflater gave wrong output (ended %d, %zu of %zu bytes)\n", ended, sink.used, plain.size());
+    std::printf("our inflater gave wrong output (ended %d, %zu of %zu bytes)\n", ended, sink.used,
+                plain.size());
     std::exit(1);
   }
   if (options.peers && (zlibOut != plain || ldSize != plain.size() || ldOut != plain)) {

@@ -6,8 +6,8 @@
 #include <exception>
 
 #include "huewright/core/program_state.h"
-#include "huewright/decorator/colour_list_page.h"
 #include "huewright/core/rooms.h"
+#include "huewright/decorator/colour_list_page.h"
 #include "huewright/output/output_choice_window.h"
 #include "huewright/output/output_picture.h"
 #include "huewright/output/picture_capture.h"

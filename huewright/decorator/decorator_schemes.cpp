@@ -5,8 +5,8 @@
 #include "huewright/decorator/decorator_schemes.h"
 
 #include "huewright/core/program_state.h"
-#include "huewright/core/xml_client.h"
 #include "huewright/core/rooms.h"
+#include "huewright/core/xml_client.h"
 #include "huewright/decorator/scheme_file.h"
 #include "huewright/lists/dialog_folders.h"
 #include "huewright/window/main_window.h"

@@ -9,8 +9,8 @@
 
 #include "huewright/colour/color_converter.h"
 #include "huewright/core/program_state.h"
-#include "huewright/decorator/dib_section_256.h"
 #include "huewright/core/rooms.h"
+#include "huewright/decorator/dib_section_256.h"
 #include "huewright/decorator/scene_store.h"
 #include "huewright/resources/skin_pictures.h"
 #include "huewright/window/main_window.h"

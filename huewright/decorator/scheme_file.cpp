@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "huewright/core/rooms.h"
 #include "huewright/core/settings_model.h"
 #include "huewright/core/xml_client.h"
-#include "huewright/core/rooms.h"
 
 namespace huewright {
 

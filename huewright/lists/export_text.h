@@ -24,8 +24,8 @@ std::optional<std::string> exportRowText(const ColorConverter& converter, RGBLon
 // close a comment block. Nothing for a format outside 0..7.
 std::optional<std::string> exportClipboardText(const ColorConverter& converter,
                                                const std::vector<std::string>& names,
-                                               const std::vector<RGBLong>& colours,
-                                               int16_t count, int16_t format);
+                                               const std::vector<RGBLong>& colours, int16_t count,
+                                               int16_t format);
 
 // The room a format's colour texts take beyond the longest name; the
 // clipboard's field and the RTF document's lines are that much wider.

@@ -8,8 +8,8 @@
 
 #include "huewright/colour/color_text.h"
 #include "huewright/core/program_state.h"
-#include "huewright/core/settings_model.h"
 #include "huewright/core/rooms.h"
+#include "huewright/core/settings_model.h"
 #include "huewright/lists/palette_file.h"
 #include "huewright/output/printer_select_window.h"
 #include "huewright/shell/options_window.h"

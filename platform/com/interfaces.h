@@ -146,7 +146,6 @@ protected:
   ~IEnumConnectionPoints() = default;
 };
 
-
 struct IConnectionPoint : IUnknown {
   using Base = IUnknown;
   static constexpr IID iid() {

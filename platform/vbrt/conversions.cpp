@@ -19,8 +19,7 @@ double roundHalfEven(double x) {
 
 namespace {
 
-template <typename T>
-T roundChecked(double x) {
+template <typename T> T roundChecked(double x) {
   const double r = roundHalfEven(x);
   if (!(r >= static_cast<double>(std::numeric_limits<T>::min()) &&
         r <= static_cast<double>(std::numeric_limits<T>::max()))) {
@@ -29,11 +28,15 @@ T roundChecked(double x) {
   return static_cast<T>(r);
 }
 
-}  // namespace
+} // namespace
 
-int16_t CInt(double x) { return roundChecked<int16_t>(x); }
+int16_t CInt(double x) {
+  return roundChecked<int16_t>(x);
+}
 
-int32_t CLng(double x) { return roundChecked<int32_t>(x); }
+int32_t CLng(double x) {
+  return roundChecked<int32_t>(x);
+}
 
 float CSng(double x) {
   if (std::isnan(x)) return std::numeric_limits<float>::quiet_NaN();
@@ -41,9 +44,13 @@ float CSng(double x) {
   return static_cast<float>(x);
 }
 
-double Int(double x) { return std::floor(x); }
+double Int(double x) {
+  return std::floor(x);
+}
 
-double Fix(double x) { return std::trunc(x); }
+double Fix(double x) {
+  return std::trunc(x);
+}
 
 int32_t IntDiv(double a, double b) {
   const int64_t n = CLng(a);
@@ -61,4 +68,4 @@ int32_t Mod(double a, double b) {
   return static_cast<int32_t>(n % d);
 }
 
-}  // namespace vbrt
+} // namespace vbrt

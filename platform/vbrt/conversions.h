@@ -12,12 +12,12 @@ namespace vbrt {
 // 1.5 -> 2, -2.5 -> -2). NaN and infinities are returned unchanged.
 double roundHalfEven(double x);
 
-int16_t CInt(double x);  // 16-bit "Integer"; Overflow outside -32768..32767
-int32_t CLng(double x);  // 32-bit "Long"; Overflow outside the 32-bit range
-float CSng(double x);    // "Single" storage; Overflow beyond the float range
+int16_t CInt(double x); // 16-bit "Integer"; Overflow outside -32768..32767
+int32_t CLng(double x); // 32-bit "Long"; Overflow outside the 32-bit range
+float CSng(double x);   // "Single" storage; Overflow beyond the float range
 
-double Int(double x);  // rounds down: Int(-2.5) = -3
-double Fix(double x);  // rounds toward zero: Fix(-2.5) = -2
+double Int(double x); // rounds down: Int(-2.5) = -3
+double Fix(double x); // rounds toward zero: Fix(-2.5) = -2
 
 // a \ b: both operands rounded half to even to 32 bits, quotient truncated
 // toward zero. Division by zero (11) when b rounds to 0.
@@ -28,6 +28,8 @@ int32_t Mod(double a, double b);
 // The runtime's flag values: True is -1.
 constexpr int16_t kTrue = -1;
 constexpr int16_t kFalse = 0;
-constexpr int16_t flag(bool b) { return b ? kTrue : kFalse; }
+constexpr int16_t flag(bool b) {
+  return b ? kTrue : kFalse;
+}
 
-}  // namespace vbrt
+} // namespace vbrt

@@ -35,18 +35,18 @@ enum ErrorNumber : int {
 std::string_view standardErrorText(int number);
 
 class RuntimeError : public std::runtime_error {
- public:
+public:
   explicit RuntimeError(int number);
   RuntimeError(int number, const std::string& description);
 
   int number() const noexcept { return number_; }
   std::string description() const { return what(); }
 
- private:
+private:
   int number_;
 };
 
 [[noreturn]] void raiseError(int number);
 [[noreturn]] void raiseError(int number, const std::string& description);
 
-}  // namespace vbrt
+} // namespace vbrt

@@ -11,7 +11,9 @@ namespace vbrt {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -89,7 +91,8 @@ Scan scanDecimal(std::string_view text, size_t pos) {
     std::string exponent = "e";
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent.push_back(text[j++]);
     if (j < text.size() && isDigit(text[j])) {
-      while (j < text.size() && isDigit(text[j])) exponent.push_back(text[j++]);
+      while (j < text.size() && isDigit(text[j]))
+        exponent.push_back(text[j++]);
       buf += exponent;
       i = j;
     }
@@ -121,11 +124,15 @@ Scan scanNumber(std::string_view text, size_t pos) {
   return scanDecimal(text, pos);
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && isBlank(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back()))
+    text.remove_suffix(1);
   return text;
 }
 
@@ -154,7 +161,7 @@ std::string toCharsGeneral(double value, int precision) {
   return s;
 }
 
-}  // namespace
+} // namespace
 
 double Val(std::string_view text) {
   std::string compact;
@@ -208,9 +215,13 @@ std::optional<int32_t> tryCLng(std::string_view text) {
   return static_cast<int32_t>(r);
 }
 
-std::string CStr(int32_t value) { return std::to_string(value); }
+std::string CStr(int32_t value) {
+  return std::to_string(value);
+}
 
-std::string CStr(double value) { return toCharsGeneral(value, 15); }
+std::string CStr(double value) {
+  return toCharsGeneral(value, 15);
+}
 
 std::string CStr(float value) {
   // Seven significant digits of the single itself, so 0.1f is "0.1".
@@ -225,7 +236,9 @@ std::string CStr(float value) {
   return s;
 }
 
-std::string CStr(bool value) { return boolText(value); }
+std::string CStr(bool value) {
+  return boolText(value);
+}
 
 std::string Hex(int32_t value) {
   char buf[16];
@@ -237,14 +250,17 @@ std::string Hex(int32_t value) {
   return s;
 }
 
-std::string Hex(int16_t value) { return Hex(static_cast<int32_t>(static_cast<uint16_t>(value))); }
+std::string Hex(int16_t value) {
+  return Hex(static_cast<int32_t>(static_cast<uint16_t>(value)));
+}
 
 std::string Format(double value, std::string_view mask) {
   const size_t firstPlaceholder = mask.find_first_of("0#.");
   if (firstPlaceholder == std::string_view::npos) return std::string(mask);
   const size_t lastPlaceholder = mask.find_last_of("0#.");
   const std::string_view prefix = mask.substr(0, firstPlaceholder);
-  const std::string_view body = mask.substr(firstPlaceholder, lastPlaceholder - firstPlaceholder + 1);
+  const std::string_view body =
+      mask.substr(firstPlaceholder, lastPlaceholder - firstPlaceholder + 1);
   const std::string_view suffix = mask.substr(lastPlaceholder + 1);
 
   const size_t point = body.find('.');
@@ -252,7 +268,8 @@ std::string Format(double value, std::string_view mask) {
   const std::string_view fracMask =
       point == std::string_view::npos ? std::string_view{} : body.substr(point + 1);
   size_t minIntDigits = 0;
-  for (char c : intMask) minIntDigits += (c == '0');
+  for (char c : intMask)
+    minIntDigits += (c == '0');
   const size_t fracDigits = fracMask.size();
   size_t minFracDigits = 0;
   for (size_t i = 0; i < fracMask.size(); ++i) {
@@ -262,9 +279,9 @@ std::string Format(double value, std::string_view mask) {
   // Round the value's 15-digit decimal form, a half away from zero.
   const bool negative = value < 0;
   char buf[64];
-  const auto sci = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                                 std::chars_format::scientific, 14);
-  std::string digits;  // significant digits
+  const auto sci =
+      std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+  std::string digits; // significant digits
   int exponent = 0;
   {
     std::string_view s(buf, static_cast<size_t>(sci.ptr - buf));
@@ -276,15 +293,17 @@ std::string Format(double value, std::string_view mask) {
   }
   // digits[0] has weight 10^exponent. Keep the digits down to 10^-fracDigits.
   const long keep = static_cast<long>(exponent) + 1 + static_cast<long>(fracDigits);
-  std::string kept;  // an integer: the value times 10^fracDigits
+  std::string kept; // an integer: the value times 10^fracDigits
   if (keep <= 0) {
     kept = (keep == 0 && digits[0] >= '5') ? "1" : "0";
   } else {
     kept = digits.substr(0, std::min<size_t>(static_cast<size_t>(keep), digits.size()));
-    while (kept.size() < static_cast<size_t>(keep)) kept.push_back('0');
+    while (kept.size() < static_cast<size_t>(keep))
+      kept.push_back('0');
     if (static_cast<size_t>(keep) < digits.size() && digits[static_cast<size_t>(keep)] >= '5') {
       int i = static_cast<int>(kept.size()) - 1;
-      while (i >= 0 && kept[static_cast<size_t>(i)] == '9') kept[static_cast<size_t>(i--)] = '0';
+      while (i >= 0 && kept[static_cast<size_t>(i)] == '9')
+        kept[static_cast<size_t>(i--)] = '0';
       if (i < 0) {
         kept.insert(kept.begin(), '1');
       } else {
@@ -292,12 +311,15 @@ std::string Format(double value, std::string_view mask) {
       }
     }
   }
-  while (kept.size() < fracDigits + 1) kept.insert(kept.begin(), '0');
+  while (kept.size() < fracDigits + 1)
+    kept.insert(kept.begin(), '0');
   std::string intPart = kept.substr(0, kept.size() - fracDigits);
   std::string fracPart = kept.substr(kept.size() - fracDigits);
   intPart.erase(0, std::min(intPart.find_first_not_of('0'), intPart.size()));
-  while (intPart.size() < minIntDigits) intPart.insert(intPart.begin(), '0');
-  while (fracPart.size() > minFracDigits && fracPart.back() == '0') fracPart.pop_back();
+  while (intPart.size() < minIntDigits)
+    intPart.insert(intPart.begin(), '0');
+  while (fracPart.size() > minFracDigits && fracPart.back() == '0')
+    fracPart.pop_back();
 
   const bool isZero = kept.find_first_not_of('0') == std::string::npos;
   std::string out(prefix);
@@ -311,7 +333,9 @@ std::string Format(double value, std::string_view mask) {
   return out;
 }
 
-const char* boolText(bool value) { return value ? "True" : "False"; }
+const char* boolText(bool value) {
+  return value ? "True" : "False";
+}
 
 std::optional<bool> tryCBool(std::string_view text) {
   const std::string_view t = trimBlanks(text);
@@ -328,4 +352,4 @@ bool CBool(std::string_view text) {
   return *v;
 }
 
-}  // namespace vbrt
+} // namespace vbrt

@@ -33,7 +33,7 @@ std::optional<int32_t> tryCLng(std::string_view text);
 std::string CStr(int32_t value);
 std::string CStr(double value);
 std::string CStr(float value);
-std::string CStr(bool value);  // "True" / "False"
+std::string CStr(bool value); // "True" / "False"
 
 // Hex$: upper-case digits, no padding; negative values in two's complement of
 // the argument's width (Hex(int16_t(-1)) is "FFFF", Hex(-1) is "FFFFFFFF").
@@ -53,4 +53,4 @@ const char* boolText(bool value);
 bool CBool(std::string_view text);
 std::optional<bool> tryCBool(std::string_view text);
 
-}  // namespace vbrt
+} // namespace vbrt

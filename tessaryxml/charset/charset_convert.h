@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "tessaryxml/charset/charset_multilang.h"
 #include "tessaryxml/base/data_buffer.h"
 #include "tessaryxml/base/log_base.h"
 #include "tessaryxml/base/string_buffer.h"
+#include "tessaryxml/charset/charset_multilang.h"
 
 namespace tessaryxml {
 

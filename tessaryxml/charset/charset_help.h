@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "tessaryxml/charset/charset_table_data.h"
 #include "tessaryxml/base/data_buffer.h"
+#include "tessaryxml/charset/charset_table_data.h"
 
 namespace tessaryxml {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "platform/com/types.h"
-#include "tessaryxml/charset/charset_convert.h"
 #include "tessaryxml/base/string_buffer.h"
+#include "tessaryxml/charset/charset_convert.h"
 
 namespace tessaryxml {
 

@@ -2,12 +2,12 @@
 // attributes, the declaration), exchange nodes between objects, load and save documents,
 // sort children, step through records and read the object's log.
 
+#include "tessaryxml/base/file_sys.h"
+#include "tessaryxml/base/progress_monitor.h"
+#include "tessaryxml/charset/charset_utf8_cache.h"
 #include "tessaryxml/com/com_strings.h"
 #include "tessaryxml/com/parsed_tree.h"
 #include "tessaryxml/com/tessary_xml.h"
-#include "tessaryxml/charset/charset_utf8_cache.h"
-#include "tessaryxml/base/file_sys.h"
-#include "tessaryxml/base/progress_monitor.h"
 #include "tessaryxml/xml/xml_reader.h"
 
 namespace tessaryxml {

@@ -1,10 +1,10 @@
 // The members that turn a node's content into encoded words, Base64 binary content (zipped
 // and encrypted as the caller's flags say) and back.
 
+#include "tessaryxml/base/content_coding.h"
 #include "tessaryxml/com/com_strings.h"
 #include "tessaryxml/com/content_transforms.h"
 #include "tessaryxml/com/tessary_xml.h"
-#include "tessaryxml/base/content_coding.h"
 
 namespace tessaryxml {
 namespace {

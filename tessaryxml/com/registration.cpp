@@ -1,9 +1,9 @@
 #include "tessaryxml/com/registration.h"
 
 #include "platform/com/registrar.h"
+#include "tessaryxml/base/ts_registry.h"
 #include "tessaryxml/com/interfaces.h"
 #include "tessaryxml/com/registry_scripts.h"
-#include "tessaryxml/base/ts_registry.h"
 
 namespace tessaryxml {
 namespace {

@@ -14,13 +14,13 @@
 
 #include "platform/com/connection_point.h"
 #include "platform/com/object.h"
+#include "tessaryxml/base/fire_com_event.h"
+#include "tessaryxml/base/rich_error_info.h"
+#include "tessaryxml/charset/charset_convert.h"
 #include "tessaryxml/com/dispatch_members.h"
 #include "tessaryxml/com/interfaces.h"
 #include "tessaryxml/com/member_frame.h"
-#include "tessaryxml/charset/charset_convert.h"
-#include "tessaryxml/base/fire_com_event.h"
 #include "tessaryxml/log/logger.h"
-#include "tessaryxml/base/rich_error_info.h"
 #include "tessaryxml/xml/tree_node.h"
 
 namespace tessaryxml {

@@ -5,8 +5,8 @@
 #include <new>
 #include <string>
 
-#include "tessaryxml/http/http_exchange.h"
 #include "tessaryxml/base/text_match.h"
+#include "tessaryxml/http/http_exchange.h"
 
 namespace tessaryxml {
 namespace {

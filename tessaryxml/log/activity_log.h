@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "tessaryxml/base/ext_ptr_array.h"
-#include "tessaryxml/log/log_entry.h"
 #include "tessaryxml/base/string_buffer.h"
+#include "tessaryxml/log/log_entry.h"
 
 namespace tessaryxml {
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "tessaryxml/log/activity_log.h"
 #include "tessaryxml/base/log_base.h"
+#include "tessaryxml/log/activity_log.h"
 
 namespace tessaryxml {
 

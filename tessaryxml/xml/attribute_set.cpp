@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
-#include "tessaryxml/xml/node_pool.h"
 #include "tessaryxml/base/out_buffer.h"
 #include "tessaryxml/base/text_match.h"
+#include "tessaryxml/xml/node_pool.h"
 
 namespace tessaryxml {
 namespace {

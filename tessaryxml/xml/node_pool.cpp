@@ -26,8 +26,10 @@ void* gSlabCache[kCachedSlabs];
 int gCachedSlabs = 0;
 
 void unlink(SizeClass& c, Slab* s) {
-  if (s->prev) s->prev->next = s->next;
-  else c.partial = s->next;
+  if (s->prev)
+    s->prev->next = s->next;
+  else
+    c.partial = s->next;
   if (s->next) s->next->prev = s->prev;
   s->prev = s->next = nullptr;
   s->listed = false;
@@ -42,8 +44,8 @@ void pushPartial(SizeClass& c, Slab* s) {
 }
 
 void* takeMemory() {
-  void* memory = gCachedSlabs > 0 ? gSlabCache[--gCachedSlabs]
-                                  : std::aligned_alloc(kSlabSize, kSlabSize);
+  void* memory =
+      gCachedSlabs > 0 ? gSlabCache[--gCachedSlabs] : std::aligned_alloc(kSlabSize, kSlabSize);
   if (!memory) throw std::bad_alloc();
   TX_UNPOISON(memory, kSlabSize);
   return memory;

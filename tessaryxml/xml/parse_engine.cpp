@@ -19,8 +19,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "tessaryxml/xml/node_pool.h"
 #include "tessaryxml/base/text_match.h"
+#include "tessaryxml/xml/node_pool.h"
 
 namespace tessaryxml {
 namespace {

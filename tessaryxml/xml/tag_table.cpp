@@ -35,7 +35,8 @@ void grow(Table& t) {
     TagName* n = t.slots[i];
     if (!n) continue;
     size_t j = n->hash & (newSize - 1);
-    while (slots[j]) j = (j + 1) & (newSize - 1);
+    while (slots[j])
+      j = (j + 1) & (newSize - 1);
     slots[j] = n;
   }
   std::free(t.slots);
@@ -103,7 +104,8 @@ TagName* TagTable::acquire(const char* text, size_t length, uint32_t hash) {
 void TagTable::remove(TagName* name) noexcept {
   Table& t = table();
   size_t i = name->hash & t.mask;
-  while (t.slots[i] != name) i = (i + 1) & t.mask;
+  while (t.slots[i] != name)
+    i = (i + 1) & t.mask;
   // Backward-shift deletion: move later members of the cluster into the hole when their home
   // slot lies at or before it.
   size_t hole = i;

@@ -62,7 +62,9 @@ public:
   }
   bool possible() const { return empty_ || name_; }
   // A node's tag name, null for a node without a tag.
-  bool matches(const TagName* tag) const { return empty_ ? !tag || tag->length == 0 : tag == name_; }
+  bool matches(const TagName* tag) const {
+    return empty_ ? !tag || tag->length == 0 : tag == name_;
+  }
 
 private:
   bool empty_;

@@ -63,8 +63,10 @@ inline void TreeNode::freeOne(TreeNode* node) noexcept {
   const bool inRegion = node->region_ != nullptr;
   const size_t size = sizeof(TreeNode) + node->extraBytes_;
   node->~TreeNode();
-  if (inRegion) TX_POISON(node, size);
-  else NodePool::release(node, size);
+  if (inRegion)
+    TX_POISON(node, size);
+  else
+    NodePool::release(node, size);
 }
 
 void TreeNode::destroy(TreeNode* top) noexcept {
@@ -219,10 +221,7 @@ void TreeNode::updateAttribute(const char* name, const char* value) {
 
 // Navigation.
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 void TreeNode::dropIndex() const {
   delete index_;
@@ -237,7 +236,8 @@ TreeNode* TreeNode::childAt(int index) const {
     markLoose();
     auto* all = new std::vector<TreeNode*>;
     all->reserve(childCount_);
-    for (TreeNode* c = firstChild_; c; c = c->next_) all->push_back(c);
+    for (TreeNode* c = firstChild_; c; c = c->next_)
+      all->push_back(c);
     index_ = all;
   }
   return (*index_)[static_cast<size_t>(index)];
@@ -318,10 +318,14 @@ void TreeNode::detach() {
     throw;
   }
   TreeNode* p = parent_;
-  if (prev_) prev_->next_ = next_;
-  else p->firstChild_ = next_;
-  if (next_) next_->prev_ = prev_;
-  else p->lastChild_ = prev_;
+  if (prev_)
+    prev_->next_ = next_;
+  else
+    p->firstChild_ = next_;
+  if (next_)
+    next_->prev_ = prev_;
+  else
+    p->lastChild_ = prev_;
   --p->childCount_;
   p->dropIndex();
   prev_ = next_ = nullptr;
@@ -392,8 +396,10 @@ bool TreeNode::swapWithChildren(TreeNode* other) {
   if (tree_ != other->tree_) {
     // Each tree takes the regions of the children it gets before it lets go of its own.
     NodeCensus toOther, toThis;
-    for (TreeNode* c = firstChild_; c; c = c->next_) c->takeCensus(toOther);
-    for (TreeNode* c = other->firstChild_; c; c = c->next_) c->takeCensus(toThis);
+    for (TreeNode* c = firstChild_; c; c = c->next_)
+      c->takeCensus(toOther);
+    for (TreeNode* c = other->firstChild_; c; c = c->next_)
+      c->takeCensus(toThis);
     other->tree_->addNodes(toOther);
     try {
       tree_->addNodes(toThis);

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "platform/com/types.h"
-#include "tessaryxml/xml/attribute_set.h"
 #include "tessaryxml/base/data_buffer.h"
-#include "tessaryxml/xml/node_pool.h"
 #include "tessaryxml/base/string_buffer.h"
+#include "tessaryxml/xml/attribute_set.h"
+#include "tessaryxml/xml/node_pool.h"
 #include "tessaryxml/xml/tag_table.h"
 #include "tessaryxml/xml/tree_info.h"
 #include "tessaryxml/xml/tree_region.h"
@@ -150,8 +150,7 @@ public:
   TreeNode* searchTag(const TreeNode* after, const char* tag) const;
   TreeNode* searchTagWithAttr(const TreeNode* after, const char* tag, const char* attrName,
                               const char* pattern) const;
-  TreeNode* searchTagWithContent(const TreeNode* after, const char* tag,
-                                 const char* pattern) const;
+  TreeNode* searchTagWithContent(const TreeNode* after, const char* tag, const char* pattern) const;
   TreeNode* searchContent(const TreeNode* after, const char* pattern) const;
   // This node or the first following sibling that has a child with the tag whose content
   // matches the pattern.
@@ -217,8 +216,10 @@ private:
     child->parent_ = this;
     child->prev_ = lastChild_;
     child->next_ = nullptr;
-    if (lastChild_) lastChild_->next_ = child;
-    else firstChild_ = child;
+    if (lastChild_)
+      lastChild_->next_ = child;
+    else
+      firstChild_ = child;
     lastChild_ = child;
     ++childCount_;
     if (index_) appendToIndex(child);

@@ -14,7 +14,6 @@ std::string_view textOf(const char* text) {
   return text ? std::string_view(text) : std::string_view();
 }
 
-
 // Level order from start: start, its children, then the grandchildren by parent and
 // position, and so on. With an after node only the nodes that follow it are tested.
 template <class Test>
@@ -28,7 +27,8 @@ TreeNode* searchLevelOrder(const TreeNode* start, const TreeNode* after, Test te
     } else if (n == after) {
       testing = true;
     }
-    for (const TreeNode* c = n->firstChild(); c; c = c->nextSibling()) queue.push_back(c);
+    for (const TreeNode* c = n->firstChild(); c; c = c->nextSibling())
+      queue.push_back(c);
   }
   return nullptr;
 }
@@ -54,8 +54,8 @@ TreeNode* TreeNode::searchTag(const TreeNode* after, const char* tag) const {
                           [&](const TreeNode* n) { return match.matches(n->tagName()); });
 }
 
-TreeNode* TreeNode::searchTagWithAttr(const TreeNode* after, const char* tag,
-                                      const char* attrName, const char* pattern) const {
+TreeNode* TreeNode::searchTagWithAttr(const TreeNode* after, const char* tag, const char* attrName,
+                                      const char* pattern) const {
   const TagMatch match(tag);
   if (!match.possible()) return nullptr;
   return searchLevelOrder(this, after, [&](const TreeNode* n) {
@@ -94,7 +94,8 @@ template <class Key> void TreeNode::sortChildren(Key key, int ascending) {
   };
   std::vector<Item> items;
   items.reserve(childCount_);
-  for (TreeNode* c = firstChild_; c; c = c->next_) items.push_back({sortKey(key(c)), c});
+  for (TreeNode* c = firstChild_; c; c = c->next_)
+    items.push_back({sortKey(key(c)), c});
   if (ascending)
     std::stable_sort(items.begin(), items.end(),
                      [](const Item& a, const Item& b) { return a.key < b.key; });

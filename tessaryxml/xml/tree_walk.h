@@ -12,7 +12,8 @@ template <class Node, class Visit> void walkSubtree(Node* top, Visit visit) {
       n = n->firstChild();
       continue;
     }
-    while (n != top && !n->nextSibling()) n = n->parent();
+    while (n != top && !n->nextSibling())
+      n = n->parent();
     if (n == top) return;
     n = n->nextSibling();
   }

@@ -25,14 +25,22 @@ bool isValidUtf8(const unsigned char* s, size_t n) {
     }
     size_t extra;
     unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) extra = 1;
-    else if (c == 0xE0) extra = 2, lo = 0xA0;
-    else if (c == 0xED) extra = 2, hi = 0x9F;
-    else if (c >= 0xE1 && c <= 0xEF) extra = 2;
-    else if (c == 0xF0) extra = 3, lo = 0x90;
-    else if (c == 0xF4) extra = 3, hi = 0x8F;
-    else if (c >= 0xF1 && c <= 0xF3) extra = 3;
-    else return false;
+    if (c >= 0xC2 && c <= 0xDF)
+      extra = 1;
+    else if (c == 0xE0)
+      extra = 2, lo = 0xA0;
+    else if (c == 0xED)
+      extra = 2, hi = 0x9F;
+    else if (c >= 0xE1 && c <= 0xEF)
+      extra = 2;
+    else if (c == 0xF0)
+      extra = 3, lo = 0x90;
+    else if (c == 0xF4)
+      extra = 3, hi = 0x8F;
+    else if (c >= 0xF1 && c <= 0xF3)
+      extra = 3;
+    else
+      return false;
     if (n - i <= extra) return false;
     if (s[i + 1] < lo || s[i + 1] > hi) return false;
     for (size_t k = 2; k <= extra; ++k)
@@ -167,8 +175,10 @@ bool convertToUtf8(DataBuffer& data, LogBase* log) {
   bool converted;
   size_t skip;
   if (!toUtf8(data.data(), data.getSize(), utf8, converted, skip, log)) return false;
-  if (converted) data.takeFrom(utf8);
-  else if (skip) data.removeFront(static_cast<uint32_t>(skip));
+  if (converted)
+    data.takeFrom(utf8);
+  else if (skip)
+    data.removeFront(static_cast<uint32_t>(skip));
   return true;
 }
 

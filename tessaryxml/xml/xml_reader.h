@@ -9,9 +9,9 @@
 
 #include "tessaryxml/base/data_buffer.h"
 #include "tessaryxml/base/log_base.h"
-#include "tessaryxml/xml/parse_engine.h"
 #include "tessaryxml/base/progress_monitor.h"
 #include "tessaryxml/base/string_buffer.h"
+#include "tessaryxml/xml/parse_engine.h"
 #include "tessaryxml/xml/tree_node.h"
 
 namespace tessaryxml {
@@ -21,8 +21,7 @@ bool convertToUtf8(DataBuffer& data, LogBase* log);
 
 bool parseDataBuffer(const DataBuffer& data, ProgressMonitor* progress, LogBase* log,
                      TreeNode** out);
-bool parseUtf8Data(const DataBuffer& data, ProgressMonitor* progress, LogBase* log,
-                   TreeNode** out);
+bool parseUtf8Data(const DataBuffer& data, ProgressMonitor* progress, LogBase* log, TreeNode** out);
 bool parseStringBuffer(const StringBuffer& text, LogBase* log, ProgressMonitor* progress,
                        TreeNode** out);
 bool parseBytes(const void* bytes, size_t count, ProgressMonitor* progress, TreeNode** out);

@@ -50,8 +50,8 @@ std::vector<Entry> websafe() {
 
 // Twelve families of 30 degrees, each centred on its hue.
 const char* family(int hue) {
-  static const char* const names[12] = {"Red",   "Orange", "Yellow", "Chartreuse",
-                                        "Green", "Jade",   "Cyan",   "Azure",
+  static const char* const names[12] = {"Red",   "Orange", "Yellow",  "Chartreuse",
+                                        "Green", "Jade",   "Cyan",    "Azure",
                                         "Blue",  "Violet", "Magenta", "Rose"};
   return names[((hue + 15) / 30) % 12];
 }
@@ -94,7 +94,7 @@ std::vector<Entry> arranged(std::vector<Entry> entries) {
   int grey = 0;
   for (Entry& e : entries) {
     std::string name = e.saturation == 0 ? greys[grey++ % 6]
-                                          : lightness(e) + strength(e) + lean(e) + family(e.hue);
+                                         : lightness(e) + strength(e) + lean(e) + family(e.hue);
     const int n = ++uses[name];
     if (n > 1) name += " " + std::to_string(n);
     e.name = name;

@@ -5,8 +5,8 @@
 #include <QImage>
 #include <filesystem>
 
-#include "huewright/core/settings_model.h"
 #include "huewright/core/rooms.h"
+#include "huewright/core/settings_model.h"
 #include "huewright/shell/tests/program_fixture.h"
 #include "platform/gdi/gdi.h"
 

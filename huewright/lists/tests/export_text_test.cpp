@@ -71,10 +71,14 @@ TEST(ExportClipboardText, EveryLineHasTheSameWidthWithTheValueRightAligned) {
   for (int16_t format = fmtRGB; format <= fmtDecimal; ++format) {
     SCOPED_TRACE(format);
     const std::string text = *exportClipboardText(cc, names, colours, 4, format);
-    const size_t width = 8 + (format == fmtCMYK ? 29 : format == fmtColorref ? 40
-                              : format == fmtJava ? 65 : 20);
-    const std::string prefix =
-        format == fmtAmpHex ? "' " : format == fmtColorref ? "// " : format == fmtJava ? "* " : "";
+    const size_t width = 8 + (format == fmtCMYK       ? 29
+                              : format == fmtColorref ? 40
+                              : format == fmtJava     ? 65
+                                                      : 20);
+    const std::string prefix = format == fmtAmpHex     ? "' "
+                               : format == fmtColorref ? "// "
+                               : format == fmtJava     ? "* "
+                                                       : "";
     size_t start = format == fmtJava ? 4 : format == fmtHTML ? 6 : 0;
     for (size_t i = 0; i < 4; ++i) {
       const size_t end = text.find("\r\n", start);
@@ -94,15 +98,14 @@ TEST(ExportClipboardText, EdgesOfTheTable) {
   EXPECT_EQ(*exportClipboardText(cc, {"", ""}, {0xFF, 0xFFFFFF}, 2, fmtRGB),
             std::string(10, ' ') + "255, 0, 0 \r\n" + std::string(6, ' ') + "255, 255, 255 \r\n");
   EXPECT_EQ(*exportClipboardText(cc, {"a", "b"}, {0xFF, 0xFFFFFF}, 2, fmtAmpHex),
-            "' a" + std::string(15, ' ') + "&HFF \r\n' b" + std::string(11, ' ') +
-                "&HFFFFFF \r\n");
+            "' a" + std::string(15, ' ') + "&HFF \r\n' b" + std::string(11, ' ') + "&HFFFFFF \r\n");
   struct Empty {
     int16_t format;
     const char* text;
   };
-  const Empty empties[] = {{fmtRGB, ""},          {fmtAmpHex, ""},
-                           {fmtColorref, ""},     {fmtDecimal, ""},
-                           {fmtJava, "/*\r\n*/\r\n"}, {fmtHTML, "<!--\r\n-->\r\n"}};
+  const Empty empties[] = {
+      {fmtRGB, ""},     {fmtAmpHex, ""},           {fmtColorref, ""},
+      {fmtDecimal, ""}, {fmtJava, "/*\r\n*/\r\n"}, {fmtHTML, "<!--\r\n-->\r\n"}};
   for (const Empty& e : empties)
     EXPECT_EQ(exportClipboardText(cc, {""}, {0}, 0, e.format), std::optional<std::string>(e.text));
   EXPECT_EQ(exportClipboardText(cc, {"a"}, {0}, 1, 8), std::nullopt);
@@ -110,7 +113,8 @@ TEST(ExportClipboardText, EdgesOfTheTable) {
   std::vector<std::string> names(13, "c");
   std::vector<RGBLong> colours(13, 0);
   const std::string java = *exportClipboardText(cc, names, colours, 13, fmtJava);
-  EXPECT_NE(java.find("* c" + std::string(14, ' ') + "java.awt.Color col12= new java.awt.Color(0, 0, 0); \r\n"),
+  EXPECT_NE(java.find("* c" + std::string(14, ' ') +
+                      "java.awt.Color col12= new java.awt.Color(0, 0, 0); \r\n"),
             std::string::npos);
 }
 

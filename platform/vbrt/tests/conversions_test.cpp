@@ -19,10 +19,13 @@ int errorNumberOf(auto&& f) {
 }
 
 TEST(Conversions, RoundHalfToEven) {
-  struct Case { double in; double out; };
+  struct Case {
+    double in;
+    double out;
+  };
   const Case cases[] = {
-      {0.5, 0},   {1.5, 2},   {2.5, 2},     {76.5, 76},  {127.5, 128}, {-0.5, 0},
-      {-1.5, -2}, {-2.5, -2}, {0.49999, 0}, {2.50001, 3}, {-2.6, -3},  {1e15 + 0.5, 1e15},
+      {0.5, 0},   {1.5, 2},   {2.5, 2},     {76.5, 76},   {127.5, 128}, {-0.5, 0},
+      {-1.5, -2}, {-2.5, -2}, {0.49999, 0}, {2.50001, 3}, {-2.6, -3},   {1e15 + 0.5, 1e15},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
@@ -32,7 +35,7 @@ TEST(Conversions, RoundHalfToEven) {
 
 TEST(Conversions, CIntAndCLngRoundAndCheckRange) {
   EXPECT_EQ(CInt(32767.4), 32767);
-  EXPECT_EQ(CInt(-32768.5), -32768);  // the half goes to the even -32768
+  EXPECT_EQ(CInt(-32768.5), -32768); // the half goes to the even -32768
   EXPECT_EQ(CInt(-1.5), -2);
   EXPECT_EQ(errorNumberOf([] { CInt(32767.5); }), kOverflow);
   EXPECT_EQ(errorNumberOf([] { CInt(-32769.0); }), kOverflow);
@@ -57,12 +60,15 @@ TEST(Conversions, IntFloorsAndFixTruncates) {
 }
 
 TEST(Conversions, IntegerDivisionAndModRoundOperandsFirst) {
-  struct Case { double a, b; int32_t quotient, remainder; };
+  struct Case {
+    double a, b;
+    int32_t quotient, remainder;
+  };
   const Case cases[] = {
-      {7, 2, 3, 1},     {-7, 2, -3, -1}, {7, -2, -3, 1},  {-7, -2, 3, -1},
-      {7.5, 2, 4, 0},   // 7.5 rounds to 8
-      {6.5, 2.5, 3, 0}, // 6.5 -> 6, 2.5 -> 2
-      {5, 1.5, 2, 1},   // 1.5 -> 2
+      {7, 2, 3, 1},     {-7, 2, -3, -1}, {7, -2, -3, 1},
+      {-7, -2, 3, -1},  {7.5, 2, 4, 0}, // 7.5 rounds to 8
+      {6.5, 2.5, 3, 0},                 // 6.5 -> 6, 2.5 -> 2
+      {5, 1.5, 2, 1},                   // 1.5 -> 2
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.a << " / " << c.b);
@@ -93,5 +99,5 @@ TEST(RuntimeErrors, CarryNumberAndStandardText) {
   EXPECT_EQ(standardErrorText(13), "Type mismatch");
 }
 
-}  // namespace
-}  // namespace vbrt
+} // namespace
+} // namespace vbrt

@@ -8,15 +8,21 @@ namespace vbrt {
 namespace {
 
 TEST(Val, ReadsTheLeadingNumber) {
-  struct Case { const char* text; double value; };
+  struct Case {
+    const char* text;
+    double value;
+  };
   const Case cases[] = {
-      {"12", 12},         {"1 2", 12},         {" \t-3.5abc", -3.5}, {"+5", 5},
-      {"- 5", -5},        {".5", 0.5},         {"-.25", -0.25},      {"1e3", 1000},
-      {"1D2", 100},       {"2.5E-1x", 0.25},   {"1e", 1},            {"1e+", 1},
-      {"1,000", 1},       {"abc", 0},          {"", 0},              {"-", 0},
-      {"&HFF", 255},      {"&hff", 255},       {"&HFFFF", -1},       {"&H10000", 65536},
-      {"&HFFFFFFFF", -1}, {"&O17", 15},        {"&O", 0},            {"&H", 0},
-      {"&HFGx", 15},      {"1\n2", 12},        {"3\r4", 3},          {"12.5.6", 12.5},
+      {"12", 12},        {"1 2", 12},        {" \t-3.5abc", -3.5},
+      {"+5", 5},         {"- 5", -5},        {".5", 0.5},
+      {"-.25", -0.25},   {"1e3", 1000},      {"1D2", 100},
+      {"2.5E-1x", 0.25}, {"1e", 1},          {"1e+", 1},
+      {"1,000", 1},      {"abc", 0},         {"", 0},
+      {"-", 0},          {"&HFF", 255},      {"&hff", 255},
+      {"&HFFFF", -1},    {"&H10000", 65536}, {"&HFFFFFFFF", -1},
+      {"&O17", 15},      {"&O", 0},          {"&H", 0},
+      {"&HFGx", 15},     {"1\n2", 12},       {"3\r4", 3},
+      {"12.5.6", 12.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -65,7 +71,10 @@ TEST(TextConversions, CIntOfTextRaisesTheRuntimeErrors) {
 }
 
 TEST(CStr, WritesNumbersWithoutLeadingBlank) {
-  struct Case { double value; const char* text; };
+  struct Case {
+    double value;
+    const char* text;
+  };
   const Case cases[] = {
       {0, "0"},
       {-3, "-3"},
@@ -101,14 +110,30 @@ TEST(Hex, UpperCaseUnpaddedTwosComplement) {
 }
 
 TEST(Format, NumberMasks) {
-  struct Case { double value; const char* mask; const char* text; };
+  struct Case {
+    double value;
+    const char* mask;
+    const char* text;
+  };
   const Case cases[] = {
-      {12, "0.0000", "12.0000"},  {12, "0.000", "12.000"},    {12, "000.000", "012.000"},
-      {0, "0.0000", "0.0000"},    {100, "000.000", "100.000"}, {0, "###0", "0"},
-      {1234, "###0", "1234"},     {12345, "###0", "12345"},    {2.5, "###0", "3"},
-      {-2.5, "0", "-3"},          {0.125, "0.00", "0.13"},     {1.0005, "0.000", "1.001"},
-      {0.9996, "0.000", "1.000"}, {-0.0001, "0.00", "0.00"},   {99.96, "0.0", "100.0"},
-      {5, "#.##", "5."},          {0.5, "#.00", ".50"},        {7, "C:0.0", "C:7.0"},
+      {12, "0.0000", "12.0000"},
+      {12, "0.000", "12.000"},
+      {12, "000.000", "012.000"},
+      {0, "0.0000", "0.0000"},
+      {100, "000.000", "100.000"},
+      {0, "###0", "0"},
+      {1234, "###0", "1234"},
+      {12345, "###0", "12345"},
+      {2.5, "###0", "3"},
+      {-2.5, "0", "-3"},
+      {0.125, "0.00", "0.13"},
+      {1.0005, "0.000", "1.001"},
+      {0.9996, "0.000", "1.000"},
+      {-0.0001, "0.00", "0.00"},
+      {99.96, "0.0", "100.0"},
+      {5, "#.##", "5."},
+      {0.5, "#.00", ".50"},
+      {7, "C:0.0", "C:7.0"},
       {3, "0%", "3%"},
   };
   for (const Case& c : cases) {
@@ -120,7 +145,10 @@ TEST(Format, NumberMasks) {
 TEST(Flags, WrittenAsWordsReadFromWordsOrNumbers) {
   EXPECT_STREQ(boolText(true), "True");
   EXPECT_STREQ(boolText(false), "False");
-  struct Case { const char* text; bool value; };
+  struct Case {
+    const char* text;
+    bool value;
+  };
   const Case cases[] = {{"True", true}, {"false", false}, {"TRUE", true}, {"-1", true},
                         {"0", false},   {"2", true},      {" 0 ", false}, {"0.0", false}};
   for (const Case& c : cases) {
@@ -132,5 +160,5 @@ TEST(Flags, WrittenAsWordsReadFromWordsOrNumbers) {
   EXPECT_THROW(CBool("maybe"), RuntimeError);
 }
 
-}  // namespace
-}  // namespace vbrt
+} // namespace
+} // namespace vbrt

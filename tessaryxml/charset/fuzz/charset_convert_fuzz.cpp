@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tessaryxml/base/data_buffer.h"
 #include "tessaryxml/charset/charset_convert.h"
 #include "tessaryxml/charset/charset_help.h"
 #include "tessaryxml/charset/charset_utf8_cache.h"
-#include "tessaryxml/base/data_buffer.h"
 
 using namespace tessaryxml;
 

@@ -20,8 +20,8 @@
 
 #include "platform/charset/code_pages.h"
 #include "platform/charset/converter.h"
-#include "tessaryxml/com/tests/xml_object_test_support.h"
 #include "tessaryxml/charset/charset_convert.h"
+#include "tessaryxml/com/tests/xml_object_test_support.h"
 #include "tessaryxml/log/tests/log_test_support.h"
 
 namespace tessaryxml {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tessaryxml/com/tests/xml_object_test_support.h"
 #include "tessaryxml/base/content_coding.h"
+#include "tessaryxml/com/tests/xml_object_test_support.h"
 #include "tessaryxml/xml/node_pool.h"
 #include "tessaryxml/zip/cipher/tests/crypt_test_support.h"
 

@@ -14,8 +14,8 @@
 #include "platform/charset/code_pages.h"
 #include "platform/com/safearray.h"
 #include "platform/com/variant.h"
-#include "tessaryxml/com/tests/xml_object_test_support.h"
 #include "tessaryxml/charset/charset_names.h"
+#include "tessaryxml/com/tests/xml_object_test_support.h"
 #include "tessaryxml/log/tests/log_test_support.h"
 
 namespace tessaryxml {

@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "platform/com/object.h"
-#include "tessaryxml/com/tessary_xml.h"
 #include "platform/com/testing.h"
+#include "tessaryxml/com/tessary_xml.h"
 #include "tessaryxml/com/tests/xml_object_test_support.h"
 #include "tessaryxml/xml/node_pool.h"
 

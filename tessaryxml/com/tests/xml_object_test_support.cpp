@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/com/object.h"
-#include "tessaryxml/com/tessary_xml.h"
 #include "tessaryxml/base/content_coding.h"
+#include "tessaryxml/com/tessary_xml.h"
 #include "tessaryxml/zip/inflate/tests/deflate_writer.h"
 
 namespace tessaryxml::testing {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "platform/inet/tests/test_servers.h"
-#include "tessaryxml/log/logger.h"
 #include "tessaryxml/http/tessary_http.h"
 #include "tessaryxml/http/tests/http_test_support.h"
+#include "tessaryxml/log/logger.h"
 
 namespace tessaryxml {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tessaryxml/log/log_entry.h"
 #include "tessaryxml/base/string_buffer.h"
+#include "tessaryxml/log/log_entry.h"
 
 namespace tessaryxml::testing {
 

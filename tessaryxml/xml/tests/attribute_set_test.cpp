@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tessaryxml/xml/attribute_set.h"
 #include "tessaryxml/base/out_buffer.h"
+#include "tessaryxml/xml/attribute_set.h"
 
 namespace tessaryxml {
 namespace {

@@ -26,14 +26,17 @@ TEST(NodePool, BlocksKeepTheirBytesAndAllGoBack) {
   EXPECT_EQ(NodePool::liveBlocks(), liveBefore + 20000);
   EXPECT_GT(NodePool::slabCount(), slabsBefore);
   // Free every other block, refill, and check nobody's bytes were overwritten.
-  for (size_t i = 0; i < blocks.size(); i += 2) NodePool::release(blocks[i].p, blocks[i].size);
+  for (size_t i = 0; i < blocks.size(); i += 2)
+    NodePool::release(blocks[i].p, blocks[i].size);
   for (size_t i = 0; i < blocks.size(); i += 2) {
     blocks[i].p = static_cast<unsigned char*>(NodePool::allocate(blocks[i].size));
     std::memset(blocks[i].p, static_cast<int>(i & 0xFF), blocks[i].size);
   }
   for (size_t i = 0; i < blocks.size(); ++i)
-    for (size_t k = 0; k < blocks[i].size; ++k) ASSERT_EQ(blocks[i].p[k], i & 0xFF);
-  for (const Block& b : blocks) NodePool::release(b.p, b.size);
+    for (size_t k = 0; k < blocks[i].size; ++k)
+      ASSERT_EQ(blocks[i].p[k], i & 0xFF);
+  for (const Block& b : blocks)
+    NodePool::release(b.p, b.size);
   EXPECT_EQ(NodePool::liveBlocks(), liveBefore);
   // Emptied slabs go back; each size class may keep the one it allocates from.
   EXPECT_LE(NodePool::slabCount(), slabsBefore + 6);

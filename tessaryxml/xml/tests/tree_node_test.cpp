@@ -32,7 +32,8 @@ void expectLinksConsistent(const TreeNode* parent) {
   }
   ASSERT_EQ(forward.size(), static_cast<size_t>(parent->numChildren()));
   std::vector<const TreeNode*> backward;
-  for (const TreeNode* c = parent->lastChild(); c; c = c->previousSibling()) backward.push_back(c);
+  for (const TreeNode* c = parent->lastChild(); c; c = c->previousSibling())
+    backward.push_back(c);
   ASSERT_EQ(backward.size(), forward.size());
   for (size_t i = 0; i < forward.size(); ++i) {
     EXPECT_EQ(forward[i], backward[forward.size() - 1 - i]);
@@ -356,7 +357,8 @@ TEST(TreeNode, VeryDeepTreesAreWrittenAndFreedWithoutRecursion) {
   {
     Tree root(newRootNode("d"));
     TreeNode* n = root.get();
-    for (int i = 0; i < 300000; ++i) n = n->newChild("d");
+    for (int i = 0; i < 300000; ++i)
+      n = n->newChild("d");
     n->setContent("bottom");
     EXPECT_EQ(root->subtreeRefCount(), 0);
     const std::string text = write(root.get());
@@ -366,7 +368,8 @@ TEST(TreeNode, VeryDeepTreesAreWrittenAndFreedWithoutRecursion) {
   {
     // The same depth read from text, unclosed, as the reader accepts it.
     std::string text;
-    for (int i = 0; i < 300000; ++i) text += "<d>";
+    for (int i = 0; i < 300000; ++i)
+      text += "<d>";
     Tree read(parse(text + "bottom"));
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(write(read.get()).size(), 300000u * 8 + 6);

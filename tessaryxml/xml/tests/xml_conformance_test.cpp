@@ -51,7 +51,8 @@ std::string baseOf(xmlNodePtr node) {
     xmlFree(base);
   }
   std::string joined;
-  for (auto it = bases.rbegin(); it != bases.rend(); ++it) joined += *it;
+  for (auto it = bases.rbegin(); it != bases.rend(); ++it)
+    joined += *it;
   return joined;
 }
 
@@ -79,7 +80,8 @@ std::vector<Case> catalogue(const std::string& root) {
 void shapeOf(const TreeNode* n, std::string& out) {
   out += n->tag() ? n->tag() : "";
   out += '(';
-  for (const TreeNode* c = n->firstChild(); c; c = c->nextSibling()) shapeOf(c, out);
+  for (const TreeNode* c = n->firstChild(); c; c = c->nextSibling())
+    shapeOf(c, out);
   out += ')';
 }
 
@@ -138,16 +140,19 @@ TEST(XmlConformance, EveryDocumentLoadsAndValidOnesMatchLibxml2) {
     xmlFreeDoc(doc);
     const bool same = read && shape == expected;
     const bool isListed = listed.count(c.id) > 0;
-    if (!same && !isListed) unexpected.push_back(c.id + "\n  ours:    " + shape.substr(0, 300) +
-                                                 "\n  libxml2: " + expected.substr(0, 300));
+    if (!same && !isListed)
+      unexpected.push_back(c.id + "\n  ours:    " + shape.substr(0, 300) +
+                           "\n  libxml2: " + expected.substr(0, 300));
     if (same && isListed) stale.push_back(c.id);
   }
   EXPECT_GT(valid, 700);
   std::string report;
-  for (const std::string& u : unexpected) report += u + "\n";
+  for (const std::string& u : unexpected)
+    report += u + "\n";
   EXPECT_TRUE(unexpected.empty()) << unexpected.size() << " valid documents differ:\n" << report;
   std::string staleList;
-  for (const std::string& s : stale) staleList += s + " ";
+  for (const std::string& s : stale)
+    staleList += s + " ";
   EXPECT_TRUE(stale.empty()) << "listed but equal now: " << staleList;
 }
 

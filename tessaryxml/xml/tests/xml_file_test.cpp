@@ -5,8 +5,8 @@
 
 #include "platform/com/bstr.h"
 #include "tessaryxml/charset/charset_convert.h"
-#include "tessaryxml/xml/tests/document_test_support.h"
 #include "tessaryxml/log/tests/log_test_support.h"
+#include "tessaryxml/xml/tests/document_test_support.h"
 #include "tessaryxml/xml/xml_reader.h"
 
 namespace tessaryxml {

@@ -45,14 +45,16 @@ TS_ZipEntry* TS_BuildZip::addCompressedEntry(const char* name, const unsigned ch
 
 int32_t TS_BuildZip::entryCount() const {
   int32_t count = 0;
-  for (TS_ZipEntry* e = head_; e; e = e->next) ++count;
+  for (TS_ZipEntry* e = head_; e; e = e->next)
+    ++count;
   return count;
 }
 
 TS_ZipEntry* TS_BuildZip::entryAt(int32_t index) const {
   if (index < 0) return nullptr;
   TS_ZipEntry* e = head_;
-  while (e && index-- > 0) e = e->next;
+  while (e && index-- > 0)
+    e = e->next;
   return e;
 }
 

@@ -45,7 +45,8 @@ struct TS_DataEntry::Destination {
   DataBuffer* buffer = nullptr;
 
   int64_t position() const {
-    return stream ? static_cast<int64_t>(std::ftell(stream)) : static_cast<int64_t>(buffer->getSize());
+    return stream ? static_cast<int64_t>(std::ftell(stream))
+                  : static_cast<int64_t>(buffer->getSize());
   }
   bool write(const void* bytes, uint32_t n) {
     if (n == 0) return true;
@@ -67,7 +68,9 @@ struct TS_DataEntry::Destination {
   }
 };
 
-TS_DataEntry::TS_DataEntry() { fileTimeToDosDateTime(localFileTimeNow(), dosDate, dosTime); }
+TS_DataEntry::TS_DataEntry() {
+  fileTimeToDosDateTime(localFileTimeNow(), dosDate, dosTime);
+}
 
 void TS_DataEntry::advance(ProgressMonitor* progress) {
   if (progress) progress->advance(sizeForProgress(), nullptr);
@@ -324,9 +327,8 @@ bool TS_DataEntry::centralRecord(unsigned char out[kCentralRecordSize]) {
   if (std::strcmp(zipNameCodePage(name_.getString(), name_.getSize()), "cp850") == 0)
     r.versionMadeBy = 20;
   const uint32_t plainSize = uncompressedSize();
-  r.flags = zipPasswordProtect && zipEncryptAlgorithm == 0 && !isPreEncrypted() && plainSize != 0
-                ? 1
-                : 0;
+  r.flags =
+      zipPasswordProtect && zipEncryptAlgorithm == 0 && !isPreEncrypted() && plainSize != 0 ? 1 : 0;
   r.method = static_cast<uint16_t>(hasData ? method : 0);
   r.dosTime = dosTime;
   r.dosDate = dosDate;

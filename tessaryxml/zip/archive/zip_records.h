@@ -44,8 +44,7 @@ struct CentralRecordFields {
 
 void encodeLocalHeader(const LocalHeaderFields& f, unsigned char out[kLocalHeaderSize]);
 void encodeCentralRecord(const CentralRecordFields& f, unsigned char out[kCentralRecordSize]);
-void encodeAesExtraField(int32_t algorithm, int32_t keyBits,
-                         unsigned char out[kAesExtraFieldSize]);
+void encodeAesExtraField(int32_t algorithm, int32_t keyBits, unsigned char out[kAesExtraFieldSize]);
 
 // "cp850" for a name holding any byte 0x80-0x9F, else "windows-1252".
 const char* zipNameCodePage(const char* name, int32_t length);

@@ -13,11 +13,15 @@ void* memDealerAlloc(void*, unsigned items, unsigned size) {
   return MemDealer::instance().allocate(static_cast<size_t>(items) * size);
 }
 
-void memDealerFree(void*, void* block) { MemDealer::instance().release(block); }
+void memDealerFree(void*, void* block) {
+  MemDealer::instance().release(block);
+}
 
 DeflateProcessor::DeflateProcessor() : out_(new unsigned char[kOutputSize]) {}
 
-DeflateProcessor::~DeflateProcessor() { endDeflateStream(); }
+DeflateProcessor::~DeflateProcessor() {
+  endDeflateStream();
+}
 
 void DeflateProcessor::endDeflateStream() {
   if (streamReady_) deflateEnd(stream_.get());

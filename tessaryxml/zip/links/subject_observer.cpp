@@ -31,7 +31,9 @@ Observer* lookupObserver(int32_t id) {
   return static_cast<Observer*>(observers().get(static_cast<uint32_t>(id)));
 }
 
-Subject::Subject() : id_(nextSubjectId++) { subjects().set(static_cast<uint32_t>(id_), this); }
+Subject::Subject() : id_(nextSubjectId++) {
+  subjects().set(static_cast<uint32_t>(id_), this);
+}
 
 Subject::~Subject() {
   subjects().remove(static_cast<uint32_t>(id_));

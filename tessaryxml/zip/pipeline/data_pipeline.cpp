@@ -15,7 +15,8 @@ DataPipeline::DataPipeline() {
 
 bool DataPipeline::run() {
   const int32_t count = processors_.getSize();
-  for (int32_t i = 0; i < count; ++i) processors_[i]->beginStream();
+  for (int32_t i = 0; i < count; ++i)
+    processors_[i]->beginStream();
 
   bool ok = true;
   while (count > 0) {
@@ -45,7 +46,8 @@ bool DataPipeline::run() {
     }
   }
 
-  for (int32_t i = 0; i < count; ++i) processors_[i]->endStream();
+  for (int32_t i = 0; i < count; ++i)
+    processors_[i]->endStream();
   return ok;
 }
 

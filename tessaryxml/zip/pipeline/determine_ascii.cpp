@@ -13,7 +13,8 @@ void DetermineAscii::reset() {
 void DetermineAscii::count(const unsigned char* bytes, uint64_t n) {
   if (!bytes || counted_ >= kLimit) return;
   const uint32_t k = static_cast<uint32_t>(std::min<uint64_t>(n, kLimit - counted_));
-  for (uint32_t i = 0; i < k; ++i) ++counters_[bytes[i]];
+  for (uint32_t i = 0; i < k; ++i)
+    ++counters_[bytes[i]];
   counted_ += k;
 }
 

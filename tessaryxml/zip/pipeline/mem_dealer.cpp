@@ -10,8 +10,12 @@ MemDealer& MemDealer::instance() {
   return *dealer;
 }
 
-void* MemDealer::allocate(size_t n) { return std::malloc(n == 0 ? 1 : n); }
+void* MemDealer::allocate(size_t n) {
+  return std::malloc(n == 0 ? 1 : n);
+}
 
-void MemDealer::release(void* block) { std::free(block); }
+void MemDealer::release(void* block) {
+  std::free(block);
+}
 
 } // namespace tessaryxml

@@ -7,7 +7,9 @@
 
 namespace tessaryxml {
 
-StreamingBuffer::~StreamingBuffer() { std::free(data_); }
+StreamingBuffer::~StreamingBuffer() {
+  std::free(data_);
+}
 
 void StreamingBuffer::init(int32_t n) {
   std::free(data_);

@@ -57,8 +57,7 @@ public:
   // The PwdProtect's keys must already stand after the encryption header.
   bool decodeMemoryToFile(const unsigned char* bytes, uint64_t n, PwdProtect& pwd, FILE* out);
   bool storeFileToFile(FILE* in, FILE* out, StoreOutcome& outcome);
-  bool storeMemoryToFile(const unsigned char* bytes, uint64_t n, FILE* out,
-                         StoreOutcome& outcome);
+  bool storeMemoryToFile(const unsigned char* bytes, uint64_t n, FILE* out, StoreOutcome& outcome);
   bool storeFileToBuffer(FILE* in, DataBuffer& out, StoreOutcome& outcome);
   bool storeMemoryToBuffer(const unsigned char* bytes, uint64_t n, DataBuffer& out,
                            StoreOutcome& outcome);

@@ -20,9 +20,10 @@ void randomBytes(unsigned char* out, size_t n) {
     got += static_cast<size_t>(r);
   }
   if (got == n) return;
-  std::minstd_rand gen(static_cast<uint32_t>(
-      std::chrono::steady_clock::now().time_since_epoch().count()));
-  for (; got < n; ++got) out[got] = static_cast<unsigned char>(gen() >> 6);
+  std::minstd_rand gen(
+      static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  for (; got < n; ++got)
+    out[got] = static_cast<unsigned char>(gen() >> 6);
 }
 
 } // namespace
@@ -32,7 +33,8 @@ void PwdProtect::initKeys() {
   keys_[1] = 0x23456789u;
   keys_[2] = 0x34567890u;
   const auto* p = reinterpret_cast<const unsigned char*>(password_.getString());
-  for (int32_t i = 0; i < password_.getSize(); ++i) updateKeys(p[i]);
+  for (int32_t i = 0; i < password_.getSize(); ++i)
+    updateKeys(p[i]);
 }
 
 void PwdProtect::updateKeys(unsigned char byte) {
@@ -69,7 +71,8 @@ void PwdProtect::makeHeader(uint32_t crc, unsigned char out[kHeaderSize]) {
 bool PwdProtect::checkHeader(const unsigned char header[kHeaderSize], uint32_t crc,
                              uint32_t dosTime, bool hasDataDescriptor) {
   unsigned char copy[kHeaderSize];
-  for (int i = 0; i < kHeaderSize; ++i) copy[i] = header[i];
+  for (int i = 0; i < kHeaderSize; ++i)
+    copy[i] = header[i];
   decrypt(copy, kHeaderSize);
   const unsigned char expected =
       static_cast<unsigned char>(hasDataDescriptor ? (dosTime >> 8) : (crc >> 24));

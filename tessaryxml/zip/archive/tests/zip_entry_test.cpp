@@ -24,8 +24,12 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 
-Bytes contents(const DataBuffer& b) { return Bytes(b.data(), b.data() + b.getSize()); }
-const unsigned char* u8(const char* s) { return reinterpret_cast<const unsigned char*>(s); }
+Bytes contents(const DataBuffer& b) {
+  return Bytes(b.data(), b.data() + b.getSize());
+}
+const unsigned char* u8(const char* s) {
+  return reinterpret_cast<const unsigned char*>(s);
+}
 
 Bytes rawDeflate(const std::string& text) {
   return testing_deflate::zlibDeflate(Bytes(text.begin(), text.end()), 6);
@@ -36,7 +40,8 @@ std::string run(const std::string& command) {
   FILE* p = popen((command + " 2>&1").c_str(), "r");
   char buf[512];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+    out.append(buf, n);
   out += "exit " + std::to_string(pclose(p));
   return out;
 }
@@ -74,7 +79,8 @@ Bytes archiveOf(TS_BuildZip& zip) {
     EXPECT_TRUE(zip.entryAt(i)->writeLocalEntryToBuffer(out, offset, nullptr)) << i;
   EXPECT_EQ(offset, out.getSize());
   const uint32_t centralAt = offset;
-  for (int32_t i = 0; i < zip.entryCount(); ++i) zip.entryAt(i)->writeCentralEntryToBuffer(out, offset);
+  for (int32_t i = 0; i < zip.entryCount(); ++i)
+    zip.entryAt(i)->writeCentralEntryToBuffer(out, offset);
   EXPECT_EQ(offset, out.getSize());
   Bytes bytes = contents(out);
   auto put16 = [&](uint32_t v) {
@@ -139,8 +145,10 @@ TEST(TS_DataEntry, PlainAndCompressedDataBothWays) {
   const std::string text(3000, 'k');
   const Bytes packed = rawDeflate(text);
   TS_BuildZip zip;
-  TS_ZipEntry* plain = zip.addPlainEntry("p", u8(text.c_str()), static_cast<int64_t>(text.size()), false);
-  TS_ZipEntry* comp = zip.addCompressedEntry("c", packed.data(), static_cast<int64_t>(packed.size()), false);
+  TS_ZipEntry* plain =
+      zip.addPlainEntry("p", u8(text.c_str()), static_cast<int64_t>(text.size()), false);
+  TS_ZipEntry* comp =
+      zip.addCompressedEntry("c", packed.data(), static_cast<int64_t>(packed.size()), false);
   DataBuffer a, b, c, d;
   ASSERT_TRUE(plain->getCompressedData(a));
   EXPECT_EQ(contents(a), packed);
@@ -164,7 +172,8 @@ TEST(TS_DataEntry, InvalidCompressedDataFailsAndLeavesTheBufferAsItWas) {
   EXPECT_EQ(out.getSize(), 4u);
   // A stream cut short is as invalid: its first bytes do not stay in the buffer either.
   const Bytes packed = rawDeflate(std::string(100000, 'r') + "tail");
-  TS_ZipEntry* cut = zip.addCompressedEntry("cut", packed.data(), static_cast<int64_t>(packed.size() - 2), false);
+  TS_ZipEntry* cut =
+      zip.addCompressedEntry("cut", packed.data(), static_cast<int64_t>(packed.size() - 2), false);
   EXPECT_FALSE(cut->getUncompressedData(out));
   EXPECT_EQ(out.getSize(), 4u);
 }
@@ -224,15 +233,18 @@ TEST(TS_DataEntry, ArchiveIsReadByPythonZipfileAndUnzip) {
   TempFolder dir;
   const std::string text = "colour wheel, hue and saturation\n";
   std::string longText;
-  for (int i = 0; i < 2000; ++i) longText += text;
+  for (int i = 0; i < 2000; ++i)
+    longText += text;
   Bytes binary(5000);
-  for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<unsigned char>(i * 7919 >> 3);
+  for (size_t i = 0; i < binary.size(); ++i)
+    binary[i] = static_cast<unsigned char>(i * 7919 >> 3);
   const Bytes packed = rawDeflate(longText);
 
   TS_BuildZip zip;
   zip.addPlainEntry("text.txt", u8(longText.c_str()), static_cast<int64_t>(longText.size()), false);
   zip.addPlainEntry("dir/binary.bin", binary.data(), static_cast<int64_t>(binary.size()), false);
-  TS_ZipEntry* stored = zip.addPlainEntry("stored.txt", u8(text.c_str()), static_cast<int64_t>(text.size()), false);
+  TS_ZipEntry* stored =
+      zip.addPlainEntry("stored.txt", u8(text.c_str()), static_cast<int64_t>(text.size()), false);
   stored->method = 0;
   zip.addCompressedEntry("packed.txt", packed.data(), static_cast<int64_t>(packed.size()), false);
   zip.addPlainEntry("empty.txt", nullptr, 0, false);
@@ -244,10 +256,9 @@ TEST(TS_DataEntry, ArchiveIsReadByPythonZipfileAndUnzip) {
 
   const std::string binaryText(binary.begin(), binary.end());
   const std::string expected =
-      "text.txt|8|0|" + crcHex(longText) + "|" +
-      std::to_string(zip.entryAt(0)->compressedSize()) + "|" + std::to_string(longText.size()) +
-      "|1|128|11|20|" + std::to_string(longText.size()) + "|" + crcHex(longText) + "|the first\n" +
-      "dir/binary.bin|8|0|" + crcHex(binaryText) + "|" +
+      "text.txt|8|0|" + crcHex(longText) + "|" + std::to_string(zip.entryAt(0)->compressedSize()) +
+      "|" + std::to_string(longText.size()) + "|1|128|11|20|" + std::to_string(longText.size()) +
+      "|" + crcHex(longText) + "|the first\n" + "dir/binary.bin|8|0|" + crcHex(binaryText) + "|" +
       std::to_string(zip.entryAt(1)->compressedSize()) + "|5000|0|128|11|20|5000|" +
       crcHex(binaryText) + "|\n" + "stored.txt|0|0|" + crcHex(text) + "|" +
       std::to_string(text.size()) + "|" + std::to_string(text.size()) + "|1|128|11|20|" +
@@ -265,7 +276,8 @@ TEST(TS_DataEntry, ArchiveIsReadByPythonZipfileAndUnzip) {
   uint32_t offset = 0;
   for (int32_t i = 0; i < zip.entryCount(); ++i)
     ASSERT_TRUE(zip.entryAt(i)->writeLocalEntry(f, offset, nullptr));
-  for (int32_t i = 0; i < zip.entryCount(); ++i) ASSERT_TRUE(zip.entryAt(i)->writeCentralEntry(f, offset));
+  for (int32_t i = 0; i < zip.entryCount(); ++i)
+    ASSERT_TRUE(zip.entryAt(i)->writeCentralEntry(f, offset));
   std::rewind(f);
   Bytes viaStream(offset);
   ASSERT_EQ(std::fread(viaStream.data(), 1, offset, f), offset);
@@ -276,7 +288,8 @@ TEST(TS_DataEntry, ArchiveIsReadByPythonZipfileAndUnzip) {
 TEST(TS_DataEntry, TraditionalProtectionIsReadWithThePassword) {
   TempFolder dir;
   std::string text;
-  for (int i = 0; i < 300; ++i) text += "protected palette line " + std::to_string(i) + "\n";
+  for (int i = 0; i < 300; ++i)
+    text += "protected palette line " + std::to_string(i) + "\n";
   zipPasswordProtect = true;
   zipPasswordText().setString("s3cret");
   TS_BuildZip zip;
@@ -288,7 +301,8 @@ TEST(TS_DataEntry, TraditionalProtectionIsReadWithThePassword) {
   save(file, archive);
   const std::string listed = run("python3 " ZIP_RECORD_CHECK " " + file.string() + " s3cret");
   EXPECT_EQ(listed.substr(0, 15), "secret.txt|8|1|");
-  EXPECT_NE(listed.find("|" + std::to_string(text.size()) + "|" + crcHex(text) + "|"), std::string::npos)
+  EXPECT_NE(listed.find("|" + std::to_string(text.size()) + "|" + crcHex(text) + "|"),
+            std::string::npos)
       << listed;
   EXPECT_EQ(run("unzip -P s3cret -p " + file.string() + " secret.txt"), text + "exit 0");
   const std::string refused = run("unzip -P wrong -p " + file.string() + " secret.txt");

@@ -11,7 +11,9 @@ namespace {
 uint32_t at32(const unsigned char* p, int o) {
   return p[o] | p[o + 1] << 8 | p[o + 2] << 16 | static_cast<uint32_t>(p[o + 3]) << 24;
 }
-uint32_t at16(const unsigned char* p, int o) { return p[o] | p[o + 1] << 8; }
+uint32_t at16(const unsigned char* p, int o) {
+  return p[o] | p[o + 1] << 8;
+}
 
 TEST(ZipRecords, LocalHeaderFieldsSitAtTheirOffsets) {
   LocalHeaderFields f;
@@ -29,7 +31,7 @@ TEST(ZipRecords, LocalHeaderFieldsSitAtTheirOffsets) {
   const struct {
     int offset, size;
     uint32_t value;
-  } fields[] = {{0, 4, 0x04034b50}, {4, 2, 20},     {6, 2, 1},      {8, 2, 8},
+  } fields[] = {{0, 4, 0x04034b50}, {4, 2, 20},      {6, 2, 1},           {8, 2, 8},
                 {10, 2, 0x1234},    {12, 2, 0x5678}, {14, 4, 0xCAFEBABE}, {18, 4, 1000},
                 {22, 4, 5000},      {26, 2, 7},      {28, 2, 20}};
   for (const auto& c : fields) {
@@ -56,10 +58,10 @@ TEST(ZipRecords, CentralRecordFieldsSitAtTheirOffsets) {
   const struct {
     int offset, size;
     uint32_t value;
-  } fields[] = {{0, 4, 0x02014b50}, {4, 2, 0x0B14}, {6, 2, 20},  {8, 2, 1},   {10, 2, 8},
-                {12, 2, 0x1111},    {14, 2, 0x2222}, {16, 4, 0x01020304}, {20, 4, 9},
-                {24, 4, 10},        {28, 2, 3},     {30, 2, 0},  {32, 2, 4},  {34, 2, 0},
-                {36, 2, 1},         {38, 4, 128},   {42, 4, 777}};
+  } fields[] = {{0, 4, 0x02014b50}, {4, 2, 0x0B14},  {6, 2, 20},          {8, 2, 1},  {10, 2, 8},
+                {12, 2, 0x1111},    {14, 2, 0x2222}, {16, 4, 0x01020304}, {20, 4, 9}, {24, 4, 10},
+                {28, 2, 3},         {30, 2, 0},      {32, 2, 4},          {34, 2, 0}, {36, 2, 1},
+                {38, 4, 128},       {42, 4, 777}};
   for (const auto& c : fields) {
     SCOPED_TRACE(c.offset);
     EXPECT_EQ(c.size == 4 ? at32(r, c.offset) : at16(r, c.offset), c.value);
@@ -80,8 +82,11 @@ TEST(ZipRecords, NameCodePage) {
   const struct {
     std::string name;
     const char* page;
-  } cases[] = {{"plain.txt", "windows-1252"}, {"", "windows-1252"}, {"a\x81", "cp850"},
-               {"\x9F", "cp850"},             {"\x7F\xA0\xFF", "windows-1252"}};
+  } cases[] = {{"plain.txt", "windows-1252"},
+               {"", "windows-1252"},
+               {"a\x81", "cp850"},
+               {"\x9F", "cp850"},
+               {"\x7F\xA0\xFF", "windows-1252"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_STREQ(zipNameCodePage(c.name.data(), static_cast<int32_t>(c.name.size())), c.page);

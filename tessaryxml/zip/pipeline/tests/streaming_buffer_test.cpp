@@ -7,7 +7,9 @@
 namespace tessaryxml {
 namespace {
 
-const unsigned char* bytes(const char* s) { return reinterpret_cast<const unsigned char*>(s); }
+const unsigned char* bytes(const char* s) {
+  return reinterpret_cast<const unsigned char*>(s);
+}
 
 std::string heldText(const StreamingBuffer& ring) {
   const unsigned char *a, *b;
@@ -79,7 +81,8 @@ TEST(StreamingBuffer, EveryWriteAndConsumeSizeKeepsTheByteOrder) {
       unsigned char next = 0;
       for (int turn = 0; turn < 40; ++turn) {
         unsigned char chunk[9];
-        for (uint32_t i = 0; i < w; ++i) chunk[i] = static_cast<unsigned char>(next + i);
+        for (uint32_t i = 0; i < w; ++i)
+          chunk[i] = static_cast<unsigned char>(next + i);
         const uint32_t took = ring.write(chunk, w);
         in.append(reinterpret_cast<char*>(chunk), took);
         next = static_cast<unsigned char>(next + took);

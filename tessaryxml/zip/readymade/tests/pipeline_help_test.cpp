@@ -18,19 +18,23 @@ using Bytes = std::vector<unsigned char>;
 
 Bytes sample(size_t n) {
   Bytes v(n);
-  for (size_t i = 0; i < n; ++i) v[i] = static_cast<unsigned char>("colour wheel "[i % 13]);
+  for (size_t i = 0; i < n; ++i)
+    v[i] = static_cast<unsigned char>("colour wheel "[i % 13]);
   return v;
 }
 
 using testing_deflate::crcOf;
 
-Bytes contents(const DataBuffer& b) { return Bytes(b.data(), b.data() + b.getSize()); }
+Bytes contents(const DataBuffer& b) {
+  return Bytes(b.data(), b.data() + b.getSize());
+}
 
 Bytes readAll(FILE* f) {
   std::rewind(f);
   Bytes out;
   int c;
-  while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<unsigned char>(c));
+  while ((c = std::fgetc(f)) != EOF)
+    out.push_back(static_cast<unsigned char>(c));
   return out;
 }
 

@@ -11,7 +11,8 @@ namespace {
 
 std::vector<unsigned char> sample(size_t n) {
   std::vector<unsigned char> v(n);
-  for (size_t i = 0; i < n; ++i) v[i] = static_cast<unsigned char>(i * 31 + 7);
+  for (size_t i = 0; i < n; ++i)
+    v[i] = static_cast<unsigned char>(i * 31 + 7);
   return v;
 }
 
