@@ -40,27 +40,6 @@ void appendFormatted(std::string& out, const char* format, int a, int b, int c, 
   out += text;
 }
 
-void appendHtmlEscaped(std::string& out, const std::string& text) {
-  for (char c : text) {
-    switch (c) {
-    case '&':
-      out += "&amp;";
-      break;
-    case '<':
-      out += "&lt;";
-      break;
-    case '>':
-      out += "&gt;";
-      break;
-    case '"':
-      out += "&quot;";
-      break;
-    default:
-      out += c;
-    }
-  }
-}
-
 // Decodes one UTF-8 character at s[0..n); answers its length, or 0 when the bytes there are
 // not a valid, shortest-form encoding of a scalar value.
 size_t decodeUtf8(const unsigned char* s, size_t n, char32_t& c) {
@@ -172,7 +151,8 @@ void appendCdata(std::string& out, const std::string& text) {
   out += "]]>";
 }
 
-void appendEscaped(std::string& out, const std::string& text) {
+// The text with &, < and > escaped, and " too where it may stand in an attribute (the HTML log).
+void appendEscaped(std::string& out, const std::string& text, bool quotes = false) {
   for (char c : text) {
     switch (c) {
     case '&':
@@ -184,6 +164,12 @@ void appendEscaped(std::string& out, const std::string& text) {
     case '>':
       out += "&gt;";
       break;
+    case '"':
+      if (quotes) {
+        out += "&quot;";
+        break;
+      }
+      [[fallthrough]];
     default:
       out += c;
     }
@@ -315,7 +301,7 @@ void ActivityLog::expandLine(StringBuffer& out, const LogEntry& entry,
   std::string message = messageText;
   if (html_) {
     std::string escaped;
-    appendHtmlEscaped(escaped, message);
+    appendEscaped(escaped, message, true);
     message.swap(escaped);
   }
   std::string line;

@@ -140,6 +140,18 @@ TEST(ActivityLog, DataValuesAreEscapedOrWrapped) {
                         "</TessaryLog>\n");
 }
 
+// The HTML log escapes quotes as well as &, < and >; the text log keeps every character.
+TEST(ActivityLog, QuotesAreEscapedInTheHtmlLogOnly) {
+  Logger log;
+  log.logInfo("say \"a & b\" <c>");
+  StringBuffer plain, html;
+  log.getTextLog(plain);
+  log.getHtmlLog(html);
+  EXPECT_NE(text(html).find("say &quot;a &amp; b&quot; &lt;c&gt;"), std::string::npos)
+      << text(html);
+  EXPECT_NE(text(plain).find("say \"a & b\" <c>"), std::string::npos) << text(plain);
+}
+
 TEST(ActivityLog, OpenContextsCloseUnindentedAtTheEnd) {
   Logger log;
   log.enterContext("A", true);
