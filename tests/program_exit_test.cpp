@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/x11_support.h"
+#include "tools/screenshot/find_window.h"
 
 extern char** environ;
 
@@ -28,38 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-struct Place {
-  int x = 0, y = 0;
-  bool found = false;
-};
-
-// A viewable top-level window of that title at least minWidth wide.
-Place findWindow(Display* d, Window w, const std::string& title, int minWidth) {
-  XWindowAttributes a;
-  if (XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable && a.width >= minWidth) {
-    char* name = nullptr;
-    if (XFetchName(d, w, &name) && name) {
-      const bool match = title == name;
-      XFree(name);
-      if (match) {
-        Window child;
-        Place p;
-        XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &p.x, &p.y, &child);
-        p.found = true;
-        return p;
-      }
-    }
-  }
-  Window root, parent, *children = nullptr;
-  unsigned int n = 0;
-  Place result;
-  if (XQueryTree(d, w, &root, &parent, &children, &n)) {
-    for (unsigned int i = 0; i < n && !result.found; ++i)
-      result = findWindow(d, children[i], title, minWidth);
-    if (children) XFree(children);
-  }
-  return result;
-}
+using xwindow::findWindow;
 
 TEST(Program, ClosingTheMainWindowEndsTheProcessCleanly) {
   const fs::path home = fs::temp_directory_path() / ("hw-exit-" + std::to_string(::getpid()));
@@ -82,12 +52,12 @@ TEST(Program, ClosingTheMainWindowEndsTheProcessCleanly) {
 
   x11_support::X x;
   ASSERT_NE(x.d, nullptr);
-  Place main;
+  xwindow::Found main;
   for (const auto deadline = Clock::now() + std::chrono::seconds(60);
-       !main.found && Clock::now() < deadline;
+       !main.ok && Clock::now() < deadline;
        std::this_thread::sleep_for(std::chrono::milliseconds(100)))
     main = findWindow(x.d, DefaultRootWindow(x.d), "Huewright", 700);
-  ASSERT_TRUE(main.found) << "no main window";
+  ASSERT_TRUE(main.ok) << "no main window";
   std::this_thread::sleep_for(std::chrono::milliseconds(500)); // let it take input
   x.clickAt(main.x + 469, main.y + 562, 1);                    // the close box
 
