@@ -95,6 +95,18 @@ void compare(const std::string& work, const char* peer, size_t bytes,
   }
 }
 
+// The plain text and room for the sealed and the opened text, kSize bytes each.
+struct Buffers {
+  explicit Buffers(const std::string& data) {
+    in.resize(kSize);
+    std::memcpy(in.data(), data.data(), kSize);
+    in.setLength(kSize);
+    sealed.resize(kSize);
+    opened.resize(kSize);
+  }
+  CipherBlockBuffer in, sealed, opened;
+};
+
 void benchAes(const std::string& data) {
   struct Case {
     const char* name;
@@ -153,12 +165,8 @@ void benchTwofish(const std::string& data) {
   const Case cases[] = {{"twofish-256-cbc", 256, false, GCRY_CIPHER_TWOFISH},
                         {"twofish-256-ecb", 256, true, GCRY_CIPHER_TWOFISH},
                         {"twofish-128-cbc", 128, false, GCRY_CIPHER_TWOFISH128}};
-  CipherBlockBuffer in, sealed, opened;
-  in.resize(kSize);
-  std::memcpy(in.data(), data.data(), kSize);
-  in.setLength(kSize);
-  sealed.resize(kSize);
-  opened.resize(kSize);
+  Buffers b(data);
+  CipherBlockBuffer &in = b.in, &sealed = b.sealed, &opened = b.opened;
   std::string theirSealed(kSize, '\0'), theirOpened(kSize, '\0');
   for (const Case& c : cases) {
     TwoFish twofish;
@@ -201,12 +209,8 @@ void benchBlowfish(const std::string& data) {
     return;
   }
   BlowFish blowfish;
-  CipherBlockBuffer in, sealed, opened;
-  in.resize(kSize);
-  std::memcpy(in.data(), data.data(), kSize);
-  in.setLength(kSize);
-  sealed.resize(kSize);
-  opened.resize(kSize);
+  Buffers b(data);
+  CipherBlockBuffer &in = b.in, &sealed = b.sealed, &opened = b.opened;
   std::string swapped = data;
   for (size_t i = 0; i < kSize; i += 4)
     crypt::storeBig32(reinterpret_cast<unsigned char*>(&swapped[i]),
