@@ -5,10 +5,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -681,18 +683,78 @@ const ShapePaths& shapePaths(int16_t shape, int16_t borderStyle, int16_t borderW
   return made.back();
 }
 
+// The device pixels of one pixel where a painter draws, when it draws whole
+// pixels over whole device pixels (an integer scale, moved by whole device
+// pixels) onto an image in the usual blend; 0 otherwise.
+int spriteScale(const QPainter& painter) {
+  if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster ||
+      painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+    return 0;
+  const QTransform t = painter.deviceTransform();
+  if (t.type() > QTransform::TxScale || t.m11() != t.m22()) return 0;
+  const int s = static_cast<int>(t.m11());
+  if (s < 1 || s > 4 || t.m11() != s || t.dx() != std::floor(t.dx()) ||
+      t.dy() != std::floor(t.dy()))
+    return 0;
+  return s;
+}
+
+// One antialiased fill of a shape (its back, its fill or its wide border) in
+// one colour, as the premultiplied coverage of its outline. Blended over a
+// picture it gives the very pixels filling the outline there gives, so the
+// markers, drawn on every change of the current colour, are copied rather
+// than rasterised again. A thin border is not kept so: its stroke meets
+// some pixels twice, which a picture blended once would round otherwise.
+struct ShapeSprite {
+  int16_t shape, borderStyle, borderWidth;
+  QSize size;
+  bool stroke; // the border's outline filled, not the shape's
+  QRgb colour;
+  int scale;
+  QImage image;
+};
+
+const QImage& shapeSprite(const ShapePaths& p, bool stroke, const QColor& colour, int scale) {
+  static std::vector<ShapeSprite>& made = *new std::vector<ShapeSprite>();
+  for (const ShapeSprite& sprite : made)
+    if (sprite.shape == p.shape && sprite.borderStyle == p.borderStyle &&
+        sprite.borderWidth == p.borderWidth && sprite.size == p.size && sprite.stroke == stroke &&
+        sprite.colour == colour.rgba() && sprite.scale == scale)
+      return sprite.image;
+  QImage image(p.size * scale, QImage::Format_ARGB32_Premultiplied);
+  image.fill(0);
+  {
+    QPainter q(&image);
+    q.scale(scale, scale);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.fillPath(stroke ? p.stroke : p.path, colour);
+  }
+  image.setDevicePixelRatio(scale);
+  if (made.size() >= 48) made.clear();
+  made.push_back(ShapeSprite{p.shape, p.borderStyle, p.borderWidth, p.size, stroke, colour.rgba(),
+                             scale, image});
+  return made.back().image;
+}
+
 } // namespace
 
 void Shape::render(QPainter& painter, bool) {
   const ShapePaths& p =
       shapePaths(shape_, borderStyle_, borderWidth_, detail::shownRect(*this).size());
-  painter.setRenderHint(QPainter::Antialiasing,
-                        shape_ != vbShapeRectangle && shape_ != vbShapeSquare);
-  if (backStyle_ == vbOpaque) painter.fillPath(p.path, qcolor(backColor_));
-  if (fillStyle_ == vbFSSolid) painter.fillPath(p.path, qcolor(fillColor_));
+  const bool smooth = shape_ != vbShapeRectangle && shape_ != vbShapeSquare;
+  painter.setRenderHint(QPainter::Antialiasing, smooth);
+  const int scale = smooth ? spriteScale(painter) : 0;
+  auto fill = [&](bool stroke, const QColor& colour) {
+    if (scale)
+      painter.drawImage(QPointF(0, 0), shapeSprite(p, stroke, colour, scale));
+    else
+      painter.fillPath(stroke ? p.stroke : p.path, colour);
+  };
+  if (backStyle_ == vbOpaque) fill(false, qcolor(backColor_));
+  if (fillStyle_ == vbFSSolid) fill(false, qcolor(fillColor_));
   if (borderStyle_ == vbBSNone) return;
   if (borderWidth_ > 1) {
-    painter.fillPath(p.stroke, qcolor(borderColor_));
+    fill(true, qcolor(borderColor_));
     return;
   }
   QPen pen(qcolor(borderColor_), borderWidth_);

@@ -1,3 +1,6 @@
+#include <QImage>
+#include <QPainter>
+#include <QPicture>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -221,6 +224,70 @@ TEST(Drawing, PicturesAreSetCopiedFromAnotherBoxAndCleared) {
   other.setPicture(Picture());
   EXPECT_TRUE(other.GetPicture().empty());
   EXPECT_EQ(other.Point(5, 5), 0x445566);
+}
+
+// A curved shape drawn straight onto a picture gives the pixels its outline
+// filled and stroked there gives (as a recording of the drawing replays it), at
+// scale 1 and 2, over a picture of every colour, in every colour, again and
+// again.
+TEST(Drawing, ACurvedShapeShowsThePixelsOfItsOutlineFilledWhereItStands) {
+  TestForm f;
+  PictureBox panel(f, "Picture30");
+  panel.setPixelGeometry(0, 0, 80, 60);
+  Shape shape(panel, "Shape7");
+  shape.setPixelGeometry(5, 5, 23, 17);
+  struct Case {
+    const char* what;
+    int16_t kind, borderWidth, fillStyle, backStyle;
+    OLE_COLOR fill, border;
+  };
+  const Case cases[] = {
+      {"a marker: a circle filled red, a white border of 2", vbShapeCircle, 2, vbFSSolid,
+       vbTransparent, 0x0000FF, 0xFFFFFF},
+      {"a circle with a thin black border only", vbShapeCircle, 1, vbFSTransparent, vbTransparent,
+       0, 0x000000},
+      {"an oval, back and fill, border of 3", vbShapeOval, 3, vbFSSolid, vbOpaque, 0x3080C0,
+       0x102030},
+      {"a rounded rectangle in a colour of its own", vbShapeRoundedRectangle, 1, vbFSSolid,
+       vbTransparent, 0x8000FF, 0x00FF80},
+      {"a rounded square, its border in another", vbShapeRoundedSquare, 2, vbFSSolid, vbTransparent,
+       0x8000FF, 0x40FF80},
+  };
+  for (const Case& c : cases)
+    for (const int scale : {1, 2})
+      for (const QPoint at : {QPoint(0, 0), QPoint(7, 3), QPoint(30, 31)}) {
+        SCOPED_TRACE(std::string(c.what) + ", scale " + std::to_string(scale) + ", at " +
+                     std::to_string(at.x()) + "," + std::to_string(at.y()));
+        shape.setShape(c.kind);
+        shape.setBorderWidth(c.borderWidth);
+        shape.setFillStyle(c.fillStyle);
+        shape.setBackStyle(c.backStyle);
+        shape.setFillColor(c.fill);
+        shape.setBorderColor(c.border);
+        shape.setBackColor(0x00C000);
+        QImage background(80 * scale, 60 * scale, QImage::Format_RGB32);
+        for (int y = 0; y < background.height(); ++y)
+          for (int x = 0; x < background.width(); ++x)
+            background.setPixel(x, y, 0xFF000000u | ((x * 2654435761u + y * 40503u) >> 8));
+        background.setDevicePixelRatio(scale);
+        QImage drawn = background, expected = background;
+        for (int twice = 0; twice < 2; ++twice) {
+          QPainter p(&drawn);
+          p.translate(at);
+          shape.render(p, false);
+        }
+        QPicture recording;
+        {
+          QPainter p(&recording);
+          shape.render(p, false);
+        }
+        for (int twice = 0; twice < 2; ++twice) {
+          QPainter p(&expected);
+          p.drawPicture(at, recording);
+        }
+        EXPECT_NE(drawn, background) << "nothing drawn";
+        EXPECT_EQ(drawn, expected);
+      }
 }
 
 TEST(Drawing, PrintingAHiddenBoxDrawsItsVisibleChildren) {
