@@ -22,6 +22,7 @@
 // event loop, instead of one request per line or box.
 
 #include <QCoreApplication>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
@@ -661,6 +662,7 @@ void ContainerImpl::paintAll(QPainter& painter, const QRegion& area) {
     const QRect r = w->geometry();
     if (!area.intersects(r)) continue;
     ContainerImpl& box = *shaped.box;
+    if (box.paintSwatch(painter, w, r.topLeft())) continue;
     const QRegion part = (area & r).translated(-r.topLeft());
     painter.translate(r.topLeft());
     // Its region, and its outline in device pixels where it has one.
@@ -671,6 +673,36 @@ void ContainerImpl::paintAll(QPainter& painter, const QRegion& area) {
     painter.setClipping(false);
     painter.translate(-r.topLeft());
   }
+}
+
+bool ContainerImpl::paintSwatch(QPainter& painter, QWidget* w, QPoint at) {
+  // The hexagon swatches take a colour on every change of the current colour;
+  // a region made a clip each time cost more than blending this picture,
+  // whose pixels are the colour's inside the region and untouched outside.
+  if (persistent || hasLayer || !light.empty() || !owner->GetPicture().empty()) return false;
+  if (wholeScaleOf(painter) != 1 || !painter.paintEngine() ||
+      painter.paintEngine()->type() != QPaintEngine::Raster ||
+      painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+      painter.deviceTransform().type() > QTransform::TxTranslate || !fineMaskOf(w).isEmpty())
+    return false;
+  const QRegion region = w->mask();
+  const QRgb colour = 0xFF000000u | displayRgb(owner->BackColor());
+  if (swatch.size() != w->size() || swatchRegion != region) {
+    swatch = QImage(w->size(), QImage::Format_ARGB32_Premultiplied);
+    swatchRegion = region;
+    swatchColour = 0;
+  }
+  if (swatchColour != colour) {
+    swatch.fill(0);
+    for (const QRect& rect : region& swatch.rect())
+      for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(swatch.scanLine(y));
+        std::fill(row + rect.left(), row + rect.right() + 1, colour);
+      }
+    swatchColour = colour;
+  }
+  painter.drawImage(at, swatch);
+  return true;
 }
 
 namespace {

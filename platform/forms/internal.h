@@ -211,6 +211,16 @@ struct ContainerImpl : gdi::detail::Canvas {
   std::vector<Shaped> shapedChildren; // painted here, back to front
   bool holdsShaped = false;           // any child with a region
   void reviewShapedChildren();
+  // A shaped box that shows its back colour alone, as a picture of its region
+  // in that colour (transparent outside it), remade when either changes.
+  QImage swatch;
+  QRegion swatchRegion;
+  QRgb swatchColour = 0;
+  // Draws the box, whose widget is w, at `at` as that picture, where that
+  // gives the pixels clipping to its region and filling does; false where
+  // it does not (a picture, a drawing or controls in it, device pixels finer
+  // than its pixels), and nothing drawn.
+  bool paintSwatch(QPainter& painter, QWidget* w, QPoint at);
   // The container's image, its windowless controls and its shaped boxes over
   // the area: all a paint event of its widget draws.
   void paintAll(QPainter& painter, const QRegion& area);

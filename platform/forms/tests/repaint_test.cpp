@@ -341,6 +341,64 @@ TEST(Repaint, ABoxWithARegionShowsWhereverItGoes) {
   EXPECT_EQ(box.pixel(35, 15), 0x00FF00u);
 }
 
+// Every pixel of a swatch's rectangle on the screen: its colour inside its
+// region, the form's outside it, through new colours (one it had before
+// among them), a new size and region, a drawing on it and its colour after.
+TEST(Repaint, ASwatchShowsItsColourInsideItsRegionAndTheFormOutsideIt) {
+  Swatches f;
+  PictureBox& s = f.swatch(0);
+  s.Move(60, 70);
+  QRgb inside = rgbOf(0x0000FF);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"as made", [] {}},
+      {"a new colour",
+       [&] {
+         s.setBackColor(0x00FF00);
+         inside = 0x00FF00;
+       }},
+      {"another",
+       [&] {
+         s.setBackColor(0x123456);
+         inside = rgbOf(0x123456);
+       }},
+      {"the first again",
+       [&] {
+         s.setBackColor(0x00FF00);
+         inside = 0x00FF00;
+       }},
+      {"made larger, the same region", [&] { s.Move(60, 70, 50, 44); }},
+      {"its region made for the new size", [&] { shapeAsHexagon(s); }},
+      {"drawn on",
+       [&] {
+         s.Line({0, 20}, {49, 20}, 0x00FF00);
+       }},
+      {"cleared and a colour after",
+       [&] {
+         s.Cls();
+         s.setBackColor(0xFF8000);
+         inside = rgbOf(0xFF8000);
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    const Snapshot screen = onScreen(f);
+    QRegion region = s.widget()->mask();
+    if (region.isEmpty()) region = s.widget()->rect();
+    int wrong = 0;
+    for (int y = 0; y < s.widget()->height(); ++y)
+      for (int x = 0; x < s.widget()->width(); ++x)
+        wrong += screen.pixel(60 + x, 70 + y) !=
+                 (region.contains(QPoint(x, y)) ? inside : rgbOf(0x404040));
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(screen, grab(f));
+  }
+}
+
 TEST(Repaint, ABoxWithARegionStaysAboveAWindowedBoxBelowIt) {
   Swatches f;
   PictureBox& s = f.swatch(0);
