@@ -693,10 +693,15 @@ bool ContainerImpl::paintSwatch(QPainter& painter, QWidget* w, QPoint at) {
     swatchColour = 0;
   }
   if (swatchColour != colour) {
-    swatch.fill(0);
-    for (const QRect& rect : region& swatch.rect())
+    // Outside the region the picture stays transparent: only its inside
+    // takes the new colour.
+    if (swatchColour == 0) swatch.fill(0);
+    const QRegion inside = region & swatch.rect();
+    uchar* const bits = swatch.bits();
+    const qsizetype stride = swatch.bytesPerLine();
+    for (const QRect& rect : inside)
       for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(swatch.scanLine(y));
+        QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
         std::fill(row + rect.left(), row + rect.right() + 1, colour);
       }
     swatchColour = colour;
