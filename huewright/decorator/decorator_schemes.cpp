@@ -8,7 +8,7 @@
 #include "huewright/core/rooms.h"
 #include "huewright/core/xml_client.h"
 #include "huewright/decorator/scheme_file.h"
-#include "huewright/lists/dialog_folders.h"
+#include "huewright/lists/file_dialog.h"
 #include "huewright/window/main_window.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/files.h"
@@ -23,12 +23,7 @@ namespace {
 // Shows the scheme dialog; the chosen file, "" when cancelled.
 std::string chooseSchemeFile(CommonDialog& dialog, const char* title, bool save) {
   dialog.DialogTitle = title;
-  dialog.FileName.clear();
-  dialog.InitDir = dialogFolder(FileKind::Schemes);
-  dialog.Filter = "Dcr (*.dcr)|*.dcr";
-  save ? dialog.ShowSave() : dialog.ShowOpen();
-  rememberDialogChoice(FileKind::Schemes, dialog.FileName);
-  return dialog.FileName;
+  return chooseUserFile(dialog, FileKind::Schemes, "Dcr (*.dcr)|*.dcr", save);
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 
 #include "huewright/colour/color_text.h"
 #include "huewright/core/program_state.h"
-#include "huewright/lists/dialog_folders.h"
+#include "huewright/lists/file_dialog.h"
 #include "huewright/output/export_list_page.h"
 #include "huewright/output/export_rtf.h"
 #include "huewright/output/output_choice_window.h"
@@ -80,12 +80,8 @@ void Form1::Image15_MouseUp(int16_t, int16_t, int16_t, float, float) {
 }
 
 void Form1::outputDocument() {
-  CD1.FileName.clear();
-  CD1.InitDir = dialogFolder(FileKind::Documents);
-  CD1.Filter = "Rich Text File (*.rtf)|*.rtf";
-  CD1.ShowSave();
-  rememberDialogChoice(FileKind::Documents, CD1.FileName);
-  if (CD1.FileName.empty()) return;
+  if (chooseUserFile(CD1, FileKind::Documents, "Rich Text File (*.rtf)|*.rtf", true).empty())
+    return;
   outputState.rtfFolder = CD1.FileName.substr(0, CD1.FileName.size() - CD1.FileTitle.size());
   outputState.rtfFileTitle = CD1.FileTitle;
   if (outputState.rtfFileTitle.size() < 4 ||

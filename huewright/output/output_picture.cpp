@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "huewright/lists/dialog_folders.h"
+#include "huewright/lists/file_dialog.h"
 #include "huewright/output/free_image.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/files.h"
@@ -95,12 +95,8 @@ bool saveCapturedPicture(const gdi::Picture& picture, int16_t filterIndex,
 
 bool choosePictureFile(forms::CommonDialog& dialog, forms::Form& owner, std::string& path,
                        int16_t& filterIndex) {
-  dialog.FileName.clear();
   dialog.FilterIndex = 1;
-  dialog.InitDir = dialogFolder(FileKind::Pictures);
-  dialog.Filter = kImageSaveFilter;
-  dialog.ShowSave();
-  rememberDialogChoice(FileKind::Pictures, dialog.FileName);
+  chooseUserFile(dialog, FileKind::Pictures, kImageSaveFilter, true);
   owner.Refresh();
   if (dialog.FileName.empty()) return false;
   filterIndex = dialog.FilterIndex;
