@@ -59,8 +59,7 @@ bool Form1::PrinterInstalled() {
 }
 
 void Form1::Image15_MouseDown(int16_t, int16_t, int16_t, float, float) {
-  Image15(0).setVisible(false);
-  Image15(1).setVisible(true);
+  showButton(Image15, 1);
   closePaletteChooser();
 }
 
@@ -74,8 +73,7 @@ void Form1::Image15_MouseUp(int16_t, int16_t, int16_t, float, float) {
   } else if (outputState.imageChosen) {
     outputPicture();
   }
-  Image15(0).setVisible(true);
-  Image15(1).setVisible(false);
+  showButton(Image15, 0);
   outputState.rtfChosen = outputState.printChosen = outputState.imageChosen = false;
 }
 

@@ -105,24 +105,20 @@ frmPrinterSelect::frmPrinterSelect() {
   cboPrinterSelect.Click = [this](int16_t Index) { cboPrinterSelect_Click(Index); };
   for (auto* button : {&Picture1, &Picture2, &Picture6})
     button->MouseDown = [button](int16_t, int16_t, int16_t, float, float) {
-      (*button)(0).setVisible(false);
-      (*button)(1).setVisible(true);
+      showButton(*button, 1);
     };
   Picture1.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
-    Picture1(0).setVisible(true);
-    Picture1(1).setVisible(false);
+    showButton(Picture1, 0);
     Hide();
   };
   Picture2.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
-    Picture2(0).setVisible(true);
-    Picture2(1).setVisible(false);
+    showButton(Picture2, 0);
     outputState.printCancelled = true;
     Hide();
   };
   Picture6.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
     printPreviewWindow()->Show(vbModal, this);
-    Picture6(0).setVisible(true);
-    Picture6(1).setVisible(false);
+    showButton(Picture6, 0);
   };
   Picture5.MouseDown = [this](int16_t, int16_t, float, float) { Hide(); };
   Picture3.MouseDown = [this](int16_t, int16_t, int16_t, float, float) {
