@@ -54,6 +54,10 @@ std::string oneLine(const Container& measure, const std::string& text, float wid
 
 } // namespace
 
+PrintSelectState::PrintSelectState() {
+  addAreaReset([] { printSelectState.selector.reset(); });
+}
+
 clsPrintSelect::clsPrintSelect() {
   frmPrinterSelect::SetOwner(this);
 }

@@ -241,5 +241,15 @@ TEST(PrinterDialogWithoutPrinters, ListsStayEmptyAndNothingIsSelected) {
   printSelector.reset();
 }
 
+// The printer selection lives in the output area's state: the program's reset drops it with
+// the bottom layer's areas, as a new run starts without one.
+TEST(PrintSelectState, ProgramResetDropsTheSelectionWithTheOtherAreas) {
+  printSelector = std::make_unique<clsPrintSelect>();
+  outputState.printCancelled = true;
+  resetProgramState();
+  EXPECT_EQ(printSelector, nullptr);
+  EXPECT_FALSE(outputState.printCancelled);
+}
+
 } // namespace
 } // namespace huewright
