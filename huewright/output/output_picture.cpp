@@ -3,9 +3,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "huewright/lists/file_dialog.h"
 #include "huewright/output/free_image.h"
 #include "platform/forms/runtime.h"
@@ -26,13 +23,6 @@ namespace {
 
 bool validIndex(int16_t filterIndex) {
   return filterIndex >= 1 && filterIndex <= 4;
-}
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 } // namespace
@@ -80,7 +70,10 @@ bool saveCapturedPicture(const gdi::Picture& picture, int16_t filterIndex,
         why = outputState.freeImageLastMessage.empty() ? "the picture could not be encoded"
                                                        : outputState.freeImageLastMessage;
       } else {
-        saved = sys::writeFileAtomically(fileName, readAll(temporary), &why);
+        // A picture that cannot be read back leaves the user's file as it was.
+        std::string bytes;
+        saved = sys::readWholeFile(temporary, bytes, &why) &&
+                sys::writeFileAtomically(fileName, bytes, &why);
       }
       if (fd >= 0) unlink(temporary.c_str());
     } else {
