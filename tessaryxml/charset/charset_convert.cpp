@@ -138,6 +138,18 @@ void CharsetConvert::afterBig5(uint32_t target, DataBuffer& out, uint32_t start)
   out.takeFrom(whole);
 }
 
+bool CharsetConvert::viaMultiLanguage(DataBuffer& out, LogBase* log,
+                                      const std::function<bool(MultiLang&)>& run) {
+  if (!multiLang_) {
+    noMultiLanguage(log);
+    return false;
+  }
+  const uint32_t start = out.getSize();
+  if (!run(*multiLang_)) return false;
+  afterBig5(toCodePage_, out, start);
+  return true;
+}
+
 bool CharsetConvert::convert(const uint8_t* bytes, uint32_t count, DataBuffer& out, LogBase* log) {
   if (count == 0 || !bytes) return true;
   if (fromCodePage_ == toCodePage_) {
@@ -166,14 +178,9 @@ bool CharsetConvert::convert(const uint8_t* bytes, uint32_t count, DataBuffer& o
     count -= 3;
     if (count == 0) return true; // a text of the mark alone converts to nothing
   }
-  if (!multiLang_) {
-    noMultiLanguage(log);
-    return false;
-  }
-  const uint32_t start = out.getSize();
-  if (!multiLang_->convert(source, toCodePage_, bytes, count, out, log)) return false;
-  afterBig5(toCodePage_, out, start);
-  return true;
+  return viaMultiLanguage(out, log, [&](MultiLang& m) {
+    return m.convert(source, toCodePage_, bytes, count, out, log);
+  });
 }
 
 bool CharsetConvert::convertDirect(const uint8_t* bytes, uint32_t count, DataBuffer& out,
@@ -205,14 +212,9 @@ bool CharsetConvert::convertDirect(const uint8_t* bytes, uint32_t count, DataBuf
       return true;
     }
   }
-  if (!multiLang_) {
-    noMultiLanguage(log);
-    return false;
-  }
-  const uint32_t start = out.getSize();
-  if (!multiLang_->convertAppend(fromCodePage_, toCodePage_, bytes, count, out, log)) return false;
-  afterBig5(toCodePage_, out, start);
-  return true;
+  return viaMultiLanguage(out, log, [&](MultiLang& m) {
+    return m.convertAppend(fromCodePage_, toCodePage_, bytes, count, out, log);
+  });
 }
 
 bool CharsetConvert::toUnicode(const uint8_t* bytes, uint32_t count, DataBuffer& out,
@@ -248,14 +250,8 @@ bool CharsetConvert::fromUnicode(const uint8_t* bytes, uint32_t count, DataBuffe
     out.append(bytes, count);
     return true;
   }
-  if (!multiLang_) {
-    noMultiLanguage(log);
-    return false;
-  }
-  const uint32_t start = out.getSize();
-  if (!multiLang_->fromUnicode(toCodePage_, bytes, count, out, log)) return false;
-  afterBig5(toCodePage_, out, start);
-  return true;
+  return viaMultiLanguage(
+      out, log, [&](MultiLang& m) { return m.fromUnicode(toCodePage_, bytes, count, out, log); });
 }
 
 bool CharsetConvert::encodeByTable(bool inputIsUtf16, const uint8_t* bytes, uint32_t count,
