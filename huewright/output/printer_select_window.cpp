@@ -45,7 +45,7 @@ std::string oneLine(const Container& measure, const std::string& text, float wid
   const size_t count = starts.size() - 1;
   for (size_t kept = count; kept-- > 0;) {
     const size_t head = (kept + 1) / 2, tail = kept - head;
-    const std::string candidate =
+    std::string candidate =
         text.substr(0, starts[head]) + "..." + text.substr(starts[count - tail]);
     if (measure.TextWidth(candidate) <= width) return candidate;
   }

@@ -178,8 +178,8 @@ public:
   }
   // A wall rectangle o + s u^ + t v^ (0 <= s <= W, 0 <= t <= H) less its
   // openings, cut into strips.
-  void wall(V3 o, V3 uDir, V3 vDir, double W, double H, std::vector<QRectF> openings, Material m,
-            int facet) {
+  void wall(V3 o, V3 uDir, V3 vDir, double W, double H, const std::vector<QRectF>& openings,
+            Material m, int facet) {
     std::vector<double> cuts{0, W};
     for (const QRectF& r : openings) {
       cuts.push_back(r.left());
