@@ -23,8 +23,12 @@ bool isTableDecoded(uint32_t codePage) {
   return false;
 }
 
-bool startsWithUtf8Mark(const uint8_t* bytes, uint32_t count) {
-  return count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
+// Steps past a UTF-8 byte-order mark at the start of the text, if there is one.
+void skipUtf8Mark(const uint8_t*& bytes, uint32_t& count) {
+  if (count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+    bytes += 3;
+    count -= 3;
+  }
 }
 
 void noMultiLanguage(LogBase* log) {
@@ -173,9 +177,8 @@ bool CharsetConvert::convert(const uint8_t* bytes, uint32_t count, DataBuffer& o
     count = macArabic.getSize();
     source = kUtf16LE;
   }
-  if (source == kUtf8 && startsWithUtf8Mark(bytes, count)) {
-    bytes += 3;
-    count -= 3;
+  if (source == kUtf8) {
+    skipUtf8Mark(bytes, count);
     if (count == 0) return true; // a text of the mark alone converts to nothing
   }
   return viaMultiLanguage(out, log, [&](MultiLang& m) {
@@ -191,11 +194,8 @@ bool CharsetConvert::convertDirect(const uint8_t* bytes, uint32_t count, DataBuf
     return true;
   }
   if (fromCodePage_ == kUtf8) {
-    if (startsWithUtf8Mark(bytes, count)) {
-      bytes += 3;
-      count -= 3;
-      if (count == 0) return true;
-    }
+    skipUtf8Mark(bytes, count);
+    if (count == 0) return true;
     if (!multiLang_) {
       if (toCodePage_ == kUtf16LE) {
         utf8ToUtf16(bytes, count, out);
@@ -229,10 +229,7 @@ bool CharsetConvert::toUnicode(const uint8_t* bytes, uint32_t count, DataBuffer&
     return true;
   }
   if (fromCodePage_ == kUtf8) {
-    if (startsWithUtf8Mark(bytes, count)) {
-      bytes += 3;
-      count -= 3;
-    }
+    skipUtf8Mark(bytes, count);
     return utf8ToUtf16(bytes, count, out);
   }
   if (!multiLang_) {
@@ -264,10 +261,7 @@ bool CharsetConvert::encodeByTable(bool inputIsUtf16, const uint8_t* bytes, uint
   }
   if (fromCodePage_ == kUtf8) {
     // Straight from UTF-8, with no UTF-16 copy of the whole text in between.
-    if (startsWithUtf8Mark(bytes, count)) {
-      bytes += 3;
-      count -= 3;
-    }
+    skipUtf8Mark(bytes, count);
     encodeUtf8ByTableInto(*table, bytes, count, out);
     return true;
   }
