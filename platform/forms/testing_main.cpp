@@ -16,8 +16,7 @@
 #include "platform/forms/runtime.h"
 #include "platform/forms/third_party_leaks.h"
 
-// The leak checker looks here for what not to report; the name is the sanitizer's.
-extern "C" const char* __lsan_default_suppressions() { // NOLINT(bugprone-reserved-identifier)
+extern "C" const char* __lsan_default_suppressions() {
   return forms::kThirdPartyLeaks;
 }
 
