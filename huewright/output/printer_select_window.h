@@ -1,11 +1,11 @@
 #pragma once
 // The printer selection: clsPrintSelect, the front end every printout talks
 // to (its one object is printSelector, held in the output area's state and
-// made at start-up), and its modal
-// window frmPrinterSelect, where the user picks the printer, paper, bin and
-// orientation. The window is only ever hidden, never unloaded, so its lists
-// and choices last for the whole run; paper, bin and orientation go into the
-// printer's defaults the moment they are chosen.
+// made at start-up), and its modal window frmPrinterSelect, where the user
+// picks the printer, paper, bin and orientation. The window is only ever
+// hidden, never unloaded, so its lists and choices last for the whole run;
+// paper, bin and orientation go into the printer's defaults the moment they
+// are chosen.
 
 #include <memory>
 #include <vector>
