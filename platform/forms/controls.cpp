@@ -699,6 +699,8 @@ int spriteScale(const QPainter& painter) {
   return s;
 }
 
+constexpr int kSpriteSide = 64; // in pixels, the largest shape kept as pictures
+
 // One antialiased fill of a shape (its back, its fill or its wide border) in
 // one colour, as the premultiplied coverage of its outline. Blended over a
 // picture it gives the very pixels filling the outline there gives, so the
@@ -743,7 +745,11 @@ void Shape::render(QPainter& painter, bool) {
       shapePaths(shape_, borderStyle_, borderWidth_, detail::shownRect(*this).size());
   const bool smooth = shape_ != vbShapeRectangle && shape_ != vbShapeSquare;
   painter.setRenderHint(QPainter::Antialiasing, smooth);
-  const int scale = smooth ? spriteScale(painter) : 0;
+  // Only small shapes are kept as pictures: a large one is drawn seldom, and
+  // its pictures would hold megabytes.
+  const int scale = smooth && p.size.width() <= kSpriteSide && p.size.height() <= kSpriteSide
+                        ? spriteScale(painter)
+                        : 0;
   auto fill = [&](bool stroke, const QColor& colour) {
     if (scale)
       painter.drawImage(QPointF(0, 0), shapeSprite(p, stroke, colour, scale));

@@ -235,11 +235,11 @@ TEST(Drawing, ACurvedShapeShowsThePixelsOfItsOutlineFilledWhereItStands) {
   PictureBox panel(f, "Picture30");
   panel.setPixelGeometry(0, 0, 80, 60);
   Shape shape(panel, "Shape7");
-  shape.setPixelGeometry(5, 5, 23, 17);
   struct Case {
     const char* what;
     int16_t kind, borderWidth, fillStyle, backStyle;
     OLE_COLOR fill, border;
+    int width = 23, height = 17;
   };
   const Case cases[] = {
       {"a marker: a circle filled red, a white border of 2", vbShapeCircle, 2, vbFSSolid,
@@ -252,12 +252,14 @@ TEST(Drawing, ACurvedShapeShowsThePixelsOfItsOutlineFilledWhereItStands) {
        vbTransparent, 0x8000FF, 0x00FF80},
       {"a rounded square, its border in another", vbShapeRoundedSquare, 2, vbFSSolid, vbTransparent,
        0x8000FF, 0x40FF80},
+      {"a large oval", vbShapeOval, 2, vbFSSolid, vbTransparent, 0x0000FF, 0xFFFFFF, 70, 50},
   };
   for (const Case& c : cases)
     for (const int scale : {1, 2})
       for (const QPoint at : {QPoint(0, 0), QPoint(7, 3), QPoint(30, 31)}) {
         SCOPED_TRACE(std::string(c.what) + ", scale " + std::to_string(scale) + ", at " +
                      std::to_string(at.x()) + "," + std::to_string(at.y()));
+        shape.setPixelGeometry(5, 5, c.width, c.height);
         shape.setShape(c.kind);
         shape.setBorderWidth(c.borderWidth);
         shape.setFillStyle(c.fillStyle);
