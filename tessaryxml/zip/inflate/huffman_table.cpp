@@ -139,10 +139,9 @@ int placeCodes(const CodeSet& set, HuffEntry* table, uint32_t capacity) {
   uint32_t huff = 0; // the current code, bit-reversed
   int len = set.minLen;
   int index = 0;
-  // Moves to the next code: increments the bit-reversed code (its highest clear bit set,
-  // the bits below it cleared), and the length when the codes of this one are used up.
-  // False after the last code.
-  auto advance = [&] {
+  // The next code of the same length: the bit-reversed code incremented (its highest clear
+  // bit set, the bits below it cleared); 0 after the last code of a complete code.
+  auto increment = [&] {
     const uint32_t open = ~huff & ((1u << len) - 1);
     if (open == 0) {
       huff = 0;
@@ -150,6 +149,11 @@ int placeCodes(const CodeSet& set, HuffEntry* table, uint32_t capacity) {
       const uint32_t incr = 1u << (31 - __builtin_clz(open));
       huff = (huff & (incr - 1)) | incr;
     }
+  };
+  // Moves to the next code, and to the next length when the codes of this one are used up.
+  // False after the last code.
+  auto advance = [&] {
+    increment();
     ++index;
     if (--count[len] == 0) {
       if (len == set.maxLen) return false;
@@ -168,15 +172,23 @@ int placeCodes(const CodeSet& set, HuffEntry* table, uint32_t capacity) {
     for (; width < bits; ++width)
       std::memcpy(table + (1u << width), table, sizeof(HuffEntry) << width);
   };
-  bool more = true;
-  while (more && len <= root) {
-    if (table) {
-      widen(len);
-      table[huff] = entryFor(set, set.sorted[index], len);
+  // The codes no longer than the root, a length at a time; the code stays the same from
+  // one length to the next (a zero bit more at its far end).
+  const int rootLast = root < set.maxLen ? root : set.maxLen;
+  for (; len <= rootLast; ++len) {
+    if (count[len] == 0) continue;
+    if (table) widen(len);
+    for (uint32_t n = count[len]; n != 0; --n) {
+      if (table) table[huff] = entryFor(set, set.sorted[index], len);
+      ++index;
+      increment();
     }
-    more = advance();
+    count[len] = 0;
   }
   if (table) widen(root);
+  bool more = len <= set.maxLen;
+  while (more && count[len] == 0)
+    more = ++len <= set.maxLen;
 
   uint32_t low = ~0u; // root prefix of the open sub-table
   uint32_t next = 0;  // offset of the sub-table being filled
