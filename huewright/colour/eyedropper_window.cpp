@@ -61,22 +61,24 @@ eyedropper1::eyedropper1() {
     Form_MouseDown(b, s, x, y);
   };
   Picture2.MouseDown = [this](int16_t, int16_t, int16_t, float, float) {
-    Picture2(0).setVisible(false), Picture2(1).setVisible(true), zoomInHeld = true;
+    showButton(Picture2, 1);
+    zoomInHeld = true;
   };
   Picture2.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
-    Picture2(0).setVisible(true), Picture2(1).setVisible(false), zoomInHeld = false;
+    showButton(Picture2, 0);
+    zoomInHeld = false;
   };
   Picture3.MouseDown = [this](int16_t, int16_t, int16_t, float, float) {
-    Picture3(0).setVisible(false), Picture3(1).setVisible(true), zoomOutHeld = true;
+    showButton(Picture3, 1);
+    zoomOutHeld = true;
   };
   Picture3.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
-    Picture3(0).setVisible(true), Picture3(1).setVisible(false), zoomOutHeld = false;
+    showButton(Picture3, 0);
+    zoomOutHeld = false;
   };
-  Picture4.MouseDown = [this](int16_t, int16_t, int16_t, float, float) {
-    Picture4(0).setVisible(false), Picture4(1).setVisible(true);
-  };
+  Picture4.MouseDown = [this](int16_t, int16_t, int16_t, float, float) { showButton(Picture4, 1); };
   Picture4.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
-    Picture4(0).setVisible(true), Picture4(1).setVisible(false);
+    showButton(Picture4, 0);
     if (HelpContextID() != 0) {
       int32_t command = HH_HELP_CONTEXT, topic = 7001;
       showHelp(command, topic);
@@ -201,9 +203,7 @@ void eyedropper1::acceptSample(bool) {
 void eyedropper1::openerButtonToNormal() {
   if (!mainWindowLoaded()) return;
   Form1& main = mainWindow();
-  main.Image9(0).setVisible(true);
-  main.Image9(1).setVisible(false);
-  main.Image9(2).setVisible(false);
+  showButton(main.Image9, 0);
 }
 
 void eyedropper1::Form_DblClick() {

@@ -20,13 +20,11 @@ void Form1::showHarmonyBackground(bool shown) {
     }
     Picture35.setVisible(false);
     Picture36.setVisible(false);
-    Image21(0).setVisible(true);
-    Image21(1).setVisible(false);
+    showButton(Image21, 0);
     Picture25.setVisible(false);
     mixerState.harmonyBackgroundOn = false;
   } else {
-    Image21(0).setVisible(false);
-    Image21(1).setVisible(true);
+    showButton(Image21, 1);
     Picture25.setVisible(true);
     mixerState.harmonyBackgroundOn = true;
     Picture25.ZOrder(1);
@@ -84,27 +82,23 @@ void Form1::Picture33_DragDrop(int16_t Index, Control& Source, float, float) {
 }
 
 void Form1::Picture34_MouseDown(int16_t, int16_t, int16_t, float, float) {
-  Picture34(0).setVisible(false);
-  Picture34(1).setVisible(true);
+  showButton(Picture34, 1);
   closePaletteChooser();
 }
 
 void Form1::Picture34_MouseUp(int16_t, int16_t, int16_t, float, float) {
   for (int16_t i = 0; i <= 9; ++i)
     Picture33(i).setBackColor(0x4C4C4C);
-  Picture34(0).setVisible(true);
-  Picture34(1).setVisible(false);
+  showButton(Picture34, 0);
 }
 
 void Form1::Image20_MouseDown(int16_t, int16_t, int16_t, float, float) {
   closePaletteChooser();
-  Image20(0).setVisible(false);
-  Image20(1).setVisible(true);
+  showButton(Image20, 1);
 }
 
 void Form1::Image20_MouseUp(int16_t, int16_t, int16_t, float, float) {
-  Image20(0).setVisible(true);
-  Image20(1).setVisible(false);
+  showButton(Image20, 0);
   showPaintWells(!mixerState.paintWellsShown);
 }
 
@@ -122,14 +116,12 @@ void Form1::popUndo() {
 
 void Form1::Image34_MouseDown(int16_t, int16_t, int16_t, float, float) {
   closePaletteChooser();
-  Image34(0).setVisible(false);
-  Image34(1).setVisible(true);
+  showButton(Image34, 1);
 }
 
 void Form1::Image34_MouseUp(int16_t, int16_t, int16_t, float, float) {
   popUndo();
-  Image34(0).setVisible(true);
-  Image34(1).setVisible(false);
+  showButton(Image34, 0);
 }
 
 // --- The current-colour swatch as a drop target -----------------------------------

@@ -255,8 +255,7 @@ void Form1::modelReleased(ControlArray<ImageControl>& button, int16_t model) {
   for (auto* other : {&Image11, &Image12, &Image13})
     if (other != &button) showButton(*other, 0);
   if (model == 3) {
-    Picture24(0).setVisible(false);
-    Picture24(1).setVisible(true);
+    showButton(Picture24, 1);
     const float tops[3] = {26, 51, 76};
     for (int i = 0; i < 3; ++i) {
       strip(i).setHeight(14);
@@ -267,8 +266,7 @@ void Form1::modelReleased(ControlArray<ImageControl>& button, int16_t model) {
     Picture6.setTop(101);
     Picture6.setLeft(399);
   } else {
-    Picture24(0).setVisible(true);
-    Picture24(1).setVisible(false);
+    showButton(Picture24, 0);
     const char* captions[2][3] = {{"R", "G", "B"}, {"H", "S", "B"}};
     const float tops[3] = {8, 47, 86};
     for (int16_t i = 0; i <= 2; ++i) {
@@ -431,15 +429,13 @@ void Form1::Image23_MouseUp(int16_t Index, int16_t, int16_t, float, float) {
 
 void Form1::spinnerPressed(ControlArray<PictureBox>& spinner, bool& held) {
   closePaletteChooser();
-  spinner(0).setVisible(false);
-  spinner(1).setVisible(true);
+  showButton(spinner, 1);
   held = true;
   Timer1.setEnabled(true);
 }
 
 void Form1::spinnerReleased(ControlArray<PictureBox>& spinner, bool& held) {
-  spinner(0).setVisible(true);
-  spinner(1).setVisible(false);
+  showButton(spinner, 0);
   held = false;
   Timer1.setEnabled(false);
 }
