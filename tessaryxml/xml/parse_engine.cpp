@@ -25,20 +25,23 @@
 namespace tessaryxml {
 namespace {
 
-enum : uint8_t {
-  kBlank = 1,       // blank, tab, CR, LF
-  kTagEnd = 2,      // ends a tag or a processing instruction's name: blanks / > and 0
-  kAttrNameEnd = 4, // ends an attribute name: blanks = / > and 0
-  kDeclNameEnd = 8, // ends a declaration attribute name: blanks = ? > and 0
-  kNameOdd = 16,    // dropped from attribute names: " ' <
-  kQuoteStop = 32,  // ends an unquoted attribute value: " ' & and 0
+enum : uint16_t {
+  kBlank = 1,        // blank, tab, CR, LF
+  kTagEnd = 2,       // ends a tag or a processing instruction's name: blanks / > and 0
+  kAttrNameEnd = 4,  // ends an attribute name: blanks = / > and 0
+  kDeclNameEnd = 8,  // ends a declaration attribute name: blanks = ? > and 0
+  kNameOdd = 16,     // dropped from attribute names: " ' <
+  kQuoteStop = 32,   // ends an unquoted attribute value: " ' & and 0
+  kDoubleStop = 64,  // ends a piece of a value in double quotes: " & and 0
+  kSingleStop = 128, // ends a piece of a value in single quotes: ' & and 0
+  kEndTagStop = 256, // ends an end tag: > < and 0
 };
 
 constexpr auto kClass = [] {
   struct Table {
-    uint8_t v[256] = {};
+    uint16_t v[256] = {};
   } t;
-  auto set = [&](const char* chars, uint8_t bits, bool withZero) {
+  auto set = [&](const char* chars, uint16_t bits, bool withZero) {
     for (const char* c = chars; *c; ++c)
       t.v[static_cast<uint8_t>(*c)] |= bits;
     if (withZero) t.v[0] |= bits;
@@ -49,10 +52,13 @@ constexpr auto kClass = [] {
   set(" \t\r\n=?>", kDeclNameEnd, true);
   set("\"'<", kNameOdd, false);
   set("\"'&", kQuoteStop, true);
+  set("\"&", kDoubleStop, true);
+  set("'&", kSingleStop, true);
+  set("><", kEndTagStop, true);
   return t;
 }();
 
-inline uint8_t classOf(char c) {
+inline uint16_t classOf(char c) {
   return kClass.v[static_cast<uint8_t>(c)];
 }
 
@@ -62,10 +68,22 @@ inline char* skipBlanks(char* p) {
   return p;
 }
 
-template <uint8_t Mask> inline char* scanUntil(char* p) {
+template <uint16_t Mask> inline char* scanUntil(char* p) {
   while (!(classOf(*p) & Mask))
     ++p;
   return p;
+}
+
+// The same four bytes a step, for the short runs of names and values: each byte's test is
+// a predicted branch, where a 16-byte scan makes every step wait for the one before.
+template <uint16_t Mask> inline char* scanShort(char* p) {
+  for (;;) {
+    if (classOf(p[0]) & Mask) return p;
+    if (classOf(p[1]) & Mask) return p + 1;
+    if (classOf(p[2]) & Mask) return p + 2;
+    if (classOf(p[3]) & Mask) return p + 3;
+    p += 4;
+  }
 }
 
 // Past the blanks between two pieces of markup, usually a line end and an indentation: 16
@@ -132,14 +150,21 @@ inline char* scanForPair(char* p, char a, char b) {
 #endif
 }
 
+// The first byte of class Mask (a, b or 0) at or after p: the first eight bytes one by one,
+// as most values and texts are short, and sixteen at a time after them.
+template <uint16_t Mask> inline char* scanMixed(char* p, char a, char b) {
+  for (int i = 0; i < 2; ++i, p += 4) {
+    if (classOf(p[0]) & Mask) return p;
+    if (classOf(p[1]) & Mask) return p + 1;
+    if (classOf(p[2]) & Mask) return p + 2;
+    if (classOf(p[3]) & Mask) return p + 3;
+  }
+  return scanFor(p, a, b);
+}
+
 // The first '<', '&' or 0 at or after p.
 inline char* scanText(char* p) {
   return scanFor(p, '<', '&');
-}
-
-// The first quote, '&' or 0 at or after p.
-inline char* scanQuoted(char* p, char quote) {
-  return scanFor(p, quote, '&');
 }
 
 // Entities decoded in place leave a gap between the bytes kept and the bytes still to read;
@@ -196,7 +221,7 @@ inline char* readText(char* p, char** end) {
 }
 
 // A value up to the first byte of class Mask (which includes '&'), decoded in place.
-template <uint8_t Mask> inline char* readValue(char* p, char** end) {
+template <uint16_t Mask> inline char* readValue(char* p, char** end) {
   Gap gap;
   for (;;) {
     p = scanUntil<Mask>(p);
@@ -211,7 +236,7 @@ template <uint8_t Mask> inline char* readValue(char* p, char** end) {
 inline char* readQuoted(char* p, char quote, char** end) {
   Gap gap;
   for (;;) {
-    p = scanQuoted(p, quote);
+    p = quote == '"' ? scanMixed<kDoubleStop>(p, '"', '&') : scanMixed<kSingleStop>(p, '\'', '&');
     if (*p != '&') break;
     p = decodeEntity(p, gap);
   }
@@ -227,6 +252,18 @@ char* dropBytes(char* begin, char* end, bool onlyDoubleQuotes) {
     if (!drop) *w++ = *r;
   }
   return w;
+}
+
+// A start tag's attributes are found by offsets from its tag, in 32 bits.
+constexpr size_t kMaxTagSpan = 0x7FFFFFF0u;
+
+// Moves n bytes down to an overlapping place: a short value in one or two wide copies that
+// read before they write.
+inline void moveDown(char* to, const char* from, uint32_t n) {
+  if (n <= 16)
+    attribute_detail::copyBytes(to, from, n);
+  else
+    std::memmove(to, from, n);
 }
 
 bool startsWithNoCase(const char* p, const char* prefix) {
@@ -294,8 +331,8 @@ private:
   TreeNode* current_ = nullptr;
   TreeNode* pending_ = nullptr;
   TreeNode* finished_ = nullptr;
-  // The attributes of the start tag being read; grown, never shrunk.
-  std::vector<AttributeSet::Piece> attrs_;
+  // The attributes of the start tag being read, from its tag; grown, never shrunk.
+  std::vector<AttributeSet::Entry> attrs_;
   // The tags met most recently, each holding a use of its own so that it stays valid while
   // trees are dropped: most elements repeat a tag, and a hit costs no hashing. A tag may sit
   // in either slot of its pair; a new one takes the first and the second is pushed out.
@@ -373,13 +410,12 @@ XmlReader::CachedTag& XmlReader::replaceCachedTag(size_t pair, const char* tag, 
 // of the instructions per element.
 [[gnu::always_inline]] inline TreeNode* XmlReader::newElement(const char* tag, size_t length,
                                                               uint32_t attributes, size_t bytes) {
-  if (bytes > 0x7FFFFFF0u || attributes > 0x7FFFFFF0u / 16) throw std::bad_alloc();
-  const size_t extra =
-      attributes ? AttributeSet::blockSize(attributes, static_cast<uint32_t>(bytes)) : 0;
+  if (bytes > kMaxTagSpan || attributes > kMaxTagSpan / 16) throw std::bad_alloc();
+  const size_t extra = attributes ? AttributeSet::blockSize(attributes, 0) : 0;
   TreeNode* node = TreeNode::allocateIn(region_, extra);
   if (attributes)
-    node->attributes_.assignEmbedded(node->extraBytes(), attrs_.data(), attributes,
-                                     static_cast<uint32_t>(bytes));
+    node->attributes_.assignInPlace(node->extraBytes(), const_cast<char*>(tag), attrs_.data(),
+                                    attributes, static_cast<uint32_t>(bytes));
   // An empty tag read from the text leaves the node without one.
   if (length) node->tag_ = regionTag(tag, length);
   if (current_) {
@@ -591,7 +627,7 @@ void XmlReader::declaration(char*& p) {
 
 inline char* XmlReader::endTag(char* p) {
   if (progress_) reportPosition(p);
-  p = scanFor(p + 1, '>', '<');
+  p = scanShort<kEndTagStop>(p + 1);
   if (*p == '>')
     ++p;
   else if (*p == '<')
@@ -606,7 +642,7 @@ inline char* XmlReader::endTag(char* p) {
 [[gnu::always_inline]] inline char* XmlReader::startTag(char* p) {
   char* tag = p;
   // Quotes stop the scan too, so that a '<' inside the tag is seen on the way.
-  char* scanned = scanUntil<kTagEnd | kNameOdd>(p);
+  char* scanned = scanShort<kTagEnd | kNameOdd>(p);
   char* tagEnd = scanned;
   if (!(classOf(*scanned) & kTagEnd)) {
     bool hasLt = false;
@@ -633,7 +669,7 @@ inline char* XmlReader::endTag(char* p) {
   size_t bytes = 0;
   while (*p && *p != '>') {
     char* name = p;
-    char* nameEnd = scanUntil<kAttrNameEnd | kNameOdd>(p);
+    char* nameEnd = scanShort<kAttrNameEnd | kNameOdd>(p);
     if (!(classOf(*nameEnd) & kAttrNameEnd)) {
       // Quotes and '<' inside a name are dropped from it.
       nameEnd = scanUntil<kAttrNameEnd>(nameEnd);
@@ -657,10 +693,14 @@ inline char* XmlReader::endTag(char* p) {
       if (*p == '"' || *p == '\'') ++p;
     }
     if (nameEnd > name) {
+      // The value moves down to follow its name, and both stay in the text.
+      if (static_cast<size_t>(valueEnd - tag) > kMaxTagSpan) throw std::bad_alloc();
+      const auto nameLength = static_cast<uint32_t>(nameEnd - name);
+      const auto valueLength = static_cast<uint32_t>(valueEnd - value);
+      if (value != nameEnd) moveDown(nameEnd, value, valueLength);
       if (count == attrs_.size()) attrs_.resize(attrs_.size() * 2);
-      attrs_[count++] = {name, static_cast<uint32_t>(nameEnd - name), value,
-                         static_cast<uint32_t>(valueEnd - value)};
-      bytes += static_cast<size_t>(nameEnd - name) + static_cast<size_t>(valueEnd - value);
+      attrs_[count++] = {static_cast<uint32_t>(name - tag), nameLength, valueLength};
+      bytes += size_t{nameLength} + valueLength;
     }
     p = skipBlanks(p);
     if (*p == '/') {
