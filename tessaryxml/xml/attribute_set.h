@@ -132,7 +132,10 @@ public:
     b->embedded = 1;
     b->bytesUsed = bytes;
     b->base = base;
-    std::memcpy(b->entries(), entries, size_t{count} * sizeof(Entry));
+    // Mostly one or a few entries: a call to memcpy costs more than the copy.
+    Entry* out = b->entries();
+    for (uint32_t i = 0; i < count; ++i)
+      out[i] = entries[i];
     block_ = b;
   }
 
