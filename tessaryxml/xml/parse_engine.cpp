@@ -285,6 +285,7 @@ public:
   ~XmlReader() {
     // Whatever the run did not hand out is freed: an unfinished root next to a finished one,
     // a declaration that no root took, and on failure everything.
+    addTagUses();
     if (current_) TreeNode::destroy(current_->root());
     if (pending_) TreeNode::destroy(pending_);
     if (finished_) TreeNode::destroy(finished_);
@@ -321,6 +322,11 @@ private:
   TagName* regionTag(const char* tag, size_t length);
   struct CachedTag;
   CachedTag& replaceCachedTag(size_t pair, const char* tag, size_t length, uint64_t word);
+  // Every cached name learns of its nodes' uses so far.
+  void addTagUses() {
+    for (CachedTag& c : tagCache_)
+      if (c.name) c.addUses();
+  }
   void reportPosition(char* p);
 
   ParseEngine& engine_;
@@ -338,13 +344,20 @@ private:
   // in either slot of its pair; a new one takes the first and the second is pushed out.
   // word is the tag's first 8 bytes (zero past its end), so short tags compare in one step.
   // nodes counts the region's nodes given the tag through the entry; the region learns it
-  // when the entry is pushed out, and at the end.
+  // when the entry is pushed out, and at the end. The name is told of its nodes' uses in
+  // one step (counted of them so far) before any node could give one back, as an
+  // increment in the shared name for every element showed in the profile.
   static constexpr size_t kCachedTags = 64;
   struct CachedTag {
     uint64_t word = 0;
     size_t length = 0;
     TagName* name = nullptr;
     size_t nodes = 0;
+    size_t counted = 0;
+    void addUses() {
+      TagTable::addUses(name, nodes - counted);
+      counted = nodes;
+    }
     bool holds(uint64_t w, const char* tag, size_t n) const {
       return name && word == w && length == n &&
              (n <= 8 || std::memcmp(name->text() + 8, tag + 8, n - 8) == 0);
@@ -384,7 +397,6 @@ inline TagName* XmlReader::regionTag(const char* tag, size_t length) {
     c = &tagCache_[pair + 1];
     if (!c->holds(word, tag, length)) c = &replaceCachedTag(pair, tag, length, word);
   }
-  TagTable::addUser(c->name);
   ++c->nodes;
   return c->name;
 }
@@ -397,11 +409,12 @@ XmlReader::CachedTag& XmlReader::replaceCachedTag(size_t pair, const char* tag, 
   // The pair's second entry goes, the first moves over, the new tag comes first.
   CachedTag& second = tagCache_[pair + 1];
   if (second.name) {
+    second.addUses();
     region_->countTag(second.name, second.nodes);
     TagTable::release(second.name);
   }
   second = tagCache_[pair];
-  tagCache_[pair] = CachedTag{word, length, name, 0};
+  tagCache_[pair] = CachedTag{word, length, name, 0, 0};
   return tagCache_[pair];
 }
 
@@ -461,7 +474,10 @@ void XmlReader::closeRoot(TreeNode* e) {
   pending_ = nullptr;
   finishedProlog_ = prolog_.getSize();
   // Last root wins.
-  if (finished_) TreeNode::destroy(finished_);
+  if (finished_) {
+    addTagUses();
+    TreeNode::destroy(finished_);
+  }
   finished_ = e;
 }
 
