@@ -573,7 +573,11 @@ void XmlReader::processingInstruction(char*& p) {
   // "?>" holds no letter, so finding it needs no case folding; the bytes go straight from
   // the text to the prolog.
   if (instructionEndMissing_) return;
-  char* close = scanForPair(p, '?', '>');
+  char* close = p;
+  // Most instructions are short: their first bytes one by one, the rest 16 at a time.
+  for (int i = 0; i < 8 && *close && !(close[0] == '?' && close[1] == '>'); ++i)
+    ++close;
+  if (*close && !(close[0] == '?' && close[1] == '>')) close = scanForPair(close, '?', '>');
   if (*close == 0) close = nullptr;
   engine_.countSearch(p, close ? close + 2 : nullptr);
   if (!close) {
@@ -585,7 +589,10 @@ void XmlReader::processingInstruction(char*& p) {
   const auto n = static_cast<int32_t>(close - p);
   char* w = prolog_.extend(n + 2);
   w[0] = '<';
-  std::memcpy(w + 1, p, static_cast<size_t>(n));
+  if (n <= 16)
+    attribute_detail::copyBytes(w + 1, p, static_cast<uint32_t>(n));
+  else
+    std::memcpy(w + 1, p, static_cast<size_t>(n));
   w[n + 1] = '\n';
   p = close;
 }
