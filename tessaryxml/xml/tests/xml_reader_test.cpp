@@ -123,6 +123,13 @@ TEST(XmlReader, DeclarationsAndProlog) {
        "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<r></r>\n"},
       // The last root takes the prolog as it stood when that root closed.
       {"<?a?><b/><?c?><d/><?e?>", "<?a?>\n<?c?>\n\n<d></d>\n"},
+      // An instruction ends at the first "?>" only, near its start or far in.
+      {"<?a ? > b?><r/>", "<?a ? > b?>\n\n<r></r>\n"},
+      {"<?abcdef?><r/>", "<?abcdef?>\n\n<r></r>\n"},
+      {"<?abcdefg?><r/>", "<?abcdefg?>\n\n<r></r>\n"},
+      {"<?abcdef?x>yz?><r/>", "<?abcdef?x>yz?>\n\n<r></r>\n"},
+      {"<?a-longer-instruction with words?><r/>",
+       "<?a-longer-instruction with words?>\n\n<r></r>\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
