@@ -318,7 +318,9 @@ private:
   void closeRoot(TreeNode* e);
   void handProlog(TreeNode* root);
   void closingTagError();
-  TreeNode* newElement(const char* tag, size_t length, uint32_t attributes, size_t bytes);
+  // span: the bytes of the start tag read, from its tag.
+  TreeNode* newElement(const char* tag, size_t length, uint32_t attributes, size_t bytes,
+                       size_t span);
   TagName* regionTag(const char* tag, size_t length);
   struct CachedTag;
   CachedTag& replaceCachedTag(size_t pair, const char* tag, size_t length, uint64_t word);
@@ -422,8 +424,10 @@ XmlReader::CachedTag& XmlReader::replaceCachedTag(size_t pair, const char* tag, 
 // tree that holds the region. Inlined into the start tag: as a call it cost a few percent
 // of the instructions per element.
 [[gnu::always_inline]] inline TreeNode* XmlReader::newElement(const char* tag, size_t length,
-                                                              uint32_t attributes, size_t bytes) {
-  if (bytes > kMaxTagSpan || attributes > kMaxTagSpan / 16) throw std::bad_alloc();
+                                                              uint32_t attributes, size_t bytes,
+                                                              size_t span) {
+  // Checked once the tag is read: an offset taken in 32 bits before is not used.
+  if (span > kMaxTagSpan || attributes > kMaxTagSpan / 16) throw std::bad_alloc();
   const size_t extra = attributes ? AttributeSet::blockSize(attributes, 0) : 0;
   TreeNode* node = TreeNode::allocateIn(region_, extra);
   if (attributes)
@@ -717,7 +721,6 @@ inline char* XmlReader::endTag(char* p) {
     }
     if (nameEnd > name) {
       // The value moves down to follow its name, and both stay in the text.
-      if (static_cast<size_t>(valueEnd - tag) > kMaxTagSpan) throw std::bad_alloc();
       const auto nameLength = static_cast<uint32_t>(nameEnd - name);
       const auto valueLength = static_cast<uint32_t>(valueEnd - value);
       if (value != nameEnd) moveDown(nameEnd, value, valueLength);
@@ -731,7 +734,8 @@ inline char* XmlReader::endTag(char* p) {
       selfClosing = true;
     }
   }
-  TreeNode* node = newElement(tag, static_cast<size_t>(tagEnd - tag), count, bytes);
+  TreeNode* node = newElement(tag, static_cast<size_t>(tagEnd - tag), count, bytes,
+                              static_cast<size_t>(p - tag));
   if (*p == '>') ++p;
   if (selfClosing) close(node);
   return p;
