@@ -86,10 +86,17 @@ template <uint16_t Mask> inline char* scanShort(char* p) {
   }
 }
 
-// Past the blanks between two pieces of markup, usually a line end and an indentation: 16
-// bytes at a time once the first is a blank.
+// Past the blanks between two pieces of markup, usually a line end and an indentation: the
+// first nine bytes one by one (a 16-byte step waits for the one before it), then 16 at a
+// time.
 inline char* skipLayout(char* p) {
   if (!(classOf(*p) & kBlank)) return p;
+  for (int i = 0; i < 2; ++i, p += 4) {
+    if (!(classOf(p[1]) & kBlank)) return p + 1;
+    if (!(classOf(p[2]) & kBlank)) return p + 2;
+    if (!(classOf(p[3]) & kBlank)) return p + 3;
+    if (!(classOf(p[4]) & kBlank)) return p + 4;
+  }
 #if defined(__SSE2__)
   for (;;) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
