@@ -71,15 +71,16 @@ TreeNode* TreeNode::create(const char* tag, const char* content) {
 
 // A region node's memory stays with its region; it is poisoned so that a use of the freed
 // node is still caught.
+inline void TreeNode::freeOwn() noexcept {
+  if (contentCapacity_ > 0) NodePool::release(content_, size_t{contentCapacity_} + 1);
+  attributes_.clear();
+  dropIndex();
+}
+
 inline void TreeNode::freeOne(TreeNode* node) noexcept {
   TagTable::release(node->tag_);
   if (node->region_) node->region_->forgetTagCounts();
-  if (node->loose_) {
-    if (node->contentCapacity_ > 0)
-      NodePool::release(node->content_, size_t{node->contentCapacity_} + 1);
-    node->attributes_.clear();
-    node->dropIndex();
-  }
+  if (node->loose_) node->freeOwn();
   const bool inRegion = node->region_ != nullptr;
 #ifdef TX_POOL_ASAN
   const size_t size = sizeof(TreeNode) + node->extraBytes_;
@@ -102,18 +103,29 @@ void TreeNode::destroy(TreeNode* top) noexcept {
     delete info;
     return;
   }
+  // When the regions go with the tree and still count their nodes' tags, a region node
+  // only gives back what it holds of its own (a mixed content, a changed attribute set):
+  // its tag goes back with the region's counts and its memory with the region.
+  const bool regionsGo = info && info->regionsGoWithTree();
+  const auto free = [regionsGo](TreeNode* node) {
+    if (regionsGo && node->region_) {
+      if (node->loose_) node->freeOwn();
+    } else {
+      freeOne(node);
+    }
+  };
   // Document order without a stack, one visit per node: a node's children are spliced in
   // front of its following siblings before it is freed, so the walk only moves forward,
   // through memory in the order the reader allocated it.
   TreeNode* n = top->firstChild_;
-  freeOne(top);
+  free(top);
   while (n) {
     TreeNode* next = n->next_;
     if (n->firstChild_) {
       n->firstChild_->prev_->next_ = next;
       next = n->firstChild_;
     }
-    freeOne(n);
+    free(n);
     n = next;
   }
   if (info) {

@@ -216,6 +216,8 @@ private:
   // Frees the node and its subtree, and the tree record when the node is its root.
   static void destroy(TreeNode* top) noexcept;
   static void freeOne(TreeNode* node) noexcept;
+  // Gives back what a loose node holds of its own: content buffer, attribute block, index.
+  void freeOwn() noexcept;
   void setTagName(TagName* name);
   void freeContent() noexcept;
   void reserveContent(size_t total);
