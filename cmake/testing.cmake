@@ -1,6 +1,7 @@
 # hw_add_test(<name> [QT | XVFB] SOURCES <files...> LIBS <targets...>
-#             [PROPERTIES <ctest properties...>])
-# Builds one GoogleTest executable and registers its tests with ctest.
+#             [DEFINITIONS <NAME="value"...>] [PROPERTIES <ctest properties...>])
+# Builds one GoogleTest executable and registers its tests with ctest. DEFINITIONS are the
+# test's own compile definitions, such as the folder of its test data.
 #
 # QT:   the test runs with a Qt application on the offscreen platform.
 # XVFB: the test starts its own Xvfb and runs Qt on xcb against it; an X server
@@ -18,8 +19,9 @@ function(hw_add_test name)
   if(NOT HW_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(arg "QT;XVFB;XVFB_HIDPI" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(arg "QT;XVFB;XVFB_HIDPI" "" "SOURCES;LIBS;DEFINITIONS;PROPERTIES" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
+  target_compile_definitions(${name} PRIVATE ${arg_DEFINITIONS})
   if(arg_XVFB_HIDPI)
     target_link_libraries(${name} PRIVATE ${arg_LIBS} forms_xvfb_hidpi_test_main GTest::gtest)
   elseif(arg_XVFB)

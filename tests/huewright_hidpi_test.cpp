@@ -96,7 +96,7 @@ QRegion regionOfResource(int id, int scale) {
 // the region's pixels, each a block of 2 x 2; asserted to differ from those blocks.
 QRegion tracedOutline(int id) {
   const QRegion blocks = regionOfResource(id, 2);
-  const QRegion traced = regionOfResource(id + 900, 1) & blocks;
+  QRegion traced = regionOfResource(id + 900, 1) & blocks;
   EXPECT_NE(traced, blocks) << id;
   return traced;
 }

@@ -2,9 +2,17 @@
 // test's main): the shaped main window on the screen, the program's icon on
 // every window, the hue grid over the whole screen, and the eyedropper
 // sampling the screen and taking Escape through the keyboard hook while it
-// has no focus.
+// has no focus; and the mixer's views, redrawn piece by piece on every
+// change of colour, showing what the whole window draws afresh.
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+#include <string>
 
 #include "huewright/colour/hue_grid.h"
 #include "huewright/shell/tests/program_fixture.h"
@@ -48,6 +56,75 @@ TEST_F(OnScreen, TheMainWindowAndItsSwatchesAreShapedOnTheScreen) {
   const gdi::COLORREF swatch = static_cast<gdi::COLORREF>(f.Picture20(0).BackColor());
   EXPECT_EQ(screenPixel(left + 113 + 21, top + 192 + 18), swatch);
   EXPECT_NE(screenPixel(left + 113 + 1, top + 192 + 1), swatch);
+}
+
+// The mixer's views are repainted only where a change of colour changed
+// them. What the X server then shows, step after step of a script of colour
+// changes and drags in each slider model, is what the window's widgets draw
+// afresh, all of them: nothing that changed was left unpainted, nothing is
+// stale.
+TEST_F(OnScreen, AfterEveryChangeOfColourTheScreenShowsWhatTheWindowDrawsAfresh) {
+  const int flashTime = QApplication::cursorFlashTime();
+  QApplication::setCursorFlashTime(0); // a value box's caret shown steadily
+  Form1& f = start();
+  f.clickTab(1);
+  QWidget* window = f.containerWidget();
+  auto shown = [&] {
+    for (int i = 0; i < 3; ++i)
+      processEvents();
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(window->winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  auto check = [&](const std::string& step) {
+    const QImage piecewise = shown();
+    // Drawn afresh by every widget's paint, into a picture of its own.
+    const QImage whole = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(piecewise.size(), whole.size()) << step;
+    // Inside the window's outline: outside it the screen shows what lies below.
+    const QRegion outline = window->mask().isEmpty() ? QRegion(window->rect()) : window->mask();
+    int differing = 0, firstX = -1, firstY = -1;
+    for (const QRect& r : outline)
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+          if (piecewise.pixel(x, y) != whole.pixel(x, y) && differing++ == 0)
+            firstX = x, firstY = y;
+    EXPECT_EQ(differing, 0) << "after " << step << ", first at (" << firstX << ", " << firstY
+                            << ")";
+  };
+  // A drag over a control, checked after each move.
+  auto dragOver = [&](Control& c, const std::vector<std::pair<float, float>>& path,
+                      const std::string& name) {
+    press(c, vbLeftButton, path.front().first, path.front().second);
+    for (size_t i = 1; i < path.size(); ++i) {
+      move(c, path[i].first, path[i].second);
+      check(name + " move " + std::to_string(i));
+    }
+    release(c, vbLeftButton, path.back().first, path.back().second);
+    check(name + " released");
+  };
+  for (int16_t model = 1; model <= 3; ++model) {
+    const std::string m = "model " + std::to_string(model) + ": ";
+    f.clickModelButton(model);
+    check(m + "chosen");
+    for (const RGBLong colour : {0x000000, 0xFFFFFF, 0x123456, 0x00FF00, 0x3399CC, 0x010203}) {
+      f.adoptColor(colour);
+      check(m + "colour " + std::to_string(colour));
+    }
+    PictureBox* strips[4] = {&f.Picture19, &f.Picture21, &f.Picture22, &f.Picture6};
+    for (int s = 0; s < (model == 3 ? 4 : 3); ++s)
+      dragOver(*strips[s], {{10, 5}, {90, 6}, {250, 5}, {300, 5}, {-20, 5}, {128, 5}},
+               m + "strip " + std::to_string(s));
+    dragOver(f.Picture3, {{111, 111}, {150, 80}, {60, 140}, {200, 111}, {111, 30}}, m + "wheel");
+    dragOver(f.Picture4, {{10, 100}, {10, 20}, {10, 199}, {10, 60}}, m + "bar");
+    f.adoptColor(0x808080);
+    check(m + "grey");
+    const float x = f.Shape2.Left() + f.Shape2.Width() / 2,
+                y = f.Shape2.Top() + f.Shape2.Height() / 2;
+    dragOver(f.Picture2, {{x, y}, {x - 10, y + 4}, {x + 20, y + 15}, {x - 30, y - 30}}, m + "axes");
+  }
+  QApplication::setCursorFlashTime(flashTime);
 }
 
 // What a window manager shows for each window is the program's own icon,

@@ -111,7 +111,7 @@ inline std::string windowInstance(Display* d, Window w) {
   const QuietErrors quiet;
   XClassHint hint{};
   if (!XGetClassHint(d, w, &hint)) return {};
-  const std::string instance = hint.res_name ? hint.res_name : "";
+  std::string instance = hint.res_name ? hint.res_name : "";
   if (hint.res_name) XFree(hint.res_name);
   if (hint.res_class) XFree(hint.res_class);
   return instance;

@@ -9,13 +9,17 @@
 // same number of moves goes to each side, over distinct points.
 //
 // Then the time from a change of the current colour to every view of it
-// repainted (refreshColorViews and the window's own repaint), per slider
-// model, against a peer that draws the same pixels with QPainter into images
-// and those onto a window-sized image: the sixteen harmony swatches, the
-// current colour, the brightness bar's 101 bands and its marker, the three
-// strips of 256 columns with their markers, the axes view with its box and
-// markers, the wheel with its marker, and the five read-outs and three value
-// boxes. And each member of the chain on its own.
+// repainted and handed to the X server (refreshColorViews and the window's
+// own repaint), per slider model, against a peer that draws the same pixels
+// with QPainter as a Qt program shows them: a window on the same X server
+// with a widget per view, each drawn in its paint event and asked to repaint
+// after every change, so that both sides pay for putting pixels on a window.
+// The views are the sixteen harmony swatches, the current colour, the
+// brightness bar's 101 bands and its marker, the three strips of 256 columns
+// with their markers, the axes view with its box and markers, the wheel with
+// its marker, and the five read-outs and three value boxes. The peer's
+// drawing alone, into images, is printed beside it; so is each member of our
+// chain on its own.
 //
 // Every ratio is our speed over the peer's: above 1 ours is faster.
 
@@ -26,6 +30,7 @@
 #include <QColorDialog>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 #include <algorithm>
@@ -130,54 +135,66 @@ QWidget* childOfClass(QWidget* top, const char* className) {
   return nullptr;
 }
 
-// The peer of a colour change: every view of the mixer page drawn with QPainter.
-struct Peer {
-  QImage strips[3], bar{20, 202, QImage::Format_RGB32}, swatches{134, 450, QImage::Format_RGB32},
-      current{96, 35, QImage::Format_RGB32}, cube{190, 190, QImage::Format_RGB32},
-      wheel{222, 222, QImage::Format_RGB32}, texts{120, 160, QImage::Format_RGB32},
-      target{706, 603, QImage::Format_RGB32};
+// What the peer of a colour change shows: every view of the mixer page, each
+// drawn with QPainter from the colour alone, into a painter whose origin is
+// the view's corner.
+struct PeerViews {
+  // Where each view stands in the window, and its size.
+  static constexpr int kViews = 9;
+  static constexpr QRect kPlaces[kViews] = {
+      {398, 23, 256, 20},   {398, 63, 256, 20},   {398, 103, 256, 20},
+      {629, 167, 20, 202},  {66, 118, 134, 450},  {248, 390, 96, 35},
+      {218, 167, 190, 190}, {403, 154, 222, 222}, {251, 435, 120, 160}};
+  // The part of a view's rectangle that its drawing covers.
+  static QRegion drawnArea(int view) {
+    if (view != 4) return QRect(QPoint(0, 0), kPlaces[view].size());
+    QRegion swatches;
+    for (int i = 0; i < 16; ++i)
+      swatches += QRect((i % 3) * 44, (i / 3) * 52, i <= 10 ? 42 : 50, i <= 10 ? 37 : 50);
+    return swatches;
+  }
   QImage cubePicture{190, 190, QImage::Format_RGB32}, wheelPicture{222, 222, QImage::Format_RGB32};
   ColorConverter cc;
-  Peer() {
-    for (QImage& s : strips)
-      s = QImage(256, 20, QImage::Format_RGB32);
+  RGBLong c = 0;
+  HSBLong hsb = 0;
+  int ch[3] = {0, 0, 0};
+  PeerViews() {
     cubePicture.fill(0x202020);
     wheelPicture.fill(0x404040);
   }
-  void change(RGBLong c) {
-    const HSBLong hsb = cc.RGBToHSB(c);
-    const int ch[3] = {cc.red(c), cc.green(c), cc.blue(c)};
-    auto qc = [&](RGBLong v) { return QColor(cc.red(v), cc.green(v), cc.blue(v)); };
-    for (int k = 0; k < 3; ++k) {
-      QPainter p(&strips[k]);
+  void setColour(RGBLong colour) {
+    c = colour;
+    hsb = cc.RGBToHSB(c);
+    ch[0] = cc.red(c);
+    ch[1] = cc.green(c);
+    ch[2] = cc.blue(c);
+  }
+  QColor qc(RGBLong v) const { return QColor(cc.red(v), cc.green(v), cc.blue(v)); }
+  void draw(int view, QPainter& p) const {
+    if (view < 3) {
       for (int i = 0; i < 256; ++i) {
         int v[3] = {ch[0], ch[1], ch[2]};
-        v[k] = i;
+        v[view] = i;
         p.fillRect(i, 0, 2, 20, QColor(v[0], v[1], v[2]));
       }
       p.setCompositionMode(QPainter::RasterOp_NotDestination);
-      p.drawLine(ch[k], 0, ch[k], 19);
-    }
-    {
-      QPainter p(&bar);
+      p.drawLine(ch[view], 0, ch[view], 19);
+    } else if (view == 3) {
       for (int b = 100; b >= 0; --b)
         p.fillRect(0, 200 - 2 * b, 20, 2,
                    qc(cc.HSBToRGB(cc.HSBToLong(cc.Hue(hsb), cc.Saturation(hsb), b))));
       p.setCompositionMode(QPainter::RasterOp_NotDestination);
       const int y = 200 - 2 * cc.Brightness(hsb);
       p.drawLine(0, y, 19, y);
-    }
-    {
-      QPainter p(&swatches);
+    } else if (view == 4) {
       for (int i = 0; i < 16; ++i) {
         const int h = (cc.Hue(hsb) + 22 * i) % 360;
         p.fillRect((i % 3) * 44, (i / 3) * 52, i <= 10 ? 42 : 50, i <= 10 ? 37 : 50,
                    qc(cc.HSBToRGB(cc.HSBToLong(h, cc.Saturation(hsb), cc.Brightness(hsb)))));
       }
-    }
-    current.fill(qc(c));
-    {
-      QPainter p(&cube);
+    } else if (view == 5) {
+      p.fillRect(0, 0, 96, 35, qc(c));
+    } else if (view == 6) {
       p.drawImage(0, 0, cubePicture);
       p.setPen(Qt::white);
       const QPoint o(102, 109), r(0, -ch[0] * 101 / 255), g(-ch[1] * 76 / 255, ch[1] * 38 / 255),
@@ -193,19 +210,15 @@ struct Peer {
         p.setBrush(Qt::red);
         p.drawEllipse(QRectF(m.x() - 5, m.y() - 5, 10, 10));
       }
-    }
-    {
-      QPainter p(&wheel);
+    } else if (view == 7) {
       p.drawImage(0, 0, wheelPicture);
       p.setRenderHint(QPainter::Antialiasing);
       p.setPen(QPen(Qt::black, 2));
       const double a = cc.Hue(hsb) * M_PI / 180;
       p.drawEllipse(QRectF(106 + cc.Saturation(hsb) * std::cos(a),
                            106 - cc.Saturation(hsb) * std::sin(a), 10, 10));
-    }
-    {
-      QPainter p(&texts);
-      p.fillRect(texts.rect(), QColor(0x40, 0x40, 0x40));
+    } else {
+      p.fillRect(0, 0, 120, 160, QColor(0x40, 0x40, 0x40));
       p.setPen(QColor(0xC0, 0xC0, 0xC0));
       const std::string lines[8] = {
           cc.RGBAsString(c), cc.HSBAsString(hsb),   "C0 M0 Y0 K0",         "BF7F30",
@@ -213,16 +226,72 @@ struct Peer {
       for (int i = 0; i < 8; ++i)
         p.drawText(QRect(0, 20 * i, 120, 16), Qt::AlignCenter, QString::fromStdString(lines[i]));
     }
+  }
+};
+
+// The peer's drawing alone: each view into an image of its own, and those onto
+// a window-sized image; no window, no X server.
+struct ImagePeer {
+  PeerViews views;
+  QImage images[PeerViews::kViews];
+  QImage target{706, 603, QImage::Format_RGB32};
+  ImagePeer() {
+    for (int v = 0; v < PeerViews::kViews; ++v)
+      images[v] = QImage(PeerViews::kPlaces[v].size(), QImage::Format_RGB32);
+  }
+  void change(RGBLong c) {
+    views.setColour(c);
+    for (int v = 0; v < PeerViews::kViews; ++v) {
+      QPainter p(&images[v]);
+      views.draw(v, p);
+    }
     QPainter t(&target);
-    for (int k = 0; k < 3; ++k)
-      t.drawImage(398, 23 + 40 * k, strips[k]);
-    t.drawImage(629, 167, bar);
-    t.drawImage(66, 118, swatches);
-    t.drawImage(248, 390, current);
-    t.drawImage(218, 167, cube);
-    t.drawImage(403, 154, wheel);
-    t.drawImage(251, 435, texts);
+    for (int v = 0; v < PeerViews::kViews; ++v)
+      t.drawImage(PeerViews::kPlaces[v].topLeft(), images[v]);
     bench::keep(target);
+  }
+  void changes() {
+    for (int n = 0; n < kChanges; ++n)
+      change(colourOf(n));
+  }
+};
+
+// The peer as a Qt program puts it on the screen: a window with a widget per
+// view, each drawn by the same code in its paint event, all of them asked to
+// repaint after a change and shown through the same event loop and X server
+// as ours.
+struct WindowPeer {
+  struct View : QWidget {
+    View(WindowPeer& peer, int index, QWidget* parent)
+        : QWidget(parent), peer_(peer), index_(index) {
+      setGeometry(PeerViews::kPlaces[index]);
+      setAttribute(Qt::WA_OpaquePaintEvent); // every pixel drawn, as ours
+    }
+    void paintEvent(QPaintEvent*) override {
+      QPainter p(this);
+      peer_.views.draw(index_, p);
+      ++peer_.paints;
+    }
+    WindowPeer& peer_;
+    int index_;
+  };
+  PeerViews views;
+  QWidget window;
+  std::vector<View*> children;
+  long paints = 0;
+  WindowPeer() {
+    window.setFixedSize(706, 603);
+    QPalette pal = window.palette();
+    pal.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+    window.setPalette(pal);
+    for (int v = 0; v < PeerViews::kViews; ++v)
+      children.push_back(new View(*this, v, &window));
+  }
+  void change(RGBLong c) {
+    views.setColour(c);
+    for (View* v : children)
+      v->update();
+    settle();
   }
   void changes() {
     for (int n = 0; n < kChanges; ++n)
@@ -242,7 +311,7 @@ void ratio(const char* work, const char* baseline, double value) {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (!forms::testing::startPrivateXvfb("1280x1024x24")) {
+  if (!forms::testing::startPrivateXvfb("1440x1280x24")) {
     std::fprintf(stderr, "bench_redraw: Xvfb did not start\n");
     return 1;
   }
@@ -312,7 +381,14 @@ int main(int argc, char** argv) {
   // Rounds of the peers and every case of ours, one after the other; each keeps
   // its best. On a shared machine a quiet moment then serves both sides of a
   // ratio, where timing each side in a block of its own would not.
-  Peer peer;
+  // The peer of a colour change, below the main window, and its drawing alone.
+  WindowPeer peer;
+  peer.window.move(0, 640);
+  peer.window.show();
+  (void)QTest::qWaitForWindowExposed(&peer.window);
+  settle();
+  ImagePeer peerDrawing;
+  double peerDrawingBest = 1e30;
   const char* models[3] = {"RGB", "HSB", "CMYK"};
   double best[5] = {1e30, 1e30, 1e30, 1e30, 1e30}; // peer, three models, one colour change
   double drags[4] = {1e30, 1e30, 1e30, 1e30};      // ours strip, theirs strip, ours wheel, theirs
@@ -329,7 +405,14 @@ int main(int argc, char** argv) {
       drags[k] = std::min(drags[k], cost[k]);
     stripRatios.push_back(cost[0] / cost[1]);
     wheelRatios.push_back(cost[2] / cost[3]);
+    const long paintsBefore = peer.paints;
     best[0] = std::min(best[0], secondsOf([&] { peer.changes(); }));
+    if (peer.paints - paintsBefore != static_cast<long>(kChanges) * PeerViews::kViews) {
+      std::fprintf(stderr, "bench_redraw: the peer window painted %ld views for %d changes\n",
+                   peer.paints - paintsBefore, kChanges);
+      return 1;
+    }
+    peerDrawingBest = std::min(peerDrawingBest, secondsOf([&] { peerDrawing.changes(); }));
     for (int16_t model = 1; model <= 3; ++model) {
       f.clickModelButton(model);
       settle();
@@ -346,8 +429,32 @@ int main(int argc, char** argv) {
 
   auto perEvent = [](double seconds, int events) { return seconds / events * 1e6; };
   const double peerChange = perEvent(best[0], kChanges);
-  std::printf("peer: every view drawn with QPainter into images   %8.1f us per change\n",
+  // The peer window shows what its drawing alone draws, pixel for pixel, where
+  // a view draws and no later view lies over it.
+  {
+    const QImage shown = QGuiApplication::primaryScreen()
+                             ->grabWindow(peer.window.winId())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    for (int v = 0; v < PeerViews::kViews; ++v) {
+      const QRect place = PeerViews::kPlaces[v];
+      QRegion seen = PeerViews::drawnArea(v).translated(place.topLeft()) & place;
+      for (int later = v + 1; later < PeerViews::kViews; ++later)
+        seen -= PeerViews::kPlaces[later];
+      for (const QRect& r : seen)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+          for (int x = r.left(); x <= r.right(); ++x)
+            if (shown.pixel(x, y) != peerDrawing.images[v].pixel(x - place.x(), y - place.y())) {
+              std::fprintf(stderr,
+                           "bench_redraw: the peer window shows view %d unlike its drawing\n", v);
+              return 1;
+            }
+    }
+  }
+  std::printf("peer: every view drawn with QPainter and shown     %8.1f us per change\n",
               peerChange);
+  std::printf("  the same drawing into images alone, no window   %8.1f us per change\n",
+              perEvent(peerDrawingBest, kChanges));
   for (int model = 1; model <= 3; ++model)
     std::printf("colour change to every view repainted, %-4s       %8.1f us per change\n",
                 models[model - 1], perEvent(best[model], kChanges));
@@ -393,9 +500,10 @@ int main(int argc, char** argv) {
   for (int model = 1; model <= 3; ++model) {
     const std::string work =
         std::string("colour change to every view repainted, ") + models[model - 1] + " model";
-    ratio(work.c_str(), "the same views drawn with QPainter", best[0] / best[model]);
+    ratio(work.c_str(), "the same views drawn with QPainter on a window", best[0] / best[model]);
   }
   dialog.hide();
+  peer.window.hide();
   unloadMainWindow();
   settle();
   std::filesystem::remove_all(home);

@@ -9,7 +9,11 @@ namespace huewright {
 namespace {
 
 // round() of the colour arithmetic: nearest, a half to the even neighbour.
+// The hardware's own rounding does that (the program never changes its mode)
+// and costs a fraction of the general one, which stays for what overflows.
 int32_t roundLong(double x) {
+  const double r = std::nearbyint(x);
+  if (r >= -2147483648.0 && r <= 2147483647.0) return static_cast<int32_t>(r);
   return vbrt::CLng(x);
 }
 

@@ -1,5 +1,6 @@
 #include "huewright/colour/slider_strips.h"
 
+#include <array>
 #include <cmath>
 
 #include "platform/vbrt/conversions.h"
@@ -13,6 +14,34 @@ int32_t percentOf(int i) {
 }
 int32_t hueOf(int i) {
   return vbrt::CLng(i * 360.0 / 255.0);
+}
+
+// What each column stands for, worked out once: a percent (101 of them over
+// the 256 columns, so a strip of percents needs only 101 colours) and a hue.
+struct ColumnValues {
+  std::array<int32_t, kStripColumns> percent{}, hue{};
+  ColumnValues() {
+    for (int i = 0; i < kStripColumns; ++i) {
+      percent[static_cast<size_t>(i)] = percentOf(i);
+      hue[static_cast<size_t>(i)] = hueOf(i);
+    }
+  }
+};
+
+const ColumnValues& columnValues() {
+  static const ColumnValues values;
+  return values;
+}
+
+// A strip of percents: the colour of each percent 0..100, in that order,
+// then each column takes its percent's colour.
+template <class ColourOf> void percentStrip(StripColumns& out, ColourOf colourOf) {
+  std::array<RGBLong, 101> byPercent;
+  for (int32_t p = 0; p <= 100; ++p)
+    byPercent[static_cast<size_t>(p)] = colourOf(p);
+  const auto& percent = columnValues().percent;
+  for (size_t i = 0; i < out.size(); ++i)
+    out[i] = byPercent[static_cast<size_t>(percent[i])];
 }
 
 } // namespace
@@ -36,11 +65,14 @@ bool liveStripColumns(const ColorConverter& cc, int16_t model, int strip, RGBLon
   }
   if (model == 2 && strip < 3) {
     const int32_t h = cc.Hue(hsb), s = cc.Saturation(hsb), b = cc.Brightness(hsb);
-    for (int i = 0; i < kStripColumns; ++i) {
-      const HSBLong v = strip == 0   ? cc.HSBToLong(hueOf(i), s, b)
-                        : strip == 1 ? cc.HSBToLong(h, percentOf(i), b)
-                                     : cc.HSBToLong(h, s, percentOf(i));
-      out[static_cast<size_t>(i)] = cc.HSBToRGB(v);
+    if (strip == 0) {
+      const auto& hue = columnValues().hue;
+      for (size_t i = 0; i < out.size(); ++i)
+        out[i] = cc.HSBToRGB(cc.HSBToLong(hue[i], s, b));
+    } else if (strip == 1) {
+      percentStrip(out, [&](int32_t p) { return cc.HSBToRGB(cc.HSBToLong(h, p, b)); });
+    } else {
+      percentStrip(out, [&](int32_t p) { return cc.HSBToRGB(cc.HSBToLong(h, s, p)); });
     }
     return true;
   }
@@ -50,10 +82,12 @@ bool liveStripColumns(const ColorConverter& cc, int16_t model, int strip, RGBLon
                   : strip == 1 ? colourState.scratchCMYK.M
                   : strip == 2 ? colourState.scratchCMYK.Y
                                : colourState.scratchCMYK.K;
-    for (int i = 0; i < kStripColumns; ++i) {
-      own = percentOf(i) / 100.0;
-      out[static_cast<size_t>(i)] = cc.CMYKtoRGB2();
-    }
+    // The last percent made is 100, the last column's: scratchCMYK is left
+    // as the last column leaves it.
+    percentStrip(out, [&](int32_t p) {
+      own = p / 100.0;
+      return cc.CMYKtoRGB2();
+    });
     return true;
   }
   return false;

@@ -2,6 +2,13 @@
 
 namespace huewright {
 
+namespace {
+std::vector<void (*)()>& areaResets() {
+  static std::vector<void (*)()> resets;
+  return resets;
+}
+} // namespace
+
 void makeRoomForEntry(int16_t n) {
   const size_t size = static_cast<size_t>(n) + 2;
   std::vector<int32_t>& colours = exportListState.exportColors;
@@ -19,6 +26,12 @@ void resetProgramState() {
   webState = WebState{};
   decoratorState = DecoratorState{};
   shellState = ShellState{};
+  for (void (*reset)() : areaResets())
+    reset();
+}
+
+void addAreaReset(void (*reset)()) {
+  areaResets().push_back(reset);
 }
 
 } // namespace huewright

@@ -204,7 +204,11 @@ inline int16_t facetCountOfRoom() {
 // Makes both export arrays hold entry n and one spare slot.
 void makeRoomForEntry(int16_t n);
 
-// Every area back to its start values.
+// Every area back to its start values: the areas here, then those the layers above keep in
+// types of their own (see addAreaReset).
 void resetProgramState();
+// Adds the reset of an area whose state holds types this layer cannot name; each such area
+// adds its own once, and resetProgramState() runs them after the areas here, in that order.
+void addAreaReset(void (*reset)());
 
 } // namespace huewright

@@ -50,8 +50,7 @@ void Form1::Image57_MouseDown(int16_t, int16_t, int16_t, float, float) {
     }
     if (!outputState.printChosen && !outputState.imageChosen) return;
     Picture86.Refresh();
-    Image57(0).setVisible(false);
-    Image57(1).setVisible(true);
+    showButton(Image57, 1);
     page.placeFixed(m, outputState.printChosen ? pageHeight - 20 : 710);
     page.takeSnapshot(Picture10000);
     if (outputState.printChosen) {
@@ -90,8 +89,7 @@ void Form1::Image57_MouseDown(int16_t, int16_t, int16_t, float, float) {
     MsgBox(runtime ? runtime->description() : e.what(), vbExclamation | vbOKOnly, AppTitle());
   }
   page.removeBlocks(made);
-  Image57(0).setVisible(true);
-  Image57(1).setVisible(false);
+  showButton(Image57, 0);
 }
 
 } // namespace huewright

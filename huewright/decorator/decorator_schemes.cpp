@@ -8,7 +8,7 @@
 #include "huewright/core/rooms.h"
 #include "huewright/core/xml_client.h"
 #include "huewright/decorator/scheme_file.h"
-#include "huewright/lists/dialog_folders.h"
+#include "huewright/lists/file_dialog.h"
 #include "huewright/window/main_window.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/files.h"
@@ -23,12 +23,7 @@ namespace {
 // Shows the scheme dialog; the chosen file, "" when cancelled.
 std::string chooseSchemeFile(CommonDialog& dialog, const char* title, bool save) {
   dialog.DialogTitle = title;
-  dialog.FileName.clear();
-  dialog.InitDir = dialogFolder(FileKind::Schemes);
-  dialog.Filter = "Dcr (*.dcr)|*.dcr";
-  save ? dialog.ShowSave() : dialog.ShowOpen();
-  rememberDialogChoice(FileKind::Schemes, dialog.FileName);
-  return dialog.FileName;
+  return chooseUserFile(dialog, FileKind::Schemes, "Dcr (*.dcr)|*.dcr", save);
 }
 
 } // namespace
@@ -75,8 +70,7 @@ bool loadScheme(const std::string& fileName, std::string& error) {
 }
 
 void Form1::Image56_MouseDown(int16_t, int16_t, int16_t, float, float) {
-  Image56(0).setVisible(false);
-  Image56(1).setVisible(true);
+  showButton(Image56, 1);
   const std::string file = chooseSchemeFile(CD1, "Save Interior or Exterior", true);
   if (!file.empty() && (!sys::fileExists(file) ||
                         MsgBox("Overwrite Existing file?", vbOKCancel, AppTitle()) != vbCancel)) {
@@ -85,13 +79,11 @@ void Form1::Image56_MouseDown(int16_t, int16_t, int16_t, float, float) {
       MsgBox("The scheme could not be saved: " + error + ". Any earlier file is kept.",
              vbExclamation);
   }
-  Image56(0).setVisible(true);
-  Image56(1).setVisible(false);
+  showButton(Image56, 0);
 }
 
 void Form1::Image55_MouseDown(int16_t, int16_t, int16_t, float, float) {
-  Image55(0).setVisible(false);
-  Image55(1).setVisible(true);
+  showButton(Image55, 1);
   const std::string file = chooseSchemeFile(CD1, "Load Interior or Exterior", false);
   if (!file.empty()) {
     std::string error;
@@ -99,8 +91,7 @@ void Form1::Image55_MouseDown(int16_t, int16_t, int16_t, float, float) {
       MsgBox("The scheme " + file + " could not be read: " + error + ". Nothing was changed.",
              vbExclamation);
   }
-  Image55(0).setVisible(true);
-  Image55(1).setVisible(false);
+  showButton(Image55, 0);
 }
 
 } // namespace huewright

@@ -8,13 +8,6 @@ namespace huewright {
 
 using namespace forms;
 
-namespace {
-void showPressed(ControlArray<PictureBox>& button, bool pressed) {
-  button(0).setVisible(!pressed);
-  button(1).setVisible(pressed);
-}
-} // namespace
-
 Form7::Form7() {
   setName("Form7");
   setCaption("Color Name");
@@ -29,12 +22,8 @@ Form7::Form7() {
   Text1.setForeColor(0xC0C0C0);
   designPictureButton(Picture1, "Form7", 55, 26);
   designPictureButton(Picture2, "Form7", 55, 26);
-  Picture1.MouseDown = [this](int16_t, int16_t, int16_t, float, float) {
-    showPressed(Picture1, true);
-  };
-  Picture2.MouseDown = [this](int16_t, int16_t, int16_t, float, float) {
-    showPressed(Picture2, true);
-  };
+  Picture1.MouseDown = [this](int16_t, int16_t, int16_t, float, float) { showButton(Picture1, 1); };
+  Picture2.MouseDown = [this](int16_t, int16_t, int16_t, float, float) { showButton(Picture2, 1); };
   Picture1.MouseUp = [this](int16_t i, int16_t b, int16_t s, float x, float y) {
     Picture1_MouseUp(i, b, s, x, y);
   };
@@ -63,12 +52,12 @@ void Form7::Form_MouseDown(int16_t Button, int16_t, float, float) {
 
 void Form7::Picture1_MouseUp(int16_t, int16_t, int16_t, float, float) {
   paletteState.colorNameResult = Text1.Text();
-  showPressed(Picture1, false);
+  showButton(Picture1, 0);
   Unload();
 }
 
 void Form7::Picture2_MouseUp(int16_t, int16_t, int16_t, float, float) {
-  showPressed(Picture2, false);
+  showButton(Picture2, 0);
   Unload();
 }
 

@@ -301,31 +301,26 @@ void Form1::Image17_MouseUp(int16_t Index, int16_t, int16_t, float, float) {
 
 // The names button acts on the press and leaves the palette chooser open.
 void Form1::Image16_MouseDown(int16_t, int16_t, int16_t, float, float) {
-  Image16(0).setVisible(false);
-  Image16(1).setVisible(true);
+  showButton(Image16, 1);
   toggleExportNames();
 }
 
 void Form1::Image16_MouseUp(int16_t, int16_t, int16_t, float, float) {
-  Image16(0).setVisible(true);
-  Image16(1).setVisible(false);
+  showButton(Image16, 0);
 }
 
 void Form1::Image19_MouseDown(int16_t, int16_t, int16_t, float, float) {
-  Image19(0).setVisible(false);
-  Image19(1).setVisible(true);
+  showButton(Image19, 1);
   closePaletteChooser();
 }
 
 void Form1::Image19_MouseUp(int16_t, int16_t, int16_t, float, float) {
-  Image19(0).setVisible(true);
-  Image19(1).setVisible(false);
+  showButton(Image19, 0);
   clearExportList();
 }
 
 void Form1::Image14_MouseDown(int16_t, int16_t, int16_t, float, float) {
-  Image14(0).setVisible(false);
-  Image14(1).setVisible(true);
+  showButton(Image14, 1);
   closePaletteChooser();
 }
 
@@ -338,8 +333,7 @@ void Form1::Image14_MouseUp(int16_t, int16_t, int16_t, float, float) {
     if (!Picture68.GetPicture().empty()) sys::Clipboard::SetData(Picture68.GetPicture());
     sys::Clipboard::SetText(*text);
   }
-  Image14(0).setVisible(true);
-  Image14(1).setVisible(false);
+  showButton(Image14, 0);
 }
 
 } // namespace huewright

@@ -13,7 +13,7 @@
 
 #include "huewright/core/program_state.h"
 #include "huewright/lists/colour_name_window.h"
-#include "huewright/lists/dialog_folders.h"
+#include "huewright/lists/file_dialog.h"
 #include "huewright/lists/list_edits.h"
 #include "huewright/lists/palette_changed_window.h"
 #include "huewright/lists/palette_file.h"
@@ -445,23 +445,14 @@ void Form1::Image27_MouseUp(int16_t, int16_t, int16_t, float, float) {
   confirmSavePalette();
   paletteState.paletteChanged = false;
   CD1.DialogTitle = "Load Palette";
-  CD1.Filter = kPaletteFilter;
-  CD1.InitDir = dialogFolder(FileKind::Palettes);
-  CD1.FileName.clear();
-  CD1.ShowOpen();
-  rememberDialogChoice(FileKind::Palettes, CD1.FileName);
-  if (CD1.FileName.empty() || !sys::fileExists(CD1.FileName)) return;
-  LoadPalette(paletteFolders().entry(CD1.FileName));
+  const std::string chosen = chooseUserFile(CD1, FileKind::Palettes, kPaletteFilter, false);
+  if (chosen.empty() || !sys::fileExists(chosen)) return;
+  LoadPalette(paletteFolders().entry(chosen));
 }
 
 std::optional<std::string> Form1::choosePaletteToWrite(const char* title) {
   CD1.DialogTitle = title;
-  CD1.InitDir = dialogFolder(FileKind::Palettes);
-  CD1.Filter = kPaletteFilter;
-  CD1.FileName.clear();
-  CD1.ShowSave();
-  rememberDialogChoice(FileKind::Palettes, CD1.FileName);
-  if (CD1.FileName.empty()) return std::nullopt;
+  if (chooseUserFile(CD1, FileKind::Palettes, kPaletteFilter, true).empty()) return std::nullopt;
   // A name typed without ".pal" gets it, or the chooser would never list it.
   CD1.FileName = withPaletteExtension(CD1.FileName);
   CD1.FileTitle = withPaletteExtension(CD1.FileTitle);

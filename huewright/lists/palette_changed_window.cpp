@@ -19,23 +19,19 @@ palchangedfrm::palchangedfrm() {
   designPictureButton(Picture1, "palchangedfrm", 67, 27);
   designPictureButton(Picture2, "palchangedfrm", 67, 27);
   Picture1.MouseDown = [this](int16_t, int16_t, int16_t, float, float) {
-    Picture1(0).setVisible(false);
-    Picture1(1).setVisible(true);
+    showButton(Picture1, 1);
     paletteState.paletteSaveYes = true;
   };
   Picture2.MouseDown = [this](int16_t, int16_t, int16_t, float, float) {
     paletteState.paletteSaveNo = true;
-    Picture2(0).setVisible(false);
-    Picture2(1).setVisible(true);
+    showButton(Picture2, 1);
   };
   Picture1.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
-    Picture1(0).setVisible(true);
-    Picture1(1).setVisible(false);
+    showButton(Picture1, 0);
     Unload();
   };
   Picture2.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
-    Picture2(0).setVisible(true);
-    Picture2(1).setVisible(false);
+    showButton(Picture2, 0);
     Unload();
   };
 }

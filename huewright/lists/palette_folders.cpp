@@ -41,7 +41,7 @@ bool sameFile(const fs::path& a, const fs::path& b) {
 
 std::string PaletteFolders::path(const std::string& entry) const {
   if (isFullPath(entry)) return entry;
-  const std::string inInstall = sys::joinPath(install, entry);
+  std::string inInstall = sys::joinPath(install, entry);
   if (isBuiltInPalette(entry)) return inInstall;
   const std::string inUser = sys::joinPath(user, entry);
   return sys::fileExists(inUser) || !sys::fileExists(inInstall) ? inUser : inInstall;
@@ -57,7 +57,7 @@ std::string PaletteFolders::pathToWrite(const std::string& entry) const {
 
 std::string PaletteFolders::entry(const std::string& path) const {
   const fs::path file = plainPath(path);
-  const std::string name = file.filename().string();
+  std::string name = file.filename().string();
   if (!name.empty() && sameFile(plainPath(this->path(name)), file)) return name;
   return file.string();
 }

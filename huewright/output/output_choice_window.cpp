@@ -31,8 +31,7 @@ Form4::Form4() {
   Picture1.MouseDown = [this](int16_t, int16_t, float, float) { Unload(); };
   for (auto* button : {&Picture2, &Picture3, &Picture4})
     button->MouseDown = [button](int16_t, int16_t, int16_t, float, float) {
-      (*button)(0).setVisible(false);
-      (*button)(1).setVisible(true);
+      showButton(*button, 1);
     };
   Picture2.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
     chosen(Picture2, outputState.rtfChosen);
@@ -56,8 +55,7 @@ void Form4::Form_Load() {
 
 void Form4::chosen(ControlArray<PictureBox>& button, bool& flag) {
   flag = true;
-  button(0).setVisible(true);
-  button(1).setVisible(false);
+  showButton(button, 0);
   Unload();
 }
 

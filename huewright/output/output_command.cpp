@@ -7,7 +7,7 @@
 
 #include "huewright/colour/color_text.h"
 #include "huewright/core/program_state.h"
-#include "huewright/lists/dialog_folders.h"
+#include "huewright/lists/file_dialog.h"
 #include "huewright/output/export_list_page.h"
 #include "huewright/output/export_rtf.h"
 #include "huewright/output/output_choice_window.h"
@@ -59,8 +59,7 @@ bool Form1::PrinterInstalled() {
 }
 
 void Form1::Image15_MouseDown(int16_t, int16_t, int16_t, float, float) {
-  Image15(0).setVisible(false);
-  Image15(1).setVisible(true);
+  showButton(Image15, 1);
   closePaletteChooser();
 }
 
@@ -74,18 +73,13 @@ void Form1::Image15_MouseUp(int16_t, int16_t, int16_t, float, float) {
   } else if (outputState.imageChosen) {
     outputPicture();
   }
-  Image15(0).setVisible(true);
-  Image15(1).setVisible(false);
+  showButton(Image15, 0);
   outputState.rtfChosen = outputState.printChosen = outputState.imageChosen = false;
 }
 
 void Form1::outputDocument() {
-  CD1.FileName.clear();
-  CD1.InitDir = dialogFolder(FileKind::Documents);
-  CD1.Filter = "Rich Text File (*.rtf)|*.rtf";
-  CD1.ShowSave();
-  rememberDialogChoice(FileKind::Documents, CD1.FileName);
-  if (CD1.FileName.empty()) return;
+  if (chooseUserFile(CD1, FileKind::Documents, "Rich Text File (*.rtf)|*.rtf", true).empty())
+    return;
   outputState.rtfFolder = CD1.FileName.substr(0, CD1.FileName.size() - CD1.FileTitle.size());
   outputState.rtfFileTitle = CD1.FileTitle;
   if (outputState.rtfFileTitle.size() < 4 ||

@@ -3,10 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
-
-#include "huewright/lists/dialog_folders.h"
+#include "huewright/lists/file_dialog.h"
 #include "huewright/output/free_image.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/files.h"
@@ -26,13 +23,6 @@ namespace {
 
 bool validIndex(int16_t filterIndex) {
   return filterIndex >= 1 && filterIndex <= 4;
-}
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 } // namespace
@@ -80,7 +70,10 @@ bool saveCapturedPicture(const gdi::Picture& picture, int16_t filterIndex,
         why = outputState.freeImageLastMessage.empty() ? "the picture could not be encoded"
                                                        : outputState.freeImageLastMessage;
       } else {
-        saved = sys::writeFileAtomically(fileName, readAll(temporary), &why);
+        // A picture that cannot be read back leaves the user's file as it was.
+        std::string bytes;
+        saved = sys::readWholeFile(temporary, bytes, &why) &&
+                sys::writeFileAtomically(fileName, bytes, &why);
       }
       if (fd >= 0) unlink(temporary.c_str());
     } else {
@@ -95,12 +88,8 @@ bool saveCapturedPicture(const gdi::Picture& picture, int16_t filterIndex,
 
 bool choosePictureFile(forms::CommonDialog& dialog, forms::Form& owner, std::string& path,
                        int16_t& filterIndex) {
-  dialog.FileName.clear();
   dialog.FilterIndex = 1;
-  dialog.InitDir = dialogFolder(FileKind::Pictures);
-  dialog.Filter = kImageSaveFilter;
-  dialog.ShowSave();
-  rememberDialogChoice(FileKind::Pictures, dialog.FileName);
+  chooseUserFile(dialog, FileKind::Pictures, kImageSaveFilter, true);
   owner.Refresh();
   if (dialog.FileName.empty()) return false;
   filterIndex = dialog.FilterIndex;

@@ -25,11 +25,6 @@ namespace {
 
 constexpr int16_t kZoomRegionId = 58;
 
-void pressedLook(ControlArray<PictureBox>& button, bool pressed) {
-  button(0).setVisible(!pressed);
-  button(1).setVisible(pressed);
-}
-
 } // namespace
 
 Form6::Form6() {
@@ -65,22 +60,22 @@ Form6::Form6() {
 
   Picture1.MouseDown = [this](int16_t, int16_t, float, float) { Unload(); };
   for (auto* b : {&Picture2, &Picture3, &Picture4, &Picture5})
-    b->MouseDown = [b](int16_t, int16_t, int16_t, float, float) { pressedLook(*b, true); };
+    b->MouseDown = [b](int16_t, int16_t, int16_t, float, float) { showButton(*b, 1); };
   Picture2.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
-    pressedLook(Picture2, false);
+    showButton(Picture2, 0);
     Unload();
   };
   Picture3.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
-    pressedLook(Picture3, false);
+    showButton(Picture3, 0);
     printPages();
   };
   Picture4.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
     zoom(kZoomFactor);
-    pressedLook(Picture4, false);
+    showButton(Picture4, 0);
   };
   Picture5.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
     zoom(1 / kZoomFactor);
-    pressedLook(Picture5, false);
+    showButton(Picture5, 0);
   };
   Picture8.MouseDown = [this](int16_t Index, int16_t, int16_t, float, float) {
     if (Index == 0 && currentPageIndex < lastPageIndex) showPage(currentPageIndex + 1);

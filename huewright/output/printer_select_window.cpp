@@ -45,7 +45,7 @@ std::string oneLine(const Container& measure, const std::string& text, float wid
   const size_t count = starts.size() - 1;
   for (size_t kept = count; kept-- > 0;) {
     const size_t head = (kept + 1) / 2, tail = kept - head;
-    const std::string candidate =
+    std::string candidate =
         text.substr(0, starts[head]) + "..." + text.substr(starts[count - tail]);
     if (measure.TextWidth(candidate) <= width) return candidate;
   }
@@ -53,6 +53,10 @@ std::string oneLine(const Container& measure, const std::string& text, float wid
 }
 
 } // namespace
+
+PrintSelectState::PrintSelectState() {
+  addAreaReset([] { printSelectState.selector.reset(); });
+}
 
 clsPrintSelect::clsPrintSelect() {
   frmPrinterSelect::SetOwner(this);
@@ -105,24 +109,20 @@ frmPrinterSelect::frmPrinterSelect() {
   cboPrinterSelect.Click = [this](int16_t Index) { cboPrinterSelect_Click(Index); };
   for (auto* button : {&Picture1, &Picture2, &Picture6})
     button->MouseDown = [button](int16_t, int16_t, int16_t, float, float) {
-      (*button)(0).setVisible(false);
-      (*button)(1).setVisible(true);
+      showButton(*button, 1);
     };
   Picture1.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
-    Picture1(0).setVisible(true);
-    Picture1(1).setVisible(false);
+    showButton(Picture1, 0);
     Hide();
   };
   Picture2.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
-    Picture2(0).setVisible(true);
-    Picture2(1).setVisible(false);
+    showButton(Picture2, 0);
     outputState.printCancelled = true;
     Hide();
   };
   Picture6.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
     printPreviewWindow()->Show(vbModal, this);
-    Picture6(0).setVisible(true);
-    Picture6(1).setVisible(false);
+    showButton(Picture6, 0);
   };
   Picture5.MouseDown = [this](int16_t, int16_t, float, float) { Hide(); };
   Picture3.MouseDown = [this](int16_t, int16_t, int16_t, float, float) {

@@ -1,10 +1,11 @@
 #pragma once
 // The printer selection: clsPrintSelect, the front end every printout talks
-// to (its one object is printSelector, made at start-up), and its modal
-// window frmPrinterSelect, where the user picks the printer, paper, bin and
-// orientation. The window is only ever hidden, never unloaded, so its lists
-// and choices last for the whole run; paper, bin and orientation go into the
-// printer's defaults the moment they are chosen.
+// to (its one object is printSelector, held in the output area's state and
+// made at start-up), and its modal window frmPrinterSelect, where the user
+// picks the printer, paper, bin and orientation. The window is only ever
+// hidden, never unloaded, so its lists and choices last for the whole run;
+// paper, bin and orientation go into the printer's defaults the moment they
+// are chosen.
 
 #include <memory>
 #include <vector>
@@ -35,7 +36,17 @@ private:
   print::Printer selected_;
 };
 
-inline std::unique_ptr<clsPrintSelect> printSelector;
+// The output area's state of its own types, put back by resetProgramState() with the other
+// areas: the printer selection every printout talks to, made at start-up.
+struct PrintSelectState {
+  PrintSelectState(); // adds the area's reset
+  PrintSelectState(const PrintSelectState&) = delete;
+  PrintSelectState& operator=(const PrintSelectState&) = delete;
+  std::unique_ptr<clsPrintSelect> selector;
+};
+inline PrintSelectState printSelectState;
+// The selection by the name every printout uses.
+inline std::unique_ptr<clsPrintSelect>& printSelector = printSelectState.selector;
 
 class frmPrinterSelect : public forms::Form {
 public:

@@ -612,11 +612,6 @@ PictureBox& Form1::strip(int index) {
   return index == 0 ? Picture19 : index == 1 ? Picture21 : index == 2 ? Picture22 : Picture6;
 }
 
-void Form1::showButton(ControlArray<ImageControl>& button, int shown) {
-  for (int16_t i : button.indexes())
-    button(i).setVisible(i == shown);
-}
-
 // --- The program's reference to the main window.
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
 
 #include "huewright/colour/color_text.h"
 #include "huewright/core/program_state.h"
@@ -215,30 +217,20 @@ void Form1::closingRedraw() {
 }
 
 void Form1::clickTab(int16_t mode) {
-  switch (mode) {
-  case 0:
-    image8_MouseDown(0, 1, 0, 1, 1);
-    image8_MouseUp(0, 1, 0, 1, 1);
-    break;
-  case 1:
-    image7_MouseDown(0, 1, 0, 1, 1);
-    image7_MouseUp(0, 1, 0, 1, 1);
-    break;
-  case 2:
-    image6_MouseDown(0, 1, 0, 1, 1);
-    image6_MouseUp(0, 1, 0, 1, 1);
-    break;
-  case 3:
-    image5_MouseDown(0, 1, 0, 1, 1);
-    image5_MouseUp(0, 1, 0, 1, 1);
-    break;
-  case 4:
-    Image4_MouseDown(0, 1, 0, 1, 1);
-    Image4_MouseUp(0, 1, 0, 1, 1);
-    break;
-  default:
-    break;
-  }
+  // The page tabs by mode: each is pressed and released with the left button.
+  using Handler = void (Form1::*)(int16_t, int16_t, int16_t, float, float);
+  static constexpr struct {
+    Handler down, up;
+  } kTabs[] = {
+      {&Form1::image8_MouseDown, &Form1::image8_MouseUp},
+      {&Form1::image7_MouseDown, &Form1::image7_MouseUp},
+      {&Form1::image6_MouseDown, &Form1::image6_MouseUp},
+      {&Form1::image5_MouseDown, &Form1::image5_MouseUp},
+      {&Form1::Image4_MouseDown, &Form1::Image4_MouseUp},
+  };
+  if (mode < 0 || mode >= static_cast<int16_t>(std::size(kTabs))) return;
+  std::invoke(kTabs[mode].down, this, 0, 1, 0, 1.0f, 1.0f);
+  std::invoke(kTabs[mode].up, this, 0, 1, 0, 1.0f, 1.0f);
 }
 
 // --- Shutdown ---------------------------------------------------------------------
@@ -390,13 +382,11 @@ void Form1::roundPressed(ControlArray<PictureBox>& button) {
 
 void Form1::Picture79_MouseUp(int16_t, int16_t, int16_t, float, float) {
   optionsWindow()->Show(vbModal, this);
-  Picture79(0).setVisible(true);
-  Picture79(1).setVisible(false);
+  showButton(Picture79, 0);
 }
 
 void Form1::Picture52_MouseUp(int16_t, int16_t, int16_t, float, float) {
-  Picture52(0).setVisible(true);
-  Picture52(1).setVisible(false);
+  showButton(Picture52, 0);
   try {
     if (HelpContextID() != 0) {
       int32_t command = HH_HELP_CONTEXT, topic = HelpContextID();
@@ -409,8 +399,7 @@ void Form1::Picture52_MouseUp(int16_t, int16_t, int16_t, float, float) {
 }
 
 void Form1::Picture53_MouseUp(int16_t, int16_t, int16_t, float, float) {
-  Picture53(0).setVisible(true);
-  Picture53(1).setVisible(false);
+  showButton(Picture53, 0);
   Unload();
 }
 

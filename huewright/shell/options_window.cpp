@@ -59,18 +59,12 @@ Form3::Form3() {
     Picture3_MouseDown(i, b, s, x, y);
   };
   Picture4.MouseDown = [this](int16_t, int16_t, float, float) { Unload(); };
-  Picture6.MouseDown = [this](int16_t, int16_t, int16_t, float, float) {
-    Picture6(0).setVisible(false);
-    Picture6(1).setVisible(true);
-  };
+  Picture6.MouseDown = [this](int16_t, int16_t, int16_t, float, float) { showButton(Picture6, 1); };
   Picture6.MouseUp = [this](int16_t i, int16_t b, int16_t s, float x, float y) {
     Picture6_MouseUp(i, b, s, x, y);
   };
   for (auto* pair : {&Picture1, &Picture2})
-    pair->MouseDown = [pair](int16_t, int16_t, int16_t, float, float) {
-      (*pair)(0).setVisible(false);
-      (*pair)(1).setVisible(true);
-    };
+    pair->MouseDown = [pair](int16_t, int16_t, int16_t, float, float) { showButton(*pair, 1); };
   Picture1.MouseUp = [this](int16_t i, int16_t b, int16_t s, float x, float y) {
     Picture1_MouseUp(i, b, s, x, y);
   };
@@ -81,11 +75,9 @@ Form3::Form3() {
 
 void Form3::Form_Load() {
   if (mixerState.staticSliders == 0) {
-    Picture3(0).setVisible(false);
-    Picture3(1).setVisible(true);
+    showButton(Picture3, 1);
   } else if (mixerState.staticSliders == 1) {
-    Picture3(0).setVisible(true);
-    Picture3(1).setVisible(false);
+    showButton(Picture3, 0);
   }
   Text1.setText(exportListState.exportHeaderText);
   Text2.setText(vbrt::CStr(static_cast<int32_t>(shellState.undoDepth)));
@@ -128,14 +120,12 @@ void Form3::Picture3_MouseDown(int16_t, int16_t, int16_t, float, float) {
   Form1& main = mainWindow();
   if (mixerState.staticSliders == 1) {
     mixerState.staticSliders = 0;
-    Picture3(0).setVisible(false);
-    Picture3(1).setVisible(true);
+    showButton(Picture3, 1);
     main.paintSliders();
     main.findSliderPositions();
   } else if (mixerState.staticSliders == 0) {
     mixerState.staticSliders = 1;
-    Picture3(0).setVisible(true);
-    Picture3(1).setVisible(false);
+    showButton(Picture3, 0);
     main.drawFixedGradients();
     main.findSliderPositions();
   }
@@ -146,19 +136,16 @@ void Form3::Picture3_MouseDown(int16_t, int16_t, int16_t, float, float) {
 void Form3::Picture6_MouseUp(int16_t, int16_t, int16_t, float, float) {
   shellState.splashMode = 2;
   splashWindow()->Show(vbModal, this);
-  Picture6(0).setVisible(true);
-  Picture6(1).setVisible(false);
+  showButton(Picture6, 0);
 }
 
 void Form3::Picture1_MouseUp(int16_t, int16_t, int16_t, float, float) {
-  Picture1(0).setVisible(true);
-  Picture1(1).setVisible(false);
+  showButton(Picture1, 0);
   chooseSessionToLoad(*this);
 }
 
 void Form3::Picture2_MouseUp(int16_t, int16_t, int16_t, float, float) {
-  Picture2(0).setVisible(true);
-  Picture2(1).setVisible(false);
+  showButton(Picture2, 0);
   chooseSessionToSave(*this);
 }
 

@@ -15,7 +15,7 @@
 #include "huewright/core/settings_model.h"
 #include "huewright/core/xml_client.h"
 #include "huewright/decorator/scheme_file.h"
-#include "huewright/lists/dialog_folders.h"
+#include "huewright/lists/file_dialog.h"
 #include "huewright/lists/palette_file.h"
 #include "huewright/shell/options_window.h"
 #include "huewright/shell/session_names.h"
@@ -33,6 +33,8 @@ using namespace forms;
 namespace {
 
 using namespace xml;
+
+constexpr const char* kSessionFilter = "Dat (*.dat)|*.dat";
 
 void reportMissingComponent(const std::string& reason) {
   MsgBox("Session files are written and read by the XML component, which could not be created (" +
@@ -273,12 +275,7 @@ bool loadSession(const std::string& fileName, Form3* dialog, std::string& error)
 void chooseSessionToSave(Form3& dialog) {
   std::string reason;
   if (!xmlComponentAvailable(reason)) return reportMissingComponent(reason);
-  dialog.cd1.FileName.clear();
-  dialog.cd1.InitDir = dialogFolder(FileKind::Sessions);
-  dialog.cd1.Filter = "Dat (*.dat)|*.dat";
-  dialog.cd1.ShowSave();
-  const std::string file = dialog.cd1.FileName;
-  rememberDialogChoice(FileKind::Sessions, file);
+  const std::string file = chooseUserFile(dialog.cd1, FileKind::Sessions, kSessionFilter, true);
   if (file.empty()) return;
   if (sys::fileExists(file) &&
       MsgBox("Overwrite Existing file?", vbOKCancel, AppTitle()) == vbCancel)
@@ -292,13 +289,9 @@ void chooseSessionToSave(Form3& dialog) {
 void chooseSessionToLoad(Form3& dialog) {
   std::string reason;
   if (!xmlComponentAvailable(reason)) return reportMissingComponent(reason);
-  dialog.cd1.FileName.clear();
-  dialog.cd1.InitDir = dialogFolder(FileKind::Sessions);
-  dialog.cd1.Filter = "Dat (*.dat)|*.dat";
-  dialog.cd1.ShowOpen();
-  rememberDialogChoice(FileKind::Sessions, dialog.cd1.FileName);
-  if (dialog.cd1.FileName.empty()) return;
-  dialog.sessionFileName = dialog.cd1.FileName;
+  const std::string file = chooseUserFile(dialog.cd1, FileKind::Sessions, kSessionFilter, false);
+  if (file.empty()) return;
+  dialog.sessionFileName = file;
   std::string error;
   if (!loadSession(dialog.sessionFileName, &dialog, error))
     MsgBox("The session " + dialog.sessionFileName + " could not be read: " + error +

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "huewright/core/program_state.h"
-#include "huewright/lists/dialog_folders.h"
+#include "huewright/lists/file_dialog.h"
 #include "huewright/resources/skin_pictures.h"
 #include "huewright/web/frame_layout.h"
 #include "huewright/web/web_page_writer.h"
@@ -299,12 +299,7 @@ void Form1::Image33_MouseDown(int16_t, int16_t, int16_t, float, float) {
   closePaletteChooser();
   showButton(Image33, 1);
   CD1.DialogTitle = "Save Html File(s) As";
-  CD1.FileName.clear();
-  CD1.InitDir = dialogFolder(FileKind::WebPages);
-  CD1.Filter = "Html (*.htm)|*.htm";
-  CD1.ShowSave();
-  rememberDialogChoice(FileKind::WebPages, CD1.FileName);
-  if (!CD1.FileName.empty()) {
+  if (!chooseUserFile(CD1, FileKind::WebPages, "Html (*.htm)|*.htm", true).empty()) {
     const size_t titleLength = std::min(CD1.FileTitle.size(), CD1.FileName.size());
     webState.webPageFolder = CD1.FileName.substr(0, CD1.FileName.size() - titleLength);
     webState.webPageBaseName = CD1.FileTitle;

@@ -30,6 +30,7 @@
 
 #include "huewright/core/program_state.h"
 #include "huewright/window/dib_section_region.h"
+#include "huewright/window/skin_controls.h"
 #include "platform/forms/common_dialog.h"
 #include "platform/forms/control_array.h"
 #include "platform/forms/controls.h"
@@ -406,7 +407,6 @@ private:
   PixelBlock& stripRow = *stripRowObject;
   PixelBlock& brightnessBands = *brightnessBandsObject;
   PictureBox& strip(int index);
-  void showButton(ControlArray<ImageControl>& button, int shown);
   void tabPressed(ControlArray<ImageControl>& tab, int16_t mode);
   void tabReleased(ControlArray<ImageControl>& tab, int32_t help,
                    std::initializer_list<Control*> hide, PictureBox& show);

@@ -179,6 +179,30 @@ IcuConverter openIcu(const char* name, bool strictDecoding = false) {
   return U_SUCCESS(error) ? std::move(converter) : nullptr;
 }
 
+// Runs one ICU conversion into `out` after `start`, with `room` units to begin with. On overflow
+// the room doubles and `step` goes on where it stopped: ICU keeps its place in the input (and
+// in a pivot). `step` writes from `dst` up to `limit`, moves `dst` past what it wrote and
+// answers ICU's error. A failure leaves `out` as it was before `start`.
+template <class Text, class Step>
+bool convertGrowing(Text& out, size_t start, size_t room, Step step) {
+  out.resize(start + room);
+  for (size_t used = start;;) {
+    auto* dst = out.data() + used;
+    const UErrorCode error = step(dst, out.data() + out.size());
+    used = static_cast<size_t>(dst - out.data());
+    if (error == U_BUFFER_OVERFLOW_ERROR) {
+      out.resize(out.size() + (out.size() - start) + 16);
+      continue;
+    }
+    if (U_FAILURE(error)) {
+      out.resize(start);
+      return false;
+    }
+    out.resize(used);
+    return true;
+  }
+}
+
 // ICU, between a page and UTF-16LE.
 class IcuSide : public Converter::Side {
 public:
@@ -188,47 +212,27 @@ public:
   bool run(const char* in, size_t n, std::string& out) override {
     UConverter* cnv = converter_.get();
     ucnv_reset(cnv);
-    const size_t start = out.size();
     if (decoding_) {
       const char* src = in;
-      std::u16string units(n + 16, u'\0');
-      for (size_t used = 0;;) {
-        UChar* dst = reinterpret_cast<UChar*>(units.data()) + used;
+      std::u16string units;
+      const bool ok = convertGrowing(units, 0, n + 16, [&](char16_t*& dst, char16_t* limit) {
         UErrorCode error = U_ZERO_ERROR;
-        ucnv_toUnicode(cnv, &dst, reinterpret_cast<UChar*>(units.data()) + units.size(), &src,
-                       in + n, nullptr, true, &error);
-        used = static_cast<size_t>(dst - reinterpret_cast<UChar*>(units.data()));
-        if (error == U_BUFFER_OVERFLOW_ERROR) {
-          units.resize(units.size() * 2);
-          continue;
-        }
-        if (U_FAILURE(error)) return false;
-        out.append(reinterpret_cast<const char*>(units.data()), used * 2);
-        return true;
-      }
+        ucnv_toUnicode(cnv, &dst, limit, &src, in + n, nullptr, true, &error);
+        return error;
+      });
+      if (ok) out.append(reinterpret_cast<const char*>(units.data()), units.size() * 2);
+      return ok;
     }
     if (n < 2) return true; // no whole unit: nothing to write
     std::u16string units(n / 2, u'\0');
     std::memcpy(units.data(), in, n & ~size_t{1});
-    const UChar* src = reinterpret_cast<const UChar*>(units.data());
+    const UChar* src = units.data();
     const UChar* const end = src + units.size();
-    out.resize(start + units.size() * 2 + 16);
-    for (size_t used = start;;) {
-      char* dst = out.data() + used;
+    return convertGrowing(out, out.size(), units.size() * 2 + 16, [&](char*& dst, char* limit) {
       UErrorCode error = U_ZERO_ERROR;
-      ucnv_fromUnicode(cnv, &dst, out.data() + out.size(), &src, end, nullptr, true, &error);
-      used = static_cast<size_t>(dst - out.data());
-      if (error == U_BUFFER_OVERFLOW_ERROR) {
-        out.resize(out.size() * 2);
-        continue;
-      }
-      if (U_FAILURE(error)) {
-        out.resize(start);
-        return false;
-      }
-      out.resize(used);
-      return true;
-    }
+      ucnv_fromUnicode(cnv, &dst, limit, &src, end, nullptr, true, &error);
+      return error;
+    });
   }
 
 private:
@@ -242,32 +246,19 @@ public:
   IcuUtf8Side(IcuConverter to, IcuConverter from) : to_(std::move(to)), from_(std::move(from)) {}
 
   bool run(const char* in, size_t n, std::string& out) override {
-    // Room for the common case; on overflow the conversion goes on in a larger buffer, where
-    // it stopped (ICU keeps its place in the input and the pivot).
-    const size_t start = out.size();
-    size_t used = start;
-    out.resize(start + n + n / 2 + 16);
     UChar pivot[1024];
     UChar* pivotSource = pivot;
     UChar* pivotTarget = pivot;
     const char* src = in;
-    for (bool reset = true;; reset = false) {
-      char* dst = out.data() + used;
+    bool reset = true;
+    // Room for the common case; a longer result grows the buffer.
+    return convertGrowing(out, out.size(), n + n / 2 + 16, [&](char*& dst, char* limit) {
       UErrorCode error = U_ZERO_ERROR;
-      ucnv_convertEx(to_.get(), from_.get(), &dst, out.data() + out.size(), &src, in + n, pivot,
-                     &pivotSource, &pivotTarget, pivot + std::size(pivot), reset, true, &error);
-      used = static_cast<size_t>(dst - out.data());
-      if (error == U_BUFFER_OVERFLOW_ERROR) {
-        out.resize(out.size() + (out.size() - start) + 16);
-        continue;
-      }
-      if (U_FAILURE(error)) {
-        out.resize(start);
-        return false;
-      }
-      out.resize(used);
-      return true;
-    }
+      ucnv_convertEx(to_.get(), from_.get(), &dst, limit, &src, in + n, pivot, &pivotSource,
+                     &pivotTarget, pivot + std::size(pivot), reset, true, &error);
+      reset = false;
+      return error;
+    });
   }
 
 private:

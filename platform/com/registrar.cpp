@@ -69,7 +69,7 @@ private:
     return nullptr;
   }
 
-  bool fail(std::string why) {
+  bool fail(const std::string& why) {
     if (error_.empty()) error_ = "line " + std::to_string(line_) + ": " + why;
     return false;
   }

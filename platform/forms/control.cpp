@@ -450,26 +450,32 @@ void Control::update() {
   if (QWidget* w = widget()) w->update();
 }
 
-// Events go to the array's slots (with Index) for elements, else to the
-// control's own.
-void Control::raiseClick() {
+namespace {
+
+// Runs an event's handler, guarded: an array element's event goes to the array's slot with the
+// element's index, a lone control's to its own. An empty slot does nothing.
+template <class ArraySlot, class OwnSlot, class... Args>
+void raiseEvent(ControlArrayBase* array, int16_t index, ArraySlot ControlArrayBase::*arraySlot,
+                const OwnSlot& own, Args&&... args) {
   guarded([&] {
-    if (array_) {
-      if (array_->Click) array_->Click(index_);
-    } else if (Click) {
-      Click();
+    if (array) {
+      if (array->*arraySlot) (array->*arraySlot)(index, args...);
+    } else if (own) {
+      own(args...);
     }
   });
 }
 
+} // namespace
+
+// Events go to the array's slots (with Index) for elements, else to the
+// control's own.
+void Control::raiseClick() {
+  raiseEvent(array_, index_, &ControlArrayBase::Click, Click);
+}
+
 void Control::raiseDblClick() {
-  guarded([&] {
-    if (array_) {
-      if (array_->DblClick) array_->DblClick(index_);
-    } else if (DblClick) {
-      DblClick();
-    }
-  });
+  raiseEvent(array_, index_, &ControlArrayBase::DblClick, DblClick);
 }
 
 void Control::raiseMouse(int kind, int16_t button, int16_t shift, float x, float y) {
@@ -487,33 +493,15 @@ void Control::raiseMouse(int kind, int16_t button, int16_t shift, float x, float
 }
 
 void Control::raiseKeyDown(int16_t& keyCode, int16_t shift) {
-  guarded([&] {
-    if (array_) {
-      if (array_->KeyDown) array_->KeyDown(index_, keyCode, shift);
-    } else if (KeyDown) {
-      KeyDown(keyCode, shift);
-    }
-  });
+  raiseEvent(array_, index_, &ControlArrayBase::KeyDown, KeyDown, keyCode, shift);
 }
 
 void Control::raiseKeyUp(int16_t& keyCode, int16_t shift) {
-  guarded([&] {
-    if (array_) {
-      if (array_->KeyUp) array_->KeyUp(index_, keyCode, shift);
-    } else if (KeyUp) {
-      KeyUp(keyCode, shift);
-    }
-  });
+  raiseEvent(array_, index_, &ControlArrayBase::KeyUp, KeyUp, keyCode, shift);
 }
 
 void Control::raiseKeyPress(int16_t& keyAscii) {
-  guarded([&] {
-    if (array_) {
-      if (array_->KeyPress) array_->KeyPress(index_, keyAscii);
-    } else if (KeyPress) {
-      KeyPress(keyAscii);
-    }
-  });
+  raiseEvent(array_, index_, &ControlArrayBase::KeyPress, KeyPress, keyAscii);
 }
 
 void Control::raiseFocus(bool got) {
@@ -529,33 +517,15 @@ void Control::raiseFocus(bool got) {
 }
 
 void Control::raiseChange() {
-  guarded([&] {
-    if (array_) {
-      if (array_->Change) array_->Change(index_);
-    } else if (Change) {
-      Change();
-    }
-  });
+  raiseEvent(array_, index_, &ControlArrayBase::Change, Change);
 }
 
 void Control::raiseDragDrop(Control& source, float x, float y) {
-  guarded([&] {
-    if (array_) {
-      if (array_->DragDrop) array_->DragDrop(index_, source, x, y);
-    } else if (DragDrop) {
-      DragDrop(source, x, y);
-    }
-  });
+  raiseEvent(array_, index_, &ControlArrayBase::DragDrop, DragDrop, source, x, y);
 }
 
 void Control::raiseDragOver(Control& source, float x, float y, int16_t state) {
-  guarded([&] {
-    if (array_) {
-      if (array_->DragOver) array_->DragOver(index_, source, x, y, state);
-    } else if (DragOver) {
-      DragOver(source, x, y, state);
-    }
-  });
+  raiseEvent(array_, index_, &ControlArrayBase::DragOver, DragOver, source, x, y, state);
 }
 
 // --- control arrays ----------------------------------------------------------

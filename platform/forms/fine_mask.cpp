@@ -23,6 +23,10 @@ namespace {
 
 constexpr const char* kFineMask = "fineMask"; // a QRegion in device pixels
 
+// Whether any window was ever given a fine outline: on a screen of scale 1
+// none is, and every paint is spared looking for one by name.
+bool anyFineMask = false;
+
 // Shapes a top-level window on the X screen by its fine outline, as Qt shapes
 // it by its mask in pixels, each a block.
 void shapeOnScreen(QWidget* w, const QRegion& fine) {
@@ -44,21 +48,24 @@ void shapeOnScreen(QWidget* w, const QRegion& fine) {
 
 void setFineMask(QWidget* w, const QRegion& fine) {
   if (fine.isEmpty() && !w->property(kFineMask).isValid()) return;
+  anyFineMask = anyFineMask || !fine.isEmpty();
   w->setProperty(kFineMask, fine.isEmpty() ? QVariant() : QVariant::fromValue(fine));
   if (w->isWindow() && !fine.isEmpty()) shapeOnScreen(w, fine);
 }
 
 QRegion fineMaskOf(const QWidget* w) {
+  if (!anyFineMask) return QRegion();
   return w->property(kFineMask).value<QRegion>();
 }
 
 void reshapeOnScreen(QWidget* w) {
+  if (!anyFineMask) return;
   const QVariant fine = w->property(kFineMask);
   if (fine.isValid()) shapeOnScreen(w, fine.value<QRegion>());
 }
 
 void clipToFineMask(QPainter& painter, QWidget* w) {
-  if (w->isWindow()) return; // its shape on the screen does it
+  if (!anyFineMask || w->isWindow()) return; // its shape on the screen does it
   const QVariant fine = w->property(kFineMask);
   const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
   // The outline is in the device pixels of the screen the runtime started on.

@@ -113,6 +113,16 @@ detail::QueueDefaults mergeDevMode(const Capabilities& caps, detail::QueueDefaul
   return d;
 }
 
+// A list capability's answer: the list's length, and with a buffer one record of recordSize
+// bytes an entry, each written by `write`.
+template <class List, class Write>
+int answerList(char* output, const List& list, size_t recordSize, Write write) {
+  if (output)
+    for (size_t i = 0; i < list.size(); ++i)
+      write(output + i * recordSize, list[i]);
+  return static_cast<int>(list.size());
+}
+
 // The bytes a string takes in a PRINTER_INFO_2A buffer, terminator included.
 size_t stringBytes(const std::string& s) {
   return s.size() + 1;
@@ -140,34 +150,25 @@ int DeviceCapabilitiesA(const char* device, const char*, uint16_t capability, ch
   }
   const std::vector<detail::Source> bins = binsOf(*caps);
   const auto& media = caps->media;
+  const auto id = [](char* at, const auto& entry) { std::memcpy(at, &entry.id, sizeof(int16_t)); };
   switch (capability) {
   case DC_PAPERS:
-    if (output)
-      for (size_t i = 0; i < media.size(); ++i)
-        std::memcpy(output + i * sizeof(int16_t), &media[i].id, sizeof(int16_t));
-    return static_cast<int>(media.size());
+    return answerList(output, media, sizeof(int16_t), id);
   case DC_PAPERNAMES:
-    if (output)
-      for (size_t i = 0; i < media.size(); ++i)
-        copyName(output + i * kPaperNameLength, kPaperNameLength, media[i].name);
-    return static_cast<int>(media.size());
+    return answerList(output, media, kPaperNameLength, [](char* at, const detail::Media& m) {
+      copyName(at, kPaperNameLength, m.name);
+    });
   case DC_PAPERSIZE:
-    if (output)
-      for (size_t i = 0; i < media.size(); ++i) {
-        const int32_t size[2] = {tenths(media[i].width), tenths(media[i].length)};
-        std::memcpy(output + i * sizeof size, size, sizeof size);
-      }
-    return static_cast<int>(media.size());
+    return answerList(output, media, 2 * sizeof(int32_t), [](char* at, const detail::Media& m) {
+      const int32_t size[2] = {tenths(m.width), tenths(m.length)};
+      std::memcpy(at, size, sizeof size);
+    });
   case DC_BINS:
-    if (output)
-      for (size_t i = 0; i < bins.size(); ++i)
-        std::memcpy(output + i * sizeof(int16_t), &bins[i].id, sizeof(int16_t));
-    return static_cast<int>(bins.size());
+    return answerList(output, bins, sizeof(int16_t), id);
   case DC_BINNAMES:
-    if (output)
-      for (size_t i = 0; i < bins.size(); ++i)
-        copyName(output + i * kBinNameLength, kBinNameLength, bins[i].name);
-    return static_cast<int>(bins.size());
+    return answerList(output, bins, kBinNameLength, [](char* at, const detail::Source& b) {
+      copyName(at, kBinNameLength, b.name);
+    });
   default:
     return -1;
   }

@@ -281,7 +281,7 @@ bool parseStoreFile(std::string_view text, std::string_view rootName, Key& root,
                     std::string* error) {
   root.children.clear();
   root.values.clear();
-  auto fail = [&](std::string why, size_t lineNo) {
+  auto fail = [&](const std::string& why, size_t lineNo) {
     root.children.clear();
     root.values.clear();
     if (error) *error = lineNo ? "line " + std::to_string(lineNo) + ": " + why : why;

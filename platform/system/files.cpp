@@ -49,7 +49,7 @@ std::string userDataFolder() {
 }
 
 std::string makeUserFolder(const std::string& name) {
-  const std::string folder = joinPath(userDataFolder(), name);
+  std::string folder = joinPath(userDataFolder(), name);
   std::error_code ec;
   fs::create_directories(folder, ec);
   return folder;

@@ -60,7 +60,7 @@ void HashMap::put(const char* key, TessaryObject* value) {
   }
   auto entry = std::make_unique<NamedObject>(key, value);
   bucket->pushFront(entry.get());
-  entry.release();
+  static_cast<void>(entry.release()); // the bucket owns it now
 }
 
 void HashMap::remove(const char* key) {

@@ -34,7 +34,7 @@ void HashTable::set(uint32_t key, void* value) {
   }
   auto entry = std::make_unique<Entry>(Entry{key, value});
   bucket->pushFront(entry.get());
-  entry.release();
+  static_cast<void>(entry.release()); // the bucket owns it now
 }
 
 void HashTable::remove(uint32_t key) {

@@ -23,8 +23,12 @@ bool isTableDecoded(uint32_t codePage) {
   return false;
 }
 
-bool startsWithUtf8Mark(const uint8_t* bytes, uint32_t count) {
-  return count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
+// Steps past a UTF-8 byte-order mark at the start of the text, if there is one.
+void skipUtf8Mark(const uint8_t*& bytes, uint32_t& count) {
+  if (count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+    bytes += 3;
+    count -= 3;
+  }
 }
 
 void noMultiLanguage(LogBase* log) {
@@ -138,6 +142,18 @@ void CharsetConvert::afterBig5(uint32_t target, DataBuffer& out, uint32_t start)
   out.takeFrom(whole);
 }
 
+bool CharsetConvert::viaMultiLanguage(DataBuffer& out, LogBase* log,
+                                      const std::function<bool(MultiLang&)>& run) {
+  if (!multiLang_) {
+    noMultiLanguage(log);
+    return false;
+  }
+  const uint32_t start = out.getSize();
+  if (!run(*multiLang_)) return false;
+  afterBig5(toCodePage_, out, start);
+  return true;
+}
+
 bool CharsetConvert::convert(const uint8_t* bytes, uint32_t count, DataBuffer& out, LogBase* log) {
   if (count == 0 || !bytes) return true;
   if (fromCodePage_ == toCodePage_) {
@@ -161,19 +177,13 @@ bool CharsetConvert::convert(const uint8_t* bytes, uint32_t count, DataBuffer& o
     count = macArabic.getSize();
     source = kUtf16LE;
   }
-  if (source == kUtf8 && startsWithUtf8Mark(bytes, count)) {
-    bytes += 3;
-    count -= 3;
+  if (source == kUtf8) {
+    skipUtf8Mark(bytes, count);
     if (count == 0) return true; // a text of the mark alone converts to nothing
   }
-  if (!multiLang_) {
-    noMultiLanguage(log);
-    return false;
-  }
-  const uint32_t start = out.getSize();
-  if (!multiLang_->convert(source, toCodePage_, bytes, count, out, log)) return false;
-  afterBig5(toCodePage_, out, start);
-  return true;
+  return viaMultiLanguage(out, log, [&](MultiLang& m) {
+    return m.convert(source, toCodePage_, bytes, count, out, log);
+  });
 }
 
 bool CharsetConvert::convertDirect(const uint8_t* bytes, uint32_t count, DataBuffer& out,
@@ -184,11 +194,8 @@ bool CharsetConvert::convertDirect(const uint8_t* bytes, uint32_t count, DataBuf
     return true;
   }
   if (fromCodePage_ == kUtf8) {
-    if (startsWithUtf8Mark(bytes, count)) {
-      bytes += 3;
-      count -= 3;
-      if (count == 0) return true;
-    }
+    skipUtf8Mark(bytes, count);
+    if (count == 0) return true;
     if (!multiLang_) {
       if (toCodePage_ == kUtf16LE) {
         utf8ToUtf16(bytes, count, out);
@@ -205,14 +212,9 @@ bool CharsetConvert::convertDirect(const uint8_t* bytes, uint32_t count, DataBuf
       return true;
     }
   }
-  if (!multiLang_) {
-    noMultiLanguage(log);
-    return false;
-  }
-  const uint32_t start = out.getSize();
-  if (!multiLang_->convertAppend(fromCodePage_, toCodePage_, bytes, count, out, log)) return false;
-  afterBig5(toCodePage_, out, start);
-  return true;
+  return viaMultiLanguage(out, log, [&](MultiLang& m) {
+    return m.convertAppend(fromCodePage_, toCodePage_, bytes, count, out, log);
+  });
 }
 
 bool CharsetConvert::toUnicode(const uint8_t* bytes, uint32_t count, DataBuffer& out,
@@ -227,10 +229,7 @@ bool CharsetConvert::toUnicode(const uint8_t* bytes, uint32_t count, DataBuffer&
     return true;
   }
   if (fromCodePage_ == kUtf8) {
-    if (startsWithUtf8Mark(bytes, count)) {
-      bytes += 3;
-      count -= 3;
-    }
+    skipUtf8Mark(bytes, count);
     return utf8ToUtf16(bytes, count, out);
   }
   if (!multiLang_) {
@@ -248,14 +247,8 @@ bool CharsetConvert::fromUnicode(const uint8_t* bytes, uint32_t count, DataBuffe
     out.append(bytes, count);
     return true;
   }
-  if (!multiLang_) {
-    noMultiLanguage(log);
-    return false;
-  }
-  const uint32_t start = out.getSize();
-  if (!multiLang_->fromUnicode(toCodePage_, bytes, count, out, log)) return false;
-  afterBig5(toCodePage_, out, start);
-  return true;
+  return viaMultiLanguage(
+      out, log, [&](MultiLang& m) { return m.fromUnicode(toCodePage_, bytes, count, out, log); });
 }
 
 bool CharsetConvert::encodeByTable(bool inputIsUtf16, const uint8_t* bytes, uint32_t count,
@@ -268,10 +261,7 @@ bool CharsetConvert::encodeByTable(bool inputIsUtf16, const uint8_t* bytes, uint
   }
   if (fromCodePage_ == kUtf8) {
     // Straight from UTF-8, with no UTF-16 copy of the whole text in between.
-    if (startsWithUtf8Mark(bytes, count)) {
-      bytes += 3;
-      count -= 3;
-    }
+    skipUtf8Mark(bytes, count);
     encodeUtf8ByTableInto(*table, bytes, count, out);
     return true;
   }

@@ -6,6 +6,7 @@
 // characters it cannot represent.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "tessaryxml/base/data_buffer.h"
@@ -68,6 +69,9 @@ public:
 private:
   bool setCharset(const char* name, bool target, LogBase* log);
   void afterBig5(uint32_t target, DataBuffer& out, uint32_t start);
+  // Appends what the multi-language converter's `run` writes to out, with a Big5 target's
+  // full-width forms; false, logged, when there is no such converter, or when run fails.
+  bool viaMultiLanguage(DataBuffer& out, LogBase* log, const std::function<bool(MultiLang&)>& run);
   void convertPiecesWithSubstitutes(const uint8_t* bytes, uint32_t count, DataBuffer& out,
                                     int errorMode, uint8_t substitute, Utf8Cache& cache);
 

@@ -53,6 +53,19 @@ std::string withShiftJisBlanks(const uint8_t* bytes, uint32_t count) {
   return copy;
 }
 
+// A converter between a page and UTF-16, either way; a failure is logged with the page on the
+// side it stands.
+std::unique_ptr<charset::Converter> unicodeConverter(uint32_t codePage, bool fromPage,
+                                                     LogBase* log) {
+  auto converter = fromPage ? charset::Converter::create(codePage, kUtf16LE)
+                            : charset::Converter::create(kUtf16LE, codePage);
+  if (!converter) {
+    logError(log, "Failed to create Unicode charset converter");
+    logInt(log, fromPage ? "fromCodePage" : "toCodePage", codePage);
+  }
+  return converter;
+}
+
 } // namespace
 
 std::unique_ptr<MultiLang> createMultiLanguage(LogBase* log) {
@@ -82,22 +95,12 @@ bool MultiLangImpl::getConverter(uint32_t source, uint32_t target, LogBase* log)
 
 std::unique_ptr<charset::Converter> MultiLangImpl::unicodeConverterFrom(uint32_t codePage,
                                                                         LogBase* log) {
-  auto converter = charset::Converter::create(codePage, kUtf16LE);
-  if (!converter) {
-    logError(log, "Failed to create Unicode charset converter");
-    logInt(log, "fromCodePage", codePage);
-  }
-  return converter;
+  return unicodeConverter(codePage, true, log);
 }
 
 std::unique_ptr<charset::Converter> MultiLangImpl::unicodeConverterTo(uint32_t codePage,
                                                                       LogBase* log) {
-  auto converter = charset::Converter::create(kUtf16LE, codePage);
-  if (!converter) {
-    logError(log, "Failed to create Unicode charset converter");
-    logInt(log, "toCodePage", codePage);
-  }
-  return converter;
+  return unicodeConverter(codePage, false, log);
 }
 
 bool MultiLangImpl::convert(uint32_t source, uint32_t target, const uint8_t* bytes, uint32_t count,

@@ -211,7 +211,7 @@ void ActivityLog::addMessage(char level, const char* text) {
       }
       entry->text.append(p, static_cast<size_t>(end - p));
       entries_.append(entry.get());
-      entry.release();
+      static_cast<void>(entry.release()); // the list owns it now
       first = false;
     }
     p = *end ? end + 1 : end;
@@ -223,14 +223,14 @@ void ActivityLog::addContextStart(const char* name, bool flag) {
   auto entry = std::make_unique<LogEntry>(LogEntry::ContextStart, '\0', name);
   entry->contextFlag = flag;
   entries_.append(entry.get());
-  entry.release();
+  static_cast<void>(entry.release()); // the list owns it now
 }
 
 void ActivityLog::addDataItem(const char* keyword, const char* value) {
   auto entry = std::make_unique<LogEntry>(LogEntry::DataItem, '\0', value);
   entry->keyword = keyword ? keyword : "";
   entries_.append(entry.get());
-  entry.release();
+  static_cast<void>(entry.release()); // the list owns it now
 }
 
 void ActivityLog::clearEntries() {
@@ -248,7 +248,7 @@ void ActivityLog::leaveContext() {
   }
   auto end = std::make_unique<LogEntry>(LogEntry::ContextEnd, '\0', nullptr);
   entries_.append(end.get());
-  end.release();
+  static_cast<void>(end.release()); // the list owns it now
   if (!errorFlag_) return;
   int32_t depth = 1;
   for (int32_t i = count - 1; i >= 0; --i) {

@@ -178,8 +178,8 @@ public:
   }
   // A wall rectangle o + s u^ + t v^ (0 <= s <= W, 0 <= t <= H) less its
   // openings, cut into strips.
-  void wall(V3 o, V3 uDir, V3 vDir, double W, double H, std::vector<QRectF> openings, Material m,
-            int facet) {
+  void wall(V3 o, V3 uDir, V3 vDir, double W, double H, const std::vector<QRectF>& openings,
+            Material m, int facet) {
     std::vector<double> cuts{0, W};
     for (const QRectF& r : openings) {
       cuts.push_back(r.left());
@@ -1278,33 +1278,12 @@ void bungalow(Scene& s, int w, int h) {
 } // namespace
 
 Drawing drawScene(int room, int w, int h, int scale) {
+  // By room number; the bungalow stands first, for 8 and any number outside 1..7.
+  using Draw = void (*)(Scene&, int, int);
+  static constexpr Draw kRooms[] = {bungalow, kitchen, sunRoom,    galley,
+                                    hall,     cottage, porchHouse, brickHouse};
   Scene s;
-  switch (room) {
-  case 1:
-    kitchen(s, w, h);
-    break;
-  case 2:
-    sunRoom(s, w, h);
-    break;
-  case 3:
-    galley(s, w, h);
-    break;
-  case 4:
-    hall(s, w, h);
-    break;
-  case 5:
-    cottage(s, w, h);
-    break;
-  case 6:
-    porchHouse(s, w, h);
-    break;
-  case 7:
-    brickHouse(s, w, h);
-    break;
-  default:
-    bungalow(s, w, h);
-    break;
-  }
+  kRooms[room >= 1 && room <= 7 ? room : 0](s, w, h);
   return s.render(w, h, scale);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "huewright/colour/cmyk_rule.h"
 #include "huewright/colour/harmony.h"
@@ -144,6 +145,53 @@ TEST(SliderStrips, LiveGradientsAndMarkers) {
   EXPECT_DOUBLE_EQ(markerPosition(cc, 3, 3, 0, 0, half), 127.5);
   EXPECT_FALSE(liveStripColumns(cc, 0, 0, 0, 0, {}, cols));
   EXPECT_FALSE(liveStripColumns(cc, 1, 3, 0, 0, {}, cols));
+}
+
+// Every column of the HSB and CMYK strips, each worked out on its own from the
+// value the column stands for (hue i * 360 / 255, percent i * 100 / 255, each
+// rounded half to even), for colours at and between the ends.
+TEST(SliderStrips, EveryColumnShowsTheValueItStandsFor) {
+  const ColorConverter cc;
+  auto rounded = [](double x) { return static_cast<int32_t>(std::nearbyint(x)); };
+  const HSBLong colours[] = {cc.HSBToLong(0, 0, 0), cc.HSBToLong(359, 100, 100),
+                             cc.HSBToLong(200, 37, 61), cc.HSBToLong(45, 100, 3)};
+  for (const HSBLong hsb : colours) {
+    const int32_t h = cc.Hue(hsb), s = cc.Saturation(hsb), b = cc.Brightness(hsb);
+    for (int strip = 0; strip < 3; ++strip) {
+      SCOPED_TRACE("HSB " + std::to_string(hsb) + " strip " + std::to_string(strip));
+      StripColumns cols;
+      ASSERT_TRUE(liveStripColumns(cc, 2, strip, 0, hsb, {}, cols));
+      for (int i = 0; i < kStripColumns; ++i) {
+        const int32_t hue = rounded(i * 360.0 / 255.0), percent = rounded(i * 100.0 / 255.0);
+        const HSBLong v = strip == 0   ? cc.HSBToLong(hue, s, b)
+                          : strip == 1 ? cc.HSBToLong(h, percent, b)
+                                       : cc.HSBToLong(h, s, percent);
+        ASSERT_EQ(cols[static_cast<size_t>(i)], cc.HSBToRGB(v)) << "column " << i;
+      }
+    }
+  }
+  const CMYKFractions inks[] = {{0, 0, 0, 0}, {0.25, 0.5, 0.75, 0.1}, {1, 1, 1, 1}};
+  for (const CMYKFractions& cmyk : inks)
+    for (int strip = 0; strip < 4; ++strip) {
+      SCOPED_TRACE("CMYK strip " + std::to_string(strip) + " C " + std::to_string(cmyk.C));
+      StripColumns cols;
+      ASSERT_TRUE(liveStripColumns(cc, 3, strip, 0, 0, cmyk, cols));
+      for (int i = 0; i < kStripColumns; ++i) {
+        CMYKFractions k = cmyk;
+        double& own = strip == 0 ? k.C : strip == 1 ? k.M : strip == 2 ? k.Y : k.K;
+        own = rounded(i * 100.0 / 255.0) / 100.0;
+        colourState.scratchCMYK = k;
+        ASSERT_EQ(cols[static_cast<size_t>(i)], cc.CMYKtoRGB2()) << "column " << i;
+      }
+      // The strip leaves scratchCMYK as its last column made it.
+      CMYKFractions last = cmyk;
+      (strip == 0 ? last.C : strip == 1 ? last.M : strip == 2 ? last.Y : last.K) = 1.0;
+      ASSERT_TRUE(liveStripColumns(cc, 3, strip, 0, 0, cmyk, cols));
+      EXPECT_EQ(colourState.scratchCMYK.C, last.C);
+      EXPECT_EQ(colourState.scratchCMYK.M, last.M);
+      EXPECT_EQ(colourState.scratchCMYK.Y, last.Y);
+      EXPECT_EQ(colourState.scratchCMYK.K, last.K);
+    }
 }
 
 TEST(SliderStrips, AStripIsDrawnAgainOnlyWhenItsColumnsChange) {

@@ -59,8 +59,8 @@ TEST(UndoStack, EveryFacetChangeIsUndoneOnceNewestFirst) {
   for (int pushes : {3, 11, 12}) {
     SCOPED_TRACE(pushes);
     UndoStack<Box> stack(10);
-    for (int16_t i = 0; i < pushes; ++i)
-      stack.push(&boxes[i], 0x010101 * i, i);
+    for (int i = 0; i < pushes; ++i)
+      stack.push(&boxes[i], 0x010101 * i, static_cast<int16_t>(i));
     const int kept = std::min(pushes, 11);
     for (int n = 0; n < kept; ++n) {
       const auto entry = stack.pop();

@@ -48,7 +48,7 @@ protected:
   static int32_t facetColourOf(int16_t i) { return (0x0B1D29 * i + 0x102030) & 0xFFFFFF; }
 
   // Presses the colour-list button; choose is done in Form4.
-  static void output(Form1& f, std::function<void(Form4&)> choose) {
+  static void output(Form1& f, const std::function<void(Form4&)>& choose) {
     onNextModal([choose](Form& d) { choose(static_cast<Form4&>(d)); });
     press(f.Image57(0), vbRightButton, 5, 5);
     release(f.Image57(1), vbRightButton, 5, 5);

@@ -62,7 +62,7 @@ protected:
   }
 
   // Presses and releases the output button; choose is done in Form4.
-  void output(Form1& f, std::function<void(Form4&)> choose) {
+  void output(Form1& f, const std::function<void(Form4&)>& choose) {
     onNextModal([choose](Form& d) { choose(static_cast<Form4&>(d)); });
     press(f.Image15(0), vbLeftButton, 5, 5);
     release(f.Image15(1), vbLeftButton, 5, 5);
@@ -237,7 +237,7 @@ protected:
   }
   // Opens the preview from the printer dialog, runs the action in it, then
   // leaves the printer dialog with Cancel.
-  void preview(Form1& f, std::function<void(Form6&)> action) {
+  void preview(Form1& f, const std::function<void(Form6&)>& action) {
     output(f, [action](Form4& d) {
       onNextModal([action](Form& dialog) {
         auto& p = static_cast<frmPrinterSelect&>(dialog);

@@ -31,7 +31,7 @@ protected:
   void TearDown() override { outputChoiceWindow().reset(); }
 
   // Shows the dialog modally and does the action inside its loop.
-  static void run(std::function<void(Form4&)> action) {
+  static void run(const std::function<void(Form4&)>& action) {
     ft::onNextModal([action](Form& f) { action(static_cast<Form4&>(f)); });
     forms::detail::guarded([] { outputChoiceWindow()->Show(vbModal); });
   }
@@ -99,7 +99,7 @@ protected:
     printerSelectWindow().reset();
     printSelector.reset();
   }
-  static void select(std::function<void(frmPrinterSelect&)> action) {
+  static void select(const std::function<void(frmPrinterSelect&)>& action) {
     ft::onNextModal([action](Form& f) { action(static_cast<frmPrinterSelect&>(f)); });
     forms::detail::guarded([] { printSelector->PrinterSelect(); });
   }
@@ -239,6 +239,16 @@ TEST(PrinterDialogWithoutPrinters, ListsStayEmptyAndNothingIsSelected) {
   EXPECT_TRUE(printSelector->PrinterSelected().isNothing());
   printerSelectWindow().reset();
   printSelector.reset();
+}
+
+// The printer selection lives in the output area's state: the program's reset drops it with
+// the bottom layer's areas, as a new run starts without one.
+TEST(PrintSelectState, ProgramResetDropsTheSelectionWithTheOtherAreas) {
+  printSelector = std::make_unique<clsPrintSelect>();
+  outputState.printCancelled = true;
+  resetProgramState();
+  EXPECT_EQ(printSelector, nullptr);
+  EXPECT_FALSE(outputState.printCancelled);
 }
 
 } // namespace

@@ -28,7 +28,7 @@ inline void useOfficeQueue() {
 // In Form4: print, then the printer dialog left with OK or Cancel (look
 // sees the dialog first).
 inline void choosePrinting(Form4& choice, bool ok,
-                           std::function<void(frmPrinterSelect&)> look = {}) {
+                           const std::function<void(frmPrinterSelect&)>& look = {}) {
   forms::testing::onNextModal([ok, look](forms::Form& dialog) {
     auto& p = static_cast<frmPrinterSelect&>(dialog);
     if (look) look(p);

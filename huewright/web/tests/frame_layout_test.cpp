@@ -87,7 +87,7 @@ TEST(PreviewExportEntries, SevenPerShownFrameMainFirstLeftBeforeTop) {
       {"MainFrame", 0}, {"LeftFrame", 0x20000}, {"TopFrame", 0x10000}};
   for (int b = 0; b < 3; ++b)
     for (int j = 0; j < 7; ++j) {
-      const PreviewEntry& e = all[static_cast<size_t>(7 * b + j)];
+      const PreviewEntry& e = all[7 * static_cast<size_t>(b) + static_cast<size_t>(j)];
       EXPECT_EQ(e.name, std::string(blocks[b].first) + " " + roles[j]);
       EXPECT_EQ(e.colour, blocks[b].second + j);
     }

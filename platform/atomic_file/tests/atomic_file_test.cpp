@@ -68,7 +68,7 @@ protected:
   }
   // A file of the ordinary user's, with that mode.
   fs::path userFile(const std::string& name, const std::string& bytes, mode_t mode) {
-    const fs::path p = dir / name;
+    fs::path p = dir / name;
     writeFile(p, bytes);
     const testing::User user = ordinaryUser();
     EXPECT_EQ(chown(p.c_str(), user.uid, user.gid), 0);

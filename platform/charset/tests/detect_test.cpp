@@ -15,8 +15,8 @@ TEST(DetectCodePages, TellsOnlyWhatTheBytesProve) {
   };
   const Case cases[] = {
       {"utf-8 mark", "\xEF\xBB\xBFx", 65001},
-      {"utf-16le mark", "\xFF\xFEx\0", 1200},
-      {"utf-16be mark", "\xFE\xFF\0x", 1201},
+      {"utf-16le mark", std::string("\xFF\xFEx\0", 4), 1200},
+      {"utf-16be mark", std::string("\xFE\xFF\0x", 4), 1201},
       {"ascii", "<a b='c'/>", 20127},
       {"utf-8", "caf\xC3\xA9", 65001},
       {"latin-1", "caf\xE9", 0},

@@ -105,7 +105,7 @@ TEST_F(Request, ReadsStatusHeadersAndBody) {
   EXPECT_NE(raw.find(std::string("\0Content-Type: text/plain\0", 26)), std::string::npos);
   ASSERT_FALSE(raw.empty());
   EXPECT_EQ(raw.back(), '\0');
-  EXPECT_EQ(raw.find("\r"), std::string::npos);
+  EXPECT_EQ(raw.find('\r'), std::string::npos);
   std::string body;
   ASSERT_TRUE(readAll(e.request.get(), body, 3));
   EXPECT_EQ(body, "plain body");

@@ -175,7 +175,9 @@ TEST(DataBuffer, UnpadEdgeCases) {
 TEST(DataBuffer, LoadFile) {
   TempDir dir;
   const std::string path = dir.file("data.bin");
-  const std::string content("\x00\x01binary\xFF", 9);
+  const std::string content("\x00\x01"
+                            "binary\xFF",
+                            9);
   FILE* f = fopen(path.c_str(), "wb");
   fwrite(content.data(), 1, content.size(), f);
   fclose(f);

@@ -92,7 +92,7 @@ std::string bytesOf(const VARIANT& v) {
   if (v.vt != (VT_ARRAY | VT_UI1) || !v.parray) return "<not a byte array>";
   void* data = nullptr;
   EXPECT_EQ(SafeArrayAccessData(v.parray, &data), S_OK);
-  const std::string bytes(static_cast<const char*>(data), v.parray->rgsabound[0].cElements);
+  std::string bytes(static_cast<const char*>(data), v.parray->rgsabound[0].cElements);
   SafeArrayUnaccessData(v.parray);
   return bytes;
 }

@@ -20,7 +20,6 @@ namespace {
 
 using crypt::loadLittle32;
 using crypt::rotl32;
-using crypt::storeLittle32;
 
 constexpr uint8_t xtime(uint8_t x) {
   return static_cast<uint8_t>((x << 1) ^ ((x & 0x80) ? 0x1b : 0));

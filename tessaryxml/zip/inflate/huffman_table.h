@@ -62,4 +62,25 @@ int buildHuffmanTable(const uint8_t* lengths, int n, int s, const uint16_t* base
                       bool exactRoot = false);
 void freeHuffmanTable(HuffEntry* table);
 
+// Room for the tables a decoder builds again for every block: kept from one build to the
+// next and grown only when a code needs more entries than it holds, so that a block's tables
+// cost no allocation and no pass to size them.
+class HuffmanTableStore {
+public:
+  // Room for this many entries is taken at the first build.
+  explicit HuffmanTableStore(int entries) : capacity_(entries) {}
+  HuffmanTableStore(const HuffmanTableStore&) = delete;
+  HuffmanTableStore& operator=(const HuffmanTableStore&) = delete;
+  ~HuffmanTableStore();
+
+  // buildHuffmanTable into this store; *table stays valid until the next build.
+  int build(const uint8_t* lengths, int n, int s, const uint16_t* base, const uint8_t* extra,
+            const HuffEntry** table, int* lookupBits, bool exactRoot = false);
+  int capacity() const { return capacity_; }
+
+private:
+  HuffEntry* entries_ = nullptr;
+  int capacity_;
+};
+
 } // namespace tessaryxml

@@ -73,10 +73,7 @@ InflateState2::InflateState2() {
   reset();
 }
 
-InflateState2::~InflateState2() {
-  freeDynamicTables();
-  freeHuffmanTable(codeLengthTable_);
-}
+InflateState2::~InflateState2() = default;
 
 void InflateState2::setSink(DataSink* sink) {
   sink_ = sink;
@@ -84,9 +81,7 @@ void InflateState2::setSink(DataSink* sink) {
 }
 
 void InflateState2::reset() {
-  freeDynamicTables();
-  freeHuffmanTable(codeLengthTable_);
-  codeLengthTable_ = nullptr;
+  litTable_ = distTable_ = codeLengthTable_ = nullptr;
   mode_ = Mode::Header;
   error_ = InflateError::None;
   lastBlock_ = false;
@@ -97,13 +92,6 @@ void InflateState2::reset() {
   wpos_ = limit_ = handed_ = roomStart_ = 0;
   roomOpen_ = false;
   produced_ = 0;
-}
-
-void InflateState2::freeDynamicTables() {
-  freeHuffmanTable(dynLit_);
-  freeHuffmanTable(dynDist_);
-  dynLit_ = dynDist_ = nullptr;
-  dynamic_ = false;
 }
 
 int InflateState2::inflateChunk(const unsigned char* data, int64_t n, bool isLast,
@@ -129,7 +117,6 @@ int InflateState2::inflateChunk(const unsigned char* data, int64_t n, bool isLas
       consumed = in_ - data;
     return 1;
   } catch (...) {
-    freeDynamicTables();
     mode_ = Mode::Bad;
     consumed = -1;
     return 0;
@@ -139,7 +126,6 @@ int InflateState2::inflateChunk(const unsigned char* data, int64_t n, bool isLas
 InflateState2::Step InflateState2::fail(InflateError e) {
   error_ = e;
   mode_ = Mode::Bad;
-  freeDynamicTables();
   return Step::Stop;
 }
 
@@ -273,27 +259,26 @@ InflateState2::Step InflateState2::flushRest() {
 }
 
 void InflateState2::endBlock() {
-  freeDynamicTables();
   litTable_ = distTable_ = nullptr;
   mode_ = lastBlock_ ? Mode::FinalFlush : Mode::Header;
 }
 
 InflateState2::Step InflateState2::readDynamicTables() {
-  freeHuffmanTable(codeLengthTable_);
   codeLengthTable_ = nullptr;
+  const HuffEntry* lit = nullptr;
+  const HuffEntry* dist = nullptr;
   int bits = kLiteralLookupBits;
-  const int lit = buildHuffmanTable(lengths_, static_cast<int>(hlit_), 257, kLengthBase,
-                                    kLengthExtra, &dynLit_, &bits, true);
-  if (lit != kCodeComplete) return fail(InflateError::BadLiteralLengthCode);
+  const int litResult = litStore_.build(lengths_, static_cast<int>(hlit_), 257, kLengthBase,
+                                        kLengthExtra, &lit, &bits, true);
+  if (litResult != kCodeComplete) return fail(InflateError::BadLiteralLengthCode);
   if (lengths_[256] == 0) return fail(InflateError::MissingEndOfBlock);
   bits = kDistanceLookupBits;
-  const int dist = buildHuffmanTable(lengths_ + hlit_, static_cast<int>(hdist_), 0, kDistanceBase,
-                                     kDistanceExtra, &dynDist_, &bits, true);
+  const int distResult = distStore_.build(lengths_ + hlit_, static_cast<int>(hdist_), 0,
+                                          kDistanceBase, kDistanceExtra, &dist, &bits, true);
   // An incomplete distance code is accepted; its missing codes decode as invalid.
-  if (dist == kCodeOverSubscribed) return fail(InflateError::BadDistanceCode);
-  dynamic_ = true;
-  litTable_ = dynLit_;
-  distTable_ = dynDist_ ? dynDist_ : noDistanceCodes();
+  if (distResult == kCodeOverSubscribed) return fail(InflateError::BadDistanceCode);
+  litTable_ = lit;
+  distTable_ = dist ? dist : noDistanceCodes();
   mode_ = Mode::Code;
   return Step::Go;
 }
@@ -438,8 +423,8 @@ InflateState2::Step InflateState2::run() {
       while (index_ < 19)
         lengths_[kCodeLengthOrder[index_++]] = 0;
       codeLengthBits_ = 7;
-      const int r = buildHuffmanTable(lengths_, 19, 19, nullptr, nullptr, &codeLengthTable_,
-                                      &codeLengthBits_);
+      const int r = codeLengthStore_.build(lengths_, 19, 19, nullptr, nullptr, &codeLengthTable_,
+                                           &codeLengthBits_);
       if (r != kCodeComplete || !codeLengthTable_) return fail(InflateError::BadCodeLengthCode);
       index_ = 0;
       lastLength_ = 0;

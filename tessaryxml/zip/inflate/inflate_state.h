@@ -128,12 +128,10 @@ private:
   Step readCodeLengthsFast();
   Step readDynamicTables();
   void endBlock();
-  void freeDynamicTables();
 
   Mode mode_ = Mode::Header;
   InflateError error_ = InflateError::None;
   bool lastBlock_ = false;
-  bool dynamic_ = false;
   DataSink* sink_ = nullptr;
 
   // Input of the current call and the bit register that outlives it.
@@ -142,19 +140,22 @@ private:
   uint64_t hold_ = 0;
   uint32_t bits_ = 0;
 
-  // Codes of the block being decoded (the shared fixed tables or this block's own), with
-  // first levels of 11 and 8 bits.
+  // Codes of the block being decoded (the shared fixed tables or this block's own, built in
+  // the stores), with first levels of 11 and 8 bits. The stores start with room for 2342
+  // and 402 entries, enough for the codes streams carry; one that needs more makes its store
+  // grow.
   const HuffEntry* litTable_ = nullptr;
   const HuffEntry* distTable_ = nullptr;
-  HuffEntry* dynLit_ = nullptr;
-  HuffEntry* dynDist_ = nullptr;
+  HuffmanTableStore litStore_{2342};
+  HuffmanTableStore distStore_{402};
 
   // Stored block and dynamic header in progress.
   uint32_t storedLeft_ = 0;
   uint32_t hlit_ = 0, hdist_ = 0, hclen_ = 0, index_ = 0;
   uint8_t lastLength_ = 0;
   uint8_t repeatSymbol_ = 0;
-  HuffEntry* codeLengthTable_ = nullptr;
+  const HuffEntry* codeLengthTable_ = nullptr;
+  HuffmanTableStore codeLengthStore_{128};
   int codeLengthBits_ = 0;
   uint8_t lengths_[320];
 

@@ -21,8 +21,8 @@ using crypt::storeLittle32;
 #define MD5_H(x, y, z) ((x) ^ (y) ^ (z))
 #define MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
 #define MD5_STEP(f, a, b, c, d, x, t, s)                                                           \
-  a += f(b, c, d) + (x) + (t);                                                                     \
-  a = rotl32(a, s) + b
+  (a) += f((b), (c), (d)) + (x) + (t);                                                             \
+  (a) = rotl32((a), (s)) + (b)
 
 void compress(uint32_t state[4], const unsigned char* data, size_t blocks) {
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3];

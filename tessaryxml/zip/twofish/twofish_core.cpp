@@ -16,7 +16,6 @@ namespace {
 using crypt::loadLittle32;
 using crypt::rotl32;
 using crypt::rotr32;
-using crypt::storeLittle32;
 
 using Nibbles = std::array<uint8_t, 16>;
 

@@ -328,7 +328,7 @@ TEST(TS_DataEntry, ExtractToFileWritesThePlainBytes) {
 std::vector<std::string> listing(const fs::path& folder) {
   std::vector<std::string> out;
   for (const auto& e : fs::recursive_directory_iterator(folder)) {
-    const fs::path p = e.path();
+    const fs::path& p = e.path();
     out.push_back(p.lexically_relative(folder).string() + "=" +
                   (fs::is_symlink(fs::symlink_status(p)) ? "->" + fs::read_symlink(p).string()
                    : fs::is_regular_file(p)              ? fileText(p)

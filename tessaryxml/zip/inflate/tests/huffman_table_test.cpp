@@ -179,6 +179,80 @@ TEST(BuildHuffmanTable, ExactRootKeepsTheAskedWidthWhateverTheLengths) {
   }
 }
 
+// Every symbol's canonical code, followed by any bits, decodes to the symbol.
+void expectEverySymbolDecodes(const HuffEntry* table, int bits,
+                              const std::vector<uint8_t>& lengths) {
+  std::vector<uint32_t> codes(lengths.size());
+  uint32_t code = 0;
+  for (int len = 1; len <= 15; ++len) {
+    for (size_t sym = 0; sym < lengths.size(); ++sym)
+      if (lengths[sym] == len) codes[sym] = code++;
+    code <<= 1;
+  }
+  for (size_t sym = 0; sym < lengths.size(); ++sym) {
+    const int len = lengths[sym];
+    if (len == 0) continue;
+    for (uint32_t tail : {0u, 0x5555u, 0xFFFFu}) {
+      uint32_t input = 0;
+      for (int i = 0; i < len; ++i)
+        input |= ((codes[sym] >> (len - 1 - i)) & 1u) << i;
+      input |= tail << len;
+      HuffEntry e = table[input & ((1u << bits) - 1)];
+      uint32_t taken = 0;
+      if (e.isSubTable()) {
+        taken = e.consume();
+        e = table[e.value() + ((input >> taken) & ((1u << e.codeBits()) - 1))];
+      }
+      ASSERT_TRUE(e.isLiteral()) << sym;
+      EXPECT_EQ(e.value(), sym);
+      EXPECT_EQ(taken + e.consume(), static_cast<uint32_t>(len)) << sym;
+    }
+  }
+}
+
+TEST(HuffmanTableStore, GrowsForACodeLargerThanItsRoomAndBuildsAgainOverOldTables) {
+  // Built one after the other in a store with room for 8 entries: the long codes need
+  // sub-tables beyond it, and each table must hold nothing of the one before. Odd and even
+  // symbol counts, unused symbols among used ones.
+  const std::vector<std::vector<uint8_t>> codes = {
+      {15, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1},
+      {2, 1, 3, 3},
+      {3, 0, 3, 3, 3, 0, 3, 0, 0, 4, 4, 5, 5, 5, 6, 6, 6, 6, 0, 0, 0},
+      std::vector<uint8_t>(31, 5),
+      {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8, 0, 9, 0, 10, 0, 11, 0, 11},
+  };
+  HuffmanTableStore store(8);
+  for (int root : {3, 8}) {
+    for (const std::vector<uint8_t>& lengths : codes) {
+      SCOPED_TRACE(::testing::PrintToString(lengths) + " root " + std::to_string(root));
+      const HuffEntry* table = nullptr;
+      int bits = root;
+      const int result = store.build(lengths.data(), static_cast<int>(lengths.size()), 300, nullptr,
+                                     nullptr, &table, &bits, true);
+      ASSERT_NE(table, nullptr);
+      EXPECT_EQ(bits, root);
+      // The same answer as a table of its own.
+      HuffEntry* own = nullptr;
+      int ownBits = root;
+      EXPECT_EQ(result, buildHuffmanTable(lengths.data(), static_cast<int>(lengths.size()), 300,
+                                          nullptr, nullptr, &own, &ownBits, true));
+      freeHuffmanTable(own);
+      expectEverySymbolDecodes(table, bits, lengths);
+    }
+  }
+  EXPECT_GT(store.capacity(), 8);
+  // Codes without a table leave the store's answer null.
+  const std::vector<uint8_t> none(30, 0), over{1, 1, 1};
+  const HuffEntry* table = nullptr;
+  int bits = 6;
+  EXPECT_EQ(store.build(none.data(), 30, 300, nullptr, nullptr, &table, &bits), kCodeComplete);
+  EXPECT_EQ(table, nullptr);
+  EXPECT_EQ(bits, 0);
+  bits = 6;
+  EXPECT_EQ(store.build(over.data(), 3, 300, nullptr, nullptr, &table, &bits), kCodeOverSubscribed);
+  EXPECT_EQ(table, nullptr);
+}
+
 TEST(BuildHuffmanTable, AGapUnderAWideRootIsKnownAfterTheLongestCode) {
   // Lengths 1 and 2 leave "11" unused; under an 8-bit root the gap takes 2 bits, not 8.
   HuffEntry* table = nullptr;
