@@ -66,7 +66,7 @@ template <class Out> void serializeSet(const AttributeSet& set, Out& out) {
 } // namespace
 
 void AttributeSet::releaseBlock() noexcept {
-  NodePool::release(block_, blockSize(block_->entryCapacity, block_->byteCapacity));
+  NodePool::release(block_, blockSize(block_->room.entryCapacity, block_->room.byteCapacity));
   block_ = nullptr;
 }
 
@@ -83,34 +83,47 @@ void AttributeSet::ownBlock() {
     block_ = embedded;
     throw;
   }
-  block_->count = count;
-  block_->bytesUsed = used;
-  std::memcpy(block_->entries(), embedded->entries(), count * sizeof(Entry));
-  std::memcpy(block_->bytes(), embedded->bytes(), used);
+  copyPacked(embedded, block_);
+}
+
+void AttributeSet::copyPacked(const Block* from, Block* to) {
+  const Entry* entries = from->entries();
+  Entry* out = to->entries();
+  uint32_t at = 0;
+  for (uint32_t i = 0; i < from->count; ++i) {
+    const Entry& e = entries[i];
+    const uint32_t n = e.nameLength + e.valueLength;
+    if (n) std::memcpy(to->bytes() + at, from->bytes() + e.offset, n);
+    out[i] = Entry{at, e.nameLength, e.valueLength};
+    at += n;
+  }
+  to->count = from->count;
+  to->bytesUsed = at;
 }
 
 void AttributeSet::reserve(uint32_t attributes, uint32_t bytes) {
-  const uint32_t haveEntries = block_ ? block_->entryCapacity - block_->count : 0;
-  const uint32_t haveBytes = block_ ? block_->byteCapacity - block_->bytesUsed : 0;
-  if (block_ && haveEntries >= attributes && haveBytes >= bytes) return;
+  // An embedded block has no room to grow.
+  const bool own = block_ && !block_->embedded;
+  const uint32_t haveEntries = own ? block_->room.entryCapacity - block_->count : 0;
+  const uint32_t haveBytes = own ? block_->room.byteCapacity - block_->bytesUsed : 0;
+  if (own && haveEntries >= attributes && haveBytes >= bytes) return;
   const uint32_t count = block_ ? block_->count : 0;
   const uint32_t used = block_ ? block_->bytesUsed : 0;
   uint32_t entryCap = checked(size_t{count} + attributes);
   uint32_t byteCap = checked(size_t{used} + bytes);
-  if (block_) {
+  if (own) {
     // Grow geometrically so that adding attributes one by one stays linear.
-    entryCap = checked(std::max<size_t>(entryCap, size_t{block_->entryCapacity} * 2));
-    byteCap = checked(std::max<size_t>(byteCap, size_t{block_->byteCapacity} * 2));
+    entryCap = checked(std::max<size_t>(entryCap, size_t{block_->room.entryCapacity} * 2));
+    byteCap = checked(std::max<size_t>(byteCap, size_t{block_->room.byteCapacity} * 2));
   }
   auto* fresh = static_cast<Block*>(NodePool::allocate(blockSize(entryCap, byteCap)));
   fresh->count = count;
-  fresh->entryCapacity = entryCap;
-  fresh->bytesUsed = used;
-  fresh->byteCapacity = byteCap;
   fresh->embedded = 0;
+  fresh->bytesUsed = used;
+  fresh->room.entryCapacity = entryCap;
+  fresh->room.byteCapacity = byteCap;
   if (block_) {
-    std::memcpy(fresh->entries(), block_->entries(), count * sizeof(Entry));
-    std::memcpy(fresh->bytes(), block_->bytes(), used);
+    copyPacked(block_, fresh);
     clear();
   }
   block_ = fresh;

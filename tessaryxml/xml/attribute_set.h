@@ -1,14 +1,17 @@
 #pragma once
 
-// AttributeSet: the attributes of one element, in document order, duplicates allowed. All
-// names and values live in one block: a table of (offset, name length, value length) records
-// followed by the bytes name 1, value 1, name 2, value 2 ... without separators. A set
-// without attributes holds no block. Attribute i is reached directly through its record.
-// Names are never empty; names and values are UTF-8 bytes compared byte-wise.
+// AttributeSet: the attributes of one element, in document order, duplicates allowed. A
+// block holds a table of (offset, name length, value length) records; each attribute's name
+// and value lie side by side at that offset from the block's byte base. A block of the set's
+// own keeps the bytes after its table, name 1, value 1, name 2, value 2 ... without
+// separators. A set without attributes holds no block. Attribute i is reached directly
+// through its record. Names are never empty; names and values are UTF-8 bytes compared
+// byte-wise.
 //
-// The reader builds a parsed element's block right after the element in the parse region:
-// such an embedded block is never freed by the set, and a set about to change hands (swap)
-// or outgrow it first moves to a block of its own.
+// The reader builds a parsed element's block right after the element in the parse region,
+// with the names and values left where they stand in the text of the start tag: such an
+// embedded block is never freed by the set, and a set about to change hands (swap) or
+// outgrow it first moves to a block of its own.
 
 #include <cstdint>
 #include <cstring>
@@ -88,6 +91,13 @@ public:
   // The value of the first attribute with the name; false when absent.
   bool find(std::string_view name, std::string_view* value) const;
 
+  // Where one attribute's name and value lie, from a byte base: the value follows the name.
+  struct Entry {
+    uint32_t offset;
+    uint32_t nameLength;
+    uint32_t valueLength;
+  };
+
   // Replaces the set by these attributes (names not empty), bytes being the sum of their
   // lengths: one block, sized exactly.
   struct Piece {
@@ -110,6 +120,24 @@ public:
     fillBlock(b, pieces, count, bytes, true);
     block_ = b;
   }
+  // The same with the bytes left where they stand: each entry's name and value lie at its
+  // offset from base, which must stay valid and unchanged by anyone else while this set
+  // lives (the set may rewrite them in place). memory holds blockSize(count, 0) bytes.
+  void assignInPlace(void* memory, char* base, const Entry* entries, uint32_t count,
+                     uint32_t bytes) {
+    clear();
+    if (count == 0) return;
+    auto* b = static_cast<Block*>(memory);
+    b->count = count;
+    b->embedded = 1;
+    b->bytesUsed = bytes;
+    b->base = base;
+    // Mostly one or a few entries: a call to memcpy costs more than the copy.
+    Entry* out = b->entries();
+    for (uint32_t i = 0; i < count; ++i)
+      out[i] = entries[i];
+    block_ = b;
+  }
 
   // Drops every attribute and the block.
   void clear() {
@@ -128,21 +156,29 @@ public:
   }
 
 private:
-  struct Entry {
-    uint32_t offset;
-    uint32_t nameLength;
-    uint32_t valueLength;
-  };
   struct Block {
-    uint32_t count;
-    uint32_t entryCapacity;
-    uint32_t bytesUsed;
-    uint32_t byteCapacity : 31;
+    uint32_t count : 31;
     uint32_t embedded : 1; // inside memory the set does not own
+    // The sum of the names' and values' lengths.
+    uint32_t bytesUsed;
+    union {
+      // An embedded block's offsets count from here: right after its table when it holds
+      // its bytes, in the text when the reader left them there.
+      char* base;
+      // A block of the set's own has its bytes right after its table.
+      struct {
+        uint32_t entryCapacity;
+        uint32_t byteCapacity;
+      } room;
+    };
     Entry* entries() { return reinterpret_cast<Entry*>(this + 1); }
     const Entry* entries() const { return reinterpret_cast<const Entry*>(this + 1); }
-    char* bytes() { return reinterpret_cast<char*>(entries() + entryCapacity); }
-    const char* bytes() const { return reinterpret_cast<const char*>(entries() + entryCapacity); }
+    char* bytes() {
+      return embedded ? base : reinterpret_cast<char*>(entries() + room.entryCapacity);
+    }
+    const char* bytes() const {
+      return embedded ? base : reinterpret_cast<const char*>(entries() + room.entryCapacity);
+    }
   };
   // The header's fields are each written once: a bit set later in memory just written
   // (or not yet read) would read it back first.
@@ -152,6 +188,8 @@ private:
   void releaseBlock() noexcept;
   // Moves an embedded block's attributes to a block of the set's own.
   void ownBlock();
+  // Copies the attributes into a block with room for them, their bytes packed from its base.
+  static void copyPacked(const Block* from, Block* to);
 
   Block* block_ = nullptr;
 };
@@ -159,12 +197,17 @@ private:
 inline void AttributeSet::fillBlock(Block* b, const Piece* pieces, uint32_t count, uint32_t bytes,
                                     bool embedded) {
   b->count = count;
-  b->entryCapacity = count;
-  b->bytesUsed = bytes;
-  b->byteCapacity = bytes;
   b->embedded = embedded ? 1 : 0;
+  b->bytesUsed = bytes;
+  char* const tableEnd = reinterpret_cast<char*>(b->entries() + count);
+  if (embedded) {
+    b->base = tableEnd;
+  } else {
+    b->room.entryCapacity = count;
+    b->room.byteCapacity = bytes;
+  }
   Entry* e = b->entries();
-  char* out = b->bytes();
+  char* out = tableEnd;
   uint32_t offset = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const Piece& p = pieces[i];

@@ -25,20 +25,23 @@
 namespace tessaryxml {
 namespace {
 
-enum : uint8_t {
-  kBlank = 1,       // blank, tab, CR, LF
-  kTagEnd = 2,      // ends a tag or a processing instruction's name: blanks / > and 0
-  kAttrNameEnd = 4, // ends an attribute name: blanks = / > and 0
-  kDeclNameEnd = 8, // ends a declaration attribute name: blanks = ? > and 0
-  kNameOdd = 16,    // dropped from attribute names: " ' <
-  kQuoteStop = 32,  // ends an unquoted attribute value: " ' & and 0
+enum : uint16_t {
+  kBlank = 1,        // blank, tab, CR, LF
+  kTagEnd = 2,       // ends a tag or a processing instruction's name: blanks / > and 0
+  kAttrNameEnd = 4,  // ends an attribute name: blanks = / > and 0
+  kDeclNameEnd = 8,  // ends a declaration attribute name: blanks = ? > and 0
+  kNameOdd = 16,     // dropped from attribute names: " ' <
+  kQuoteStop = 32,   // ends an unquoted attribute value: " ' & and 0
+  kDoubleStop = 64,  // ends a piece of a value in double quotes: " & and 0
+  kSingleStop = 128, // ends a piece of a value in single quotes: ' & and 0
+  kEndTagStop = 256, // ends an end tag: > < and 0
 };
 
 constexpr auto kClass = [] {
   struct Table {
-    uint8_t v[256] = {};
+    uint16_t v[256] = {};
   } t;
-  auto set = [&](const char* chars, uint8_t bits, bool withZero) {
+  auto set = [&](const char* chars, uint16_t bits, bool withZero) {
     for (const char* c = chars; *c; ++c)
       t.v[static_cast<uint8_t>(*c)] |= bits;
     if (withZero) t.v[0] |= bits;
@@ -49,10 +52,13 @@ constexpr auto kClass = [] {
   set(" \t\r\n=?>", kDeclNameEnd, true);
   set("\"'<", kNameOdd, false);
   set("\"'&", kQuoteStop, true);
+  set("\"&", kDoubleStop, true);
+  set("'&", kSingleStop, true);
+  set("><", kEndTagStop, true);
   return t;
 }();
 
-inline uint8_t classOf(char c) {
+inline uint16_t classOf(char c) {
   return kClass.v[static_cast<uint8_t>(c)];
 }
 
@@ -62,16 +68,35 @@ inline char* skipBlanks(char* p) {
   return p;
 }
 
-template <uint8_t Mask> inline char* scanUntil(char* p) {
+template <uint16_t Mask> inline char* scanUntil(char* p) {
   while (!(classOf(*p) & Mask))
     ++p;
   return p;
 }
 
-// Past the blanks between two pieces of markup, usually a line end and an indentation: 16
-// bytes at a time once the first is a blank.
+// The same four bytes a step, for the short runs of names and values: each byte's test is
+// a predicted branch, where a 16-byte scan makes every step wait for the one before.
+template <uint16_t Mask> inline char* scanShort(char* p) {
+  for (;;) {
+    if (classOf(p[0]) & Mask) return p;
+    if (classOf(p[1]) & Mask) return p + 1;
+    if (classOf(p[2]) & Mask) return p + 2;
+    if (classOf(p[3]) & Mask) return p + 3;
+    p += 4;
+  }
+}
+
+// Past the blanks between two pieces of markup, usually a line end and an indentation: the
+// first nine bytes one by one (a 16-byte step waits for the one before it), then 16 at a
+// time.
 inline char* skipLayout(char* p) {
   if (!(classOf(*p) & kBlank)) return p;
+  for (int i = 0; i < 2; ++i, p += 4) {
+    if (!(classOf(p[1]) & kBlank)) return p + 1;
+    if (!(classOf(p[2]) & kBlank)) return p + 2;
+    if (!(classOf(p[3]) & kBlank)) return p + 3;
+    if (!(classOf(p[4]) & kBlank)) return p + 4;
+  }
 #if defined(__SSE2__)
   for (;;) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -132,14 +157,21 @@ inline char* scanForPair(char* p, char a, char b) {
 #endif
 }
 
+// The first byte of class Mask (a, b or 0) at or after p: the first eight bytes one by one,
+// as most values and texts are short, and sixteen at a time after them.
+template <uint16_t Mask> inline char* scanMixed(char* p, char a, char b) {
+  for (int i = 0; i < 2; ++i, p += 4) {
+    if (classOf(p[0]) & Mask) return p;
+    if (classOf(p[1]) & Mask) return p + 1;
+    if (classOf(p[2]) & Mask) return p + 2;
+    if (classOf(p[3]) & Mask) return p + 3;
+  }
+  return scanFor(p, a, b);
+}
+
 // The first '<', '&' or 0 at or after p.
 inline char* scanText(char* p) {
   return scanFor(p, '<', '&');
-}
-
-// The first quote, '&' or 0 at or after p.
-inline char* scanQuoted(char* p, char quote) {
-  return scanFor(p, quote, '&');
 }
 
 // Entities decoded in place leave a gap between the bytes kept and the bytes still to read;
@@ -196,7 +228,7 @@ inline char* readText(char* p, char** end) {
 }
 
 // A value up to the first byte of class Mask (which includes '&'), decoded in place.
-template <uint8_t Mask> inline char* readValue(char* p, char** end) {
+template <uint16_t Mask> inline char* readValue(char* p, char** end) {
   Gap gap;
   for (;;) {
     p = scanUntil<Mask>(p);
@@ -211,7 +243,7 @@ template <uint8_t Mask> inline char* readValue(char* p, char** end) {
 inline char* readQuoted(char* p, char quote, char** end) {
   Gap gap;
   for (;;) {
-    p = scanQuoted(p, quote);
+    p = quote == '"' ? scanMixed<kDoubleStop>(p, '"', '&') : scanMixed<kSingleStop>(p, '\'', '&');
     if (*p != '&') break;
     p = decodeEntity(p, gap);
   }
@@ -227,6 +259,18 @@ char* dropBytes(char* begin, char* end, bool onlyDoubleQuotes) {
     if (!drop) *w++ = *r;
   }
   return w;
+}
+
+// A start tag's attributes are found by offsets from its tag, in 32 bits.
+constexpr size_t kMaxTagSpan = 0x7FFFFFF0u;
+
+// Moves n bytes down to an overlapping place: a short value in one or two wide copies that
+// read before they write.
+inline void moveDown(char* to, const char* from, uint32_t n) {
+  if (n <= 16)
+    attribute_detail::copyBytes(to, from, n);
+  else
+    std::memmove(to, from, n);
 }
 
 bool startsWithNoCase(const char* p, const char* prefix) {
@@ -248,6 +292,7 @@ public:
   ~XmlReader() {
     // Whatever the run did not hand out is freed: an unfinished root next to a finished one,
     // a declaration that no root took, and on failure everything.
+    addTagUses();
     if (current_) TreeNode::destroy(current_->root());
     if (pending_) TreeNode::destroy(pending_);
     if (finished_) TreeNode::destroy(finished_);
@@ -280,10 +325,17 @@ private:
   void closeRoot(TreeNode* e);
   void handProlog(TreeNode* root);
   void closingTagError();
-  TreeNode* newElement(const char* tag, size_t length, uint32_t attributes, size_t bytes);
+  // span: the bytes of the start tag read, from its tag.
+  TreeNode* newElement(const char* tag, size_t length, uint32_t attributes, size_t bytes,
+                       size_t span);
   TagName* regionTag(const char* tag, size_t length);
   struct CachedTag;
   CachedTag& replaceCachedTag(size_t pair, const char* tag, size_t length, uint64_t word);
+  // Every cached name learns of its nodes' uses so far.
+  void addTagUses() {
+    for (CachedTag& c : tagCache_)
+      if (c.name) c.addUses();
+  }
   void reportPosition(char* p);
 
   ParseEngine& engine_;
@@ -294,20 +346,27 @@ private:
   TreeNode* current_ = nullptr;
   TreeNode* pending_ = nullptr;
   TreeNode* finished_ = nullptr;
-  // The attributes of the start tag being read; grown, never shrunk.
-  std::vector<AttributeSet::Piece> attrs_;
+  // The attributes of the start tag being read, from its tag; grown, never shrunk.
+  std::vector<AttributeSet::Entry> attrs_;
   // The tags met most recently, each holding a use of its own so that it stays valid while
   // trees are dropped: most elements repeat a tag, and a hit costs no hashing. A tag may sit
   // in either slot of its pair; a new one takes the first and the second is pushed out.
   // word is the tag's first 8 bytes (zero past its end), so short tags compare in one step.
   // nodes counts the region's nodes given the tag through the entry; the region learns it
-  // when the entry is pushed out, and at the end.
+  // when the entry is pushed out, and at the end. The name is told of its nodes' uses in
+  // one step (counted of them so far) before any node could give one back, as an
+  // increment in the shared name for every element showed in the profile.
   static constexpr size_t kCachedTags = 64;
   struct CachedTag {
     uint64_t word = 0;
     size_t length = 0;
     TagName* name = nullptr;
     size_t nodes = 0;
+    size_t counted = 0;
+    void addUses() {
+      TagTable::addUses(name, nodes - counted);
+      counted = nodes;
+    }
     bool holds(uint64_t w, const char* tag, size_t n) const {
       return name && word == w && length == n &&
              (n <= 8 || std::memcmp(name->text() + 8, tag + 8, n - 8) == 0);
@@ -347,7 +406,6 @@ inline TagName* XmlReader::regionTag(const char* tag, size_t length) {
     c = &tagCache_[pair + 1];
     if (!c->holds(word, tag, length)) c = &replaceCachedTag(pair, tag, length, word);
   }
-  TagTable::addUser(c->name);
   ++c->nodes;
   return c->name;
 }
@@ -360,11 +418,12 @@ XmlReader::CachedTag& XmlReader::replaceCachedTag(size_t pair, const char* tag, 
   // The pair's second entry goes, the first moves over, the new tag comes first.
   CachedTag& second = tagCache_[pair + 1];
   if (second.name) {
+    second.addUses();
     region_->countTag(second.name, second.nodes);
     TagTable::release(second.name);
   }
   second = tagCache_[pair];
-  tagCache_[pair] = CachedTag{word, length, name, 0};
+  tagCache_[pair] = CachedTag{word, length, name, 0, 0};
   return tagCache_[pair];
 }
 
@@ -372,14 +431,15 @@ XmlReader::CachedTag& XmlReader::replaceCachedTag(size_t pair, const char* tag, 
 // tree that holds the region. Inlined into the start tag: as a call it cost a few percent
 // of the instructions per element.
 [[gnu::always_inline]] inline TreeNode* XmlReader::newElement(const char* tag, size_t length,
-                                                              uint32_t attributes, size_t bytes) {
-  if (bytes > 0x7FFFFFF0u || attributes > 0x7FFFFFF0u / 16) throw std::bad_alloc();
-  const size_t extra =
-      attributes ? AttributeSet::blockSize(attributes, static_cast<uint32_t>(bytes)) : 0;
+                                                              uint32_t attributes, size_t bytes,
+                                                              size_t span) {
+  // Checked once the tag is read: an offset taken in 32 bits before is not used.
+  if (span > kMaxTagSpan || attributes > kMaxTagSpan / 16) throw std::bad_alloc();
+  const size_t extra = attributes ? AttributeSet::blockSize(attributes, 0) : 0;
   TreeNode* node = TreeNode::allocateIn(region_, extra);
   if (attributes)
-    node->attributes_.assignEmbedded(node->extraBytes(), attrs_.data(), attributes,
-                                     static_cast<uint32_t>(bytes));
+    node->attributes_.assignInPlace(node->extraBytes(), const_cast<char*>(tag), attrs_.data(),
+                                    attributes, static_cast<uint32_t>(bytes));
   // An empty tag read from the text leaves the node without one.
   if (length) node->tag_ = regionTag(tag, length);
   if (current_) {
@@ -425,7 +485,10 @@ void XmlReader::closeRoot(TreeNode* e) {
   pending_ = nullptr;
   finishedProlog_ = prolog_.getSize();
   // Last root wins.
-  if (finished_) TreeNode::destroy(finished_);
+  if (finished_) {
+    addTagUses();
+    TreeNode::destroy(finished_);
+  }
   finished_ = e;
 }
 
@@ -521,7 +584,11 @@ void XmlReader::processingInstruction(char*& p) {
   // "?>" holds no letter, so finding it needs no case folding; the bytes go straight from
   // the text to the prolog.
   if (instructionEndMissing_) return;
-  char* close = scanForPair(p, '?', '>');
+  char* close = p;
+  // Most instructions are short: their first bytes one by one, the rest 16 at a time.
+  for (int i = 0; i < 8 && *close && !(close[0] == '?' && close[1] == '>'); ++i)
+    ++close;
+  if (*close && !(close[0] == '?' && close[1] == '>')) close = scanForPair(close, '?', '>');
   if (*close == 0) close = nullptr;
   engine_.countSearch(p, close ? close + 2 : nullptr);
   if (!close) {
@@ -533,7 +600,10 @@ void XmlReader::processingInstruction(char*& p) {
   const auto n = static_cast<int32_t>(close - p);
   char* w = prolog_.extend(n + 2);
   w[0] = '<';
-  std::memcpy(w + 1, p, static_cast<size_t>(n));
+  if (n <= 16)
+    attribute_detail::copyBytes(w + 1, p, static_cast<uint32_t>(n));
+  else
+    std::memcpy(w + 1, p, static_cast<size_t>(n));
   w[n + 1] = '\n';
   p = close;
 }
@@ -591,7 +661,7 @@ void XmlReader::declaration(char*& p) {
 
 inline char* XmlReader::endTag(char* p) {
   if (progress_) reportPosition(p);
-  p = scanFor(p + 1, '>', '<');
+  p = scanShort<kEndTagStop>(p + 1);
   if (*p == '>')
     ++p;
   else if (*p == '<')
@@ -606,7 +676,7 @@ inline char* XmlReader::endTag(char* p) {
 [[gnu::always_inline]] inline char* XmlReader::startTag(char* p) {
   char* tag = p;
   // Quotes stop the scan too, so that a '<' inside the tag is seen on the way.
-  char* scanned = scanUntil<kTagEnd | kNameOdd>(p);
+  char* scanned = scanShort<kTagEnd | kNameOdd>(p);
   char* tagEnd = scanned;
   if (!(classOf(*scanned) & kTagEnd)) {
     bool hasLt = false;
@@ -633,7 +703,7 @@ inline char* XmlReader::endTag(char* p) {
   size_t bytes = 0;
   while (*p && *p != '>') {
     char* name = p;
-    char* nameEnd = scanUntil<kAttrNameEnd | kNameOdd>(p);
+    char* nameEnd = scanShort<kAttrNameEnd | kNameOdd>(p);
     if (!(classOf(*nameEnd) & kAttrNameEnd)) {
       // Quotes and '<' inside a name are dropped from it.
       nameEnd = scanUntil<kAttrNameEnd>(nameEnd);
@@ -657,10 +727,13 @@ inline char* XmlReader::endTag(char* p) {
       if (*p == '"' || *p == '\'') ++p;
     }
     if (nameEnd > name) {
+      // The value moves down to follow its name, and both stay in the text.
+      const auto nameLength = static_cast<uint32_t>(nameEnd - name);
+      const auto valueLength = static_cast<uint32_t>(valueEnd - value);
+      if (value != nameEnd) moveDown(nameEnd, value, valueLength);
       if (count == attrs_.size()) attrs_.resize(attrs_.size() * 2);
-      attrs_[count++] = {name, static_cast<uint32_t>(nameEnd - name), value,
-                         static_cast<uint32_t>(valueEnd - value)};
-      bytes += static_cast<size_t>(nameEnd - name) + static_cast<size_t>(valueEnd - value);
+      attrs_[count++] = {static_cast<uint32_t>(name - tag), nameLength, valueLength};
+      bytes += size_t{nameLength} + valueLength;
     }
     p = skipBlanks(p);
     if (*p == '/') {
@@ -668,7 +741,8 @@ inline char* XmlReader::endTag(char* p) {
       selfClosing = true;
     }
   }
-  TreeNode* node = newElement(tag, static_cast<size_t>(tagEnd - tag), count, bytes);
+  TreeNode* node = newElement(tag, static_cast<size_t>(tagEnd - tag), count, bytes,
+                              static_cast<size_t>(p - tag));
   if (*p == '>') ++p;
   if (selfClosing) close(node);
   return p;

@@ -31,6 +31,7 @@ public:
   static TagName* acquire(const char* text, size_t length);
   static TagName* acquire(const char* text, size_t length, uint32_t hash);
   static void addUser(TagName* name) { ++name->users; }
+  static void addUses(TagName* name, size_t count) { name->users += static_cast<uint32_t>(count); }
   // Drops one user; the last one removes the name from the table.
   static void release(TagName* name) noexcept {
     if (name && --name->users == 0) remove(name);

@@ -68,11 +68,14 @@ size_t* TreeInfo::regionNodes(TreeRegion* region) {
   return nullptr;
 }
 
-bool TreeInfo::freedWithRegions() const {
-  if (looseNodes != 0) return false;
+bool TreeInfo::regionsGoWithTree() const {
   for (const NodeCensus::Use& use : regions)
     if (use.region->users() != 1 || !use.region->tagCountsExact()) return false;
   return true;
+}
+
+bool TreeInfo::freedWithRegions() const {
+  return looseNodes == 0 && regionsGoWithTree();
 }
 
 } // namespace tessaryxml

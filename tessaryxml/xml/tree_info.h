@@ -43,6 +43,9 @@ public:
   // No node holds anything of its own and no one else holds the regions: freeing the
   // regions frees the tree.
   bool freedWithRegions() const;
+  // No one else holds the regions and they still count every node's tag: the regions take
+  // the nodes' memory and tags with them, whatever the nodes hold of their own.
+  bool regionsGoWithTree() const;
 
   TreeNode* root = nullptr;
   TreeNode* declaration = nullptr;

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "tessaryxml/xml/node_pool.h"
 #include "tessaryxml/xml/tree_walk.h"
@@ -25,7 +28,24 @@ uint32_t checkedLength(size_t n) {
 
 } // namespace
 
-static_assert(sizeof(TreeNode) <= 112, "a node fits a 112-byte pool block");
+#ifdef TX_POOL_ASAN
+static_assert(sizeof(TreeNode) <= 96, "a node fits a 96-byte pool block");
+#else
+static_assert(sizeof(TreeNode) <= 88, "a node takes 88 bytes of its region");
+#endif
+
+namespace {
+
+// The children indexes of the nodes that have one (TreeNode::indexed_), beside the trees:
+// few nodes are ever reached by index, and a field in every node would make every node
+// larger. Like the pool, used from one thread at a time; never destroyed, so that a node
+// freed late in the program's exit still finds it.
+std::unordered_map<const TreeNode*, std::vector<TreeNode*>>& childIndexes() {
+  static auto* indexes = new std::unordered_map<const TreeNode*, std::vector<TreeNode*>>;
+  return *indexes;
+}
+
+} // namespace
 
 TreeNode* TreeNode::create(const char* tag, const char* content) {
   auto* info = new TreeInfo;
@@ -51,17 +71,22 @@ TreeNode* TreeNode::create(const char* tag, const char* content) {
 
 // A region node's memory stays with its region; it is poisoned so that a use of the freed
 // node is still caught.
+inline void TreeNode::freeOwn() noexcept {
+  if (contentCapacity_ > 0) NodePool::release(content_, size_t{contentCapacity_} + 1);
+  attributes_.clear();
+  dropIndex();
+}
+
 inline void TreeNode::freeOne(TreeNode* node) noexcept {
   TagTable::release(node->tag_);
   if (node->region_) node->region_->forgetTagCounts();
-  if (node->loose_) {
-    if (node->contentCapacity_ > 0)
-      NodePool::release(node->content_, size_t{node->contentCapacity_} + 1);
-    node->attributes_.clear();
-    if (node->index_) delete node->index_;
-  }
+  if (node->loose_) node->freeOwn();
   const bool inRegion = node->region_ != nullptr;
+#ifdef TX_POOL_ASAN
   const size_t size = sizeof(TreeNode) + node->extraBytes_;
+#else
+  const size_t size = sizeof(TreeNode);
+#endif
   node->~TreeNode();
   if (inRegion)
     TX_POISON(node, size);
@@ -78,18 +103,29 @@ void TreeNode::destroy(TreeNode* top) noexcept {
     delete info;
     return;
   }
+  // When the regions go with the tree and still count their nodes' tags, a region node
+  // only gives back what it holds of its own (a mixed content, a changed attribute set):
+  // its tag goes back with the region's counts and its memory with the region.
+  const bool regionsGo = info && info->regionsGoWithTree();
+  const auto free = [regionsGo](TreeNode* node) {
+    if (regionsGo && node->region_) {
+      if (node->loose_) node->freeOwn();
+    } else {
+      freeOne(node);
+    }
+  };
   // Document order without a stack, one visit per node: a node's children are spliced in
   // front of its following siblings before it is freed, so the walk only moves forward,
   // through memory in the order the reader allocated it.
   TreeNode* n = top->firstChild_;
-  freeOne(top);
+  free(top);
   while (n) {
     TreeNode* next = n->next_;
     if (n->firstChild_) {
-      n->lastChild_->next_ = next;
+      n->firstChild_->prev_->next_ = next;
       next = n->firstChild_;
     }
-    freeOne(n);
+    free(n);
     n = next;
   }
   if (info) {
@@ -224,23 +260,25 @@ void TreeNode::updateAttribute(const char* name, const char* value) {
 namespace {} // namespace
 
 void TreeNode::dropIndex() const {
-  delete index_;
-  index_ = nullptr;
+  if (!indexed_) return;
+  childIndexes().erase(this);
+  indexed_ = 0;
 }
 
 TreeNode* TreeNode::childAt(int index) const {
   if (index < 0 || static_cast<uint32_t>(index) >= childCount_) return nullptr;
   if (index == 0) return firstChild_;
-  if (index == numChildren() - 1) return lastChild_;
-  if (!index_) {
-    markLoose();
-    auto* all = new std::vector<TreeNode*>;
-    all->reserve(childCount_);
+  if (index == numChildren() - 1) return lastChild();
+  if (!indexed_) {
+    std::vector<TreeNode*> all;
+    all.reserve(childCount_);
     for (TreeNode* c = firstChild_; c; c = c->next_)
-      all->push_back(c);
-    index_ = all;
+      all.push_back(c);
+    childIndexes().emplace(this, std::move(all));
+    markLoose();
+    indexed_ = 1;
   }
-  return (*index_)[static_cast<size_t>(index)];
+  return childIndexes().find(this)->second[static_cast<size_t>(index)];
 }
 
 TreeNode* TreeNode::firstChildWithTag(const char* tag) const {
@@ -303,7 +341,26 @@ TreeNode* TreeNode::newChild(const char* tag) {
 }
 
 void TreeNode::appendToIndex(TreeNode* child) {
-  index_->push_back(child);
+  childIndexes().find(this)->second.push_back(child);
+}
+
+void TreeNode::unlinkChild(TreeNode* child) {
+  TreeNode* next = child->next_;
+  TreeNode* prev = child->prev_;
+  if (firstChild_ == child) {
+    // prev is the last child, which stays the last unless it is this child.
+    firstChild_ = next;
+    if (next) next->prev_ = prev;
+  } else {
+    prev->next_ = next;
+    if (next)
+      next->prev_ = prev;
+    else
+      firstChild_->prev_ = prev; // the last child goes
+  }
+  --childCount_;
+  dropIndex();
+  child->prev_ = child->next_ = nullptr;
 }
 
 void TreeNode::detach() {
@@ -317,18 +374,7 @@ void TreeNode::detach() {
     delete info;
     throw;
   }
-  TreeNode* p = parent_;
-  if (prev_)
-    prev_->next_ = next_;
-  else
-    p->firstChild_ = next_;
-  if (next_)
-    next_->prev_ = prev_;
-  else
-    p->lastChild_ = prev_;
-  --p->childCount_;
-  p->dropIndex();
-  prev_ = next_ = nullptr;
+  parent_->unlinkChild(this);
   parent_ = nullptr;
 
   const int carried = subtreeRefCount();
@@ -411,7 +457,6 @@ bool TreeNode::swapWithChildren(TreeNode* other) {
     other->tree_->removeNodes(toThis);
   }
   std::swap(firstChild_, other->firstChild_);
-  std::swap(lastChild_, other->lastChild_);
   const uint32_t count = childCount_;
   childCount_ = other->childCount_;
   other->childCount_ = count;

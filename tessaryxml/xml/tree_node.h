@@ -2,7 +2,9 @@
 
 // The document tree: element nodes that share one TreeInfo per tree. A node has an interned
 // tag, attributes, one content text (UTF-8, with a CDATA flag) and child elements kept as a
-// doubly linked list; index access to the children goes through an array built on first use.
+// doubly linked list whose first member's back link is the last child, so that a node needs
+// no field of its own for it; index access to the children goes through an array built on
+// first use and kept beside the tree, not in the node.
 // Nodes made by the program and their small blocks come from NodePool. Nodes the reader made
 // live in the parse's TreeRegion with their attributes, and their contents stay inside its
 // text. Such a node takes content, attributes or an index of its own only when changed, and
@@ -98,9 +100,10 @@ public:
   // Navigation.
   TreeNode* parent() const { return parent_; }
   TreeNode* firstChild() const { return firstChild_; }
-  TreeNode* lastChild() const { return lastChild_; }
+  TreeNode* lastChild() const { return firstChild_ ? firstChild_->prev_ : nullptr; }
   TreeNode* nextSibling() const { return next_; }
-  TreeNode* previousSibling() const { return prev_; }
+  // The first child's back link is its parent's last child, whose next link is null.
+  TreeNode* previousSibling() const { return prev_ && prev_->next_ ? prev_ : nullptr; }
   int numChildren() const { return static_cast<int>(childCount_); }
   // Null for an index outside 0..numChildren()-1.
   TreeNode* childAt(int index) const;
@@ -189,11 +192,15 @@ private:
   static TreeNode* allocateIn(TreeRegion* region, size_t extra) {
     auto* node = new (region->allocate(sizeof(TreeNode) + extra)) TreeNode;
     node->region_ = region;
+#ifdef TX_POOL_ASAN
     node->extraBytes_ = static_cast<uint32_t>(extra);
+#endif
     node->loose_ = 0;
     return node;
   }
-  void* extraBytes() { return this + 1; }
+  void* extraBytes() {
+    return this + 1;
+  }
   // The node now holds something of its own: its tree visits it when it is freed.
   void markLoose() const {
     if (!loose_) {
@@ -209,21 +216,29 @@ private:
   // Frees the node and its subtree, and the tree record when the node is its root.
   static void destroy(TreeNode* top) noexcept;
   static void freeOne(TreeNode* node) noexcept;
+  // Gives back what a loose node holds of its own: content buffer, attribute block, index.
+  void freeOwn() noexcept;
   void setTagName(TagName* name);
   void freeContent() noexcept;
   void reserveContent(size_t total);
   void appendChildLink(TreeNode* child) {
+    if (childCount_ == kMaxChildren) throw std::bad_alloc();
     child->parent_ = this;
-    child->prev_ = lastChild_;
     child->next_ = nullptr;
-    if (lastChild_)
-      lastChild_->next_ = child;
-    else
+    if (TreeNode* first = firstChild_) {
+      TreeNode* last = first->prev_;
+      last->next_ = child;
+      child->prev_ = last;
+      first->prev_ = child;
+    } else {
       firstChild_ = child;
-    lastChild_ = child;
+      child->prev_ = child;
+    }
     ++childCount_;
-    if (index_) appendToIndex(child);
+    if (indexed_) appendToIndex(child);
   }
+  // Takes the child out of this node's list (not out of its tree).
+  void unlinkChild(TreeNode* child);
   void appendToIndex(TreeNode* child);
   void dropIndex() const;
   void setDeclarationAttribute(const char* name, const char* value);
@@ -240,20 +255,25 @@ private:
   AttributeSet attributes_;
   TreeNode* parent_ = nullptr;
   TreeNode* next_ = nullptr;
+  // The previous sibling; for the first child, the last one.
   TreeNode* prev_ = nullptr;
   TreeNode* firstChild_ = nullptr;
-  TreeNode* lastChild_ = nullptr;
-  mutable std::vector<TreeNode*>* index_ = nullptr;
   // The region the node lives in; null for a pool node.
   TreeRegion* region_ = nullptr;
   int32_t refCount_ = 0;
-  // Packed beside the child count: a node takes a 112-byte pool block, not 128.
-  uint32_t childCount_ : 31 = 0;
+  // The flags packed beside the child count: the reader writes a node for every element,
+  // and its size is most of the memory a parse touches.
+  static constexpr uint32_t kMaxChildren = (1u << 29) - 1;
+  uint32_t childCount_ : 29 = 0;
   uint32_t cdata_ : 1 = 0;
-  // Bytes that follow the node in its region.
-  uint32_t extraBytes_ = 0;
   // Holds something of its own (always for a pool node); counted in tree_->looseNodes.
-  mutable uint8_t loose_ = 1;
+  mutable uint32_t loose_ : 1 = 1;
+  // Has an index of its children beside the tree.
+  mutable uint32_t indexed_ : 1 = 0;
+#ifdef TX_POOL_ASAN
+  // Bytes that follow the node in its region, poisoned with it once freed.
+  uint32_t extraBytes_ = 0;
+#endif
 };
 
 // Creating nodes. A null parent makes a new root.

@@ -110,7 +110,7 @@ template <class Key> void TreeNode::sortChildren(Key key, int ascending) {
   }
   prev->next_ = nullptr;
   firstChild_ = items.front().node;
-  lastChild_ = prev;
+  firstChild_->prev_ = prev; // the last child
   dropIndex();
 }
 

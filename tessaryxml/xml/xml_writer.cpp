@@ -4,6 +4,7 @@
 // break. The walk follows the parent and sibling links, so depth costs no stack.
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -32,27 +33,31 @@ constexpr auto kWriteClass = [] {
   return t;
 }();
 
+// The entity of each byte that needs one, padded to eight bytes so that it is written in
+// one word whatever its length.
+struct Entity {
+  char text[8];
+  uint8_t length;
+};
+constexpr Entity kQuot{{'&', 'q', 'u', 'o', 't', ';', 0, 0}, 6};
+constexpr Entity kAmp{{'&', 'a', 'm', 'p', ';', 0, 0, 0}, 5};
+constexpr Entity kLt{{'&', 'l', 't', ';', 0, 0, 0, 0}, 4};
+constexpr Entity kGt{{'&', 'g', 't', ';', 0, 0, 0, 0}, 4};
+
 void appendEntity(OutBuffer& out, char c) {
-  switch (c) {
-  case '"':
-    out.appendLiteral("&quot;");
-    break;
-  case '&':
-    out.appendLiteral("&amp;");
-    break;
-  case '<':
-    out.appendLiteral("&lt;");
-    break;
-  default:
-    out.appendLiteral("&gt;");
-    break;
-  }
+  const Entity& e = c == '"' ? kQuot : c == '&' ? kAmp : c == '<' ? kLt : kGt;
+  // Room for all eight first: the bytes past the entity's length are written and not kept.
+  out.reserve(8);
+  std::memcpy(out.extend(e.length), e.text, 8);
 }
 
 // The first byte at or after p that needs work: one written as an entity, or a blank or LF
 // at or after breakFrom, where a line may break. Sixteen bytes at a time where the
 // processor has 128-bit vectors (every x86-64 one), so that plain runs cost little.
-size_t nextToWrite(const char* c, size_t p, size_t length, size_t breakFrom) {
+// Inlined into the writer's loop, which calls it for every entity and break: its vector
+// constants then stay in registers.
+[[gnu::always_inline]] inline size_t nextToWrite(const char* c, size_t p, size_t length,
+                                                 size_t breakFrom) {
 #ifdef __SSE2__
   const __m128i quote = _mm_set1_epi8('"'), amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'),
                 gt = _mm_set1_epi8('>'), blank = _mm_set1_epi8(' '), lf = _mm_set1_epi8('\n');
@@ -79,6 +84,16 @@ size_t nextToWrite(const char* c, size_t p, size_t length, size_t breakFrom) {
 
 // n, the bytes since the last break, is p - base: 0 at the start and at the last blank of a
 // break's run; a break falls at a blank or LF where n passes 80.
+// A run between two entities or breaks, mostly a few bytes: two overlapping word copies in
+// place of a call to memcpy.
+inline void appendRun(OutBuffer& out, const char* bytes, size_t n) {
+  if (n > 16) {
+    out.append(bytes, n);
+    return;
+  }
+  attribute_detail::copyBytes(out.extend(n), bytes, static_cast<uint32_t>(n));
+}
+
 void writeText(OutBuffer& out, const char* c, size_t length) {
   out.reserve(length + 16);
   size_t s = 0;
@@ -86,11 +101,11 @@ void writeText(OutBuffer& out, const char* c, size_t length) {
   for (size_t p = nextToWrite(c, 0, length, 81); p < length;
        p = nextToWrite(c, p + 1, length, base + 81)) {
     if (kWriteClass.v[static_cast<uint8_t>(c[p])] == kEntity) {
-      out.append(c + s, p - s);
+      appendRun(out, c + s, p - s);
       appendEntity(out, c[p]);
       s = p + 1;
     } else {
-      if (s < p) out.append(c + s, p - s + 1);
+      if (s < p) appendRun(out, c + s, p - s + 1);
       if (out.last() != '\n') out.appendChar('\n');
       while (p + 1 < length && (c[p + 1] == ' ' || c[p + 1] == '\n'))
         ++p;

@@ -193,6 +193,41 @@ TEST(TreeNode, DetachKeepsAReferencedOldTree) {
   root->release();
 }
 
+// The first child's back link stands for the last child: taking out either end, or the
+// only child, and appending afterwards must leave both directions and the index in step.
+TEST(TreeNode, DetachAtEitherEndKeepsTheLinks) {
+  struct Case {
+    const char* text;
+    int detach;
+    const char* left;
+    const char* afterAppend;
+  };
+  const Case cases[] = {
+      {"<r><a/><b/><c/></r>", 0, "b,c", "b,c,n"},
+      {"<r><a/><b/><c/></r>", 2, "a,b", "a,b,n"},
+      {"<r><a/><b/></r>", 1, "a", "a,n"},
+      {"<r><a/></r>", 0, "", "n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Tree root(parse(c.text));
+    root->addRef();
+    for (int i = 0; i < root->numChildren(); ++i) // the index exists before the change
+      root->childAt(i);
+    TreeNode* gone = root->childAt(c.detach);
+    gone->detach();
+    Tree detached(gone);
+    EXPECT_EQ(tags(root.get()), c.left);
+    expectLinksConsistent(root.get());
+    if (root->firstChild()) EXPECT_EQ(root->firstChild()->previousSibling(), nullptr);
+    newChildNode(root.get(), "n");
+    EXPECT_EQ(tags(root.get()), c.afterAppend);
+    expectLinksConsistent(root.get());
+    EXPECT_EQ(str(root->lastChild()->tagView()), "n");
+    root->release();
+  }
+}
+
 TEST(TreeNode, AttachChildMovesATreeWithItsReferences) {
   Tree host(newRootNode("host"));
   TreeNode* guest = parse("<?xml version=\"1.0\"?><guest><x/></guest>").release();

@@ -212,6 +212,47 @@ TEST(TreeRegion, ChangedParsedNodesGiveBackWhatTheyTook) {
   before.expectRestored({"rg-r", "rg-a", "rg-b", "rg-new"});
 }
 
+// Parsed attributes stay in the text of their start tag, each value moved down to follow
+// its name: they read back whole, change in place, and move out whole when they grow.
+TEST(TreeRegion, ParsedAttributesLeftInTheTextReadAndChange) {
+  const Baseline before;
+  const std::string longValue(40, 'L');
+  Tree root =
+      parse("<rg-r><rg-a  first = \"1\" s='x \"q\" &lt;y&gt;' bare x=\"&amp;amp;\" long=\"" +
+            longValue + "\" first=\"dup\"\t e=\"\"/>after<rg-b k='v'>text</rg-b></rg-r>");
+  TreeNode* a = root->firstChild();
+  struct Case {
+    int index;
+    const char* name;
+    std::string value;
+  };
+  const Case cases[] = {{0, "first", "1"}, {1, "s", "x \"q\" <y>"}, {2, "bare", ""},
+                        {3, "x", "&amp;"}, {4, "long", longValue},  {5, "first", "dup"},
+                        {6, "e", ""}};
+  ASSERT_EQ(a->attributeCount(), 7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(str(a->attributes().name(c.index)), c.name);
+    EXPECT_EQ(str(a->attributes().value(c.index)), c.value);
+  }
+  // The text and the element after the start tag are untouched by the moves.
+  EXPECT_EQ(str(root->content()), "after");
+  EXPECT_EQ(attr(root->childAt(1), "k"), "v");
+  EXPECT_EQ(str(root->childAt(1)->content()), "text");
+
+  a->removeAttribute("first"); // in place: the rest slide down over the tag's own bytes
+  EXPECT_EQ(write(a), "<rg-a s=\"x &quot;q&quot; &lt;y>\" bare=\"\" x=\"&amp;amp;\" long=\"" +
+                          longValue + "\" e=\"\"></rg-a>\n");
+  a->addAttribute("added", "new"); // outgrows the block: moves out
+  EXPECT_EQ(attr(a, "long"), longValue);
+  EXPECT_EQ(attr(a, "s"), "x \"q\" <y>");
+  EXPECT_EQ(attr(a, "added"), "new");
+  EXPECT_EQ(a->attributeCount(), 6);
+  EXPECT_EQ(str(a->tagView()), "rg-a");
+  root.reset();
+  before.expectRestored({"rg-r", "rg-a", "rg-b"});
+}
+
 #if defined(TX_POOL_ASAN)
 TEST(TreeRegion, FreedNodesArePoisonedWhileTheirRegionLives) {
   Tree root = parse("<rg-r><rg-a>t</rg-a><rg-b/></rg-r>");

@@ -35,6 +35,11 @@ TEST(XmlReader, ReadsAndWritesTheWayTheComponentDoes) {
       {"<r>x<b/>y</r>", "<r>x y<b></b>\n</r>\n"},
       // Leading blanks go, trailing blanks stay, blank-only runs vanish.
       {"<r>  a  <b/>\n  <c/>  </r>", "<r>a  <b></b>\n<c></c>\n</r>\n"},
+      // Layout of every length up to past 16 bytes, of every kind of blank, before markup
+      // and before text.
+      {"<r>\n<a/>\n \t<b/>\r\n        <c/>\n\t\t\t\t\t\t\t\t\t<d/>\n                 <e/></r>",
+       "<r><a></a>\n<b></b>\n<c></c>\n<d></d>\n<e></e>\n</r>\n"},
+      {"<r><a/>\n   \r\n\t  x<b/>\n                    y</r>", "<r>x y<a></a>\n<b></b>\n</r>\n"},
       // CDATA only right after markup; after text it is skipped to its first '>'.
       {"<r><![CDATA[<keep> & ]]></r>", "<r><![CDATA[<keep> & ]]></r>\n"},
       {"<r>t<![CDATA[a>b]]></r>", "<r>t b]]&gt;</r>\n"},
@@ -123,6 +128,13 @@ TEST(XmlReader, DeclarationsAndProlog) {
        "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<r></r>\n"},
       // The last root takes the prolog as it stood when that root closed.
       {"<?a?><b/><?c?><d/><?e?>", "<?a?>\n<?c?>\n\n<d></d>\n"},
+      // An instruction ends at the first "?>" only, near its start or far in.
+      {"<?a ? > b?><r/>", "<?a ? > b?>\n\n<r></r>\n"},
+      {"<?abcdef?><r/>", "<?abcdef?>\n\n<r></r>\n"},
+      {"<?abcdefg?><r/>", "<?abcdefg?>\n\n<r></r>\n"},
+      {"<?abcdef?x>yz?><r/>", "<?abcdef?x>yz?>\n\n<r></r>\n"},
+      {"<?a-longer-instruction with words?><r/>",
+       "<?a-longer-instruction with words?>\n\n<r></r>\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
