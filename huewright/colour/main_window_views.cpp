@@ -27,10 +27,12 @@ void Form1::findRGBPositions() {
   const int32_t channels[3] = {r, g, b};
   Shape* markers[3] = {&Shape3, &Shape2, &Shape1};
   AxisOffset o[3];
+  // Each marker moves in one step: a left and then a top would repaint the
+  // place between the old and the new one as well.
   for (int i = 0; i < 3; ++i) {
     o[i] = axisOffset(channels[i], rgbAxisLengths[i], rgbAxisAngles[i]);
-    markers[i]->setLeft(static_cast<float>(rgbViewCentre[0] + o[i].ox - markerHalfWidth));
-    markers[i]->setTop(static_cast<float>(rgbViewCentre[1] + o[i].oy - markerHalfHeight));
+    markers[i]->Move(static_cast<float>(rgbViewCentre[0] + o[i].ox - markerHalfWidth),
+                     static_cast<float>(rgbViewCentre[1] + o[i].oy - markerHalfHeight));
   }
   redTipY = vbrt::CInt(o[0].oy);
   greenTipX = vbrt::CInt(o[1].ox);
@@ -64,8 +66,7 @@ void Form1::findHSpositions() {
   int16_t left, top;
   wheelMarker(mainConverter.Hue(colourState.currentHSB),
               mainConverter.Saturation(colourState.currentHSB), left, top);
-  Shape4.setLeft(left);
-  Shape4.setTop(top);
+  Shape4.Move(left, top);
 }
 
 void Form1::drawBrightness() {
@@ -121,8 +122,8 @@ void Form1::Picture2_MouseMove(int16_t, int16_t, float X, float Y) {
   const AxisDrag d = dragOnAxis(axis, X, Y, rgbViewCentre[0], rgbViewCentre[1],
                                 rgbAxisLengths[axis], rgbAxisAngles[axis]);
   Shape* markers[3] = {&Shape3, &Shape2, &Shape1};
-  markers[axis]->setLeft(static_cast<float>(rgbViewCentre[0] + d.ox - markerHalfWidth));
-  markers[axis]->setTop(static_cast<float>(rgbViewCentre[1] + d.oy - markerHalfHeight));
+  markers[axis]->Move(static_cast<float>(rgbViewCentre[0] + d.ox - markerHalfWidth),
+                      static_cast<float>(rgbViewCentre[1] + d.oy - markerHalfHeight));
   if (axis == 0) {
     redTipY = static_cast<int16_t>(d.oy);
     rgbViewRed = d.channel;
@@ -160,8 +161,7 @@ void Form1::Picture3_MouseMove(int16_t, int16_t, float X, float Y) {
   const double dist = std::sqrt(dy * dy + dx * dx);
   const double angle = findAngle(dx, dy);
   if (dist > 100) return;
-  Shape4.setLeft(X - markerHalfWidth);
-  Shape4.setTop(Y - markerHalfHeight);
+  Shape4.Move(X - markerHalfWidth, Y - markerHalfHeight);
   colourState.currentHSB =
       mainConverter.HSBToLong(vbrt::CLng(angle), vbrt::CLng(dist), wheelBrightness);
   colourState.currentRGB = mainConverter.HSBToRGB(colourState.currentHSB);
