@@ -44,13 +44,18 @@ HuffEntry entryFor(const CodeSet& set, int sym, int bits) {
   return makeEntry(0, set.base[sym - set.s], codeBits, codeBits + static_cast<uint32_t>(extra));
 }
 
-// Counts the codes of each length, checks the code space, sorts the symbols and settles the
-// root width. Answers -1 when a table is to be built, else the result (no table).
+// Takes the symbols' values (s of them plain, then base + extra bits), counts the codes of each
+// length, checks the code space, sorts the symbols and settles the root width. Answers -1 when a
+// table is to be built, else the result (no table).
 //
 // Every block of a stream comes through here, so the passes over the lengths avoid chains
 // through memory: the counts of equal lengths in a row would each wait for the last, so two
 // halves of the lengths are counted apart, two positions at a time, and sorted apart.
-int prepare(CodeSet& set, const uint8_t* lengths, int n, int* lookupBits, bool exactRoot) {
+int prepare(CodeSet& set, const uint8_t* lengths, int n, int s, const uint16_t* base,
+            const uint8_t* extra, int* lookupBits, bool exactRoot) {
+  set.s = s;
+  set.base = base;
+  set.extra = extra;
   if (n < 0 || n > 320) return kCodeOverSubscribed;
   uint16_t count[4][kMaxBits + 1] = {};
   const int half = (n / 2) & ~1;
@@ -237,10 +242,7 @@ int buildHuffmanTable(const uint8_t* lengths, int n, int s, const uint16_t* base
                       const uint8_t* extra, HuffEntry** table, int* lookupBits, bool exactRoot) {
   *table = nullptr;
   CodeSet set;
-  set.s = s;
-  set.base = base;
-  set.extra = extra;
-  const int early = prepare(set, lengths, n, lookupBits, exactRoot);
+  const int early = prepare(set, lengths, n, s, base, extra, lookupBits, exactRoot);
   if (early >= 0) return early;
   const int size = placeCodes(set, nullptr, 0);
   if (size > kMostEntries) return kCodeOverSubscribed;
@@ -264,10 +266,7 @@ int HuffmanTableStore::build(const uint8_t* lengths, int n, int s, const uint16_
                              bool exactRoot) {
   *table = nullptr;
   CodeSet set;
-  set.s = s;
-  set.base = base;
-  set.extra = extra;
-  const int early = prepare(set, lengths, n, lookupBits, exactRoot);
+  const int early = prepare(set, lengths, n, s, base, extra, lookupBits, exactRoot);
   if (early >= 0) return early;
   if (!entries_) {
     entries_ = static_cast<HuffEntry*>(std::malloc(sizeof(HuffEntry) * capacity_));

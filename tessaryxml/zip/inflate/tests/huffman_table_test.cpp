@@ -130,55 +130,6 @@ TEST(BuildHuffmanTable, BaseAndExtraTablesSetLengthEntries) {
   freeHuffmanTable(nullptr);
 }
 
-TEST(BuildHuffmanTable, ExactRootKeepsTheAskedWidthWhateverTheLengths) {
-  struct Case {
-    std::vector<uint8_t> lengths;
-    int root;
-  };
-  const Case cases[] = {
-      {{2, 1, 3, 3}, 8},                // wider than the longest code: codes repeat
-      {std::vector<uint8_t>(32, 5), 3}, // narrower than the shortest: sub-tables only
-      {{15, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, 8},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.lengths));
-    HuffEntry* table = nullptr;
-    int bits = c.root;
-    const int result = buildHuffmanTable(c.lengths.data(), static_cast<int>(c.lengths.size()), 300,
-                                         nullptr, nullptr, &table, &bits, true);
-    ASSERT_NE(table, nullptr);
-    EXPECT_EQ(bits, c.root);
-    EXPECT_NE(result, kCodeOverSubscribed);
-    // Every symbol's canonical code, followed by any bits, decodes to the symbol.
-    std::vector<uint32_t> codes(c.lengths.size());
-    uint32_t code = 0;
-    for (int len = 1; len <= 15; ++len) {
-      for (size_t sym = 0; sym < c.lengths.size(); ++sym)
-        if (c.lengths[sym] == len) codes[sym] = code++;
-      code <<= 1;
-    }
-    for (size_t sym = 0; sym < c.lengths.size(); ++sym) {
-      for (uint32_t tail : {0u, 0x5555u, 0xFFFFu}) {
-        uint32_t input = 0;
-        const int len = c.lengths[sym];
-        for (int i = 0; i < len; ++i)
-          input |= ((codes[sym] >> (len - 1 - i)) & 1u) << i;
-        input |= tail << len;
-        HuffEntry e = table[input & ((1u << bits) - 1)];
-        uint32_t taken = 0;
-        if (e.isSubTable()) {
-          taken = e.consume();
-          e = table[e.value() + ((input >> taken) & ((1u << e.codeBits()) - 1))];
-        }
-        ASSERT_TRUE(e.isLiteral()) << sym;
-        EXPECT_EQ(e.value(), sym);
-        EXPECT_EQ(taken + e.consume(), static_cast<uint32_t>(len)) << sym;
-      }
-    }
-    freeHuffmanTable(table);
-  }
-}
-
 // Every symbol's canonical code, followed by any bits, decodes to the symbol.
 void expectEverySymbolDecodes(const HuffEntry* table, int bits,
                               const std::vector<uint8_t>& lengths) {
@@ -207,6 +158,30 @@ void expectEverySymbolDecodes(const HuffEntry* table, int bits,
       EXPECT_EQ(e.value(), sym);
       EXPECT_EQ(taken + e.consume(), static_cast<uint32_t>(len)) << sym;
     }
+  }
+}
+
+TEST(BuildHuffmanTable, ExactRootKeepsTheAskedWidthWhateverTheLengths) {
+  struct Case {
+    std::vector<uint8_t> lengths;
+    int root;
+  };
+  const Case cases[] = {
+      {{2, 1, 3, 3}, 8},                // wider than the longest code: codes repeat
+      {std::vector<uint8_t>(32, 5), 3}, // narrower than the shortest: sub-tables only
+      {{15, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.lengths));
+    HuffEntry* table = nullptr;
+    int bits = c.root;
+    const int result = buildHuffmanTable(c.lengths.data(), static_cast<int>(c.lengths.size()), 300,
+                                         nullptr, nullptr, &table, &bits, true);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(bits, c.root);
+    EXPECT_NE(result, kCodeOverSubscribed);
+    expectEverySymbolDecodes(table, bits, c.lengths);
+    freeHuffmanTable(table);
   }
 }
 
