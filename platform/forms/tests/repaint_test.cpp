@@ -349,6 +349,7 @@ TEST(Repaint, ASwatchShowsItsColourInsideItsRegionAndTheFormOutsideIt) {
   PictureBox& s = f.swatch(0);
   s.Move(60, 70);
   QRgb inside = rgbOf(0x0000FF);
+  int drawnRow = -1; // the row a line was drawn on, from x 0 to 48
   struct Step {
     const char* what;
     std::function<void()> change;
@@ -372,15 +373,18 @@ TEST(Repaint, ASwatchShowsItsColourInsideItsRegionAndTheFormOutsideIt) {
        }},
       {"made larger, the same region", [&] { s.Move(60, 70, 50, 44); }},
       {"its region made for the new size", [&] { shapeAsHexagon(s); }},
+      // A line in another colour than the box's: a kept picture of the colour alone would lose it.
       {"drawn on",
        [&] {
-         s.Line({0, 20}, {49, 20}, 0x00FF00);
+         s.Line({0, 20}, {49, 20}, 0x0000FF);
+         drawnRow = 20;
        }},
       {"cleared and a colour after",
        [&] {
          s.Cls();
          s.setBackColor(0xFF8000);
          inside = rgbOf(0xFF8000);
+         drawnRow = -1;
        }},
   };
   for (const Step& step : steps) {
@@ -392,8 +396,9 @@ TEST(Repaint, ASwatchShowsItsColourInsideItsRegionAndTheFormOutsideIt) {
     int wrong = 0;
     for (int y = 0; y < s.widget()->height(); ++y)
       for (int x = 0; x < s.widget()->width(); ++x)
-        wrong += screen.pixel(60 + x, 70 + y) !=
-                 (region.contains(QPoint(x, y)) ? inside : rgbOf(0x404040));
+        wrong += screen.pixel(60 + x, 70 + y) != (!region.contains(QPoint(x, y)) ? rgbOf(0x404040)
+                                                  : y == drawnRow && x < 49      ? rgbOf(0x0000FF)
+                                                                                 : inside);
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(screen, grab(f));
   }
