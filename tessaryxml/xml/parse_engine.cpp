@@ -286,7 +286,7 @@ class XmlReader {
 public:
   XmlReader(ParseEngine& engine, LogBase* log, ProgressMonitor* progress)
       : engine_(engine), region_(engine.region_), log_(log), progress_(progress), prolog_(2000),
-        attrs_(16) {
+        attrStore_(16), attrs_(attrStore_.data()), attrRoom_(16) {
     region_->reserveTags(kCachedTags);
   }
   ~XmlReader() {
@@ -325,11 +325,12 @@ private:
   void closeRoot(TreeNode* e);
   void handProlog(TreeNode* root);
   void closingTagError();
-  // span: the bytes of the start tag read, from its tag.
-  TreeNode* newElement(const char* tag, size_t length, uint32_t attributes, size_t bytes,
-                       size_t span);
-  TagName* regionTag(const char* tag, size_t length);
   struct CachedTag;
+  // span: the bytes of the start tag read, from its tag; known: the cache entry already found
+  // to hold the tag, or null.
+  TreeNode* newElement(const char* tag, size_t length, uint32_t attributes, size_t bytes,
+                       size_t span, CachedTag* known);
+  CachedTag& regionTag(const char* tag, size_t length);
   CachedTag& replaceCachedTag(size_t pair, const char* tag, size_t length, uint64_t word);
   // Every cached name learns of its nodes' uses so far.
   void addTagUses() {
@@ -346,8 +347,12 @@ private:
   TreeNode* current_ = nullptr;
   TreeNode* pending_ = nullptr;
   TreeNode* finished_ = nullptr;
-  // The attributes of the start tag being read, from its tag; grown, never shrunk.
-  std::vector<AttributeSet::Entry> attrs_;
+  // The attributes of the start tag being read, from its tag; grown, never shrunk. The
+  // entries and their room are kept apart from the vector so that a start tag reads no size
+  // out of it.
+  std::vector<AttributeSet::Entry> attrStore_;
+  AttributeSet::Entry* attrs_;
+  uint32_t attrRoom_;
   // The tags met most recently, each holding a use of its own so that it stays valid while
   // trees are dropped: most elements repeat a tag, and a hit costs no hashing. A tag may sit
   // in either slot of its pair; a new one takes the first and the second is pushed out.
@@ -371,8 +376,22 @@ private:
       return name && word == w && length == n &&
              (n <= 8 || std::memcmp(name->text() + 8, tag + 8, n - 8) == 0);
     }
+    // The entry's tag, of up to 8 bytes, starts at p and ends where a tag ends. An empty
+    // entry (length 0) never matches. The text's padding makes the load safe.
+    bool startsAt(const char* p) const {
+      const size_t n = length;
+      if (n - 1 >= 8) return false;
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      return ((w ^ word) & (~uint64_t{0} >> (64 - 8 * n))) == 0 &&
+             (kClass.v[static_cast<uint8_t>(p[n])] & kTagEnd);
+    }
   };
   CachedTag tagCache_[kCachedTags];
+  // The entry of the last start tag's tag: elements mostly repeat it (a chain of nested
+  // elements, a list of like ones), and a start tag that does is read without scanning its
+  // name or hashing it.
+  CachedTag* lastTag_ = &tagCache_[0];
   // The reader's count of nodes in its region, in the record of the tree being read.
   size_t* regionNodes_ = nullptr;
   // The first position at which the monitor's percentage would rise.
@@ -397,8 +416,8 @@ inline size_t tagSlot(uint64_t word, size_t length) {
   return static_cast<size_t>(((word ^ length) * 0x9E3779B97F4A7C15ull) >> 58);
 }
 
-// A use of the tag's shared name for a new node of the region.
-inline TagName* XmlReader::regionTag(const char* tag, size_t length) {
+// The cache entry holding the tag.
+inline XmlReader::CachedTag& XmlReader::regionTag(const char* tag, size_t length) {
   const uint64_t word = tagWord(tag, length);
   const size_t pair = tagSlot(word, length) & ~size_t{1};
   CachedTag* c = &tagCache_[pair];
@@ -406,8 +425,7 @@ inline TagName* XmlReader::regionTag(const char* tag, size_t length) {
     c = &tagCache_[pair + 1];
     if (!c->holds(word, tag, length)) c = &replaceCachedTag(pair, tag, length, word);
   }
-  ++c->nodes;
-  return c->name;
+  return *c;
 }
 
 XmlReader::CachedTag& XmlReader::replaceCachedTag(size_t pair, const char* tag, size_t length,
@@ -432,16 +450,22 @@ XmlReader::CachedTag& XmlReader::replaceCachedTag(size_t pair, const char* tag, 
 // of the instructions per element.
 [[gnu::always_inline]] inline TreeNode* XmlReader::newElement(const char* tag, size_t length,
                                                               uint32_t attributes, size_t bytes,
-                                                              size_t span) {
+                                                              size_t span, CachedTag* known) {
   // Checked once the tag is read: an offset taken in 32 bits before is not used.
   if (span > kMaxTagSpan || attributes > kMaxTagSpan / 16) throw std::bad_alloc();
   const size_t extra = attributes ? AttributeSet::blockSize(attributes, 0) : 0;
   TreeNode* node = TreeNode::allocateIn(region_, extra);
   if (attributes)
-    node->attributes_.assignInPlace(node->extraBytes(), const_cast<char*>(tag), attrs_.data(),
-                                    attributes, static_cast<uint32_t>(bytes));
-  // An empty tag read from the text leaves the node without one.
-  if (length) node->tag_ = regionTag(tag, length);
+    node->attributes_.assignInPlace(node->extraBytes(), const_cast<char*>(tag), attrs_, attributes,
+                                    static_cast<uint32_t>(bytes));
+  // An empty tag read from the text leaves the node without one. The node is counted as a
+  // use of the tag once it exists.
+  if (length) {
+    CachedTag& c = known ? *known : regionTag(tag, length);
+    ++c.nodes;
+    node->tag_ = c.name;
+    lastTag_ = &c;
+  }
   if (current_) {
     node->tree_ = current_->tree_;
     current_->appendChildLink(node);
@@ -661,6 +685,20 @@ void XmlReader::declaration(char*& p) {
 
 inline char* XmlReader::endTag(char* p) {
   if (progress_) reportPosition(p);
+  // Mostly the name is the open element's tag of up to 8 bytes, followed by '>': a tag holds
+  // no '<', '>' or 0, so the scan would stop at that '>'. The tag's text is readable and zero
+  // for 8 bytes (TagTable), the text's padding makes the load safe.
+  if (current_ && current_->tag_) {
+    const TagName* name = current_->tag_;
+    const size_t n = name->length;
+    uint64_t have, want;
+    std::memcpy(&have, p + 1, 8);
+    std::memcpy(&want, name->text(), 8);
+    if (n - 1 < 8 && ((have ^ want) & (~uint64_t{0} >> (64 - 8 * n))) == 0 && p[1 + n] == '>') {
+      close(current_);
+      return p + n + 2;
+    }
+  }
   p = scanShort<kEndTagStop>(p + 1);
   if (*p == '>')
     ++p;
@@ -675,8 +713,10 @@ inline char* XmlReader::endTag(char* p) {
 // saved and restored six of them for every element, some 3 percent of the instructions.
 [[gnu::always_inline]] inline char* XmlReader::startTag(char* p) {
   char* tag = p;
-  // Quotes stop the scan too, so that a '<' inside the tag is seen on the way.
-  char* scanned = scanShort<kTagEnd | kNameOdd>(p);
+  CachedTag* known = lastTag_->startsAt(p) ? lastTag_ : nullptr;
+  // Quotes stop the scan too, so that a '<' inside the tag is seen on the way. A known tag
+  // holds no '<' and ends where the scan would.
+  char* scanned = known ? p + known->length : scanShort<kTagEnd | kNameOdd>(p);
   char* tagEnd = scanned;
   if (!(classOf(*scanned) & kTagEnd)) {
     bool hasLt = false;
@@ -731,7 +771,11 @@ inline char* XmlReader::endTag(char* p) {
       const auto nameLength = static_cast<uint32_t>(nameEnd - name);
       const auto valueLength = static_cast<uint32_t>(valueEnd - value);
       if (value != nameEnd) moveDown(nameEnd, value, valueLength);
-      if (count == attrs_.size()) attrs_.resize(attrs_.size() * 2);
+      if (count == attrRoom_) {
+        attrStore_.resize(size_t{attrRoom_} * 2);
+        attrs_ = attrStore_.data();
+        attrRoom_ *= 2;
+      }
       attrs_[count++] = {static_cast<uint32_t>(name - tag), nameLength, valueLength};
       bytes += size_t{nameLength} + valueLength;
     }
@@ -742,7 +786,7 @@ inline char* XmlReader::endTag(char* p) {
     }
   }
   TreeNode* node = newElement(tag, static_cast<size_t>(tagEnd - tag), count, bytes,
-                              static_cast<size_t>(p - tag));
+                              static_cast<size_t>(p - tag), known);
   if (*p == '>') ++p;
   if (selfClosing) close(node);
   return p;

@@ -64,6 +64,8 @@ TEST(TreeRegion, ParsedTreesGiveBackTagsRegionsAndBlocks) {
       {"<rg-done/><rg-open><rg-c>", {"rg-done", "rg-open", "rg-c"}},
       {"<?xml version=\"1.0\"?><!DOCTYPE d><rg-open><rg-c a='1'>text", {"rg-open", "rg-c"}},
       {manyTags(), many},
+      // Chains of one tag, whose start and end tags the reader takes in one step.
+      {"<rg-n><rg-n><rg-n a=\"1\">x</rg-n></rg-n><rg-n/></rg-n><rg-n><rg-n>", {"rg-n"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 60));
@@ -88,8 +90,10 @@ TEST(TreeRegion, CountsEachNodesUseOfItsTag) {
     root->firstChild()->setTag("rg-renamed");
     EXPECT_EQ(TagTable::userCount("rg-t0"), 2u);
     EXPECT_EQ(TagTable::userCount("rg-renamed"), 1u);
+    Tree chain = parse("<rg-n><rg-n><rg-n>x</rg-n></rg-n><rg-n/><rg-m><rg-n/></rg-m></rg-n>");
+    EXPECT_EQ(TagTable::userCount("rg-n"), 5u);
   }
-  before.expectRestored({"rg-t0", "rg-t149", "rg-many", "rg-renamed"});
+  before.expectRestored({"rg-t0", "rg-t149", "rg-many", "rg-renamed", "rg-n"});
 }
 
 TEST(TreeRegion, ASmallDocumentTakesLittleMemory) {

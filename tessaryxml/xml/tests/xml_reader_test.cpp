@@ -77,6 +77,29 @@ TEST(XmlReader, ReadsAndWritesTheWayTheComponentDoes) {
       {"<>x</>", "<nothing>x</nothing>\n"},
       // The text ends at its first 0 byte.
       {"<r>abc", "<r>abc</r>\n"},
+      // A start tag repeating the one before it and an end tag naming the open element are
+      // read without scanning their names: a name that only starts like the tag, or goes on
+      // past it, or an end tag of another name reads as any other.
+      {"<a><a>1</a>2</a>", "<a>2<a>1</a>\n</a>\n"},
+      {"<level><levelx>1</levelx></level>", "<level><levelx>1</levelx>\n</level>\n"},
+      {"<levelx><level>1</level></levelx>", "<levelx><level>1</level>\n</levelx>\n"},
+      // Eight bytes are the longest tag read as one word; nine take the usual way.
+      {"<abcdefgh><abcdefgh>1</abcdefgh>2</abcdefgh>",
+       "<abcdefgh>2<abcdefgh>1</abcdefgh>\n</abcdefgh>\n"},
+      {"<abcdefghi><abcdefghi>1</abcdefghi>2</abcdefghi>",
+       "<abcdefghi>2<abcdefghi>1</abcdefghi>\n</abcdefghi>\n"},
+      // The repeated tag ends in every way a tag can.
+      {"<r><a/><a\tk=\"1\"/><a\n>x</a><a>y</a></r>",
+       "<r><a></a>\n<a k=\"1\"></a>\n<a>x</a>\n<a>y</a>\n</r>\n"},
+      // A '<' dropped from the first tag is still there in the second.
+      {"<r><a<b>1</ab><a<b>2</ab></r>", "<r><ab>1</ab>\n<ab>2</ab>\n</r>\n"},
+      // End tags longer or shorter than the open element's tag, or with a blank, close it.
+      {"<r><ab>1</abc>2</r>", "<r>2<ab>1</ab>\n</r>\n"},
+      {"<r><abc>1</ab>2</r>", "<r>2<abc>1</abc>\n</r>\n"},
+      {"<r><a>1</a >2</r>", "<r>2<a>1</a>\n</r>\n"},
+      {"<r><a>1</b>2</r>", "<r>2<a>1</a>\n</r>\n"},
+      // An end tag cut off by the end of the text.
+      {"<r><a>1</a", "<r><a>1</a>\n</r>\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
