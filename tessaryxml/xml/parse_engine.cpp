@@ -308,15 +308,14 @@ public:
   TreeNode* run();
 
 private:
-  enum class Step { Continue, Stop };
-
-  // Each answers the position after the markup, or null when the parse stops there.
+  // Each answers the position after the markup, or null when the parse stops there. The
+  // position goes in and out by value, so that the reader's loop keeps it in a register.
   char* startTag(char* p);
   char* endTag(char* p);
-  void declaration(char*& p);
-  void processingInstruction(char*& p);
-  Step bang(char*& p);
-  void cdata(char*& p);
+  char* declaration(char* p);
+  char* processingInstruction(char* p);
+  char* bang(char* p);
+  char* cdata(char* p);
   void addText(TreeNode* node, char* begin, char* end);
   void close(TreeNode* e) {
     if (!e->parent_) closeRoot(e);
@@ -556,7 +555,7 @@ void XmlReader::reportPosition(char* p) {
   nextReport_ = low;
 }
 
-void XmlReader::cdata(char*& p) {
+char* XmlReader::cdata(char* p) {
   char* begin = p;
   char* close = std::strstr(p, "]]>");
   char* end = close ? close : p + std::strlen(p);
@@ -575,39 +574,37 @@ void XmlReader::cdata(char*& p) {
   char* lt = std::strchr(p, '<');
   p = lt ? lt + 1 : p + std::strlen(p);
   engine_.countSearch(begin, p);
+  return p;
 }
 
-XmlReader::Step XmlReader::bang(char*& p) {
+char* XmlReader::bang(char* p) {
   if (p[1] == '-' && p[2] == '-') {
     char* close = std::strstr(p, "-->");
     engine_.countSearch(p, close ? close + 3 : nullptr);
     if (!close) {
       if (log_) log_->logError("Unclosed comment");
-      return Step::Stop;
+      return nullptr;
     }
-    p = close + 3;
-    return Step::Continue;
+    return close + 3;
   }
   if (startsWithNoCase(p, "!DOCTYPE")) {
     prolog_.appendChar('<');
     engine_.pos_ = p;
     if (!engine_.copyBalanced('<', '>', 1, prolog_) && log_) log_->logError("Failed to parse DTD");
-    p = engine_.pos_;
     prolog_.appendChar('\n');
-    return Step::Continue;
+    return engine_.pos_;
   }
   char* gt = std::strchr(p, '>');
   char* end = gt ? gt + 1 : p + std::strlen(p);
   engine_.countSearch(p, end);
-  p = end;
-  return Step::Continue;
+  return end;
 }
 
-void XmlReader::processingInstruction(char*& p) {
+char* XmlReader::processingInstruction(char* p) {
   // The whole instruction, through its "?>", goes to the prolog; without one nothing does.
   // "?>" holds no letter, so finding it needs no case folding; the bytes go straight from
   // the text to the prolog.
-  if (instructionEndMissing_) return;
+  if (instructionEndMissing_) return p;
   char* close = p;
   // Most instructions are short: their first bytes one by one, the rest 16 at a time.
   for (int i = 0; i < 8 && *close && !(close[0] == '?' && close[1] == '>'); ++i)
@@ -617,7 +614,7 @@ void XmlReader::processingInstruction(char*& p) {
   engine_.countSearch(p, close ? close + 2 : nullptr);
   if (!close) {
     instructionEndMissing_ = true;
-    return;
+    return p;
   }
   close += 2;
   // The '<' before p may already be the 0 that ended a text piece before the instruction.
@@ -629,10 +626,10 @@ void XmlReader::processingInstruction(char*& p) {
   else
     std::memcpy(w + 1, p, static_cast<size_t>(n));
   w[n + 1] = '\n';
-  p = close;
+  return close;
 }
 
-void XmlReader::declaration(char*& p) {
+char* XmlReader::declaration(char* p) {
   char* const start = p;
   char* name = p + 1;
   char* nameEnd = scanUntil<kTagEnd>(name);
@@ -681,6 +678,7 @@ void XmlReader::declaration(char*& p) {
   }
   if (*p == '>') ++p;
   engine_.countSearch(start, p);
+  return p;
 }
 
 inline char* XmlReader::endTag(char* p) {
@@ -810,8 +808,7 @@ TreeNode* XmlReader::run() {
       if (*p == '<') {
         // No text before the tag (the common case between end tags).
         if (p[1] == '!' && std::strncmp(p, "<![CDATA[", 9) == 0) {
-          p += 9;
-          cdata(p);
+          p = cdata(p + 9);
         } else {
           ++p;
         }
@@ -833,14 +830,16 @@ TreeNode* XmlReader::run() {
     if (kind == '/') {
       p = endTag(p);
     } else if (kind == '!') {
-      if (bang(p) == Step::Stop) break;
+      char* next = bang(p);
+      if (!next) break;
+      p = next;
     } else if (kind == '?') {
       // "xml" in any case: setting bit 5 lowers exactly the letters X, M and L to x, m, l.
       if ((p[1] | 0x20) == 'x' && (p[2] | 0x20) == 'm' && (p[3] | 0x20) == 'l' &&
           (classOf(p[4]) & kBlank))
-        declaration(p);
+        p = declaration(p);
       else
-        processingInstruction(p);
+        p = processingInstruction(p);
     } else {
       char* next = startTag(p);
       if (!next) break;

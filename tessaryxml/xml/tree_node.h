@@ -262,14 +262,15 @@ private:
   TreeRegion* region_ = nullptr;
   int32_t refCount_ = 0;
   // The flags packed beside the child count: the reader writes a node for every element,
-  // and its size is most of the memory a parse touches.
+  // and its size is most of the memory a parse touches. The count takes the top bits, so
+  // that adding a child is one addition to the word.
   static constexpr uint32_t kMaxChildren = (1u << 29) - 1;
-  uint32_t childCount_ : 29 = 0;
   uint32_t cdata_ : 1 = 0;
   // Holds something of its own (always for a pool node); counted in tree_->looseNodes.
   mutable uint32_t loose_ : 1 = 1;
   // Has an index of its children beside the tree.
   mutable uint32_t indexed_ : 1 = 0;
+  uint32_t childCount_ : 29 = 0;
 #ifdef TX_POOL_ASAN
   // Bytes that follow the node in its region, poisoned with it once freed.
   uint32_t extraBytes_ = 0;
