@@ -327,8 +327,8 @@ private:
   struct CachedTag;
   // span: the bytes of the start tag read, from its tag; known: the cache entry already found
   // to hold the tag, or null.
-  TreeNode* newElement(const char* tag, size_t length, uint32_t attributes, size_t bytes,
-                       size_t span, CachedTag* known);
+  TreeNode* newElement(const char* tag, size_t length, uint32_t attributes, size_t span,
+                       CachedTag* known);
   CachedTag& regionTag(const char* tag, size_t length);
   CachedTag& replaceCachedTag(size_t pair, const char* tag, size_t length, uint64_t word);
   // Every cached name learns of its nodes' uses so far.
@@ -448,15 +448,14 @@ XmlReader::CachedTag& XmlReader::replaceCachedTag(size_t pair, const char* tag, 
 // tree that holds the region. Inlined into the start tag: as a call it cost a few percent
 // of the instructions per element.
 [[gnu::always_inline]] inline TreeNode* XmlReader::newElement(const char* tag, size_t length,
-                                                              uint32_t attributes, size_t bytes,
-                                                              size_t span, CachedTag* known) {
+                                                              uint32_t attributes, size_t span,
+                                                              CachedTag* known) {
   // Checked once the tag is read: an offset taken in 32 bits before is not used.
   if (span > kMaxTagSpan || attributes > kMaxTagSpan / 16) throw std::bad_alloc();
-  const size_t extra = attributes ? AttributeSet::blockSize(attributes, 0) : 0;
+  const size_t extra = attributes ? AttributeSet::embeddedSize(attributes, 0) : 0;
   TreeNode* node = TreeNode::allocateIn(region_, extra);
   if (attributes)
-    node->attributes_.assignInPlace(node->extraBytes(), const_cast<char*>(tag), attrs_, attributes,
-                                    static_cast<uint32_t>(bytes));
+    node->attributes_.assignInPlace(node->extraBytes(), const_cast<char*>(tag), attrs_, attributes);
   // An empty tag read from the text leaves the node without one. The node is counted as a
   // use of the tag once it exists.
   if (length) {
@@ -738,7 +737,6 @@ inline char* XmlReader::endTag(char* p) {
     p = skipBlanks(p + 1);
   }
   uint32_t count = 0;
-  size_t bytes = 0;
   while (*p && *p != '>') {
     char* name = p;
     char* nameEnd = scanShort<kAttrNameEnd | kNameOdd>(p);
@@ -775,7 +773,6 @@ inline char* XmlReader::endTag(char* p) {
         attrRoom_ *= 2;
       }
       attrs_[count++] = {static_cast<uint32_t>(name - tag), nameLength, valueLength};
-      bytes += size_t{nameLength} + valueLength;
     }
     p = skipBlanks(p);
     if (*p == '/') {
@@ -783,7 +780,7 @@ inline char* XmlReader::endTag(char* p) {
       selfClosing = true;
     }
   }
-  TreeNode* node = newElement(tag, static_cast<size_t>(tagEnd - tag), count, bytes,
+  TreeNode* node = newElement(tag, static_cast<size_t>(tagEnd - tag), count,
                               static_cast<size_t>(p - tag), known);
   if (*p == '>') ++p;
   if (selfClosing) close(node);
