@@ -185,19 +185,25 @@ private:
   friend class XmlReader;
 
   TreeNode() = default;
+  // A region node: every field set by the constructor, so that the flags' word is written
+  // whole, never read back from memory the region has not touched yet.
+  TreeNode(uint32_t regionId, [[maybe_unused]] size_t extra)
+      : regionId_(regionId), loose_(0)
+#ifdef TX_POOL_ASAN
+        ,
+        extraBytes_(static_cast<uint32_t>(extra))
+#endif
+  {
+  }
   ~TreeNode() = default;
   // Default-initialised member by member: zeroing the whole object first costs more.
-  static TreeNode* allocate() { return new (NodePool::allocate(sizeof(TreeNode))) TreeNode; }
+  static TreeNode* allocate() {
+    return new (NodePool::allocate(sizeof(TreeNode))) TreeNode;
+  }
   // A node in the region with extra bytes after it (its embedded attributes), holding
   // nothing of its own.
   static TreeNode* allocateIn(TreeRegion* region, size_t extra) {
-    auto* node = new (region->allocate(sizeof(TreeNode) + extra)) TreeNode;
-    node->regionId_ = region->id();
-#ifdef TX_POOL_ASAN
-    node->extraBytes_ = static_cast<uint32_t>(extra);
-#endif
-    node->loose_ = 0;
-    return node;
+    return new (region->allocate(sizeof(TreeNode) + extra)) TreeNode(region->id(), extra);
   }
   void* extraBytes() {
     return this + 1;
