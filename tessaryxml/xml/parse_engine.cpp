@@ -261,6 +261,11 @@ char* dropBytes(char* begin, char* end, bool onlyDoubleQuotes) {
   return w;
 }
 
+// The low n bytes of a word, for n from 0 to 8: a short tag compared as one word.
+constexpr uint64_t kLowBytes[9] = {0,           0xFF,         0xFFFF,         0xFFFFFF,
+                                   0xFFFFFFFF,  0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF,
+                                   ~uint64_t{0}};
+
 // A start tag's attributes are found by offsets from its tag, in 32 bits.
 constexpr size_t kMaxTagSpan = 0x7FFFFFF0u;
 
@@ -382,8 +387,7 @@ private:
       if (n - 1 >= 8) return false;
       uint64_t w;
       std::memcpy(&w, p, 8);
-      return ((w ^ word) & (~uint64_t{0} >> (64 - 8 * n))) == 0 &&
-             (kClass.v[static_cast<uint8_t>(p[n])] & kTagEnd);
+      return ((w ^ word) & kLowBytes[n]) == 0 && (kClass.v[static_cast<uint8_t>(p[n])] & kTagEnd);
     }
   };
   CachedTag tagCache_[kCachedTags];
@@ -408,7 +412,7 @@ private:
 inline uint64_t tagWord(const char* tag, size_t length) {
   uint64_t word;
   std::memcpy(&word, tag, 8);
-  return length >= 8 ? word : word & ((uint64_t{1} << (length * 8)) - 1);
+  return length >= 8 ? word : word & kLowBytes[length];
 }
 
 inline size_t tagSlot(uint64_t word, size_t length) {
@@ -691,7 +695,7 @@ inline char* XmlReader::endTag(char* p) {
     uint64_t have, want;
     std::memcpy(&have, p + 1, 8);
     std::memcpy(&want, name->text(), 8);
-    if (n - 1 < 8 && ((have ^ want) & (~uint64_t{0} >> (64 - 8 * n))) == 0 && p[1 + n] == '>') {
+    if (n - 1 < 8 && ((have ^ want) & kLowBytes[n]) == 0 && p[1 + n] == '>') {
       close(current_);
       return p + n + 2;
     }
@@ -820,13 +824,16 @@ TreeNode* XmlReader::run() {
         ++p;
       }
     }
-    // Markup: the byte after '<' says which kind.
+    // Markup: the byte after '<' says which kind. Blanks before a start tag's name are
+    // passed over.
     const char kind = *p;
-    p = skipBlanks(p);
-    if (*p == 0) break;
     if (kind == '/') {
       p = endTag(p);
-    } else if (kind == '!') {
+      continue;
+    }
+    if (classOf(kind) & kBlank) p = skipBlanks(p);
+    if (*p == 0) break;
+    if (kind == '!') {
       char* next = bang(p);
       if (!next) break;
       p = next;

@@ -100,6 +100,10 @@ TEST(XmlReader, ReadsAndWritesTheWayTheComponentDoes) {
       {"<r><a>1</b>2</r>", "<r>2<a>1</a>\n</r>\n"},
       // An end tag cut off by the end of the text.
       {"<r><a>1</a", "<r><a>1</a>\n</r>\n"},
+      // Blanks after a '<' are passed over; the byte right after it still says the kind, so
+      // "< !x" is a start tag.
+      {"<r>< a>1</a>\t<\n b/>< !x/></r>", "<r><a>1</a>\n<b></b>\n<!x></!x>\n</r>\n"},
+      {"<r>x<  ", "<r>x</r>\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
