@@ -744,27 +744,36 @@ inline char* XmlReader::endTag(char* p) {
   while (*p && *p != '>') {
     char* name = p;
     char* nameEnd = scanShort<kAttrNameEnd | kNameOdd>(p);
-    if (!(classOf(*nameEnd) & kAttrNameEnd)) {
-      // Quotes and '<' inside a name are dropped from it.
-      nameEnd = scanUntil<kAttrNameEnd>(nameEnd);
-      p = skipBlanks(nameEnd);
-      nameEnd = dropBytes(name, nameEnd, false);
+    char* value = nameEnd + 2;
+    char* valueEnd;
+    // The usual shape, name="value" with no entity in the value, is read in one step; any
+    // other takes the steps below from the name's end.
+    if (nameEnd[0] == '=' && nameEnd[1] == '"' &&
+        *(valueEnd = scanMixed<kDoubleStop>(value, '"', '&')) == '"') {
+      p = valueEnd + 1;
     } else {
-      p = skipBlanks(nameEnd);
-    }
-    char* value = p;
-    char* valueEnd = p;
-    if (*p == '=') {
-      p = skipBlanks(p + 1);
-      if (*p == '"' || *p == '\'') {
-        const char quote = *p++;
-        value = p;
-        p = readQuoted(p, quote, &valueEnd);
+      if (!(classOf(*nameEnd) & kAttrNameEnd)) {
+        // Quotes and '<' inside a name are dropped from it.
+        nameEnd = scanUntil<kAttrNameEnd>(nameEnd);
+        p = skipBlanks(nameEnd);
+        nameEnd = dropBytes(name, nameEnd, false);
       } else {
-        value = p;
-        p = readValue<kQuoteStop>(p, &valueEnd);
+        p = skipBlanks(nameEnd);
       }
-      if (*p == '"' || *p == '\'') ++p;
+      value = p;
+      valueEnd = p;
+      if (*p == '=') {
+        p = skipBlanks(p + 1);
+        if (*p == '"' || *p == '\'') {
+          const char quote = *p++;
+          value = p;
+          p = readQuoted(p, quote, &valueEnd);
+        } else {
+          value = p;
+          p = readValue<kQuoteStop>(p, &valueEnd);
+        }
+        if (*p == '"' || *p == '\'') ++p;
+      }
     }
     if (nameEnd > name) {
       // The value moves down to follow its name, and both stay in the text.

@@ -62,6 +62,11 @@ TEST(XmlReader, ReadsAndWritesTheWayTheComponentDoes) {
        "<r a=\"say &quot;hi&quot;\" b=\"it's\" c=\"x y z=\" w=\"\"></r>\n"},
       {"<r dup=\"1\" dup=\"2\" flag k = \"v\" />",
        "<r dup=\"1\" dup=\"2\" flag=\"\" k=\"v\"></r>\n"},
+      // Values with entities or a lone '&', an empty value, a nameless one, and a value cut
+      // off by the end of the text.
+      {"<r a=\"x &amp; y\" b=\"&lt;1&gt;\" c=\"a&b\" =\"v\" d=\"\"/>",
+       "<r a=\"x &amp; y\" b=\"&lt;1>\" c=\"a&amp;b\" d=\"\"></r>\n"},
+      {"<r a=\"12", "<r a=\"12\"></r>\n"},
       // Names run to their first ending byte wherever it lies, past digits, '-', '.', ':'
       // and bytes above ASCII, and the bytes dropped from them are found as far in.
       {"<ns:a-long.element-name:0123456789 an.attribute-name:with-0123456789=\"v\"/>",
