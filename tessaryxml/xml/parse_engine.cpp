@@ -270,9 +270,18 @@ constexpr uint64_t kLowBytes[9] = {0,           0xFF,         0xFFFF,         0x
 constexpr size_t kMaxTagSpan = 0x7FFFFFF0u;
 
 // Moves n bytes down to an overlapping place: a short value in one or two wide copies that
-// read before they write.
-inline void moveDown(char* to, const char* from, uint32_t n) {
-  if (n <= 16)
+// read before they write. The bytes from to up to end are read already and free to spill
+// over, so a value that fits a word with them moves as that one word.
+inline void moveDown(char* to, const char* from, uint32_t n, const char* end) {
+  if (n <= 4 && to + 4 <= end) {
+    uint32_t word;
+    std::memcpy(&word, from, 4);
+    std::memcpy(to, &word, 4);
+  } else if (n <= 8 && to + 8 <= end) {
+    uint64_t word;
+    std::memcpy(&word, from, 8);
+    std::memcpy(to, &word, 8);
+  } else if (n <= 16)
     attribute_detail::copyBytes(to, from, n);
   else
     std::memmove(to, from, n);
@@ -776,10 +785,11 @@ inline char* XmlReader::endTag(char* p) {
       }
     }
     if (nameEnd > name) {
-      // The value moves down to follow its name, and both stay in the text.
+      // The value moves down to follow its name, and both stay in the text; the bytes up to
+      // p are read.
       const auto nameLength = static_cast<uint32_t>(nameEnd - name);
       const auto valueLength = static_cast<uint32_t>(valueEnd - value);
-      if (value != nameEnd) moveDown(nameEnd, value, valueLength);
+      if (value != nameEnd) moveDown(nameEnd, value, valueLength, p);
       if (count == attrRoom_) {
         attrStore_.resize(size_t{attrRoom_} * 2);
         attrs_ = attrStore_.data();

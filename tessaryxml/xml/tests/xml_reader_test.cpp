@@ -67,6 +67,12 @@ TEST(XmlReader, ReadsAndWritesTheWayTheComponentDoes) {
       {"<r a=\"x &amp; y\" b=\"&lt;1&gt;\" c=\"a&b\" =\"v\" d=\"\"/>",
        "<r a=\"x &amp; y\" b=\"&lt;1>\" c=\"a&amp;b\" d=\"\"></r>\n"},
       {"<r a=\"12", "<r a=\"12\"></r>\n"},
+      // Values of every short length moved next to their names, with the next attribute
+      // right behind the closing quote or further away.
+      {"<r a=\"1\"b=\"22\"c=\"333\"d=\"4444\"e=\"55555\"f=\"666666\"g=\"7777777\"h=\"88888888\""
+       "i=\"999999999\"j = '0123456789abcdefg'k=\"\"l=\"x\"/>",
+       "<r a=\"1\" b=\"22\" c=\"333\" d=\"4444\" e=\"55555\" f=\"666666\" g=\"7777777\" "
+       "h=\"88888888\" i=\"999999999\" j=\"0123456789abcdefg\" k=\"\" l=\"x\"></r>\n"},
       // Names run to their first ending byte wherever it lies, past digits, '-', '.', ':'
       // and bytes above ASCII, and the bytes dropped from them are found as far in.
       {"<ns:a-long.element-name:0123456789 an.attribute-name:with-0123456789=\"v\"/>",
