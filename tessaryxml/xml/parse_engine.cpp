@@ -812,7 +812,8 @@ inline char* XmlReader::endTag(char* p) {
 
 TreeNode* XmlReader::run() {
   char* p = engine_.pos_;
-  while (*p) {
+  // Each way through ends the loop at the text's 0 byte by itself.
+  for (;;) {
     if (!current_) {
       // Outside the root: text is ignored up to the next tag.
       p = skipBlanks(p);
