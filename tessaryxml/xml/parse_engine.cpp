@@ -330,6 +330,11 @@ private:
   char* processingInstruction(char* p);
   char* bang(char* p);
   char* cdata(char* p);
+  // An attribute of any shape from its name's end on (the name starting at name): its name's
+  // end (bytes dropped from it), its decoded value, and the position after it. Out of line:
+  // the usual shape is read in the start tag's loop, which keeps its registers for it.
+  [[gnu::noinline]] static char* readAttribute(char* name, char** nameEnd, char** value,
+                                               char** valueEnd);
   void addText(TreeNode* node, char* begin, char* end);
   void close(TreeNode* e) {
     if (!e->parent_) closeRoot(e);
@@ -693,6 +698,33 @@ char* XmlReader::declaration(char* p) {
   return p;
 }
 
+char* XmlReader::readAttribute(char* name, char** nameEnd, char** value, char** valueEnd) {
+  char* p;
+  if (!(classOf(**nameEnd) & kAttrNameEnd)) {
+    // Quotes and '<' inside a name are dropped from it.
+    char* end = scanUntil<kAttrNameEnd>(*nameEnd);
+    p = skipBlanks(end);
+    *nameEnd = dropBytes(name, end, false);
+  } else {
+    p = skipBlanks(*nameEnd);
+  }
+  *value = p;
+  *valueEnd = p;
+  if (*p == '=') {
+    p = skipBlanks(p + 1);
+    if (*p == '"' || *p == '\'') {
+      const char quote = *p++;
+      *value = p;
+      p = readQuoted(p, quote, valueEnd);
+    } else {
+      *value = p;
+      p = readValue<kQuoteStop>(p, valueEnd);
+    }
+    if (*p == '"' || *p == '\'') ++p;
+  }
+  return p;
+}
+
 inline char* XmlReader::endTag(char* p) {
   if (progress_) reportPosition(p);
   // Mostly the name is the open element's tag of up to 8 bytes, followed by '>': a tag holds
@@ -761,28 +793,7 @@ inline char* XmlReader::endTag(char* p) {
         *(valueEnd = scanMixed<kDoubleStop>(value, '"', '&')) == '"') {
       p = valueEnd + 1;
     } else {
-      if (!(classOf(*nameEnd) & kAttrNameEnd)) {
-        // Quotes and '<' inside a name are dropped from it.
-        nameEnd = scanUntil<kAttrNameEnd>(nameEnd);
-        p = skipBlanks(nameEnd);
-        nameEnd = dropBytes(name, nameEnd, false);
-      } else {
-        p = skipBlanks(nameEnd);
-      }
-      value = p;
-      valueEnd = p;
-      if (*p == '=') {
-        p = skipBlanks(p + 1);
-        if (*p == '"' || *p == '\'') {
-          const char quote = *p++;
-          value = p;
-          p = readQuoted(p, quote, &valueEnd);
-        } else {
-          value = p;
-          p = readValue<kQuoteStop>(p, &valueEnd);
-        }
-        if (*p == '"' || *p == '\'') ++p;
-      }
+      p = readAttribute(name, &nameEnd, &value, &valueEnd);
     }
     if (nameEnd > name) {
       // The value moves down to follow its name, and both stay in the text; the bytes up to
