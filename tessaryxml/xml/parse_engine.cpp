@@ -26,15 +26,16 @@ namespace tessaryxml {
 namespace {
 
 enum : uint16_t {
-  kBlank = 1,        // blank, tab, CR, LF
-  kTagEnd = 2,       // ends a tag or a processing instruction's name: blanks / > and 0
-  kAttrNameEnd = 4,  // ends an attribute name: blanks = / > and 0
-  kDeclNameEnd = 8,  // ends a declaration attribute name: blanks = ? > and 0
-  kNameOdd = 16,     // dropped from attribute names: " ' <
-  kQuoteStop = 32,   // ends an unquoted attribute value: " ' & and 0
-  kDoubleStop = 64,  // ends a piece of a value in double quotes: " & and 0
-  kSingleStop = 128, // ends a piece of a value in single quotes: ' & and 0
-  kEndTagStop = 256, // ends an end tag: > < and 0
+  kBlank = 1,         // blank, tab, CR, LF
+  kTagEnd = 2,        // ends a tag or a processing instruction's name: blanks / > and 0
+  kAttrNameEnd = 4,   // ends an attribute name: blanks = / > and 0
+  kDeclNameEnd = 8,   // ends a declaration attribute name: blanks = ? > and 0
+  kNameOdd = 16,      // dropped from attribute names: " ' <
+  kQuoteStop = 32,    // ends an unquoted attribute value: " ' & and 0
+  kDoubleStop = 64,   // ends a piece of a value in double quotes: " & and 0
+  kSingleStop = 128,  // ends a piece of a value in single quotes: ' & and 0
+  kEndTagStop = 256,  // ends an end tag: > < and 0
+  kOtherMarkup = 512, // after '<', other than a start tag's name: blanks ! ? / and 0
 };
 
 constexpr auto kClass = [] {
@@ -55,6 +56,7 @@ constexpr auto kClass = [] {
   set("\"&", kDoubleStop, true);
   set("'&", kSingleStop, true);
   set("><", kEndTagStop, true);
+  set(" \t\r\n!?/", kOtherMarkup, true);
   return t;
 }();
 
@@ -862,24 +864,29 @@ TreeNode* XmlReader::run() {
       p = endTag(p);
       continue;
     }
-    if (classOf(kind) & kBlank) p = skipBlanks(p);
-    if (*p == 0) break;
-    if (kind == '!') {
-      char* next = bang(p);
-      if (!next) break;
-      p = next;
-    } else if (kind == '?') {
-      // "xml" in any case: setting bit 5 lowers exactly the letters X, M and L to x, m, l.
-      if ((p[1] | 0x20) == 'x' && (p[2] | 0x20) == 'm' && (p[3] | 0x20) == 'l' &&
-          (classOf(p[4]) & kBlank))
-        p = declaration(p);
-      else
-        p = processingInstruction(p);
-    } else {
-      char* next = startTag(p);
-      if (!next) break;
-      p = next;
+    // A start tag's name comes right after the '<' mostly: one test for all the others.
+    if (classOf(kind) & kOtherMarkup) {
+      if (classOf(kind) & kBlank) p = skipBlanks(p);
+      if (*p == 0) break;
+      if (kind == '!') {
+        char* next = bang(p);
+        if (!next) break;
+        p = next;
+        continue;
+      }
+      if (kind == '?') {
+        // "xml" in any case: setting bit 5 lowers exactly the letters X, M and L to x, m, l.
+        if ((p[1] | 0x20) == 'x' && (p[2] | 0x20) == 'm' && (p[3] | 0x20) == 'l' &&
+            (classOf(p[4]) & kBlank))
+          p = declaration(p);
+        else
+          p = processingInstruction(p);
+        continue;
+      }
     }
+    char* next = startTag(p);
+    if (!next) break;
+    p = next;
   }
   engine_.pos_ = p;
 
