@@ -790,7 +790,7 @@ inline char* XmlReader::endTag(char* p) {
     char* value = nameEnd + 2;
     char* valueEnd;
     // The usual shape, name="value" with no entity in the value, is read in one step; any
-    // other takes the steps below from the name's end.
+    // other is read by readAttribute from the name's end.
     if (nameEnd[0] == '=' && nameEnd[1] == '"' &&
         *(valueEnd = scanMixed<kDoubleStop>(value, '"', '&')) == '"') {
       p = valueEnd + 1;
