@@ -102,6 +102,17 @@ void AttributeSet::copyPacked(const Block* from, Block* to) {
   own(to)->bytesUsed = at;
 }
 
+AttributeSet::OwnHeader* AttributeSet::newOwnBlock(uint32_t count, uint32_t used, uint32_t entryCap,
+                                                   uint32_t byteCap) {
+  auto* h = static_cast<OwnHeader*>(NodePool::allocate(blockSize(entryCap, byteCap)));
+  h->head.count = count;
+  h->head.embedded = 0;
+  h->bytesUsed = used;
+  h->entryCapacity = entryCap;
+  h->byteCapacity = byteCap;
+  return h;
+}
+
 void AttributeSet::reserve(uint32_t attributes, uint32_t bytes) {
   // An embedded block has no room to grow.
   const OwnHeader* mine = block_ && !block_->embedded ? own(block_) : nullptr;
@@ -117,12 +128,7 @@ void AttributeSet::reserve(uint32_t attributes, uint32_t bytes) {
     entryCap = checked(std::max<size_t>(entryCap, size_t{mine->entryCapacity} * 2));
     byteCap = checked(std::max<size_t>(byteCap, size_t{mine->byteCapacity} * 2));
   }
-  auto* fresh = static_cast<OwnHeader*>(NodePool::allocate(blockSize(entryCap, byteCap)));
-  fresh->head.count = count;
-  fresh->head.embedded = 0;
-  fresh->bytesUsed = used;
-  fresh->entryCapacity = entryCap;
-  fresh->byteCapacity = byteCap;
+  OwnHeader* fresh = newOwnBlock(count, used, entryCap, byteCap);
   if (block_) {
     copyPacked(block_, &fresh->head);
     clear();
@@ -134,14 +140,7 @@ void AttributeSet::assign(const Piece* pieces, uint32_t count, uint32_t bytes) {
   clear();
   if (count == 0) return;
   if (bytes > 0x7FFFFFFFu) throw std::bad_alloc();
-  auto* h = static_cast<OwnHeader*>(NodePool::allocate(blockSize(count, bytes)));
-  // The header's fields are each written once: a bit set later in memory just written
-  // (or not yet read) would read it back first.
-  h->head.count = count;
-  h->head.embedded = 0;
-  h->bytesUsed = bytes;
-  h->entryCapacity = count;
-  h->byteCapacity = bytes;
+  OwnHeader* h = newOwnBlock(count, bytes, count, bytes);
   auto* entries = reinterpret_cast<Entry*>(h + 1);
   fillEntries(entries, reinterpret_cast<char*>(entries + count), pieces, count);
   block_ = &h->head;

@@ -200,6 +200,9 @@ private:
   static const EmbeddedHeader* embeddedOf(const Block* b) {
     return reinterpret_cast<const EmbeddedHeader*>(b);
   }
+  // A block of the set's own, its header's fields each written once: a bit set later in
+  // memory just written (or not yet read) would read it back first.
+  static OwnHeader* newOwnBlock(uint32_t count, uint32_t used, uint32_t entryCap, uint32_t byteCap);
   // Writes the entries and copies the names and values packed from out.
   static void fillEntries(Entry* e, char* out, const Piece* pieces, uint32_t count);
   // Frees a block of the set's own.
