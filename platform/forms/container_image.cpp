@@ -790,8 +790,11 @@ bool ContainerImpl::paintSwatch(QPainter& painter, QWidget* w, QPoint at,
     for (const QRect& part : direct.writable) {
       const QRect covered = part & place;
       if (covered.isEmpty()) continue;
-      for (const QRect& rect : swatchInside)
-        fillRows(bits, stride, rect.translated(place.topLeft()) & covered, colour);
+      const bool whole = covered == place;
+      for (const QRect& rect : swatchInside) {
+        const QRect at = rect.translated(place.topLeft());
+        fillRows(bits, stride, whole ? at : at & covered, colour);
+      }
     }
     return true;
   }
