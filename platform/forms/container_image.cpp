@@ -767,20 +767,34 @@ bool ContainerImpl::paintSwatch(QPainter& painter, QWidget* w, QPoint at,
   // The hexagon swatches take a colour on every change of the current colour;
   // a region made a clip each time cost more than blending this picture,
   // whose pixels are the colour's inside the region and untouched outside.
-  if (persistent || hasLayer || !light.empty() || !owner->GetPicture().empty()) return false;
+  if (persistent || hasLayer || !light.empty()) return false;
+  // A box showing its picture (a round button beside the swatches) is drawn
+  // so only where its pixels can be written straight.
+  const Picture& picture = owner->GetPicture();
+  const bool pictured = !picture.empty();
+  if (pictured && (!direct.image || picture.bitCount() != 32 || picture.bitmap()->bottomUp()))
+    return false;
   if (wholeScaleOf(painter) != 1 || !painter.paintEngine() ||
       painter.paintEngine()->type() != QPaintEngine::Raster ||
       painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
       painter.deviceTransform().type() > QTransform::TxTranslate || !fineMaskOf(w).isEmpty())
     return false;
   const QRegion region = w->mask();
-  const QRgb colour = 0xFF000000u | displayRgb(owner->BackColor());
   if (swatchSize != w->size() || swatchRegion != region) {
     swatchSize = w->size();
     swatchRegion = region;
     swatchInside = region & QRect(QPoint(0, 0), swatchSize);
     swatch = QImage();
   }
+  if (pictured) {
+    // Its picture and back colour where the paint covers its region.
+    const QPoint origin = at + direct.origin;
+    const DirectPixels inside{direct.image, origin,
+                              swatchInside.translated(origin) & direct.writable};
+    paintPlain(painter, QRegion(), &inside);
+    return true;
+  }
+  const QRgb colour = 0xFF000000u | displayRgb(owner->BackColor());
   if (direct.image) {
     // The region's pixels take the colour where the paint covers them, the
     // rest stays as it is.

@@ -231,10 +231,11 @@ struct ContainerImpl : gdi::detail::Canvas {
   QRegion swatchRegion;
   QRegion swatchInside; // the region inside the box
   QRgb swatchColour = 0;
-  // Draws the box, whose widget is w, at `at` as that picture, where that
-  // gives the pixels clipping to its region and filling does; false where
-  // it does not (a picture, a drawing or controls in it, device pixels finer
-  // than its pixels), and nothing drawn.
+  // Draws the box, whose widget is w, at `at` as that picture, or straight
+  // into `direct`'s pixels inside its region (a picture it shows as well),
+  // where that gives the pixels clipping to its region and filling does;
+  // false where it does not (a picture it cannot write straight, a drawing or
+  // controls in it, device pixels finer than its pixels), and nothing drawn.
   bool paintSwatch(QPainter& painter, QWidget* w, QPoint at, const DirectPixels& direct);
   // The container's image, its windowless controls and its shaped boxes over
   // the area: all a paint event of its widget draws.
