@@ -467,6 +467,45 @@ TEST(Repaint, ASwatchUnderAWindowedBoxTakesItsColourAroundTheBoxAlone) {
   }
 }
 
+// A round button beside the swatches: a box with a region showing a picture
+// smaller than itself, its back colour around the picture.
+TEST(Repaint, ABoxWithARegionAndAPictureShowsThemInsideItsRegionAlone) {
+  Swatches f;
+  PictureBox source(f, "Picture6");
+  source.setPixelGeometry(0, 0, 20, 16);
+  source.setAutoRedraw(true);
+  source.Line({0, 0}, Step(20, 16), 0xFF00FF, BF);
+  source.setVisible(false);
+  PictureBox button(f, "Picture7");
+  button.setPixelGeometry(90, 110, 40, 32);
+  button.setBackColor(0x00FF00);
+  button.setPicture(source.Image());
+  shapeAsHexagon(button);
+  // The caption's rectangle meets the button's: each new caption repaints
+  // the form over part of the button's rectangle, inside its region and out.
+  const QRect captionRect(10, 120, 100, 16);
+  for (const char* caption : {"Triad", "Analogous", "x"}) {
+    SCOPED_TRACE(caption);
+    f.caption.setCaption(caption);
+    const Snapshot screen = onScreen(f);
+    EXPECT_EQ(screen, grab(f));
+    const QRegion region = button.widget()->mask();
+    int wrong = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const QPoint at(90 + x, 110 + y);
+        // Outside its region the caption's rectangle shows the form (the
+        // caption's text ends further left).
+        const QRgb want = region.contains(QPoint(x, y))
+                              ? (x < 20 && y < 16 ? rgbOf(0xFF00FF) : rgbOf(0x00FF00))
+                          : captionRect.contains(at) ? rgbOf(0x404040)
+                                                     : screen.pixel(at.x(), at.y());
+        wrong += screen.pixel(at.x(), at.y()) != want;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST(Repaint, BoxesWithRegionsAreRepaintedByTheirContainerAsOneRectangle) {
   Swatches f;
   processEvents();
