@@ -6,8 +6,8 @@
 //   bench_zip [--runs N] [--only ours] [inflate] [deflate] [crc]
 //
 // Names pick the groups to run (all by default); --runs sets how many timed runs each side
-// gets (rounds; best counts); --only ours skips the peers, so that an instruction count under
-// callgrind sees our code alone.
+// gets (rounds; best counts; by default 15 for inflate, 5 for CRC-32, at most 3 for deflate);
+// --only ours skips the peers, so that an instruction count under callgrind sees our code alone.
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -34,7 +34,7 @@ namespace {
 constexpr size_t kHalf = 32u << 20;
 
 struct Options {
-  int runs = 5;
+  int runs = 0; // 0: each group's own number of rounds
   bool peers = true;
 };
 Options options;
@@ -140,9 +140,17 @@ template <class Fn> double peerSeconds(int runs, Fn fn) {
   return options.peers ? bench::bestSeconds(runs, fn) : 1.0;
 }
 
+// Rounds of a group: --runs when given, else the group's own number.
+int rounds(int groupDefault) {
+  return options.runs > 0 ? options.runs : groupDefault;
+}
+
 // Each side decodes straight into a buffer made before the timed runs: ours into the room
 // its sink lends, the peers into the buffer they are given. Our inflater is made once and
-// started anew for each run (setSink), as the peers' decoders are made once.
+// started anew for each run (setSink), as the peers' decoders are made once. A text run
+// takes about 10 ms, so that the best of 5 rounds on a shared machine still varied by a fifth
+// from one run of the benchmark to the next, for both sides; the best of 15 holds within a
+// few percent.
 void benchInflate(const char* name, const Bytes& plain) {
   const Bytes packed = zlibDeflate(plain, 6);
   FlatSink sink(plain.size());
@@ -177,7 +185,7 @@ void benchInflate(const char* name, const Bytes& plain) {
       bench::keep(ldSize);
     });
   }
-  const std::vector<double> best = bench::bestInterleaved(options.runs, sides);
+  const std::vector<double> best = bench::bestInterleaved(rounds(15), sides);
   libdeflate_free_decompressor(d);
   if (!ended || sink.used != plain.size() ||
       std::memcmp(sink.out.data(), plain.data(), plain.size()) != 0) {
@@ -198,7 +206,7 @@ void benchInflate(const char* name, const Bytes& plain) {
 // against zlib called directly with the same settings; both make their output buffer in the
 // timed run, and both outputs must be the same bytes.
 void benchDeflate(const char* name, const Bytes& plain) {
-  const int runs = std::min(options.runs, 3);
+  const int runs = std::min(rounds(3), 3);
   DataBuffer ours;
   Bytes theirs;
   std::vector<std::function<void()>> sides = {[&] {
@@ -233,27 +241,27 @@ void benchCrc(const Bytes& data) {
       };
     };
     const std::vector<double> best = bench::bestInterleaved(
-        options.runs, {run([&] {
-                         ZipCRC crc;
-                         crc.begin();
-                         crc.update(data.data(), size);
-                         ours = crc.result();
-                         bench::keep(ours);
-                       }),
-                       run([&] {
-                         zlibCrc = crc32(0, data.data(), static_cast<uInt>(size));
-                         bench::keep(zlibCrc);
-                       }),
-                       run([&] {
-                         ldCrc = libdeflate_crc32(0, data.data(), size);
-                         bench::keep(ldCrc);
-                       }),
-                       run([&] {
-                         // The path every processor has, which the folding path replaces
-                         // where it can.
-                         tables = ~ZipCRC::updateByTables(0xFFFFFFFFu, data.data(), size);
-                         bench::keep(tables);
-                       })});
+        rounds(5), {run([&] {
+                      ZipCRC crc;
+                      crc.begin();
+                      crc.update(data.data(), size);
+                      ours = crc.result();
+                      bench::keep(ours);
+                    }),
+                    run([&] {
+                      zlibCrc = crc32(0, data.data(), static_cast<uInt>(size));
+                      bench::keep(zlibCrc);
+                    }),
+                    run([&] {
+                      ldCrc = libdeflate_crc32(0, data.data(), size);
+                      bench::keep(ldCrc);
+                    }),
+                    run([&] {
+                      // The path every processor has, which the folding path replaces
+                      // where it can.
+                      tables = ~ZipCRC::updateByTables(0xFFFFFFFFu, data.data(), size);
+                      bench::keep(tables);
+                    })});
     if (ours != zlibCrc || ours != ldCrc || ours != tables) {
       std::printf("crc-32 of %zu bytes: ours and the peers differ\n", size);
       std::exit(1);
