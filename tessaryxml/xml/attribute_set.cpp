@@ -66,7 +66,8 @@ template <class Out> void serializeSet(const AttributeSet& set, Out& out) {
 } // namespace
 
 void AttributeSet::releaseBlock() noexcept {
-  NodePool::release(block_, blockSize(block_->room.entryCapacity, block_->room.byteCapacity));
+  const OwnHeader* h = own(block_);
+  NodePool::release(block_, blockSize(h->entryCapacity, h->byteCapacity));
   block_ = nullptr;
 }
 
@@ -74,7 +75,7 @@ void AttributeSet::ownBlock() {
   if (!block_ || !block_->embedded) return;
   // A block exactly the embedded one's size; grown later like any other.
   const uint32_t count = block_->count;
-  const uint32_t used = block_->bytesUsed;
+  const uint32_t used = block_->bytesUsed();
   Block* embedded = block_;
   block_ = nullptr;
   try {
@@ -98,44 +99,52 @@ void AttributeSet::copyPacked(const Block* from, Block* to) {
     at += n;
   }
   to->count = from->count;
-  to->bytesUsed = at;
+  own(to)->bytesUsed = at;
 }
 
 void AttributeSet::reserve(uint32_t attributes, uint32_t bytes) {
   // An embedded block has no room to grow.
-  const bool own = block_ && !block_->embedded;
-  const uint32_t haveEntries = own ? block_->room.entryCapacity - block_->count : 0;
-  const uint32_t haveBytes = own ? block_->room.byteCapacity - block_->bytesUsed : 0;
-  if (own && haveEntries >= attributes && haveBytes >= bytes) return;
+  const OwnHeader* mine = block_ && !block_->embedded ? own(block_) : nullptr;
+  const uint32_t haveEntries = mine ? mine->entryCapacity - block_->count : 0;
+  const uint32_t haveBytes = mine ? mine->byteCapacity - mine->bytesUsed : 0;
+  if (mine && haveEntries >= attributes && haveBytes >= bytes) return;
   const uint32_t count = block_ ? block_->count : 0;
-  const uint32_t used = block_ ? block_->bytesUsed : 0;
+  const uint32_t used = block_ ? block_->bytesUsed() : 0;
   uint32_t entryCap = checked(size_t{count} + attributes);
   uint32_t byteCap = checked(size_t{used} + bytes);
-  if (own) {
+  if (mine) {
     // Grow geometrically so that adding attributes one by one stays linear.
-    entryCap = checked(std::max<size_t>(entryCap, size_t{block_->room.entryCapacity} * 2));
-    byteCap = checked(std::max<size_t>(byteCap, size_t{block_->room.byteCapacity} * 2));
+    entryCap = checked(std::max<size_t>(entryCap, size_t{mine->entryCapacity} * 2));
+    byteCap = checked(std::max<size_t>(byteCap, size_t{mine->byteCapacity} * 2));
   }
-  auto* fresh = static_cast<Block*>(NodePool::allocate(blockSize(entryCap, byteCap)));
-  fresh->count = count;
-  fresh->embedded = 0;
+  auto* fresh = static_cast<OwnHeader*>(NodePool::allocate(blockSize(entryCap, byteCap)));
+  fresh->head.count = count;
+  fresh->head.embedded = 0;
   fresh->bytesUsed = used;
-  fresh->room.entryCapacity = entryCap;
-  fresh->room.byteCapacity = byteCap;
+  fresh->entryCapacity = entryCap;
+  fresh->byteCapacity = byteCap;
   if (block_) {
-    copyPacked(block_, fresh);
+    copyPacked(block_, &fresh->head);
     clear();
   }
-  block_ = fresh;
+  block_ = &fresh->head;
 }
 
 void AttributeSet::assign(const Piece* pieces, uint32_t count, uint32_t bytes) {
   clear();
   if (count == 0) return;
   if (bytes > 0x7FFFFFFFu) throw std::bad_alloc();
-  auto* b = static_cast<Block*>(NodePool::allocate(blockSize(count, bytes)));
-  fillBlock(b, pieces, count, bytes, false);
-  block_ = b;
+  auto* h = static_cast<OwnHeader*>(NodePool::allocate(blockSize(count, bytes)));
+  // The header's fields are each written once: a bit set later in memory just written
+  // (or not yet read) would read it back first.
+  h->head.count = count;
+  h->head.embedded = 0;
+  h->bytesUsed = bytes;
+  h->entryCapacity = count;
+  h->byteCapacity = bytes;
+  auto* entries = reinterpret_cast<Entry*>(h + 1);
+  fillEntries(entries, reinterpret_cast<char*>(entries + count), pieces, count);
+  block_ = &h->head;
 }
 
 void AttributeSet::add(const char* name, const char* value) {
@@ -145,14 +154,15 @@ void AttributeSet::add(const char* name, const char* value) {
 void AttributeSet::add(std::string_view name, std::string_view value) {
   if (name.empty()) return;
   reserve(1, checked(name.size() + value.size()));
+  OwnHeader* h = own(block_);
   Entry& e = block_->entries()[block_->count++];
-  e.offset = block_->bytesUsed;
+  e.offset = h->bytesUsed;
   e.nameLength = static_cast<uint32_t>(name.size());
   e.valueLength = static_cast<uint32_t>(value.size());
   char* at = block_->bytes() + e.offset;
   std::memcpy(at, name.data(), name.size());
   if (!value.empty()) std::memcpy(at + name.size(), value.data(), value.size());
-  block_->bytesUsed += e.nameLength + e.valueLength;
+  h->bytesUsed += e.nameLength + e.valueLength;
 }
 
 void AttributeSet::remove(const char* name) {
@@ -175,7 +185,8 @@ void AttributeSet::remove(std::string_view name) {
     write += n;
   }
   block_->count = kept;
-  block_->bytesUsed = write;
+  // An embedded block counts its bytes from its entries.
+  if (!block_->embedded) own(block_)->bytesUsed = write;
 }
 
 int AttributeSet::count() const {

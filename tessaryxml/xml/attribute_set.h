@@ -107,36 +107,42 @@ public:
     uint32_t valueLength;
   };
   void assign(const Piece* pieces, uint32_t count, uint32_t bytes);
-  // The bytes a block for count attributes holding bytes bytes takes.
+  // The bytes a block of the set's own for count attributes holding bytes bytes takes.
   static size_t blockSize(uint32_t count, uint32_t bytes) {
-    return sizeof(Block) + size_t{count} * sizeof(Entry) + bytes;
+    return sizeof(OwnHeader) + size_t{count} * sizeof(Entry) + bytes;
   }
-  // The same as assign, with the block built in memory of blockSize(count, bytes) bytes that
-  // the caller owns and keeps for as long as this set lives.
-  void assignEmbedded(void* memory, const Piece* pieces, uint32_t count, uint32_t bytes) {
+  // The bytes an embedded block takes: its header is smaller.
+  static size_t embeddedSize(uint32_t count, uint32_t bytes) {
+    return sizeof(EmbeddedHeader) + size_t{count} * sizeof(Entry) + bytes;
+  }
+  // The same as assign, with the block built in memory of embeddedSize(count, bytes) bytes,
+  // 8-byte aligned, that the caller owns and keeps for as long as this set lives.
+  void assignEmbedded(void* memory, const Piece* pieces, uint32_t count) {
     clear();
     if (count == 0) return;
-    auto* b = static_cast<Block*>(memory);
-    fillBlock(b, pieces, count, bytes, true);
-    block_ = b;
+    auto* h = static_cast<EmbeddedHeader*>(memory);
+    char* const tableEnd = reinterpret_cast<char*>(h + 1) + size_t{count} * sizeof(Entry);
+    h->head.count = count;
+    h->head.embedded = 1;
+    h->setBase(tableEnd);
+    fillEntries(reinterpret_cast<Entry*>(h + 1), tableEnd, pieces, count);
+    block_ = &h->head;
   }
   // The same with the bytes left where they stand: each entry's name and value lie at its
   // offset from base, which must stay valid and unchanged by anyone else while this set
-  // lives (the set may rewrite them in place). memory holds blockSize(count, 0) bytes.
-  void assignInPlace(void* memory, char* base, const Entry* entries, uint32_t count,
-                     uint32_t bytes) {
+  // lives (the set may rewrite them in place). memory holds embeddedSize(count, 0) bytes.
+  void assignInPlace(void* memory, char* base, const Entry* entries, uint32_t count) {
     clear();
     if (count == 0) return;
-    auto* b = static_cast<Block*>(memory);
-    b->count = count;
-    b->embedded = 1;
-    b->bytesUsed = bytes;
-    b->base = base;
+    auto* h = static_cast<EmbeddedHeader*>(memory);
+    h->head.count = count;
+    h->head.embedded = 1;
+    h->setBase(base);
     // Mostly one or a few entries: a call to memcpy costs more than the copy.
-    Entry* out = b->entries();
+    auto* out = reinterpret_cast<Entry*>(h + 1);
     for (uint32_t i = 0; i < count; ++i)
       out[i] = entries[i];
-    block_ = b;
+    block_ = &h->head;
   }
 
   // Drops every attribute and the block.
@@ -156,34 +162,46 @@ public:
   }
 
 private:
+  // A block starts with its count, and its header goes on in one of two shapes; the table of
+  // entries follows the header.
   struct Block {
     uint32_t count : 31;
     uint32_t embedded : 1; // inside memory the set does not own
+    Entry* entries();
+    const Entry* entries() const;
+    char* bytes();
+    const char* bytes() const;
     // The sum of the names' and values' lengths.
-    uint32_t bytesUsed;
-    union {
-      // An embedded block's offsets count from here: right after its table when it holds
-      // its bytes, in the text when the reader left them there.
-      char* base;
-      // A block of the set's own has its bytes right after its table.
-      struct {
-        uint32_t entryCapacity;
-        uint32_t byteCapacity;
-      } room;
-    };
-    Entry* entries() { return reinterpret_cast<Entry*>(this + 1); }
-    const Entry* entries() const { return reinterpret_cast<const Entry*>(this + 1); }
-    char* bytes() {
-      return embedded ? base : reinterpret_cast<char*>(entries() + room.entryCapacity);
-    }
-    const char* bytes() const {
-      return embedded ? base : reinterpret_cast<const char*>(entries() + room.entryCapacity);
-    }
+    uint32_t bytesUsed() const;
   };
-  // The header's fields are each written once: a bit set later in memory just written
-  // (or not yet read) would read it back first.
-  static void fillBlock(Block* b, const Piece* pieces, uint32_t count, uint32_t bytes,
-                        bool embedded);
+  // A block of the set's own has its bytes right after its table.
+  struct OwnHeader {
+    Block head;
+    uint32_t bytesUsed;
+    uint32_t entryCapacity;
+    uint32_t byteCapacity;
+  };
+  // An embedded block's offsets count from its base: right after its table when it holds its
+  // bytes, in the text when the reader left them there. The base is kept as two 32-bit words,
+  // so that the header takes 12 bytes: the reader puts a block after every element with
+  // attributes, and a one-attribute element then fills 104 bytes instead of 112.
+  struct EmbeddedHeader {
+    Block head;
+    uint32_t baseWords[2];
+    char* base() const {
+      char* b;
+      std::memcpy(&b, baseWords, sizeof b);
+      return b;
+    }
+    void setBase(char* b) { std::memcpy(baseWords, &b, sizeof b); }
+  };
+  static OwnHeader* own(Block* b) { return reinterpret_cast<OwnHeader*>(b); }
+  static const OwnHeader* own(const Block* b) { return reinterpret_cast<const OwnHeader*>(b); }
+  static const EmbeddedHeader* embeddedOf(const Block* b) {
+    return reinterpret_cast<const EmbeddedHeader*>(b);
+  }
+  // Writes the entries and copies the names and values packed from out.
+  static void fillEntries(Entry* e, char* out, const Piece* pieces, uint32_t count);
   // Frees a block of the set's own.
   void releaseBlock() noexcept;
   // Moves an embedded block's attributes to a block of the set's own.
@@ -194,20 +212,36 @@ private:
   Block* block_ = nullptr;
 };
 
-inline void AttributeSet::fillBlock(Block* b, const Piece* pieces, uint32_t count, uint32_t bytes,
-                                    bool embedded) {
-  b->count = count;
-  b->embedded = embedded ? 1 : 0;
-  b->bytesUsed = bytes;
-  char* const tableEnd = reinterpret_cast<char*>(b->entries() + count);
-  if (embedded) {
-    b->base = tableEnd;
-  } else {
-    b->room.entryCapacity = count;
-    b->room.byteCapacity = bytes;
-  }
-  Entry* e = b->entries();
-  char* out = tableEnd;
+static_assert(sizeof(AttributeSet::Entry) == 12 && alignof(AttributeSet::Entry) == 4);
+
+inline AttributeSet::Entry* AttributeSet::Block::entries() {
+  return embedded ? reinterpret_cast<Entry*>(reinterpret_cast<EmbeddedHeader*>(this) + 1)
+                  : reinterpret_cast<Entry*>(reinterpret_cast<OwnHeader*>(this) + 1);
+}
+
+inline const AttributeSet::Entry* AttributeSet::Block::entries() const {
+  return const_cast<Block*>(this)->entries();
+}
+
+inline char* AttributeSet::Block::bytes() {
+  return embedded ? embeddedOf(this)->base()
+                  : reinterpret_cast<char*>(entries() + own(this)->entryCapacity);
+}
+
+inline const char* AttributeSet::Block::bytes() const {
+  return const_cast<Block*>(this)->bytes();
+}
+
+inline uint32_t AttributeSet::Block::bytesUsed() const {
+  if (!embedded) return own(this)->bytesUsed;
+  uint32_t sum = 0;
+  const Entry* e = entries();
+  for (uint32_t i = 0; i < count; ++i)
+    sum += e[i].nameLength + e[i].valueLength;
+  return sum;
+}
+
+inline void AttributeSet::fillEntries(Entry* e, char* out, const Piece* pieces, uint32_t count) {
   uint32_t offset = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const Piece& p = pieces[i];

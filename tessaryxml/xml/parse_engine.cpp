@@ -26,15 +26,16 @@ namespace tessaryxml {
 namespace {
 
 enum : uint16_t {
-  kBlank = 1,        // blank, tab, CR, LF
-  kTagEnd = 2,       // ends a tag or a processing instruction's name: blanks / > and 0
-  kAttrNameEnd = 4,  // ends an attribute name: blanks = / > and 0
-  kDeclNameEnd = 8,  // ends a declaration attribute name: blanks = ? > and 0
-  kNameOdd = 16,     // dropped from attribute names: " ' <
-  kQuoteStop = 32,   // ends an unquoted attribute value: " ' & and 0
-  kDoubleStop = 64,  // ends a piece of a value in double quotes: " & and 0
-  kSingleStop = 128, // ends a piece of a value in single quotes: ' & and 0
-  kEndTagStop = 256, // ends an end tag: > < and 0
+  kBlank = 1,         // blank, tab, CR, LF
+  kTagEnd = 2,        // ends a tag or a processing instruction's name: blanks / > and 0
+  kAttrNameEnd = 4,   // ends an attribute name: blanks = / > and 0
+  kDeclNameEnd = 8,   // ends a declaration attribute name: blanks = ? > and 0
+  kNameOdd = 16,      // dropped from attribute names: " ' <
+  kQuoteStop = 32,    // ends an unquoted attribute value: " ' & and 0
+  kDoubleStop = 64,   // ends a piece of a value in double quotes: " & and 0
+  kSingleStop = 128,  // ends a piece of a value in single quotes: ' & and 0
+  kEndTagStop = 256,  // ends an end tag: > < and 0
+  kOtherMarkup = 512, // after '<', other than a start tag's name: blanks ! ? / and 0
 };
 
 constexpr auto kClass = [] {
@@ -55,6 +56,7 @@ constexpr auto kClass = [] {
   set("\"&", kDoubleStop, true);
   set("'&", kSingleStop, true);
   set("><", kEndTagStop, true);
+  set(" \t\r\n!?/", kOtherMarkup, true);
   return t;
 }();
 
@@ -261,13 +263,27 @@ char* dropBytes(char* begin, char* end, bool onlyDoubleQuotes) {
   return w;
 }
 
+// The low n bytes of a word, for n from 0 to 8: a short tag compared as one word.
+constexpr uint64_t kLowBytes[9] = {0,           0xFF,         0xFFFF,         0xFFFFFF,
+                                   0xFFFFFFFF,  0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF,
+                                   ~uint64_t{0}};
+
 // A start tag's attributes are found by offsets from its tag, in 32 bits.
 constexpr size_t kMaxTagSpan = 0x7FFFFFF0u;
 
 // Moves n bytes down to an overlapping place: a short value in one or two wide copies that
-// read before they write.
-inline void moveDown(char* to, const char* from, uint32_t n) {
-  if (n <= 16)
+// read before they write. The bytes from to up to end are read already and free to spill
+// over, so a value that fits a word with them moves as that one word.
+inline void moveDown(char* to, const char* from, uint32_t n, const char* end) {
+  if (n <= 4 && to + 4 <= end) {
+    uint32_t word;
+    std::memcpy(&word, from, 4);
+    std::memcpy(to, &word, 4);
+  } else if (n <= 8 && to + 8 <= end) {
+    uint64_t word;
+    std::memcpy(&word, from, 8);
+    std::memcpy(to, &word, 8);
+  } else if (n <= 16)
     attribute_detail::copyBytes(to, from, n);
   else
     std::memmove(to, from, n);
@@ -286,7 +302,7 @@ class XmlReader {
 public:
   XmlReader(ParseEngine& engine, LogBase* log, ProgressMonitor* progress)
       : engine_(engine), region_(engine.region_), log_(log), progress_(progress), prolog_(2000),
-        attrs_(16) {
+        attrStore_(16), attrs_(attrStore_.data()), attrRoom_(16) {
     region_->reserveTags(kCachedTags);
   }
   ~XmlReader() {
@@ -308,15 +324,19 @@ public:
   TreeNode* run();
 
 private:
-  enum class Step { Continue, Stop };
-
-  // Each answers the position after the markup, or null when the parse stops there.
+  // Each answers the position after the markup, or null when the parse stops there. The
+  // position goes in and out by value, so that the reader's loop keeps it in a register.
   char* startTag(char* p);
   char* endTag(char* p);
-  void declaration(char*& p);
-  void processingInstruction(char*& p);
-  Step bang(char*& p);
-  void cdata(char*& p);
+  char* declaration(char* p);
+  char* processingInstruction(char* p);
+  char* bang(char* p);
+  char* cdata(char* p);
+  // An attribute of any shape from its name's end on (the name starting at name): its name's
+  // end (bytes dropped from it), its decoded value, and the position after it. Out of line:
+  // the usual shape is read in the start tag's loop, which keeps its registers for it.
+  [[gnu::noinline]] static char* readAttribute(char* name, char** nameEnd, char** value,
+                                               char** valueEnd);
   void addText(TreeNode* node, char* begin, char* end);
   void close(TreeNode* e) {
     if (!e->parent_) closeRoot(e);
@@ -325,11 +345,12 @@ private:
   void closeRoot(TreeNode* e);
   void handProlog(TreeNode* root);
   void closingTagError();
-  // span: the bytes of the start tag read, from its tag.
-  TreeNode* newElement(const char* tag, size_t length, uint32_t attributes, size_t bytes,
-                       size_t span);
-  TagName* regionTag(const char* tag, size_t length);
   struct CachedTag;
+  // span: the bytes of the start tag read, from its tag; known: the cache entry already found
+  // to hold the tag, or null.
+  TreeNode* newElement(const char* tag, size_t length, uint32_t attributes, size_t span,
+                       CachedTag* known);
+  CachedTag& regionTag(const char* tag, size_t length);
   CachedTag& replaceCachedTag(size_t pair, const char* tag, size_t length, uint64_t word);
   // Every cached name learns of its nodes' uses so far.
   void addTagUses() {
@@ -346,8 +367,12 @@ private:
   TreeNode* current_ = nullptr;
   TreeNode* pending_ = nullptr;
   TreeNode* finished_ = nullptr;
-  // The attributes of the start tag being read, from its tag; grown, never shrunk.
-  std::vector<AttributeSet::Entry> attrs_;
+  // The attributes of the start tag being read, from its tag; grown, never shrunk. The
+  // entries and their room are kept apart from the vector so that a start tag reads no size
+  // out of it.
+  std::vector<AttributeSet::Entry> attrStore_;
+  AttributeSet::Entry* attrs_;
+  uint32_t attrRoom_;
   // The tags met most recently, each holding a use of its own so that it stays valid while
   // trees are dropped: most elements repeat a tag, and a hit costs no hashing. A tag may sit
   // in either slot of its pair; a new one takes the first and the second is pushed out.
@@ -371,8 +396,21 @@ private:
       return name && word == w && length == n &&
              (n <= 8 || std::memcmp(name->text() + 8, tag + 8, n - 8) == 0);
     }
+    // The entry's tag, of up to 8 bytes, starts at p and ends where a tag ends. An empty
+    // entry (length 0) never matches. The text's padding makes the load safe.
+    bool startsAt(const char* p) const {
+      const size_t n = length;
+      if (n - 1 >= 8) return false;
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      return ((w ^ word) & kLowBytes[n]) == 0 && (kClass.v[static_cast<uint8_t>(p[n])] & kTagEnd);
+    }
   };
   CachedTag tagCache_[kCachedTags];
+  // The entry of the last start tag's tag: elements mostly repeat it (a chain of nested
+  // elements, a list of like ones), and a start tag that does is read without scanning its
+  // name or hashing it.
+  CachedTag* lastTag_ = &tagCache_[0];
   // The reader's count of nodes in its region, in the record of the tree being read.
   size_t* regionNodes_ = nullptr;
   // The first position at which the monitor's percentage would rise.
@@ -390,15 +428,15 @@ private:
 inline uint64_t tagWord(const char* tag, size_t length) {
   uint64_t word;
   std::memcpy(&word, tag, 8);
-  return length >= 8 ? word : word & ((uint64_t{1} << (length * 8)) - 1);
+  return length >= 8 ? word : word & kLowBytes[length];
 }
 
 inline size_t tagSlot(uint64_t word, size_t length) {
   return static_cast<size_t>(((word ^ length) * 0x9E3779B97F4A7C15ull) >> 58);
 }
 
-// A use of the tag's shared name for a new node of the region.
-inline TagName* XmlReader::regionTag(const char* tag, size_t length) {
+// The cache entry holding the tag.
+inline XmlReader::CachedTag& XmlReader::regionTag(const char* tag, size_t length) {
   const uint64_t word = tagWord(tag, length);
   const size_t pair = tagSlot(word, length) & ~size_t{1};
   CachedTag* c = &tagCache_[pair];
@@ -406,8 +444,7 @@ inline TagName* XmlReader::regionTag(const char* tag, size_t length) {
     c = &tagCache_[pair + 1];
     if (!c->holds(word, tag, length)) c = &replaceCachedTag(pair, tag, length, word);
   }
-  ++c->nodes;
-  return c->name;
+  return *c;
 }
 
 XmlReader::CachedTag& XmlReader::replaceCachedTag(size_t pair, const char* tag, size_t length,
@@ -431,17 +468,22 @@ XmlReader::CachedTag& XmlReader::replaceCachedTag(size_t pair, const char* tag, 
 // tree that holds the region. Inlined into the start tag: as a call it cost a few percent
 // of the instructions per element.
 [[gnu::always_inline]] inline TreeNode* XmlReader::newElement(const char* tag, size_t length,
-                                                              uint32_t attributes, size_t bytes,
-                                                              size_t span) {
+                                                              uint32_t attributes, size_t span,
+                                                              CachedTag* known) {
   // Checked once the tag is read: an offset taken in 32 bits before is not used.
   if (span > kMaxTagSpan || attributes > kMaxTagSpan / 16) throw std::bad_alloc();
-  const size_t extra = attributes ? AttributeSet::blockSize(attributes, 0) : 0;
+  const size_t extra = attributes ? AttributeSet::embeddedSize(attributes, 0) : 0;
   TreeNode* node = TreeNode::allocateIn(region_, extra);
   if (attributes)
-    node->attributes_.assignInPlace(node->extraBytes(), const_cast<char*>(tag), attrs_.data(),
-                                    attributes, static_cast<uint32_t>(bytes));
-  // An empty tag read from the text leaves the node without one.
-  if (length) node->tag_ = regionTag(tag, length);
+    node->attributes_.assignInPlace(node->extraBytes(), const_cast<char*>(tag), attrs_, attributes);
+  // An empty tag read from the text leaves the node without one. The node is counted as a
+  // use of the tag once it exists.
+  if (length) {
+    CachedTag& c = known ? *known : regionTag(tag, length);
+    ++c.nodes;
+    node->tag_ = c.name;
+    lastTag_ = &c;
+  }
   if (current_) {
     node->tree_ = current_->tree_;
     current_->appendChildLink(node);
@@ -532,7 +574,7 @@ void XmlReader::reportPosition(char* p) {
   nextReport_ = low;
 }
 
-void XmlReader::cdata(char*& p) {
+char* XmlReader::cdata(char* p) {
   char* begin = p;
   char* close = std::strstr(p, "]]>");
   char* end = close ? close : p + std::strlen(p);
@@ -551,39 +593,37 @@ void XmlReader::cdata(char*& p) {
   char* lt = std::strchr(p, '<');
   p = lt ? lt + 1 : p + std::strlen(p);
   engine_.countSearch(begin, p);
+  return p;
 }
 
-XmlReader::Step XmlReader::bang(char*& p) {
+char* XmlReader::bang(char* p) {
   if (p[1] == '-' && p[2] == '-') {
     char* close = std::strstr(p, "-->");
     engine_.countSearch(p, close ? close + 3 : nullptr);
     if (!close) {
       if (log_) log_->logError("Unclosed comment");
-      return Step::Stop;
+      return nullptr;
     }
-    p = close + 3;
-    return Step::Continue;
+    return close + 3;
   }
   if (startsWithNoCase(p, "!DOCTYPE")) {
     prolog_.appendChar('<');
     engine_.pos_ = p;
     if (!engine_.copyBalanced('<', '>', 1, prolog_) && log_) log_->logError("Failed to parse DTD");
-    p = engine_.pos_;
     prolog_.appendChar('\n');
-    return Step::Continue;
+    return engine_.pos_;
   }
   char* gt = std::strchr(p, '>');
   char* end = gt ? gt + 1 : p + std::strlen(p);
   engine_.countSearch(p, end);
-  p = end;
-  return Step::Continue;
+  return end;
 }
 
-void XmlReader::processingInstruction(char*& p) {
+char* XmlReader::processingInstruction(char* p) {
   // The whole instruction, through its "?>", goes to the prolog; without one nothing does.
   // "?>" holds no letter, so finding it needs no case folding; the bytes go straight from
   // the text to the prolog.
-  if (instructionEndMissing_) return;
+  if (instructionEndMissing_) return p;
   char* close = p;
   // Most instructions are short: their first bytes one by one, the rest 16 at a time.
   for (int i = 0; i < 8 && *close && !(close[0] == '?' && close[1] == '>'); ++i)
@@ -593,7 +633,7 @@ void XmlReader::processingInstruction(char*& p) {
   engine_.countSearch(p, close ? close + 2 : nullptr);
   if (!close) {
     instructionEndMissing_ = true;
-    return;
+    return p;
   }
   close += 2;
   // The '<' before p may already be the 0 that ended a text piece before the instruction.
@@ -605,10 +645,10 @@ void XmlReader::processingInstruction(char*& p) {
   else
     std::memcpy(w + 1, p, static_cast<size_t>(n));
   w[n + 1] = '\n';
-  p = close;
+  return close;
 }
 
-void XmlReader::declaration(char*& p) {
+char* XmlReader::declaration(char* p) {
   char* const start = p;
   char* name = p + 1;
   char* nameEnd = scanUntil<kTagEnd>(name);
@@ -657,10 +697,52 @@ void XmlReader::declaration(char*& p) {
   }
   if (*p == '>') ++p;
   engine_.countSearch(start, p);
+  return p;
+}
+
+char* XmlReader::readAttribute(char* name, char** nameEnd, char** value, char** valueEnd) {
+  char* p;
+  if (!(classOf(**nameEnd) & kAttrNameEnd)) {
+    // Quotes and '<' inside a name are dropped from it.
+    char* end = scanUntil<kAttrNameEnd>(*nameEnd);
+    p = skipBlanks(end);
+    *nameEnd = dropBytes(name, end, false);
+  } else {
+    p = skipBlanks(*nameEnd);
+  }
+  *value = p;
+  *valueEnd = p;
+  if (*p == '=') {
+    p = skipBlanks(p + 1);
+    if (*p == '"' || *p == '\'') {
+      const char quote = *p++;
+      *value = p;
+      p = readQuoted(p, quote, valueEnd);
+    } else {
+      *value = p;
+      p = readValue<kQuoteStop>(p, valueEnd);
+    }
+    if (*p == '"' || *p == '\'') ++p;
+  }
+  return p;
 }
 
 inline char* XmlReader::endTag(char* p) {
   if (progress_) reportPosition(p);
+  // Mostly the name is the open element's tag of up to 8 bytes, followed by '>': a tag holds
+  // no '<', '>' or 0, so the scan would stop at that '>'. The tag's text is readable and zero
+  // for 8 bytes (TagTable), the text's padding makes the load safe.
+  if (current_ && current_->tag_) {
+    const TagName* name = current_->tag_;
+    const size_t n = name->length;
+    uint64_t have, want;
+    std::memcpy(&have, p + 1, 8);
+    std::memcpy(&want, name->text(), 8);
+    if (n - 1 < 8 && ((have ^ want) & kLowBytes[n]) == 0 && p[1 + n] == '>') {
+      close(current_);
+      return p + n + 2;
+    }
+  }
   p = scanShort<kEndTagStop>(p + 1);
   if (*p == '>')
     ++p;
@@ -675,8 +757,10 @@ inline char* XmlReader::endTag(char* p) {
 // saved and restored six of them for every element, some 3 percent of the instructions.
 [[gnu::always_inline]] inline char* XmlReader::startTag(char* p) {
   char* tag = p;
-  // Quotes stop the scan too, so that a '<' inside the tag is seen on the way.
-  char* scanned = scanShort<kTagEnd | kNameOdd>(p);
+  CachedTag* known = lastTag_->startsAt(p) ? lastTag_ : nullptr;
+  // Quotes stop the scan too, so that a '<' inside the tag is seen on the way. A known tag
+  // holds no '<' and ends where the scan would.
+  char* scanned = known ? p + known->length : scanShort<kTagEnd | kNameOdd>(p);
   char* tagEnd = scanned;
   if (!(classOf(*scanned) & kTagEnd)) {
     bool hasLt = false;
@@ -700,40 +784,31 @@ inline char* XmlReader::endTag(char* p) {
     p = skipBlanks(p + 1);
   }
   uint32_t count = 0;
-  size_t bytes = 0;
   while (*p && *p != '>') {
     char* name = p;
     char* nameEnd = scanShort<kAttrNameEnd | kNameOdd>(p);
-    if (!(classOf(*nameEnd) & kAttrNameEnd)) {
-      // Quotes and '<' inside a name are dropped from it.
-      nameEnd = scanUntil<kAttrNameEnd>(nameEnd);
-      p = skipBlanks(nameEnd);
-      nameEnd = dropBytes(name, nameEnd, false);
+    char* value = nameEnd + 2;
+    char* valueEnd;
+    // The usual shape, name="value" with no entity in the value, is read in one step; any
+    // other is read by readAttribute from the name's end.
+    if (nameEnd[0] == '=' && nameEnd[1] == '"' &&
+        *(valueEnd = scanMixed<kDoubleStop>(value, '"', '&')) == '"') {
+      p = valueEnd + 1;
     } else {
-      p = skipBlanks(nameEnd);
-    }
-    char* value = p;
-    char* valueEnd = p;
-    if (*p == '=') {
-      p = skipBlanks(p + 1);
-      if (*p == '"' || *p == '\'') {
-        const char quote = *p++;
-        value = p;
-        p = readQuoted(p, quote, &valueEnd);
-      } else {
-        value = p;
-        p = readValue<kQuoteStop>(p, &valueEnd);
-      }
-      if (*p == '"' || *p == '\'') ++p;
+      p = readAttribute(name, &nameEnd, &value, &valueEnd);
     }
     if (nameEnd > name) {
-      // The value moves down to follow its name, and both stay in the text.
+      // The value moves down to follow its name, and both stay in the text; the bytes up to
+      // p are read.
       const auto nameLength = static_cast<uint32_t>(nameEnd - name);
       const auto valueLength = static_cast<uint32_t>(valueEnd - value);
-      if (value != nameEnd) moveDown(nameEnd, value, valueLength);
-      if (count == attrs_.size()) attrs_.resize(attrs_.size() * 2);
+      if (value != nameEnd) moveDown(nameEnd, value, valueLength, p);
+      if (count == attrRoom_) {
+        attrStore_.resize(size_t{attrRoom_} * 2);
+        attrs_ = attrStore_.data();
+        attrRoom_ *= 2;
+      }
       attrs_[count++] = {static_cast<uint32_t>(name - tag), nameLength, valueLength};
-      bytes += size_t{nameLength} + valueLength;
     }
     p = skipBlanks(p);
     if (*p == '/') {
@@ -741,8 +816,8 @@ inline char* XmlReader::endTag(char* p) {
       selfClosing = true;
     }
   }
-  TreeNode* node = newElement(tag, static_cast<size_t>(tagEnd - tag), count, bytes,
-                              static_cast<size_t>(p - tag));
+  TreeNode* node = newElement(tag, static_cast<size_t>(tagEnd - tag), count,
+                              static_cast<size_t>(p - tag), known);
   if (*p == '>') ++p;
   if (selfClosing) close(node);
   return p;
@@ -750,7 +825,8 @@ inline char* XmlReader::endTag(char* p) {
 
 TreeNode* XmlReader::run() {
   char* p = engine_.pos_;
-  while (*p) {
+  // Each way through ends the loop at the text's 0 byte by itself.
+  for (;;) {
     if (!current_) {
       // Outside the root: text is ignored up to the next tag.
       p = skipBlanks(p);
@@ -766,8 +842,7 @@ TreeNode* XmlReader::run() {
       if (*p == '<') {
         // No text before the tag (the common case between end tags).
         if (p[1] == '!' && std::strncmp(p, "<![CDATA[", 9) == 0) {
-          p += 9;
-          cdata(p);
+          p = cdata(p + 9);
         } else {
           ++p;
         }
@@ -782,26 +857,36 @@ TreeNode* XmlReader::run() {
         ++p;
       }
     }
-    // Markup: the byte after '<' says which kind.
+    // Markup: the byte after '<' says which kind. Blanks before a start tag's name are
+    // passed over.
     const char kind = *p;
-    p = skipBlanks(p);
-    if (*p == 0) break;
     if (kind == '/') {
       p = endTag(p);
-    } else if (kind == '!') {
-      if (bang(p) == Step::Stop) break;
-    } else if (kind == '?') {
-      // "xml" in any case: setting bit 5 lowers exactly the letters X, M and L to x, m, l.
-      if ((p[1] | 0x20) == 'x' && (p[2] | 0x20) == 'm' && (p[3] | 0x20) == 'l' &&
-          (classOf(p[4]) & kBlank))
-        declaration(p);
-      else
-        processingInstruction(p);
-    } else {
-      char* next = startTag(p);
-      if (!next) break;
-      p = next;
+      continue;
     }
+    // A start tag's name comes right after the '<' mostly: one test for all the others.
+    if (classOf(kind) & kOtherMarkup) {
+      if (classOf(kind) & kBlank) p = skipBlanks(p);
+      if (*p == 0) break;
+      if (kind == '!') {
+        char* next = bang(p);
+        if (!next) break;
+        p = next;
+        continue;
+      }
+      if (kind == '?') {
+        // "xml" in any case: setting bit 5 lowers exactly the letters X, M and L to x, m, l.
+        if ((p[1] | 0x20) == 'x' && (p[2] | 0x20) == 'm' && (p[3] | 0x20) == 'l' &&
+            (classOf(p[4]) & kBlank))
+          p = declaration(p);
+        else
+          p = processingInstruction(p);
+        continue;
+      }
+    }
+    char* next = startTag(p);
+    if (!next) break;
+    p = next;
   }
   engine_.pos_ = p;
 

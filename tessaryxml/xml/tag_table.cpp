@@ -23,8 +23,10 @@ Table& table() {
   return *t;
 }
 
+// The text and its 0 take at least 8 bytes, zero past the text, so that the reader may
+// compare a short tag as one word.
 size_t nameBytes(size_t length) {
-  return sizeof(TagName) + length + 1;
+  return sizeof(TagName) + (length < 8 ? 8 : length + 1);
 }
 
 void grow(Table& t) {
@@ -93,7 +95,7 @@ TagName* TagTable::acquire(const char* text, size_t length, uint32_t hash) {
     n->length = static_cast<uint32_t>(length);
     n->hash = hash;
     std::memcpy(n->text(), text, length);
-    n->text()[length] = 0;
+    std::memset(n->text() + length, 0, length < 8 ? 8 - length : 1);
     *slot = n;
     ++t.count;
   }

@@ -17,7 +17,8 @@ struct TagName {
   uint32_t users;
   uint32_t length;
   uint32_t hash;
-  // The length bytes and a terminating 0 follow the header.
+  // The length bytes follow the header, then zero bytes: at least one, and up to the 8th
+  // byte of a shorter text.
   const char* text() const { return reinterpret_cast<const char*>(this + 1); }
   char* text() { return reinterpret_cast<char*>(this + 1); }
   std::string_view view() const { return {text(), length}; }

@@ -31,7 +31,7 @@ uint32_t checkedLength(size_t n) {
 #ifdef TX_POOL_ASAN
 static_assert(sizeof(TreeNode) <= 96, "a node fits a 96-byte pool block");
 #else
-static_assert(sizeof(TreeNode) <= 88, "a node takes 88 bytes of its region");
+static_assert(sizeof(TreeNode) <= 80, "a node takes 80 bytes of its region");
 #endif
 
 namespace {
@@ -72,16 +72,16 @@ TreeNode* TreeNode::create(const char* tag, const char* content) {
 // A region node's memory stays with its region; it is poisoned so that a use of the freed
 // node is still caught.
 inline void TreeNode::freeOwn() noexcept {
-  if (contentCapacity_ > 0) NodePool::release(content_, size_t{contentCapacity_} + 1);
+  freeContent();
   attributes_.clear();
   dropIndex();
 }
 
 inline void TreeNode::freeOne(TreeNode* node) noexcept {
   TagTable::release(node->tag_);
-  if (node->region_) node->region_->forgetTagCounts();
+  if (node->inRegion()) node->regionOf()->forgetTagCounts();
   if (node->loose_) node->freeOwn();
-  const bool inRegion = node->region_ != nullptr;
+  const bool inRegion = node->inRegion();
 #ifdef TX_POOL_ASAN
   const size_t size = sizeof(TreeNode) + node->extraBytes_;
 #else
@@ -108,7 +108,7 @@ void TreeNode::destroy(TreeNode* top) noexcept {
   // its tag goes back with the region's counts and its memory with the region.
   const bool regionsGo = info && info->regionsGoWithTree();
   const auto free = [regionsGo](TreeNode* node) {
-    if (regionsGo && node->region_) {
+    if (regionsGo && node->inRegion()) {
       if (node->loose_) node->freeOwn();
     } else {
       freeOne(node);
@@ -143,7 +143,7 @@ void TreeNode::deleteTree() {
 void TreeNode::setTagName(TagName* name) {
   TagTable::release(tag_);
   tag_ = name;
-  if (region_) region_->forgetTagCounts();
+  if (inRegion()) regionOf()->forgetTagCounts();
 }
 
 void TreeNode::setTag(const char* text) {
@@ -163,10 +163,17 @@ void TreeNode::setTag(std::string_view text) {
 // Content.
 
 void TreeNode::freeContent() noexcept {
-  if (contentCapacity_ > 0) NodePool::release(content_, size_t{contentCapacity_} + 1);
+  if (ownsContent_)
+    NodePool::release(content_ - sizeof(uint32_t), sizeof(uint32_t) + contentCapacity() + 1);
   content_ = nullptr;
   contentLength_ = 0;
-  contentCapacity_ = 0;
+  ownsContent_ = 0;
+}
+
+char* TreeNode::newContentBlock(uint32_t room) {
+  auto* block = static_cast<char*>(NodePool::allocate(sizeof(uint32_t) + size_t{room} + 1));
+  std::memcpy(block, &room, sizeof room);
+  return block + sizeof(uint32_t);
 }
 
 void TreeNode::ensureContent() {
@@ -174,19 +181,20 @@ void TreeNode::ensureContent() {
 }
 
 void TreeNode::reserveContent(size_t total) {
-  if (contentCapacity_ >= total) return;
-  size_t cap = std::max<size_t>({total, size_t{contentCapacity_} * 2, 15});
+  const uint32_t room = contentCapacity();
+  if (room >= total) return;
+  size_t cap = std::max<size_t>({total, size_t{room} * 2, 15});
   if (cap >= 0x7FFFFFF0u) cap = total;
   const uint32_t newCap = checkedLength(cap);
   markLoose();
-  auto* fresh = static_cast<char*>(NodePool::allocate(size_t{newCap} + 1));
+  char* fresh = newContentBlock(newCap);
   const uint32_t length = contentLength_;
   if (length) std::memcpy(fresh, content_, length);
   fresh[length] = 0;
   freeContent();
   content_ = fresh;
   contentLength_ = length;
-  contentCapacity_ = newCap;
+  ownsContent_ = 1;
 }
 
 void TreeNode::setContent(const char* text) {
@@ -213,13 +221,13 @@ void TreeNode::setContentBytes(const void* bytes, size_t count) {
   const uint32_t n = checkedLength(count);
   markLoose();
   // A fresh block first: the bytes may be this node's own content.
-  auto* fresh = static_cast<char*>(NodePool::allocate(size_t{n} + 1));
+  char* fresh = newContentBlock(n);
   std::memcpy(fresh, bytes, n);
   fresh[n] = 0;
   freeContent();
   content_ = fresh;
   contentLength_ = n;
-  contentCapacity_ = n;
+  ownsContent_ = 1;
 }
 
 void TreeNode::setContentFromBuffer(const DataBuffer& data) {
@@ -320,7 +328,7 @@ void TreeNode::setTree(TreeInfo* tree) {
 
 void TreeNode::takeCensus(NodeCensus& census) const {
   walkSubtree(this, [&](const TreeNode* n) {
-    if (n->region_) census.addRegionNode(n->region_);
+    if (n->inRegion()) census.addRegionNode(n->regionOf());
     if (n->loose_) ++census.loose;
   });
 }
@@ -407,8 +415,8 @@ bool TreeNode::attachChild(TreeNode* node) {
 void TreeNode::takeOwnership() {
   markLoose();
   // The tag is about to move to another node.
-  if (region_) region_->forgetTagCounts();
-  if (contentCapacity_ == 0 && content_ && content_ != kEmptyContent) {
+  if (inRegion()) regionOf()->forgetTagCounts();
+  if (!ownsContent_ && content_ && content_ != kEmptyContent) {
     // A copy of the text, so that the content can leave the region.
     const std::string_view borrowed(content_, contentLength_);
     content_ = kEmptyContent;
@@ -428,7 +436,9 @@ void TreeNode::swapContent(TreeNode* other) {
   // A content that points into a parsed text travels with its hold on that text.
   std::swap(content_, other->content_);
   std::swap(contentLength_, other->contentLength_);
-  std::swap(contentCapacity_, other->contentCapacity_);
+  const uint32_t owns = ownsContent_;
+  ownsContent_ = other->ownsContent_;
+  other->ownsContent_ = owns;
   attributes_.swap(other->attributes_);
 }
 

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -113,7 +114,7 @@ public:
   TreeNode* root() const { return tree_->root; }
   TreeInfo* treeInfo() const { return tree_; }
   // The parse region the node lives in; null for a node made by the program.
-  const TreeRegion* region() const { return region_; }
+  const TreeRegion* region() const { return regionOf(); }
   int treeId() const { return static_cast<int>(tree_->treeId); }
 
   // References held by the XML objects standing on nodes.
@@ -184,22 +185,40 @@ private:
   friend class XmlReader;
 
   TreeNode() = default;
+  // A region node: every field set by the constructor, so that the flags' word is written
+  // whole, never read back from memory the region has not touched yet.
+  TreeNode(uint32_t regionId, [[maybe_unused]] size_t extra)
+      : regionId_(regionId), loose_(0)
+#ifdef TX_POOL_ASAN
+        ,
+        extraBytes_(static_cast<uint32_t>(extra))
+#endif
+  {
+  }
   ~TreeNode() = default;
   // Default-initialised member by member: zeroing the whole object first costs more.
-  static TreeNode* allocate() { return new (NodePool::allocate(sizeof(TreeNode))) TreeNode; }
+  static TreeNode* allocate() {
+    return new (NodePool::allocate(sizeof(TreeNode))) TreeNode;
+  }
   // A node in the region with extra bytes after it (its embedded attributes), holding
   // nothing of its own.
   static TreeNode* allocateIn(TreeRegion* region, size_t extra) {
-    auto* node = new (region->allocate(sizeof(TreeNode) + extra)) TreeNode;
-    node->region_ = region;
-#ifdef TX_POOL_ASAN
-    node->extraBytes_ = static_cast<uint32_t>(extra);
-#endif
-    node->loose_ = 0;
-    return node;
+    return new (region->allocate(sizeof(TreeNode) + extra)) TreeNode(region->id(), extra);
   }
   void* extraBytes() {
     return this + 1;
+  }
+  TreeRegion* regionOf() const {
+    return TreeRegion::fromId(regionId_);
+  }
+  bool inRegion() const {
+    return regionId_ != 0;
+  }
+  // The room of an owned content, kept in the 4 bytes before it; 0 for a borrowed one.
+  uint32_t contentCapacity() const {
+    uint32_t room = 0;
+    if (ownsContent_) std::memcpy(&room, content_ - sizeof(uint32_t), sizeof room);
+    return room;
   }
   // The node now holds something of its own: its tree visits it when it is freed.
   void markLoose() const {
@@ -220,6 +239,8 @@ private:
   void freeOwn() noexcept;
   void setTagName(TagName* name);
   void freeContent() noexcept;
+  // An owned content block with room for that many bytes and a 0; answers its text.
+  static char* newContentBlock(uint32_t room);
   void reserveContent(size_t total);
   void appendChildLink(TreeNode* child) {
     if (childCount_ == kMaxChildren) throw std::bad_alloc();
@@ -247,29 +268,32 @@ private:
 
   TreeInfo* tree_ = nullptr;
   TagName* tag_ = nullptr;
-  // NUL-terminated; owned when contentCapacity_ > 0, otherwise inside region_'s text or a
-  // constant.
+  // NUL-terminated; owned when ownsContent_ (a pool block, its room in the 4 bytes before
+  // it), otherwise inside its region's text or a constant.
   char* content_ = nullptr;
   uint32_t contentLength_ = 0;
-  uint32_t contentCapacity_ = 0;
+  // The region the node lives in, by its id; 0 for a pool node. Held in 32 bits beside the
+  // content's length: the reader writes a node for every element, and its size is most of
+  // the memory a parse touches.
+  uint32_t regionId_ = 0;
   AttributeSet attributes_;
   TreeNode* parent_ = nullptr;
   TreeNode* next_ = nullptr;
   // The previous sibling; for the first child, the last one.
   TreeNode* prev_ = nullptr;
   TreeNode* firstChild_ = nullptr;
-  // The region the node lives in; null for a pool node.
-  TreeRegion* region_ = nullptr;
   int32_t refCount_ = 0;
   // The flags packed beside the child count: the reader writes a node for every element,
-  // and its size is most of the memory a parse touches.
-  static constexpr uint32_t kMaxChildren = (1u << 29) - 1;
-  uint32_t childCount_ : 29 = 0;
+  // and its size is most of the memory a parse touches. The count takes the top bits, so
+  // that adding a child is one addition to the word.
+  static constexpr uint32_t kMaxChildren = (1u << 28) - 1;
   uint32_t cdata_ : 1 = 0;
+  uint32_t ownsContent_ : 1 = 0;
   // Holds something of its own (always for a pool node); counted in tree_->looseNodes.
   mutable uint32_t loose_ : 1 = 1;
   // Has an index of its children beside the tree.
   mutable uint32_t indexed_ : 1 = 0;
+  uint32_t childCount_ : 28 = 0;
 #ifdef TX_POOL_ASAN
   // Bytes that follow the node in its region, poisoned with it once freed.
   uint32_t extraBytes_ = 0;

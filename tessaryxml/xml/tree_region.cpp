@@ -20,7 +20,48 @@ constexpr size_t kNodeBytesPerTextByte = 4;
 
 int64_t gLiveRegions = 0;
 
+// The id table: slot 0 is the null of nodes without a region. Given-back ids wait in a list
+// that always has room for every id, so that a region is destroyed without allocating.
+TreeRegion* gNoRegion[1] = {nullptr};
+uint32_t* gFreeIds = nullptr;
+size_t gFreeCount = 0;
+size_t gIdCount = 1;
+size_t gIdCapacity = 1;
+
+uint32_t takeId(TreeRegion* region) {
+  size_t id;
+  if (gFreeCount > 0) {
+    id = gFreeIds[--gFreeCount];
+  } else {
+    if (gIdCount == gIdCapacity) {
+      const size_t capacity = std::max<size_t>(gIdCapacity * 2, 64);
+      if (capacity - 1 > UINT32_MAX) throw std::bad_alloc();
+      auto* ids = static_cast<uint32_t*>(std::realloc(gFreeIds, capacity * sizeof(uint32_t)));
+      if (!ids) throw std::bad_alloc();
+      gFreeIds = ids;
+      auto* table = static_cast<TreeRegion**>(std::malloc(capacity * sizeof(TreeRegion*)));
+      if (!table) throw std::bad_alloc();
+      std::memcpy(table, region_detail::gById, gIdCount * sizeof(TreeRegion*));
+      if (region_detail::gById != gNoRegion) std::free(region_detail::gById);
+      region_detail::gById = table;
+      gIdCapacity = capacity;
+    }
+    id = gIdCount++;
+  }
+  region_detail::gById[id] = region;
+  return static_cast<uint32_t>(id);
+}
+
+void giveId(uint32_t id) noexcept {
+  region_detail::gById[id] = nullptr;
+  gFreeIds[gFreeCount++] = id;
+}
+
 } // namespace
+
+namespace region_detail {
+TreeRegion** gById = gNoRegion;
+} // namespace region_detail
 
 struct TreeRegion::Page {
   Page* next;
@@ -34,6 +75,12 @@ TreeRegion* TreeRegion::create(const char* bytes, size_t count) {
   void* memory = std::malloc(sizeof(TreeRegion) + count + kTextPadding);
   if (!memory) throw std::bad_alloc();
   auto* region = new (memory) TreeRegion;
+  try {
+    region->id_ = takeId(region);
+  } catch (...) {
+    std::free(memory);
+    throw;
+  }
   region->size_ = count;
   if (count) std::memcpy(region->text(), bytes, count);
   std::memset(region->text() + count, 0, kTextPadding);
@@ -58,6 +105,7 @@ void TreeRegion::destroy(TreeRegion* region) noexcept {
     page = next;
   }
   --gLiveRegions;
+  giveId(region->id_);
   region->~TreeRegion();
   std::free(region);
 }

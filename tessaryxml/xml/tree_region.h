@@ -21,6 +21,12 @@
 namespace tessaryxml {
 
 struct TagName;
+class TreeRegion;
+
+namespace region_detail {
+// The live regions by id; slot 0 stays null.
+extern TreeRegion** gById;
+} // namespace region_detail
 
 class TreeRegion {
 public:
@@ -34,6 +40,12 @@ public:
     if (region && --region->users_ == 0) destroy(region);
   }
   size_t users() const { return users_; }
+
+  // The region's number among the live ones, never 0, so that a node names its region in
+  // 32 bits; an id is given again once its region is gone.
+  uint32_t id() const { return id_; }
+  // The live region of an id; null for 0.
+  static TreeRegion* fromId(uint32_t id) { return region_detail::gById[id]; }
 
   // The text, followed by kTextPadding zero bytes.
   char* text() { return reinterpret_cast<char*>(this + 1); }
@@ -80,6 +92,7 @@ private:
 
   size_t users_ = 0;
   size_t size_ = 0;
+  uint32_t id_ = 0;
   char* bump_ = nullptr;
   char* limit_ = nullptr;
   Page* pages_ = nullptr;

@@ -168,9 +168,9 @@ TEST(AttributeSet, EmbeddedBlockStaysWithItsOwner) {
   const char values[] = "122333";
   const AttributeSet::Piece pieces[] = {
       {names, 1, values, 1}, {names + 1, 1, values + 1, 2}, {names, 1, values + 3, 3}};
-  ASSERT_LE(AttributeSet::blockSize(3, 9), sizeof memory);
+  ASSERT_LE(AttributeSet::embeddedSize(3, 9), sizeof memory);
   AttributeSet set;
-  set.assignEmbedded(memory, pieces, 3, 9);
+  set.assignEmbedded(memory, pieces, 3);
   EXPECT_EQ(serialized(set), " a=\"1\" b=\"22\" a=\"333\"");
   set.remove("a");
   EXPECT_EQ(serialized(set), " b=\"22\"");
@@ -183,12 +183,12 @@ TEST(AttributeSet, EmbeddedBlockStaysWithItsOwner) {
   EXPECT_EQ(serialized(other), " b=\"22\"");
 
   AttributeSet growing;
-  growing.assignEmbedded(memory, pieces, 1, 2);
+  growing.assignEmbedded(memory, pieces, 1);
   growing.add("d", "5");
   std::memset(memory, 'y', sizeof memory);
   EXPECT_EQ(serialized(growing), " a=\"1\" d=\"5\"");
   AttributeSet cleared;
-  cleared.assignEmbedded(memory, pieces, 2, 4);
+  cleared.assignEmbedded(memory, pieces, 2);
   cleared.clear();
   EXPECT_EQ(cleared.count(), 0);
 }

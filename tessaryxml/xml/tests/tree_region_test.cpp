@@ -1,6 +1,7 @@
 // Trees read from text live in their parse's region: nodes move between trees, subtrees
 // outlive their old trees, and every tag use, region and pool block comes back in the end.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,8 @@ TEST(TreeRegion, ParsedTreesGiveBackTagsRegionsAndBlocks) {
       {"<rg-done/><rg-open><rg-c>", {"rg-done", "rg-open", "rg-c"}},
       {"<?xml version=\"1.0\"?><!DOCTYPE d><rg-open><rg-c a='1'>text", {"rg-open", "rg-c"}},
       {manyTags(), many},
+      // Chains of one tag, whose start and end tags the reader takes in one step.
+      {"<rg-n><rg-n><rg-n a=\"1\">x</rg-n></rg-n><rg-n/></rg-n><rg-n><rg-n>", {"rg-n"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 60));
@@ -88,8 +91,10 @@ TEST(TreeRegion, CountsEachNodesUseOfItsTag) {
     root->firstChild()->setTag("rg-renamed");
     EXPECT_EQ(TagTable::userCount("rg-t0"), 2u);
     EXPECT_EQ(TagTable::userCount("rg-renamed"), 1u);
+    Tree chain = parse("<rg-n><rg-n><rg-n>x</rg-n></rg-n><rg-n/><rg-m><rg-n/></rg-m></rg-n>");
+    EXPECT_EQ(TagTable::userCount("rg-n"), 5u);
   }
-  before.expectRestored({"rg-t0", "rg-t149", "rg-many", "rg-renamed"});
+  before.expectRestored({"rg-t0", "rg-t149", "rg-many", "rg-renamed", "rg-n"});
 }
 
 TEST(TreeRegion, ASmallDocumentTakesLittleMemory) {
@@ -105,6 +110,43 @@ TEST(TreeRegion, ASmallDocumentTakesLittleMemory) {
   Tree large = parse(text + "</rg-r>");
   EXPECT_GE(large->region()->pageBytes(), 5000 * sizeof(TreeNode));
   EXPECT_EQ(large->lastChild()->region(), large->region());
+}
+
+TEST(TreeRegion, EveryLiveRegionIsFoundFromItsNodes) {
+  // Nodes name their region by a number that is given again once its region is gone: many
+  // documents kept at once, half of them dropped and as many read again, each node must
+  // still find its own region and its texts.
+  const Baseline before;
+  std::vector<Tree> kept;
+  const auto read = [&](int i) {
+    kept.push_back(parse("<rg-r><rg-a x=\"" + std::to_string(i) + "\">t" + std::to_string(i) +
+                         "</rg-a></rg-r>"));
+  };
+  for (int i = 0; i < 150; ++i)
+    read(i);
+  for (size_t i = 0; i < kept.size(); i += 2)
+    kept[i].reset();
+  for (int i = 150; i < 300; ++i)
+    read(i);
+  std::vector<const TreeRegion*> seen;
+  int live = 0;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (!kept[i]) continue;
+    SCOPED_TRACE(i);
+    ++live;
+    const TreeNode* a = kept[i]->firstChild();
+    const std::string n = std::to_string(i);
+    ASSERT_NE(kept[i]->region(), nullptr);
+    EXPECT_EQ(a->region(), kept[i]->region());
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), a->region()), seen.end());
+    seen.push_back(a->region());
+    EXPECT_EQ(attr(a, "x"), n);
+    EXPECT_EQ(str(a->content()), "t" + n);
+  }
+  EXPECT_EQ(live, 225);
+  EXPECT_EQ(TreeRegion::liveRegions(), before.regions + live);
+  kept.clear();
+  before.expectRestored({"rg-r", "rg-a"});
 }
 
 TEST(TreeRegion, DetachedSubtreeOutlivesItsParsedTree) {

@@ -62,6 +62,17 @@ TEST(XmlReader, ReadsAndWritesTheWayTheComponentDoes) {
        "<r a=\"say &quot;hi&quot;\" b=\"it's\" c=\"x y z=\" w=\"\"></r>\n"},
       {"<r dup=\"1\" dup=\"2\" flag k = \"v\" />",
        "<r dup=\"1\" dup=\"2\" flag=\"\" k=\"v\"></r>\n"},
+      // Values with entities or a lone '&', an empty value, a nameless one, and a value cut
+      // off by the end of the text.
+      {"<r a=\"x &amp; y\" b=\"&lt;1&gt;\" c=\"a&b\" =\"v\" d=\"\"/>",
+       "<r a=\"x &amp; y\" b=\"&lt;1>\" c=\"a&amp;b\" d=\"\"></r>\n"},
+      {"<r a=\"12", "<r a=\"12\"></r>\n"},
+      // Values of every short length moved next to their names, with the next attribute
+      // right behind the closing quote or further away.
+      {"<r a=\"1\"b=\"22\"c=\"333\"d=\"4444\"e=\"55555\"f=\"666666\"g=\"7777777\"h=\"88888888\""
+       "i=\"999999999\"j = '0123456789abcdefg'k=\"\"l=\"x\"/>",
+       "<r a=\"1\" b=\"22\" c=\"333\" d=\"4444\" e=\"55555\" f=\"666666\" g=\"7777777\" "
+       "h=\"88888888\" i=\"999999999\" j=\"0123456789abcdefg\" k=\"\" l=\"x\"></r>\n"},
       // Names run to their first ending byte wherever it lies, past digits, '-', '.', ':'
       // and bytes above ASCII, and the bytes dropped from them are found as far in.
       {"<ns:a-long.element-name:0123456789 an.attribute-name:with-0123456789=\"v\"/>",
@@ -77,6 +88,33 @@ TEST(XmlReader, ReadsAndWritesTheWayTheComponentDoes) {
       {"<>x</>", "<nothing>x</nothing>\n"},
       // The text ends at its first 0 byte.
       {"<r>abc", "<r>abc</r>\n"},
+      // A start tag repeating the one before it and an end tag naming the open element are
+      // read without scanning their names: a name that only starts like the tag, or goes on
+      // past it, or an end tag of another name reads as any other.
+      {"<a><a>1</a>2</a>", "<a>2<a>1</a>\n</a>\n"},
+      {"<level><levelx>1</levelx></level>", "<level><levelx>1</levelx>\n</level>\n"},
+      {"<levelx><level>1</level></levelx>", "<levelx><level>1</level>\n</levelx>\n"},
+      // Eight bytes are the longest tag read as one word; nine take the usual way.
+      {"<abcdefgh><abcdefgh>1</abcdefgh>2</abcdefgh>",
+       "<abcdefgh>2<abcdefgh>1</abcdefgh>\n</abcdefgh>\n"},
+      {"<abcdefghi><abcdefghi>1</abcdefghi>2</abcdefghi>",
+       "<abcdefghi>2<abcdefghi>1</abcdefghi>\n</abcdefghi>\n"},
+      // The repeated tag ends in every way a tag can.
+      {"<r><a/><a\tk=\"1\"/><a\n>x</a><a>y</a></r>",
+       "<r><a></a>\n<a k=\"1\"></a>\n<a>x</a>\n<a>y</a>\n</r>\n"},
+      // A '<' dropped from the first tag is still there in the second.
+      {"<r><a<b>1</ab><a<b>2</ab></r>", "<r><ab>1</ab>\n<ab>2</ab>\n</r>\n"},
+      // End tags longer or shorter than the open element's tag, or with a blank, close it.
+      {"<r><ab>1</abc>2</r>", "<r>2<ab>1</ab>\n</r>\n"},
+      {"<r><abc>1</ab>2</r>", "<r>2<abc>1</abc>\n</r>\n"},
+      {"<r><a>1</a >2</r>", "<r>2<a>1</a>\n</r>\n"},
+      {"<r><a>1</b>2</r>", "<r>2<a>1</a>\n</r>\n"},
+      // An end tag cut off by the end of the text.
+      {"<r><a>1</a", "<r><a>1</a>\n</r>\n"},
+      // Blanks after a '<' are passed over; the byte right after it still says the kind, so
+      // "< !x" is a start tag.
+      {"<r>< a>1</a>\t<\n b/>< !x/></r>", "<r><a>1</a>\n<b></b>\n<!x></!x>\n</r>\n"},
+      {"<r>x<  ", "<r>x</r>\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
