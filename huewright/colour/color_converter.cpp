@@ -19,12 +19,6 @@ int32_t roundLong(double x) {
 
 } // namespace
 
-int32_t ColorConverter::clampLong(int32_t& value, const int32_t& low, const int32_t& high) {
-  if (value < low) value = low;
-  if (value > high) value = high;
-  return value;
-}
-
 std::string ColorConverter::RGBAsString(RGBLong colour) const {
   int32_t r, g, b;
   SplitRGB(colour, r, g, b);
@@ -35,35 +29,6 @@ std::string ColorConverter::HSBAsString(HSBLong colour) const {
   int32_t h, s, b;
   SplitHSB(colour, h, s, b);
   return std::to_string(h) + ", " + std::to_string(s) + ", " + std::to_string(b);
-}
-
-RGBLong ColorConverter::RGBToLong(int32_t red, int32_t green, int32_t blue) const {
-  clampLong(red, 0, 255);
-  clampLong(green, 0, 255);
-  clampLong(blue, 0, 255);
-  return red + 256 * green + 65536 * blue;
-}
-
-HSBLong ColorConverter::HSBToLong(int32_t hue, int32_t saturation, int32_t brightness) const {
-  clampLong(hue, 0, 359);
-  clampLong(saturation, 0, 100);
-  clampLong(brightness, 0, 100);
-  return (saturation * 256) | (hue * 65536) | brightness;
-}
-
-int32_t ColorConverter::Hue(HSBLong colour) const {
-  int32_t h = colour / 65536;
-  return clampLong(h, 0, 359);
-}
-
-int32_t ColorConverter::Saturation(HSBLong colour) const {
-  int32_t s = (colour >> 8) & 255;
-  return clampLong(s, 0, 100);
-}
-
-int32_t ColorConverter::Brightness(HSBLong colour) const {
-  int32_t b = colour & 255;
-  return clampLong(b, 0, 100);
 }
 
 void ColorConverter::SplitRGB(RGBLong colour, int32_t& r, int32_t& g, int32_t& b) const {

@@ -302,6 +302,27 @@ uint32_t ContainerImpl::composite(int x, int y) const {
   return v ^ (invertsRow(y)[x] & 0xFFFFFF);
 }
 
+void ContainerImpl::composeRow(QRgb* out, int y, int left, int right) const {
+  const QRgb* p = reinterpret_cast<const QRgb*>(persistent->row(y));
+  auto copy = [&](int from, int to) {
+    for (int x = from; x <= to; ++x)
+      out[x] = 0xFF000000u | p[x];
+  };
+  // Outside the part the layer was drawn on, the image shows as it is.
+  const QRect drawn = layerUsed & QRect(left, y, right - left + 1, 1);
+  if (drawn.isEmpty()) return copy(left, right);
+  copy(left, drawn.left() - 1);
+  const QRgb* o = opaqueRow(y);
+  const QRgb* inv = invertsRow(y);
+  for (int x = drawn.left(); x <= drawn.right(); ++x) {
+    // Without branches, so that the compiler runs it on whole vectors.
+    const uint32_t mask = 0u - static_cast<uint32_t>((o[x] >> 24) != 0);
+    const uint32_t v = (o[x] & mask) | (p[x] & ~mask);
+    out[x] = 0xFF000000u | ((v ^ inv[x]) & 0xFFFFFF);
+  }
+  copy(drawn.right() + 1, right);
+}
+
 const QImage& ContainerImpl::displayImage() {
   ensurePersistent();
   if (!hasLayer) return persistentView;
@@ -312,32 +333,10 @@ const QImage& ContainerImpl::displayImage() {
   }
   const QRect r = shownStale & all;
   shownStale = QRect();
-  // Outside the part the layer was drawn on, the image shows as it is.
-  const QRect drawn = layerUsed & r;
   uchar* const shownBits = shown.bits();
   const qsizetype shownStride = shown.bytesPerLine();
-  for (int y = r.top(); y <= r.bottom(); ++y) {
-    const QRgb* p = reinterpret_cast<const QRgb*>(persistent->row(y));
-    QRgb* out = reinterpret_cast<QRgb*>(shownBits + y * shownStride);
-    auto copy = [&](int from, int to) {
-      for (int x = from; x <= to; ++x)
-        out[x] = 0xFF000000u | p[x];
-    };
-    if (drawn.isEmpty() || y < drawn.top() || y > drawn.bottom()) {
-      copy(r.left(), r.right());
-      continue;
-    }
-    copy(r.left(), drawn.left() - 1);
-    const QRgb* o = opaqueRow(y);
-    const QRgb* inv = invertsRow(y);
-    for (int x = drawn.left(); x <= drawn.right(); ++x) {
-      // Without branches, so that the compiler runs it on whole vectors.
-      const uint32_t mask = 0u - static_cast<uint32_t>((o[x] >> 24) != 0);
-      const uint32_t v = (o[x] & mask) | (p[x] & ~mask);
-      out[x] = 0xFF000000u | ((v ^ inv[x]) & 0xFFFFFF);
-    }
-    copy(drawn.right() + 1, r.right());
-  }
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    composeRow(reinterpret_cast<QRgb*>(shownBits + y * shownStride), y, r.left(), r.right());
   return shown;
 }
 
@@ -432,14 +431,78 @@ template <class Draw> void inBands(const QRegion& area, Draw draw) {
   band(chunkTop, bounds.bottom());
 }
 
+// Fills a rectangle of an image of four-byte pixels with one pixel value.
+void fillRows(uchar* bits, qsizetype stride, const QRect& rect, QRgb pixel) {
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
+    std::fill(row + rect.left(), row + rect.right() + 1, pixel);
+  }
+}
+
+// A widget's paint on Qt's raster backing store, whose pixels are written
+// here straight, row by row: the same pixels a copy or fill through the
+// painter gives, without its clip spans, blend set-up and per-call costs,
+// which were most of a colour change's repaint.
+DirectPixels directPixels(QPainter& painter, const QRegion& area) {
+  QPaintEngine* engine = painter.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster || painter.hasClipping() ||
+      painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+    return {};
+  QPaintDevice* device = engine->paintDevice();
+  if (!device || device->devType() != QInternal::Image) return {};
+  auto* image = static_cast<QImage*>(device);
+  // Pixels of four bytes, one to a pixel, where Qt copies an image's bits as
+  // they are and an opaque colour is the colour with an alpha of 255.
+  if ((image->format() != QImage::Format_RGB32 &&
+       image->format() != QImage::Format_ARGB32_Premultiplied) ||
+      image->devicePixelRatio() != 1.0 || !image->isDetached())
+    return {};
+  const QTransform t = painter.deviceTransform();
+  if (t.type() > QTransform::TxTranslate) return {};
+  const QPoint origin(static_cast<int>(std::lround(t.dx())), static_cast<int>(std::lround(t.dy())));
+  if (origin.x() != t.dx() || origin.y() != t.dy()) return {};
+  // Where the painter may draw: the area, inside the engine's own clip (the
+  // region Qt repaints) and the image.
+  QRegion writable = area.translated(origin);
+  const QRegion system = engine->systemClip();
+  if (!system.isEmpty() && system != writable) writable &= system;
+  if (!image->rect().contains(writable.boundingRect())) writable &= image->rect();
+  return {image, origin, std::move(writable)};
+}
+
 } // namespace
 
-void ContainerImpl::paintPlain(QPainter& painter, const QRegion& area) {
+void ContainerImpl::paintPlain(QPainter& painter, const QRegion& area, const DirectPixels* direct) {
   const QRect client = clientRect();
   const QColor back = QColor::fromRgb(displayRgb(owner->BackColor()));
   const bool pictured = !owner->GetPicture().empty();
   const QImage picture = pictured ? pictureView() : QImage();
   const QRect pictureShows = pictureArea & picture.rect();
+  if (direct && direct->image) {
+    // The picture's pixels copied where it shows, the back colour around it.
+    const QRgb fill = back.rgb();
+    uchar* const bits = direct->image->bits();
+    const qsizetype stride = direct->image->bytesPerLine();
+    for (const QRect& rect : direct->writable) {
+      const QRect part = rect.translated(-direct->origin) & client;
+      if (part.isEmpty()) continue;
+      const QRect covered = pictured ? part & pictureShows : QRect();
+      for (int y = part.top(); y <= part.bottom(); ++y) {
+        QRgb* out =
+            reinterpret_cast<QRgb*>(bits + (y + direct->origin.y()) * stride) + direct->origin.x();
+        if (covered.isEmpty() || y < covered.top() || y > covered.bottom()) {
+          std::fill(out + part.left(), out + part.right() + 1, fill);
+          continue;
+        }
+        std::fill(out + part.left(), out + covered.left(), fill);
+        std::memcpy(out + covered.left(),
+                    reinterpret_cast<const QRgb*>(picture.constScanLine(y)) + covered.left(),
+                    static_cast<size_t>(covered.width()) * sizeof(QRgb));
+        std::fill(out + covered.right() + 1, out + part.right() + 1, fill);
+      }
+    }
+    return;
+  }
   // Where a pixel is several device pixels, the picture as drawn for them.
   const int s = wholeScaleOf(painter);
   const QImage fine = pictured && s > 1 && owner->GetPicture().bitmap()->fineScale() == s
@@ -459,14 +522,36 @@ void ContainerImpl::paintPlain(QPainter& painter, const QRegion& area) {
   });
 }
 
-void ContainerImpl::paint(QPainter& painter, const QRegion& area) {
+void ContainerImpl::paint(QPainter& painter, const QRegion& area, const DirectPixels* direct) {
   if (area.isEmpty()) return;
   // A picture of another depth is converted once, into the image, rather than
   // on every paint.
   const Picture& picture = owner->GetPicture();
   if (!persistent && !hasLayer &&
       (picture.empty() || (picture.bitCount() == 32 && !picture.bitmap()->bottomUp())))
-    return paintPlain(painter, area);
+    return paintPlain(painter, area, direct);
+  if (direct && direct->image) {
+    // What displayImage shows, written where it is shown: the image's rows as
+    // they are, or with the layer over them, with no copy kept in `shown`.
+    ensurePersistent();
+    const QRect all(QPoint(0, 0), persistentView.size());
+    uchar* const bits = direct->image->bits();
+    const qsizetype stride = direct->image->bytesPerLine();
+    for (const QRect& rect : direct->writable) {
+      const QRect part = rect.translated(-direct->origin) & all;
+      for (int y = part.top(); y <= part.bottom(); ++y) {
+        QRgb* out =
+            reinterpret_cast<QRgb*>(bits + (y + direct->origin.y()) * stride) + direct->origin.x();
+        if (hasLayer)
+          composeRow(out, y, part.left(), part.right());
+        else
+          std::memcpy(out + part.left(),
+                      reinterpret_cast<const QRgb*>(persistent->row(y)) + part.left(),
+                      static_cast<size_t>(part.width()) * sizeof(QRgb));
+      }
+    }
+    return;
+  }
   if (const int s = wholeScaleOf(painter); s > 1) {
     const QImage fine = displayFine(s);
     if (!fine.isNull()) {
@@ -653,7 +738,9 @@ void ContainerImpl::paintLight(QPainter& painter, const QRegion& area, QWidget* 
 }
 
 void ContainerImpl::paintAll(QPainter& painter, const QRegion& area) {
-  paint(painter, area);
+  const DirectPixels direct =
+      wholeScaleOf(painter) == 1 ? directPixels(painter, area) : DirectPixels{};
+  paint(painter, area, &direct);
   paintLight(painter, area);
   const QRect bounds = area.boundingRect();
   for (const Shaped& shaped : shapedChildren) {
@@ -662,7 +749,7 @@ void ContainerImpl::paintAll(QPainter& painter, const QRegion& area) {
     const QRect r = w->geometry();
     if (!area.intersects(r)) continue;
     ContainerImpl& box = *shaped.box;
-    if (box.paintSwatch(painter, w, r.topLeft())) continue;
+    if (box.paintSwatch(painter, w, r.topLeft(), direct)) continue;
     const QRegion part = (area & r).translated(-r.topLeft());
     painter.translate(r.topLeft());
     // Its region, and its outline in device pixels where it has one.
@@ -675,35 +762,68 @@ void ContainerImpl::paintAll(QPainter& painter, const QRegion& area) {
   }
 }
 
-bool ContainerImpl::paintSwatch(QPainter& painter, QWidget* w, QPoint at) {
+bool ContainerImpl::paintSwatch(QPainter& painter, QWidget* w, QPoint at,
+                                const DirectPixels& direct) {
   // The hexagon swatches take a colour on every change of the current colour;
   // a region made a clip each time cost more than blending this picture,
   // whose pixels are the colour's inside the region and untouched outside.
-  if (persistent || hasLayer || !light.empty() || !owner->GetPicture().empty()) return false;
+  if (persistent || hasLayer || !light.empty()) return false;
+  // A box showing its picture (a round button beside the swatches) is drawn
+  // so only where its pixels can be written straight.
+  const Picture& picture = owner->GetPicture();
+  const bool pictured = !picture.empty();
+  if (pictured && (!direct.image || picture.bitCount() != 32 || picture.bitmap()->bottomUp()))
+    return false;
   if (wholeScaleOf(painter) != 1 || !painter.paintEngine() ||
       painter.paintEngine()->type() != QPaintEngine::Raster ||
       painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
       painter.deviceTransform().type() > QTransform::TxTranslate || !fineMaskOf(w).isEmpty())
     return false;
   const QRegion region = w->mask();
-  const QRgb colour = 0xFF000000u | displayRgb(owner->BackColor());
-  if (swatch.size() != w->size() || swatchRegion != region) {
-    swatch = QImage(w->size(), QImage::Format_ARGB32_Premultiplied);
+  if (swatchSize != w->size() || swatchRegion != region) {
+    swatchSize = w->size();
     swatchRegion = region;
+    swatchInside = region & QRect(QPoint(0, 0), swatchSize);
+    swatch = QImage();
+  }
+  if (pictured) {
+    // Its picture and back colour where the paint covers its region.
+    const QPoint origin = at + direct.origin;
+    const DirectPixels inside{direct.image, origin,
+                              swatchInside.translated(origin) & direct.writable};
+    paintPlain(painter, QRegion(), &inside);
+    return true;
+  }
+  const QRgb colour = 0xFF000000u | displayRgb(owner->BackColor());
+  if (direct.image) {
+    // The region's pixels take the colour where the paint covers them, the
+    // rest stays as it is.
+    uchar* const bits = direct.image->bits();
+    const qsizetype stride = direct.image->bytesPerLine();
+    const QRect place(at + direct.origin, swatchSize);
+    for (const QRect& part : direct.writable) {
+      const QRect covered = part & place;
+      if (covered.isEmpty()) continue;
+      const bool whole = covered == place;
+      for (const QRect& rect : swatchInside) {
+        const QRect at = rect.translated(place.topLeft());
+        fillRows(bits, stride, whole ? at : at & covered, colour);
+      }
+    }
+    return true;
+  }
+  if (swatch.isNull()) {
+    swatch = QImage(swatchSize, QImage::Format_ARGB32_Premultiplied);
     swatchColour = 0;
   }
   if (swatchColour != colour) {
     // Outside the region the picture stays transparent: only its inside
     // takes the new colour.
     if (swatchColour == 0) swatch.fill(0);
-    const QRegion inside = region & swatch.rect();
     uchar* const bits = swatch.bits();
     const qsizetype stride = swatch.bytesPerLine();
-    for (const QRect& rect : inside)
-      for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
-        std::fill(row + rect.left(), row + rect.right() + 1, colour);
-      }
+    for (const QRect& rect : swatchInside)
+      fillRows(bits, stride, rect, colour);
     swatchColour = colour;
   }
   painter.drawImage(at, swatch);

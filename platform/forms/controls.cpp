@@ -253,6 +253,7 @@ namespace {
 // Lines break at a carriage return, a CR LF pair or a line feed.
 QString labelText(const std::string& caption) {
   QString s = QString::fromStdString(caption);
+  if (caption.find('\r') == std::string::npos) return s;
   s.replace("\r\n", "\n");
   s.replace('\r', '\n');
   return s;
@@ -287,8 +288,11 @@ void Label::render(QPainter& painter, bool) {
   const QRect r(QPoint(0, 0), detail::shownRect(*this).size());
   if (backStyle_ == vbOpaque) painter.fillRect(r, qcolor(backColor_));
   if (caption_.empty()) return; // a swatch: nothing to write
-  painter.setFont(
-      gdi::detail::runtimeFont(*fontName_, fontSize_, fontBold_, fontItalic_, fontUnderline_));
+  // Labels side by side mostly share a font: one set already keeps the glyph
+  // engine it found, where setting it again looks the engine up again.
+  const QFont font =
+      gdi::detail::runtimeFont(*fontName_, fontSize_, fontBold_, fontItalic_, fontUnderline_);
+  if (painter.font() != font) painter.setFont(font);
   painter.setPen(qcolor(foreColor_));
   // Text wraps at words inside the label's width, as the runtime's labels do.
   // Only an ampersand makes a mnemonic, and looking for one costs a third of

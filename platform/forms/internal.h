@@ -115,6 +115,14 @@ void reshapeOnScreen(QWidget* w);
 // Clips a child window's painting to its outline in device pixels.
 void clipToFineMask(QPainter& painter, QWidget* w);
 
+// Where a paint may write the pixels of Qt's raster backing store straight:
+// no image where it may not.
+struct DirectPixels {
+  QImage* image = nullptr;
+  QPoint origin;    // the painter's origin in the image
+  QRegion writable; // the part of the image the paint covers
+};
+
 // A container's drawing: the persistent image and the screen layer above it.
 struct ContainerImpl : gdi::detail::Canvas {
   explicit ContainerImpl(Container* o) : owner(o) {}
@@ -168,8 +176,13 @@ struct ContainerImpl : gdi::detail::Canvas {
   // Gives an image made from the picture (over area) the picture's fine pixels.
   void takePictureFine(gdi::detail::Bitmap& image, const QRect& area) const;
   // Draws what the widget shows over the given part of it.
-  void paint(QPainter& painter, const QRegion& area);
-  void paintPlain(QPainter& painter, const QRegion& area); // no image made yet
+  // With `direct`, whose writable part is the area's, into its pixels.
+  void paint(QPainter& painter, const QRegion& area, const DirectPixels* direct = nullptr);
+  void paintPlain(QPainter& painter, const QRegion& area,
+                  const DirectPixels* direct = nullptr); // no image made yet
+  // One row of what the widget shows, from `left` to `right`: the image with
+  // the layer over it where the layer was drawn.
+  void composeRow(QRgb* out, int y, int left, int right) const;
   void clientResized();
 
   // The windowless controls inside, back to front. A control that goes
@@ -214,13 +227,16 @@ struct ContainerImpl : gdi::detail::Canvas {
   // A shaped box that shows its back colour alone, as a picture of its region
   // in that colour (transparent outside it), remade when either changes.
   QImage swatch;
+  QSize swatchSize;
   QRegion swatchRegion;
+  QRegion swatchInside; // the region inside the box
   QRgb swatchColour = 0;
-  // Draws the box, whose widget is w, at `at` as that picture, where that
-  // gives the pixels clipping to its region and filling does; false where
-  // it does not (a picture, a drawing or controls in it, device pixels finer
-  // than its pixels), and nothing drawn.
-  bool paintSwatch(QPainter& painter, QWidget* w, QPoint at);
+  // Draws the box, whose widget is w, at `at` as that picture, or straight
+  // into `direct`'s pixels inside its region (a picture it shows as well),
+  // where that gives the pixels clipping to its region and filling does;
+  // false where it does not (a picture it cannot write straight, a drawing or
+  // controls in it, device pixels finer than its pixels), and nothing drawn.
+  bool paintSwatch(QPainter& painter, QWidget* w, QPoint at, const DirectPixels& direct);
   // The container's image, its windowless controls and its shaped boxes over
   // the area: all a paint event of its widget draws.
   void paintAll(QPainter& painter, const QRegion& area);

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPixmap>
 #include <QRegion>
 #include <QScreen>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +36,29 @@ Snapshot onScreen(Form& f) {
   Snapshot s;
   s.width = image.width();
   s.height = image.height();
+  for (int y = 0; y < s.height; ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < s.width; ++x)
+      s.pixels.push_back(line[x] & 0xFFFFFF);
+  }
+  return s;
+}
+
+// The form's pixels in Qt's backing store, once pending events ran: what the
+// window system is sent from whenever it asks again. Only the colour counts,
+// as on the screen, which keeps no alpha.
+Snapshot inBackingStore(Form& f) {
+  processEvents();
+  QWidget* w = f.impl().window;
+  QPaintDevice* device = w->backingStore()->paintDevice();
+  if (device->devType() != QInternal::Image) {
+    ADD_FAILURE() << "the backing store is no image";
+    return Snapshot{};
+  }
+  const QImage& image = *static_cast<QImage*>(device);
+  Snapshot s;
+  s.width = std::min(image.width(), w->width());
+  s.height = std::min(image.height(), w->height());
   for (int y = 0; y < s.height; ++y) {
     const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
     for (int x = 0; x < s.width; ++x)
@@ -329,6 +354,9 @@ TEST(Repaint, ABoxWithARegionShowsWhereverItGoes) {
     SCOPED_TRACE(c.what);
     c.change();
     EXPECT_EQ(difference(onScreen(f), grab(f)), "");
+    // Nor is anything drawn where the form's paint does not reach (a box
+    // over the swatch): the window system would show it when it next asks.
+    EXPECT_EQ(difference(inBackingStore(f), grab(f)), "");
   }
   // And the pixels themselves: the box where it is, and its corner and the
   // places boxes left showing the form.
@@ -418,6 +446,63 @@ TEST(Repaint, ABoxWithARegionStaysAboveAWindowedBoxBelowIt) {
     EXPECT_EQ(screen.pixel(at.x() + 1, at.y() + 1),
               QRect(150, 100, 40, 40).contains(at.x() + 1, at.y() + 1) ? rgbOf(0x00FFFF)
                                                                        : rgbOf(0x404040));
+  }
+}
+
+TEST(Repaint, ASwatchUnderAWindowedBoxTakesItsColourAroundTheBoxAlone) {
+  Swatches f;
+  PictureBox& s = f.swatch(0);
+  s.Move(140, 90);
+  f.under.ZOrder(0); // over the swatch, which its container draws around it
+  for (const OLE_COLOR colour : {0x00FF00, 0xFF8000, 0x0000FF}) {
+    SCOPED_TRACE(colour);
+    s.setBackColor(colour);
+    const Snapshot fresh = grab(f);
+    EXPECT_EQ(difference(onScreen(f), fresh), "");
+    // Not even in the backing store, which the window system is sent from
+    // whenever it asks again for a part the form did not paint.
+    EXPECT_EQ(difference(inBackingStore(f), fresh), "");
+    EXPECT_EQ(fresh.pixel(140 + 5, 90 + 16), rgbOf(colour));
+    EXPECT_EQ(fresh.pixel(150 + 20, 100 + 20), rgbOf(0x00FFFF));
+  }
+}
+
+// A round button beside the swatches: a box with a region showing a picture
+// smaller than itself, its back colour around the picture.
+TEST(Repaint, ABoxWithARegionAndAPictureShowsThemInsideItsRegionAlone) {
+  Swatches f;
+  PictureBox source(f, "Picture6");
+  source.setPixelGeometry(0, 0, 20, 16);
+  source.setAutoRedraw(true);
+  source.Line({0, 0}, Step(20, 16), 0xFF00FF, BF);
+  source.setVisible(false);
+  PictureBox button(f, "Picture7");
+  button.setPixelGeometry(90, 110, 40, 32);
+  button.setBackColor(0x00FF00);
+  button.setPicture(source.Image());
+  shapeAsHexagon(button);
+  // The caption's rectangle meets the button's: each new caption repaints
+  // the form over part of the button's rectangle, inside its region and out.
+  const QRect captionRect(10, 120, 100, 16);
+  for (const char* caption : {"Triad", "Analogous", "x"}) {
+    SCOPED_TRACE(caption);
+    f.caption.setCaption(caption);
+    const Snapshot screen = onScreen(f);
+    EXPECT_EQ(screen, grab(f));
+    const QRegion region = button.widget()->mask();
+    int wrong = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const QPoint at(90 + x, 110 + y);
+        // Outside its region the caption's rectangle shows the form (the
+        // caption's text ends further left).
+        const QRgb want = region.contains(QPoint(x, y))
+                              ? (x < 20 && y < 16 ? rgbOf(0xFF00FF) : rgbOf(0x00FF00))
+                          : captionRect.contains(at) ? rgbOf(0x404040)
+                                                     : screen.pixel(at.x(), at.y());
+        wrong += screen.pixel(at.x(), at.y()) != want;
+      }
+    EXPECT_EQ(wrong, 0);
   }
 }
 
