@@ -1,5 +1,7 @@
 #include "platform/forms/controls.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -9,6 +11,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTextLayout>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -358,7 +363,42 @@ public:
   void detach() { control_ = nullptr; }
   bool quiet = false;
 
+  // A number the program writes into a box without the focus is held and drawn
+  // by the box itself: the line edit lays a text out when it is set and
+  // measures it once more on every paint, the box lays it out once. The line
+  // edit gets the text before anything else reaches it.
+  QString shown() const { return holding_ ? held_ : text(); }
+  bool hold(const QString& t) {
+    if (!canHold(t)) return false;
+    held_ = t;
+    holding_ = true;
+    laidOut_ = false;
+    update();
+    return true;
+  }
+  void release() {
+    if (!holding_) return;
+    holding_ = false;
+    quiet = true;
+    setText(held_);
+    quiet = false;
+  }
+
 protected:
+  bool event(QEvent* e) override {
+    if (holding_ && e->type() != QEvent::Paint) {
+      release();
+      // The line edit finds positions under the pointer and the cursor from
+      // where its last paint put the text: that paint comes first.
+      if (placesText(e->type()) && isVisible()) repaint();
+    }
+    return QLineEdit::event(e);
+  }
+  void paintEvent(QPaintEvent* e) override {
+    if (holding_ && paintHeld()) return;
+    release();
+    QLineEdit::paintEvent(e);
+  }
   void keyPressEvent(QKeyEvent* e) override {
     if (control_ && !EventBridge::keyPress(control_, nullptr, e)) return;
     // Enter and Esc are the form's business, not the line edit's.
@@ -396,7 +436,95 @@ protected:
   bool focusNextPrevChild(bool next) override { return QLineEdit::focusNextPrevChild(next); }
 
 private:
+  static bool placesText(QEvent::Type t) {
+    switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::FocusIn:
+    case QEvent::InputMethod:
+    case QEvent::InputMethodQuery:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      return true;
+    default:
+      return false;
+    }
+  }
+
+  // Held are digits only, on a box as the form runtime makes it: left and
+  // centred, no mask, validator, echo mode, side actions or style sheet, and
+  // no assistive tool reading the line edit's text.
+  bool canHold(const QString& t) const {
+    if (t.isEmpty() || t.size() > maxLength() || hasFocus() || QAccessible::isActive())
+      return false;
+    for (const QChar c : t)
+      if (c < u'0' || c > u'9') return false;
+    return alignment() == (Qt::AlignLeft | Qt::AlignVCenter) && echoMode() == Normal &&
+           inputMask().isEmpty() && !validator() && actions().isEmpty() &&
+           layoutDirection() == Qt::LeftToRight && styleSheet().isEmpty() &&
+           qApp->styleSheet().isEmpty();
+  }
+
+  // What the line edit's paint draws for its text when it has no focus, no
+  // selection and a text that fits: its panel, and the text laid out as the
+  // line edit lays it out, centred on the font's line height. False, having
+  // drawn nothing, where the held text would not look the same.
+  bool paintHeld() {
+    // A line's height is the taller of the font's and the text's bounds; the
+    // digits' bounds, all of them together, hold those of any number.
+    if (!boundKnown_ || boundFont_ != font()) {
+      boundFont_ = font();
+      boundKnown_ = true;
+      const QFontMetrics m(boundFont_);
+      digitsFit_ = m.boundingRect(QStringLiteral("0123456789")).height() <= m.height();
+      laidOut_ = false;
+    }
+    if (!digitsFit_) return false;
+    if (!laidOut_) {
+      layout_.setFont(boundFont_);
+      layout_.setCacheEnabled(true);
+      layout_.setText(held_);
+      QTextOption option = layout_.textOption();
+      option.setTextDirection(Qt::LayoutDirectionAuto);
+      option.setFlags(QTextOption::IncludeTrailingSpaces);
+      layout_.setTextOption(option);
+      layout_.clearLayout();
+      layout_.beginLayout();
+      layout_.createLine();
+      layout_.endLayout();
+      laidOut_ = true;
+    }
+    const QTextLine line = layout_.lineAt(0);
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    const QRect r = style()
+                        ->subElementRect(QStyle::SE_LineEditContents, &panel, this)
+                        .marginsRemoved(textMargins());
+    const QFontMetrics fm = fontMetrics();
+    const QRect lineRect(r.x() + kMargin, r.y() + (r.height() - fm.height() + 1) / 2,
+                         r.width() - 2 * kMargin, fm.height());
+    if (qRound(line.naturalTextWidth()) + 1 > lineRect.width()) return false;
+    QPainter p(this);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &p, this);
+    p.setClipRect(r);
+    p.setPen(palette().text().color());
+    layout_.draw(&p, lineRect.topLeft() - QPoint(0, qRound(line.ascent()) - fm.ascent()), {}, r);
+    return true;
+  }
+
+  static constexpr int kMargin = 2; // the line edit's own, either side of its text
   Control* control_;
+  QString held_;
+  bool holding_ = false;
+  bool laidOut_ = false;
+  QTextLayout layout_;
+  QFont boundFont_;
+  bool boundKnown_ = false;
+  bool digitsFit_ = false;
 };
 
 class ComboWidget : public QComboBox {
@@ -430,8 +558,14 @@ private:
 } // namespace detail
 
 namespace {
+detail::TextWidget* textWidget(const Control* c) {
+  return static_cast<detail::TextWidget*>(c->widget());
+}
+// The line edit with the box's text in it.
 QLineEdit* edit(const Control* c) {
-  return static_cast<QLineEdit*>(c->widget());
+  detail::TextWidget* w = textWidget(c);
+  w->release();
+  return w;
 }
 QComboBox* combo(const Control* c) {
   return static_cast<QComboBox*>(c->widget());
@@ -445,12 +579,18 @@ TextBox::TextBox(Container& container, std::string name)
 }
 
 std::string TextBox::Text() const {
-  return edit(this)->text().toStdString();
+  return textWidget(this)->shown().toStdString();
 }
 
 void TextBox::setText(const std::string& text) {
-  if (edit(this)->text() == QString::fromStdString(text)) return;
-  edit(this)->setText(QString::fromStdString(text));
+  const QString t = QString::fromStdString(text);
+  detail::TextWidget* w = textWidget(this);
+  if (w->shown() == t) return;
+  if (w->hold(t)) {
+    raiseChange();
+    return;
+  }
+  edit(this)->setText(t);
 }
 
 int32_t TextBox::SelStart() const {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <chrono>
 #include <memory>
 
@@ -422,6 +423,87 @@ TEST(TextBoxes, ASmallerFontFitsMoreTextAndLoadedElementsKeepIt) {
   f.box.Load(1);
   EXPECT_EQ(f.box(1).FontSize(), 7.0f);
   EXPECT_GT(normal, 7.0f);
+}
+
+// A text box, and another to take the focus from it.
+struct TwoBoxes : TestForm {
+  TextBox box{*this, "Text1"};
+  TextBox other{*this, "Text2"};
+};
+
+// A number the program writes into a box without the focus is drawn by the box
+// until the line edit needs the text; it must look exactly as the line edit
+// draws it, at every size, and whatever does not fit is left to the line edit.
+TEST(TextBoxes, ANumberWrittenIntoABoxWithoutTheFocusLooksAsTheLineEditDrawsIt) {
+  TwoBoxes f;
+  f.other.setPixelGeometry(0, 120, 40, 19);
+  f.Show();
+  focus(f.other);
+  struct Case {
+    const char* text;
+    int width, height;
+    float points;
+    bool held; // drawn by the box until the line edit needs it
+  };
+  const Case cases[] = {
+      {"0", 40, 19, 8.25f, true},    {"7", 25, 19, 8.25f, true},
+      {"255", 40, 19, 8.25f, true},  {"100", 28, 30, 12.0f, true},
+      {"1111", 60, 16, 8.25f, true}, {"16777215", 30, 19, 8.25f, true}, // wider than the box
+      {"12a", 40, 19, 8.25f, false}, {"-5", 40, 19, 8.25f, false},
+      {" 42", 40, 19, 8.25f, false}, {"", 40, 19, 8.25f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    f.box.setPixelGeometry(10, 10, c.width, c.height);
+    f.box.setFontSize(c.points);
+    f.box.setText("3");
+    focus(f.box);
+    focus(f.other);
+    processEvents();
+    auto* line = static_cast<QLineEdit*>(f.box.widget());
+    int changes = 0;
+    f.box.Change = [&] { ++changes; };
+    f.box.setText(c.text);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(f.box.Text(), c.text);
+    EXPECT_EQ(line->text() != QString(c.text), c.held);
+    const Snapshot drawn = grab(f.box);
+    f.box.setText(c.text);
+    EXPECT_EQ(changes, 1) << "the same text again is no change";
+    // Reading the selection hands the text to the line edit, which then draws.
+    EXPECT_EQ(f.box.SelLength(), 0);
+    EXPECT_EQ(line->text(), QString(c.text));
+    EXPECT_EQ(grab(f.box), drawn);
+    EXPECT_EQ(changes, 1);
+    f.box.Change = nullptr;
+  }
+}
+
+// Whatever reaches a box that holds a number finds it in the line edit, placed
+// where the line edit's own paint puts it, not where an earlier, longer text
+// had scrolled it: a click at the left puts the cursor before the first digit.
+TEST(TextBoxes, AClickAndTypingReachAHeldNumberAsTheLineEditShowsIt) {
+  TwoBoxes f;
+  f.box.setPixelGeometry(10, 10, 40, 19);
+  f.other.setPixelGeometry(10, 60, 40, 19);
+  f.box.setText("1234567890123");
+  f.Show();
+  focus(f.box);
+  f.box.setSelStart(13); // scrolled to its end
+  processEvents();
+  focus(f.other);
+  processEvents();
+  f.box.setText("25");
+  int changes = 0;
+  f.box.Change = [&] { ++changes; };
+  click(f.box, 3, 9);
+  EXPECT_EQ(f.box.SelStart(), 0);
+  EXPECT_EQ(f.box.SelLength(), 0);
+  typeText(f, "5");
+  EXPECT_EQ(f.box.Text(), "525");
+  EXPECT_EQ(changes, 1);
+  click(f.box, 36, 9);
+  EXPECT_EQ(f.box.SelStart(), 3);
 }
 
 } // namespace
