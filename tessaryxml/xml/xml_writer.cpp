@@ -173,6 +173,9 @@ void writeDeclaration(OutBuffer& out, const TreeNode* declaration) {
 
 void TreeNode::serialize(OutBuffer& out) const {
   if (tree_->root == this) {
+    // A parsed document written whole comes out about as long as its text went in: room for
+    // that at once spares the buffer the copies of growing through every size below it.
+    if (inRegion()) out.reserve(regionOf()->size());
     if (tree_->declaration) writeDeclaration(out, tree_->declaration);
     if (tree_->prolog && !tree_->prolog->isEmpty()) {
       out.append(tree_->prolog->getString(), static_cast<size_t>(tree_->prolog->getSize()));
