@@ -115,22 +115,11 @@ public:
   static size_t embeddedSize(uint32_t count, uint32_t bytes) {
     return sizeof(EmbeddedHeader) + size_t{count} * sizeof(Entry) + bytes;
   }
-  // The same as assign, with the block built in memory of embeddedSize(count, bytes) bytes,
-  // 8-byte aligned, that the caller owns and keeps for as long as this set lives.
-  void assignEmbedded(void* memory, const Piece* pieces, uint32_t count) {
-    clear();
-    if (count == 0) return;
-    auto* h = static_cast<EmbeddedHeader*>(memory);
-    char* const tableEnd = reinterpret_cast<char*>(h + 1) + size_t{count} * sizeof(Entry);
-    h->head.count = count;
-    h->head.embedded = 1;
-    h->setBase(tableEnd);
-    fillEntries(reinterpret_cast<Entry*>(h + 1), tableEnd, pieces, count);
-    block_ = &h->head;
-  }
-  // The same with the bytes left where they stand: each entry's name and value lie at its
-  // offset from base, which must stay valid and unchanged by anyone else while this set
-  // lives (the set may rewrite them in place). memory holds embeddedSize(count, 0) bytes.
+  // Replaces the set by an embedded block in memory of embeddedSize(count, 0) bytes, 8-byte
+  // aligned, that the caller owns and keeps for as long as this set lives. The bytes stay
+  // where they stand: each entry's name, then its value, lie at its offset from base, which
+  // must stay valid and unchanged by anyone else while this set lives (the set may rewrite
+  // them in place).
   void assignInPlace(void* memory, char* base, const Entry* entries, uint32_t count) {
     clear();
     if (count == 0) return;

@@ -494,12 +494,14 @@ TEST(Repaint, ABoxWithARegionAndAPictureShowsThemInsideItsRegionAlone) {
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 40; ++x) {
         const QPoint at(90 + x, 110 + y);
+        const bool inside = region.contains(QPoint(x, y));
         // Outside its region the caption's rectangle shows the form (the
-        // caption's text ends further left).
-        const QRgb want = region.contains(QPoint(x, y))
-                              ? (x < 20 && y < 16 ? rgbOf(0xFF00FF) : rgbOf(0x00FF00))
-                          : captionRect.contains(at) ? rgbOf(0x404040)
-                                                     : screen.pixel(at.x(), at.y());
+        // caption's text ends further left); the rest is the form's, which
+        // the comparison with a fresh drawing above covers.
+        if (!inside && !captionRect.contains(at)) continue;
+        const QRgb want = !inside              ? rgbOf(0x404040)
+                          : (x < 20 && y < 16) ? rgbOf(0xFF00FF)
+                                               : rgbOf(0x00FF00);
         wrong += screen.pixel(at.x(), at.y()) != want;
       }
     EXPECT_EQ(wrong, 0);

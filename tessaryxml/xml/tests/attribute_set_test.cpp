@@ -160,17 +160,16 @@ TEST(AttributeSet, ManyAttributesKeepTheirValues) {
   EXPECT_EQ(other.count(), 5000);
 }
 
-// A block built in memory the set does not own: changed in place, moved out before it
-// grows or changes hands, never freed (the sanitizer reports a free of this memory).
+// A block built in memory the set does not own, over names and values left in a text the
+// caller keeps: changed in place, moved out before it grows or changes hands, never freed
+// (the sanitizer reports a free of this memory).
 TEST(AttributeSet, EmbeddedBlockStaysWithItsOwner) {
-  alignas(8) char memory[128];
-  const char names[] = "ab";
-  const char values[] = "122333";
-  const AttributeSet::Piece pieces[] = {
-      {names, 1, values, 1}, {names + 1, 1, values + 1, 2}, {names, 1, values + 3, 3}};
-  ASSERT_LE(AttributeSet::embeddedSize(3, 9), sizeof memory);
+  alignas(8) char memory[64];
+  char text[] = "a1b22a333";
+  const AttributeSet::Entry entries[] = {{0, 1, 1}, {2, 1, 2}, {5, 1, 3}};
+  ASSERT_LE(AttributeSet::embeddedSize(3, 0), sizeof memory);
   AttributeSet set;
-  set.assignEmbedded(memory, pieces, 3);
+  set.assignInPlace(memory, text, entries, 3);
   EXPECT_EQ(serialized(set), " a=\"1\" b=\"22\" a=\"333\"");
   set.remove("a");
   EXPECT_EQ(serialized(set), " b=\"22\"");
@@ -178,17 +177,20 @@ TEST(AttributeSet, EmbeddedBlockStaysWithItsOwner) {
   other.add("c", "4");
   set.swap(other);
   EXPECT_EQ(serialized(set), " c=\"4\"");
-  // What moved out no longer depends on the memory.
+  // What moved out no longer depends on the memory or the text.
   std::memset(memory, 'x', sizeof memory);
+  std::memset(text, 'x', sizeof text - 1);
   EXPECT_EQ(serialized(other), " b=\"22\"");
 
+  char text2[] = "a1b22";
   AttributeSet growing;
-  growing.assignEmbedded(memory, pieces, 1);
+  growing.assignInPlace(memory, text2, entries, 1);
   growing.add("d", "5");
   std::memset(memory, 'y', sizeof memory);
+  std::memset(text2, 'y', sizeof text2 - 1);
   EXPECT_EQ(serialized(growing), " a=\"1\" d=\"5\"");
   AttributeSet cleared;
-  cleared.assignEmbedded(memory, pieces, 2);
+  cleared.assignInPlace(memory, text2, entries, 2);
   cleared.clear();
   EXPECT_EQ(cleared.count(), 0);
 }

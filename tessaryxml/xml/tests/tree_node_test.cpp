@@ -219,7 +219,9 @@ TEST(TreeNode, DetachAtEitherEndKeepsTheLinks) {
     Tree detached(gone);
     EXPECT_EQ(tags(root.get()), c.left);
     expectLinksConsistent(root.get());
-    if (root->firstChild()) EXPECT_EQ(root->firstChild()->previousSibling(), nullptr);
+    if (root->firstChild()) {
+      EXPECT_EQ(root->firstChild()->previousSibling(), nullptr);
+    }
     newChildNode(root.get(), "n");
     EXPECT_EQ(tags(root.get()), c.afterAppend);
     expectLinksConsistent(root.get());
