@@ -21,8 +21,10 @@
 
 namespace tessaryxml {
 
-// First-level widths of every literal/length and distance table the loop walks.
-constexpr int kLiteralLookupBits = 11;
+// First-level widths of every literal/length and distance table the loop walks. A 4 KB
+// literal/length table leaves more of the processor's first cache to the history matches
+// copy from: on text, 11 bits (8 KB) decoded some 2.5% slower and 12 bits 13%.
+constexpr int kLiteralLookupBits = 10;
 constexpr int kDistanceLookupBits = 8;
 // A turn starts only while this many input bytes remain before inEnd.
 constexpr int64_t kFastLoopInput = 16;

@@ -141,12 +141,12 @@ private:
   uint32_t bits_ = 0;
 
   // Codes of the block being decoded (the shared fixed tables or this block's own, built in
-  // the stores), with first levels of 11 and 8 bits. The stores start with room for 2342
+  // the stores), with first levels of 10 and 8 bits. The stores start with room for 1332
   // and 402 entries, enough for the codes streams carry; one that needs more makes its store
   // grow.
   const HuffEntry* litTable_ = nullptr;
   const HuffEntry* distTable_ = nullptr;
-  HuffmanTableStore litStore_{2342};
+  HuffmanTableStore litStore_{1332};
   HuffmanTableStore distStore_{402};
 
   // Stored block and dynamic header in progress.
