@@ -36,26 +36,24 @@ template <class T> HW_ALWAYS_INLINE T opaque(T v) {
 }
 
 // Copies a match of 3..258 bytes from distance bytes back (1..32768, all before dst), by
-// 8-byte words: each reads only bytes already written when it comes from 8 bytes back or
-// more (16-byte vector words measured slower, on text by some 5 percent). Most matches are
-// short, so the first 40 bytes of a match 16 or more bytes back go without a loop test, 32
-// of a nearer one, where a word more would read what the words before it just wrote. A
-// distance below 8 writes its first eight bytes one at a time; the words then come from the
-// nearest multiple of the pattern at least eight bytes back, which holds the same bytes.
-// The most written past the match's end: 37 bytes, from a 3-byte match.
-static_assert(kFastLoopSpill >= 2 + 258 + 37, "two literals and a match, copied");
+// words that each read only bytes already written: 16-byte words from 16 bytes back or more
+// (on text, where nearly every match is of that kind, 8-byte words decoded some 6% slower),
+// 8-byte words from nearer. Most matches are short, so the first 48 bytes of a far match go
+// without a loop test, 32 of a nearer one, where a word more would read what the words
+// before it just wrote. A distance below 8 writes its first eight bytes one at a time; the
+// words then come from the nearest multiple of the pattern at least eight bytes back, which
+// holds the same bytes. The most written past the match's end: 45 bytes, from a 3-byte match.
+static_assert(kFastLoopSpill >= 2 + 258 + 45, "two literals and a match, copied");
 
 HW_ALWAYS_INLINE void copyMatch(unsigned char* dst, uint32_t length, uint32_t distance) {
   unsigned char* const end = dst + length;
   const unsigned char* src = dst - distance;
   if (HW_LIKELY(distance >= 16)) {
-    store64(dst, load64(src));
-    store64(dst + 8, load64(src + 8));
-    store64(dst + 16, load64(src + 16));
-    store64(dst + 24, load64(src + 24));
-    store64(dst + 32, load64(src + 32));
-    for (dst = opaque(dst + 40), src += 40; HW_UNLIKELY(dst < end); dst += 8, src += 8)
-      store64(dst, load64(src));
+    std::memcpy(dst, src, 16);
+    std::memcpy(dst + 16, src + 16, 16);
+    std::memcpy(dst + 32, src + 32, 16);
+    for (dst = opaque(dst + 48), src += 48; HW_UNLIKELY(dst < end); dst += 16, src += 16)
+      std::memcpy(dst, src, 16);
     return;
   }
   if (distance == 1) {
@@ -92,7 +90,7 @@ HW_ALWAYS_INLINE void copyMatch(unsigned char* dst, uint32_t length, uint32_t di
 // 16 bits of input remain, enough to look up the next code (the first level reads 10 bits;
 // a sub-table's further bits are read after the next refill). Looking that code up before
 // the refill keeps the refill off the chain from one code to the next.
-HW_ALWAYS_INLINE FastLoopEnd fastLoop(FastLoopState& st) {
+template <bool kBmi2> HW_ALWAYS_INLINE FastLoopEnd fastLoop(FastLoopState& st) {
   const unsigned char* in = st.in;
   const unsigned char* const inLast = st.inEnd - kFastLoopInput;
   uint64_t hold = st.hold;
@@ -116,14 +114,32 @@ HW_ALWAYS_INLINE FastLoopEnd fastLoop(FastLoopState& st) {
     bits -= e.word;
   };
   // A length or distance entry: its base plus its extra bits, which follow its code bits in
-  // the input the entry was looked up in.
+  // the input the entry was looked up in. BMI2's bzhi keeps the low bits in one step (on
+  // text, its three steps otherwise cost some 5%).
   auto plainValue = [](HuffEntry e, uint64_t input) {
-    return (e.word >> 16) +
-           static_cast<uint32_t>((input & ((1ull << static_cast<uint8_t>(e.word)) - 1)) >>
-                                 ((e.word >> 8) & 63));
+    uint64_t low;
+    if constexpr (kBmi2) {
+      asm("bzhi %q2, %1, %0" : "=r"(low) : "r"(input), "r"(uint64_t{e.word}));
+    } else {
+      low = input & ((1ull << static_cast<uint8_t>(e.word)) - 1);
+    }
+    return (e.word >> 16) + static_cast<uint32_t>(low >> ((e.word >> 8) & 63));
   };
   auto subEntry = [&](const HuffEntry* table, HuffEntry link) {
     return table[(link.word >> 16) + (hold & ((1ull << ((link.word >> 8) & 0xF)) - 1))];
+  };
+  // The next literal/length index after a literal looked up in input: a literal entry holds
+  // the first level's width above the bits it takes, so that with BMI2 one bit-field extract
+  // makes the index, a step fewer between one code and the next (on the binary data of
+  // bench_zip, where about every other code is a literal, decoding went some 5% faster).
+  auto nextIndex = [&](HuffEntry e, uint64_t input) -> uint64_t {
+    if constexpr (kBmi2) {
+      uint64_t index;
+      asm("bextr %q2, %1, %0" : "=r"(index) : "r"(input), "r"(uint64_t{e.word}));
+      return index;
+    } else {
+      return (input >> (e.word & 63)) & kLiteralMask;
+    }
   };
   auto literal = [](HuffEntry e) { return static_cast<unsigned char>(e.word >> 16); };
 
@@ -133,19 +149,25 @@ HW_ALWAYS_INLINE FastLoopEnd fastLoop(FastLoopState& st) {
   // That refill may have passed inLast, and a turn refills twice more: every turn, the
   // first too, starts at or before it.
   while (in <= inLast) {
+    // Each entry's bits are taken as soon as it is loaded, so that the next lookup waits on
+    // nothing else; saved keeps the input the entry was looked up in, where a literal's next
+    // index and a length's extra bits are read from.
+    uint64_t saved = hold;
+    take(e);
     if (e.isLiteral()) {
       // Up to three literals from one refill, each code at most 10 bits here.
-      take(e);
       *out++ = literal(e);
-      e = lit[hold & kLiteralMask];
+      e = lit[nextIndex(e, saved)];
       if (e.isLiteral()) {
+        saved = hold;
         take(e);
         *out++ = literal(e);
-        e = lit[hold & kLiteralMask];
+        e = lit[nextIndex(e, saved)];
         if (e.isLiteral()) {
+          saved = hold;
           take(e);
           *out++ = literal(e);
-          e = lit[hold & kLiteralMask];
+          e = lit[nextIndex(e, saved)];
           refill();
           if (in <= inLast && out < outStop) continue;
           break;
@@ -153,13 +175,15 @@ HW_ALWAYS_INLINE FastLoopEnd fastLoop(FastLoopState& st) {
       }
       // The entry looked up stays valid; the refill runs while its load is out.
       refill();
+      saved = hold;
+      take(e);
     }
     if (HW_UNLIKELY(e.isExceptional())) {
       if (e.isSubTable()) {
-        take(e);
         e = subEntry(lit, e);
+        saved = hold;
+        take(e);
         if (e.isLiteral()) {
-          take(e);
           *out++ = literal(e);
           e = lit[hold & kLiteralMask];
           refill();
@@ -168,7 +192,6 @@ HW_ALWAYS_INLINE FastLoopEnd fastLoop(FastLoopState& st) {
         }
       }
       if (e.isEndOfBlock()) {
-        take(e);
         end = FastLoopEnd::EndOfBlock;
         break;
       }
@@ -177,8 +200,7 @@ HW_ALWAYS_INLINE FastLoopEnd fastLoop(FastLoopState& st) {
         break;
       }
     }
-    const uint32_t length = plainValue(e, hold);
-    take(e);
+    const uint32_t length = plainValue(e, saved);
 
     HuffEntry d = dist[hold & kDistanceMask];
     if (HW_UNLIKELY(d.isExceptional())) {
@@ -214,14 +236,14 @@ HW_ALWAYS_INLINE FastLoopEnd fastLoop(FastLoopState& st) {
 }
 
 FastLoopEnd fastLoopPortable(FastLoopState& st) {
-  return fastLoop(st);
+  return fastLoop<false>(st);
 }
 
 #ifdef HW_FAST_LOOP_BMI2
 // Starting on a 64-byte line keeps the loop's layout the same wherever the linker puts it;
 // on data with many short matches some placements ran 4% slower.
 __attribute__((target("bmi2"), aligned(64))) FastLoopEnd fastLoopBmi2(FastLoopState& st) {
-  return fastLoop(st);
+  return fastLoop<true>(st);
 }
 #endif
 
@@ -229,7 +251,8 @@ bool supported(FastLoopBuild build) {
   if (build == FastLoopBuild::Portable) return true;
 #ifdef HW_FAST_LOOP_BMI2
   __builtin_cpu_init();
-  return __builtin_cpu_supports("bmi2");
+  // The build also extracts bit fields with BMI1's bextr, which every BMI2 processor has.
+  return __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("bmi");
 #else
   return false;
 #endif

@@ -30,7 +30,7 @@ constexpr int kDistanceLookupBits = 8;
 constexpr int64_t kFastLoopInput = 16;
 // A turn starts only before outStop, and writes at most this many bytes past it: two
 // literals, the longest match and the spill of its copy.
-constexpr uint32_t kFastLoopSpill = 2 + 258 + 40;
+constexpr uint32_t kFastLoopSpill = 2 + 258 + 48;
 
 struct FastLoopState {
   const unsigned char* in;    // next input byte

@@ -37,7 +37,8 @@ HuffEntry entryFor(const CodeSet& set, int sym, int bits) {
   if (sym < set.s) {
     if (sym == 256)
       return makeEntry(HuffEntry::kExceptional | HuffEntry::kEndOfBlock, 0, codeBits, codeBits);
-    return makeEntry(HuffEntry::kLiteral, static_cast<uint32_t>(sym), codeBits, codeBits);
+    return makeEntry(HuffEntry::kLiteral, static_cast<uint32_t>(sym),
+                     static_cast<uint32_t>(set.root), codeBits);
   }
   const int extra = set.extra[sym - set.s];
   if (extra == kExtraInvalid) return invalidEntry(bits);

@@ -7,7 +7,9 @@
 //   bits 0..7    bits the entry consumes: the code's bits in this table level plus, for a
 //                length or distance, its extra bits (a sub-table link: the root bits)
 //   bits 8..11   the code's bits in this table level, where the extra bits start
-//                (a sub-table link: how many further bits index the sub-table)
+//                (a sub-table link: how many further bits index the sub-table; a literal
+//                or plain symbol: the root's width, so that one bit-field extract of the
+//                input, from the entry's own bits on, indexes the root for the next code)
 //   bit 12       end of block
 //   bit 13       sub-table link; the value is the sub-table's offset from the root
 //   bit 14       exceptional: end of block, sub-table link or invalid code

@@ -181,6 +181,20 @@ TEST(BuildHuffmanTable, ExactRootKeepsTheAskedWidthWhateverTheLengths) {
     EXPECT_EQ(bits, c.root);
     EXPECT_NE(result, kCodeOverSubscribed);
     expectEverySymbolDecodes(table, bits, c.lengths);
+    // A symbol's entry, at either level, carries the root's width where the fast loop reads
+    // the width of its next lookup from.
+    int symbols = 0;
+    for (int i = 0; i < (1 << bits); ++i) {
+      const HuffEntry e = table[i];
+      const int subSize = e.isSubTable() ? 1 << e.codeBits() : 0;
+      for (int j = -1; j < subSize; ++j) {
+        const HuffEntry s = j < 0 ? e : table[e.value() + j];
+        if (!s.isLiteral()) continue;
+        EXPECT_EQ(s.codeBits(), static_cast<uint32_t>(c.root));
+        ++symbols;
+      }
+    }
+    EXPECT_GT(symbols, 0);
     freeHuffmanTable(table);
   }
 }
