@@ -132,7 +132,7 @@ template <bool kBmi2> HW_ALWAYS_INLINE FastLoopEnd fastLoop(FastLoopState& st) {
   // the first level's width above the bits it takes, so that with BMI2 one bit-field extract
   // makes the index, a step fewer between one code and the next (on the binary data of
   // bench_zip, where about every other code is a literal, decoding went some 5% faster).
-  auto nextIndex = [&](HuffEntry e, uint64_t input) -> uint64_t {
+  auto nextIndex = [](HuffEntry e, uint64_t input) -> uint64_t {
     if constexpr (kBmi2) {
       uint64_t index;
       asm("bextr %q2, %1, %0" : "=r"(index) : "r"(input), "r"(uint64_t{e.word}));

@@ -42,7 +42,9 @@ struct HuffEntry {
   bool isSubTable() const { return (word & kSubTable) != 0; }
   bool isInvalid() const { return isExceptional() && !isEndOfBlock() && !isSubTable(); }
   // The entry's value with its extra bits added, from input whose low bits are this entry's.
+  // A literal has none, and its code-bits field holds the root's width instead.
   uint32_t valueWithExtra(uint64_t input) const {
+    if (isLiteral()) return value();
     return value() + static_cast<uint32_t>((input & ((1ull << consume()) - 1)) >> codeBits());
   }
 };

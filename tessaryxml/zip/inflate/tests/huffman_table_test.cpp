@@ -170,6 +170,7 @@ TEST(BuildHuffmanTable, ExactRootKeepsTheAskedWidthWhateverTheLengths) {
       {{2, 1, 3, 3}, 8},                // wider than the longest code: codes repeat
       {std::vector<uint8_t>(32, 5), 3}, // narrower than the shortest: sub-tables only
       {{15, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, 8},
+      {{15, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, 3}, // sub-tables wider than it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.lengths));
@@ -191,6 +192,7 @@ TEST(BuildHuffmanTable, ExactRootKeepsTheAskedWidthWhateverTheLengths) {
         const HuffEntry s = j < 0 ? e : table[e.value() + j];
         if (!s.isLiteral()) continue;
         EXPECT_EQ(s.codeBits(), static_cast<uint32_t>(c.root));
+        EXPECT_EQ(s.valueWithExtra(~0ull), s.value()) << "a symbol has no extra bits";
         ++symbols;
       }
     }
