@@ -65,6 +65,18 @@ const FixedTables& fixedTables() {
   return tables;
 }
 
+// An incomplete code stands only as a single code of length 1 (its other one-bit code is
+// invalid): what a compressor writes for a block with one distance, or with no symbol but
+// the end of block. Any other gap in a code is bad data.
+bool isSingleOneBitCode(const uint8_t* lengths, uint32_t n) {
+  uint32_t used = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (lengths[i] > 1) return false;
+    used += lengths[i];
+  }
+  return used == 1;
+}
+
 } // namespace
 
 InflateState2::InflateState2() {
@@ -270,13 +282,17 @@ InflateState2::Step InflateState2::readDynamicTables() {
   int bits = kLiteralLookupBits;
   const int litResult = litStore_.build(lengths_, static_cast<int>(hlit_), 257, kLengthBase,
                                         kLengthExtra, &lit, &bits, true);
-  if (litResult != kCodeComplete) return fail(InflateError::BadLiteralLengthCode);
+  if (litResult == kCodeOverSubscribed) return fail(InflateError::BadLiteralLengthCode);
+  if (litResult == kCodeIncomplete && !isSingleOneBitCode(lengths_, hlit_))
+    return fail(InflateError::BadLiteralLengthCode);
   if (lengths_[256] == 0) return fail(InflateError::MissingEndOfBlock);
   bits = kDistanceLookupBits;
   const int distResult = distStore_.build(lengths_ + hlit_, static_cast<int>(hdist_), 0,
                                           kDistanceBase, kDistanceExtra, &dist, &bits, true);
-  // An incomplete distance code is accepted; its missing codes decode as invalid.
+  // The missing code of a single one-bit code decodes as invalid.
   if (distResult == kCodeOverSubscribed) return fail(InflateError::BadDistanceCode);
+  if (distResult == kCodeIncomplete && !isSingleOneBitCode(lengths_ + hlit_, hdist_))
+    return fail(InflateError::BadDistanceCode);
   litTable_ = lit;
   distTable_ = dist ? dist : noDistanceCodes();
   mode_ = Mode::Code;
@@ -306,6 +322,7 @@ InflateState2::Step InflateState2::readCodeLengthsFast() {
         lastLength_ = static_cast<uint8_t>(symbol);
         continue;
       }
+      if (symbol == 16 && index_ == 0) return fail(InflateError::RepeatWithoutLength);
       const uint32_t extra = symbol == 16 ? 2 : symbol == 17 ? 3 : 7;
       const uint32_t count = (symbol == 18 ? 11 : 3) + peekBits(extra);
       dropBits(extra);
@@ -405,11 +422,12 @@ InflateState2::Step InflateState2::run() {
 
     case Mode::TableCounts:
       if (!needBits(14)) return Step::Wait;
-      // 5 bits can say at most 288 and 32, the most the lengths array holds.
       hlit_ = peekBits(5) + 257;
       hdist_ = static_cast<uint32_t>(hold_ >> 5 & 31) + 1;
       hclen_ = static_cast<uint32_t>(hold_ >> 10 & 15) + 4;
       dropBits(14);
+      // The 5-bit counts can say 288 and 32, but codes 286, 287, 30 and 31 have no value.
+      if (hlit_ > 286 || hdist_ > 30) return fail(InflateError::TooManyCodes);
       index_ = 0;
       mode_ = Mode::CodeLengthLengths;
       break;
@@ -450,6 +468,7 @@ InflateState2::Step InflateState2::run() {
         lastLength_ = static_cast<uint8_t>(symbol);
         break;
       }
+      if (symbol == 16 && index_ == 0) return fail(InflateError::RepeatWithoutLength);
       repeatSymbol_ = static_cast<uint8_t>(symbol);
       mode_ = Mode::CodeLengthRepeat;
       [[fallthrough]];

@@ -39,7 +39,9 @@ enum class InflateError {
   None,
   BadBlockType,
   StoredLengthMismatch,
+  TooManyCodes, // more than 286 literal/length or 30 distance codes
   BadCodeLengthCode,
+  RepeatWithoutLength, // code 16 as the first code length: nothing to repeat
   CodeLengthRepeatTooLong,
   BadLiteralLengthCode,
   MissingEndOfBlock,

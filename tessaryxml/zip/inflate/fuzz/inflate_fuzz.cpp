@@ -1,6 +1,7 @@
 // The component's raw deflate decoder on any bytes, once whole and once in small chunks fed
 // the way callers must feed it, and once into small lent rooms; all must agree whenever the
-// stream ends. Then the one-call inflate under a limit: it never hands on more than the
+// stream ends. zlib decodes the same bytes: the stream must end for both or for neither, with
+// the same bytes. Then the one-call inflate under a limit: it never hands on more than the
 // limit, succeeds exactly when the whole stream ends within it, and blames the limit only
 // when the stream gives more.
 #include <algorithm>
@@ -12,15 +13,18 @@
 
 #include "tessaryxml/zip/inflate/fast_loop.h"
 #include "tessaryxml/zip/inflate/inflate_state.h"
+#include "tessaryxml/zip/inflate/tests/deflate_writer.h"
 #include "tessaryxml/zip/readymade/pipeline_help.h"
 
 using namespace tessaryxml;
 
 namespace {
 
+constexpr size_t kMostOutput = 64u << 20; // bounds the work of one input
+
 struct CollectingSink : DataSink {
   bool write(const unsigned char* bytes, uint32_t n) override {
-    if (data.size() + n > (64u << 20)) return false; // bounds the work of one input
+    if (data.size() + n > kMostOutput) return false;
     data.insert(data.end(), bytes, bytes + n);
     return true;
   }
@@ -52,7 +56,7 @@ struct LendingSink : DataSink {
     return front_;
   }
   bool commit(uint32_t n) override {
-    if (n > room_ || data.size() + n > (64u << 20)) return false;
+    if (n > room_ || data.size() + n > kMostOutput) return false;
     data.insert(data.end(), front_, front_ + n);
     return true;
   }
@@ -81,6 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int64_t consumed = 0;
   a->inflateChunk(data, static_cast<int64_t>(size), true, consumed);
   if (consumed > static_cast<int64_t>(size)) std::abort();
+  // An output larger than our sink takes cannot be compared; no input of a fuzz run comes near.
+  std::vector<unsigned char> viaZlib;
+  const bool zlibEnded = testing_deflate::zlibInflate(data, size, viaZlib);
+  if (viaZlib.size() <= kMostOutput) {
+    if (a->streamEnded() != zlibEnded) std::abort();
+    if (a->streamEnded() && viaZlib != whole.data) std::abort();
+  }
 
   CollectingSink pieces;
   auto b = std::make_unique<InflateState2>();

@@ -510,6 +510,15 @@ TEST(InflateHazards, EachBrokenRuleIsRefusedWithItsReason) {
   for (int s = 0; s < 15; ++s)
     cl15and18[s] = 4;
   cl15and18[18] = 4;
+  std::vector<int> cl15and16 = cl15and18;
+  cl15and16[18] = 0;
+  cl15and16[16] = 4;
+  const auto litAandEnd = literalLengthsWith({{'a', 1}, {256, 1}});
+  const auto oneDistanceOf = [](size_t n) {
+    std::vector<int> d(n, 0);
+    d[0] = 1;
+    return d;
+  };
   std::vector<int> allOne(19, 1);
   std::vector<int> onlyOne(19, 0);
   onlyOne[0] = 1;
@@ -522,6 +531,16 @@ TEST(InflateHazards, EachBrokenRuleIsRefusedWithItsReason) {
   } cases[] = {
       {"block type 3", {0xFF, 0xFF}, InflateError::BadBlockType},
       {"stored length mismatch", storedMismatch, InflateError::StoredLengthMismatch},
+      {"287 literal/length codes", dynamicBlock(literalLengthsWith({{'a', 1}, {256, 1}}, 287), {1}),
+       InflateError::TooManyCodes},
+      {"288 literal/length codes", dynamicBlock(literalLengthsWith({{'a', 1}, {256, 1}}, 288), {1}),
+       InflateError::TooManyCodes},
+      {"31 distance codes", dynamicBlock(litAandEnd, oneDistanceOf(31)),
+       InflateError::TooManyCodes},
+      {"32 distance codes", dynamicBlock(litAandEnd, oneDistanceOf(32)),
+       InflateError::TooManyCodes},
+      {"repeat code 16 as the first code length", codeLengthCode(cl15and16, 19, {{16, 0}}),
+       InflateError::RepeatWithoutLength},
       {"over-subscribed code-length code", codeLengthCode(allOne, 19, {}),
        InflateError::BadCodeLengthCode},
       {"incomplete code-length code", codeLengthCode(onlyOne, 4, {}),
@@ -538,8 +557,13 @@ TEST(InflateHazards, EachBrokenRuleIsRefusedWithItsReason) {
       {"literal/length code without end of block",
        dynamicBlock(literalLengthsWith({{'a', 1}, {'b', 1}}), {1}),
        InflateError::MissingEndOfBlock},
-      {"over-subscribed distance code",
-       dynamicBlock(literalLengthsWith({{'a', 1}, {256, 1}}), {1, 1, 1}),
+      {"single one-bit literal code without end of block",
+       dynamicBlock(literalLengthsWith({{'a', 1}}), {1}), InflateError::MissingEndOfBlock},
+      {"over-subscribed distance code", dynamicBlock(litAandEnd, {1, 1, 1}),
+       InflateError::BadDistanceCode},
+      {"incomplete distance code of a single two-bit code", dynamicBlock(litAandEnd, {2}),
+       InflateError::BadDistanceCode},
+      {"incomplete distance code of three codes", dynamicBlock(litAandEnd, {1, 2, 0, 3}),
        InflateError::BadDistanceCode},
       {"length symbol 286", fixedBlock({'a'}, 286, 0), InflateError::InvalidSymbol},
       {"length symbol 287", fixedBlock({'a'}, 287, 0), InflateError::InvalidSymbol},
@@ -556,6 +580,48 @@ TEST(InflateHazards, EachBrokenRuleIsRefusedWithItsReason) {
     EXPECT_FALSE(r.ended);
     Bytes viaZlib;
     EXPECT_FALSE(zlibInflate(c.stream.data(), c.stream.size(), viaZlib));
+    // Fed a byte at a time, the careful steps alone see the rule broken.
+    RecordingSink sink;
+    InflateState2 inflater;
+    inflater.setSink(&sink);
+    EXPECT_FALSE(feedInChunks(inflater, c.stream, 1));
+    EXPECT_EQ(inflater.error(), c.error);
+  }
+}
+
+// Codes zlib takes though they leave part of the code space unused: a single one-bit code,
+// as the only distance or as the only literal/length code (the end of block).
+TEST(InflateState2, SingleOneBitCodesDecodeAsZlibDecodesThem) {
+  const std::vector<int> onlyEnd = literalLengthsWith({{256, 1}});
+  const struct {
+    const char* name;
+    std::vector<int> lit, dist;
+  } cases[] = {
+      {"only the end of block, no distance codes", onlyEnd, {0}},
+      {"only the end of block, one one-bit distance code", onlyEnd, {1}},
+      {"only the end of block, among 286 codes", literalLengthsWith({{256, 1}}, 286), {0, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The block with one code, then a fixed block that ends the stream with "ok".
+    BitWriter w;
+    writeDynamicHeader(w, false, c.lit, c.dist);
+    Code(c.lit).write(w, 256);
+    w.put(1, 1);
+    w.put(1, 2);
+    fixedLiteralCode().write(w, 'o');
+    fixedLiteralCode().write(w, 'k');
+    fixedLiteralCode().write(w, 256);
+    const Bytes stream = w.bytes();
+    Bytes viaZlib;
+    ASSERT_TRUE(zlibInflate(stream.data(), stream.size(), viaZlib));
+    ASSERT_EQ(viaZlib, bytesOf("ok"));
+    const Result r = inflateWhole(stream);
+    EXPECT_TRUE(r.ended) << static_cast<int>(r.error);
+    EXPECT_EQ(r.out, viaZlib);
+    bool ended = false;
+    EXPECT_EQ(inflateInChunks(stream, 1, ended), viaZlib);
+    EXPECT_TRUE(ended);
   }
 }
 
@@ -618,8 +684,8 @@ TEST(InflateHazards, RandomBytesNeverReadOrWriteOutOfBoundsAndAgreeWithZlib) {
     const Result r = inflateWhole(junk);
     Bytes viaZlib;
     const bool zlibOk = zlibInflate(junk.data(), junk.size(), viaZlib);
+    ASSERT_EQ(r.ended, zlibOk) << i;
     if (r.ended) {
-      ASSERT_TRUE(zlibOk) << i;
       ASSERT_TRUE(r.out == viaZlib) << i;
     }
   }
