@@ -1,11 +1,13 @@
 #include "tessaryxml/xml/xml_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <strings.h>
 
 #include "tessaryxml/charset/charset_convert.h"
 #include "tessaryxml/charset/charset_sanitize.h"
+#include "tessaryxml/xml/document_encoding.h"
 
 namespace tessaryxml {
 namespace {
@@ -82,6 +84,36 @@ std::string declaredEncoding(const unsigned char* bytes, size_t n) {
   return squeezed.substr(open + 1, close - open - 1);
 }
 
+// The encoding an EBCDIC document declares. The pages of the family differ in where they put
+// the quotes (the Turkish pages) and the small letters (the Japanese ones), so the declaration
+// is read through one page of each layout until one of them gives a whole one.
+std::string ebcdicDeclaredEncoding(const unsigned char* bytes, size_t n, LogBase* log) {
+  const void* gt = std::memchr(bytes, 0x6E, std::min<size_t>(n, 4096)); // ">"
+  if (!gt) return {};
+  const auto length = static_cast<uint32_t>(static_cast<const unsigned char*>(gt) - bytes + 1);
+  for (const char* layout : {"ibm037", "ibm1026", "ibm290"}) {
+    CharsetConvert convert(log);
+    DataBuffer declaration;
+    if (!convert.setFromCharset(layout, log) || !convert.setToCharset("utf-8", log) ||
+        !convert.convert(bytes, length, declaration, log))
+      continue;
+    std::string name = declaredEncoding(declaration.data(), declaration.getSize());
+    if (!name.empty()) return name;
+  }
+  return {};
+}
+
+// Converts all n bytes from the named charset; bytes the page leaves undefined are blanked
+// and the conversion tried once more.
+bool convertFrom(const std::string& name, const unsigned char* bytes, uint32_t count,
+                 CharsetConvert& convert, DataBuffer& out, LogBase* log) {
+  if (convert.convert(bytes, count, out, log)) return true;
+  std::string copy(reinterpret_cast<const char*>(bytes), count);
+  sanitizeBytesForCodePage(reinterpret_cast<uint8_t*>(copy.data()), count, name.c_str(), ' ');
+  out.clear();
+  return convert.convert(reinterpret_cast<const uint8_t*>(copy.data()), count, out, log);
+}
+
 // Converts n bytes to UTF-8 into out. skip is set to the bytes of a UTF-8 byte-order mark
 // to leave out when no conversion was needed (converted is then false).
 bool toUtf8(const unsigned char* bytes, size_t n, DataBuffer& out, bool& converted, size_t& skip,
@@ -92,33 +124,48 @@ bool toUtf8(const unsigned char* bytes, size_t n, DataBuffer& out, bool& convert
   if (n > 0xFFFFFFF0u) return false;
   const auto count = static_cast<uint32_t>(n);
   CharsetConvert convert(log);
-  if (n >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+  const FirstBytes first = recogniseByteForm(bytes, n);
+  const unsigned char* text = bytes + first.mark;
+  const auto textCount = static_cast<uint32_t>(count - first.mark);
+  switch (first.form) {
+  case ByteForm::Utf16LE:
     converted = true;
     convert.setToCharset("utf-8", log);
-    return convert.fromUnicode(bytes + 2, count - 2, out, log);
-  }
-  if (n >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
+    return convert.fromUnicode(text, textCount, out, log);
+  case ByteForm::Utf16BE:
     converted = true;
     convert.setFromCharset("unicodefffe", log);
     convert.setToCharset("utf-8", log);
-    return convert.convert(bytes + 2, count - 2, out, log);
+    return convert.convert(text, textCount, out, log);
+  case ByteForm::Ucs4LE:
+  case ByteForm::Ucs4BE:
+  case ByteForm::Ucs4Odd2:
+  case ByteForm::Ucs4Odd3: {
+    converted = true;
+    std::string wide;
+    if (!ucs4ToUtf16le(text, textCount, first.form, wide)) return false;
+    convert.setToCharset("utf-8", log);
+    return convert.fromUnicode(reinterpret_cast<const uint8_t*>(wide.data()),
+                               static_cast<uint32_t>(wide.size()), out, log);
   }
-  if (n >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
-    skip = 3;
+  case ByteForm::Ebcdic: {
+    // Without a name, or with one the converter does not know, the page is the family's
+    // common one.
+    std::string name = ebcdicDeclaredEncoding(bytes, n, log);
+    converted = true;
+    convert.setToCharset("utf-8", log);
+    if (name.empty() || !convert.setFromCharset(name.c_str(), log)) {
+      name = "ibm037";
+      convert.setFromCharset(name.c_str(), log);
+    }
+    return convertFrom(name, bytes, count, convert, out, log);
+  }
+  case ByteForm::Ascii:
+    break;
+  }
+  if (first.mark > 0) {
+    skip = first.mark;
     return true;
-  }
-  // UTF-16 without a mark, known by the zero byte of its first character, which in any
-  // other form would end the text before it began: a document starts with markup or blanks.
-  if (n >= 2 && bytes[0] != 0 && bytes[1] == 0) {
-    converted = true;
-    convert.setToCharset("utf-8", log);
-    return convert.fromUnicode(bytes, count, out, log);
-  }
-  if (n >= 2 && bytes[0] == 0 && bytes[1] != 0) {
-    converted = true;
-    convert.setFromCharset("unicodefffe", log);
-    convert.setToCharset("utf-8", log);
-    return convert.convert(bytes, count, out, log);
   }
   const std::string name = declaredEncoding(bytes, n);
   if (name.empty() || strcasecmp(name.c_str(), "utf-8") == 0) return true;
@@ -126,12 +173,7 @@ bool toUtf8(const unsigned char* bytes, size_t n, DataBuffer& out, bool& convert
   // A name the converter does not know: text that is valid UTF-8 is taken as it is.
   if (!convert.setFromCharset(name.c_str(), log) && isValidUtf8(bytes, n)) return true;
   converted = true;
-  if (convert.convert(bytes, count, out, log)) return true;
-  // Bytes the code page leaves undefined are blanked, and the conversion tried once more.
-  std::string copy(reinterpret_cast<const char*>(bytes), n);
-  sanitizeBytesForCodePage(reinterpret_cast<uint8_t*>(copy.data()), n, name.c_str(), ' ');
-  out.clear();
-  return convert.convert(reinterpret_cast<const uint8_t*>(copy.data()), count, out, log);
+  return convertFrom(name, bytes, count, convert, out, log);
 }
 
 bool parseRaw(const void* bytes, size_t count, ProgressMonitor* progress, LogBase* log,

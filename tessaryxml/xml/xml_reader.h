@@ -1,9 +1,9 @@
 #pragma once
 
-// The reader's entries: bytes, buffers and files brought to UTF-8 (by byte-order mark, by the
-// zero byte of the first character of UTF-16 without one, or by the declared encoding) and read
-// into a tree by parseXmlText. Each answers as parseXmlText, or false with a null tree when reading
-// or converting the input fails. The caller owns the returned tree.
+// The reader's entries: bytes, buffers and files brought to UTF-8 (by byte-order mark, by how
+// the first characters fall into bytes, or by the declared encoding; document_encoding.h) and
+// read into a tree by parseXmlText. Each answers as parseXmlText, or false with a null tree when
+// reading or converting the input fails. The caller owns the returned tree.
 
 #include <cstddef>
 

@@ -2,8 +2,8 @@
 // the page can hold is saved in the page and read back as the same text, in normalization form
 // C. What the page can hold is what the reader makes of each byte and byte pair, or, for the
 // stateful pages, what the writer can write. The composing pages also get every letter with
-// every mark the page holds. The EBCDIC pages' declarations cannot be found by the reader, so
-// their saved bytes are read by an outside decoder (Python's codec, else ICU's own table).
+// every mark the page holds. The EBCDIC pages' saved bytes are also read by an outside decoder
+// (Python's codec, else ICU's own table), which must read what was saved.
 
 #include <gtest/gtest.h>
 
@@ -263,7 +263,7 @@ bool writes(uint32_t codePage, const std::string& text) {
   return writer->convert(text.data(), text.size(), bytes);
 }
 
-// The EBCDIC pages write "<" as 0x4C, where the reader looks for ASCII.
+// The EBCDIC pages write "<" as 0x4C.
 bool writesAsciiMarkup(uint32_t codePage) {
   const auto writer = charset::Converter::create(charset::kUtf8, codePage);
   std::string bytes;
@@ -306,7 +306,6 @@ TEST_P(CharsetRoundTrip, EveryCharacterThePageHoldsSurvivesSaveAndLoad) {
       if (read[i] != saved[i])
         EXPECT_TRUE(knownDifference(codePage, saved[i]))
             << "read " << hexOf(read[i]) << ", saved " << hexOf(saved[i]);
-    return;
   }
   ComPtr<ITessaryXml> loaded = newXml();
   LONG success = 0;

@@ -78,6 +78,82 @@ TEST(XmlFile, ByteOrderMarksAndUnmarkedUtf16) {
   }
 }
 
+// UCS-4 with its bytes in the given order of weights (0 the most significant).
+std::string ucs4(const std::u32string& text, const int order[4]) {
+  std::string bytes;
+  for (char32_t c : text) {
+    char unit[4];
+    for (int k = 0; k < 4; ++k)
+      unit[order[k]] = static_cast<char>(c >> (24 - 8 * k) & 0xFF);
+    bytes.append(unit, 4);
+  }
+  return bytes;
+}
+
+std::string inPage(const char* page, const std::string& utf8) {
+  CharsetConvert convert;
+  EXPECT_TRUE(convert.setFromCharset("utf-8", nullptr));
+  EXPECT_TRUE(convert.setToCharset(page, nullptr));
+  DataBuffer out;
+  EXPECT_TRUE(convert.convert(reinterpret_cast<const uint8_t*>(utf8.data()),
+                              static_cast<uint32_t>(utf8.size()), out, nullptr));
+  return std::string(reinterpret_cast<const char*>(out.data()), out.getSize());
+}
+
+TEST(XmlFile, Ucs4AndEbcdicAreKnownByTheirFirstBytes) {
+  const int be[4] = {0, 1, 2, 3}, le[4] = {3, 2, 1, 0}, odd2[4] = {1, 0, 3, 2},
+            odd3[4] = {2, 3, 0, 1};
+  const std::u32string doc = U"<?xml version=\"1.0\"?><r>\u00e9\U0001F600</r>";
+  const std::string wanted = "\xC3\xA9\xF0\x9F\x98\x80";
+  // "[" and "!" lie elsewhere in page 500 than in page 37, so only the declared page gives
+  // them back.
+  const std::string ebcdicDoc = "<?xml version=\"1.0\" encoding=\"ibm500\"?><r>[!\xC3\xA9]</r>";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"UCS-4 1234, marked", ucs4(U"\uFEFF" + doc, be), wanted},
+      {"UCS-4 4321, marked", ucs4(U"\uFEFF" + doc, le), wanted},
+      {"UCS-4 2143, marked", ucs4(U"\uFEFF" + doc, odd2), wanted},
+      {"UCS-4 3412, marked", ucs4(U"\uFEFF" + doc, odd3), wanted},
+      {"UCS-4 1234", ucs4(doc, be), wanted},
+      {"UCS-4 4321", ucs4(doc, le), wanted},
+      {"UCS-4 2143", ucs4(doc, odd2), wanted},
+      {"UCS-4 3412", ucs4(doc, odd3), wanted},
+      {"UCS-4 4321 without a declaration", ucs4(U"<r>\u00e9\U0001F600</r>", le), wanted},
+      {"EBCDIC, declared page", inPage("ibm500", ebcdicDoc), "[!\xC3\xA9]"},
+      {"EBCDIC, declared after blanks and in single quotes",
+       inPage("ibm273", "<?xml version='1.0'\n  encoding='IBM273' ?><r>\xC3\xA4@</r>"),
+       "\xC3\xA4@"},
+      {"EBCDIC naming a page unknown here: page 37",
+       inPage("ibm037", "<?xml version=\"1.0\" encoding=\"x-no-such\"?><r>[!]</r>"), "[!]"},
+      {"Japanese EBCDIC", inPage("ibm290", "<?xml version=\"1.0\" encoding=\"ibm290\"?><r>xm</r>"),
+       "xm"},
+      {"text before the root, not EBCDIC", "Lorem <r>x</r>", "x"},
+      {"EBCDIC without an encoding: page 37", inPage("ibm037", "<?xml version=\"1.0\"?><r>[!]</r>"),
+       "[!]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool ok = false;
+    Tree root(parseData(c.bytes, nullptr, &ok));
+    EXPECT_TRUE(ok);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(str(root->content()), c.content);
+  }
+  // A UCS-4 value that is no character, or a text cut inside a character, cannot be read.
+  const std::string badValue = ucs4(U"<r>", le) + std::string("\0\0\x11\0", 4);
+  for (const std::string& bad : {badValue, ucs4(doc, be).substr(0, 30)}) {
+    RecordingLog log;
+    bool ok = true;
+    Tree none(parseData(bad, &log, &ok));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(none, nullptr);
+  }
+}
+
 TEST(XmlFile, DeclaredEncodingsInEitherQuotesAndAnyWhiteSpace) {
   Tree single(parseData("<?xml\tversion='1.0'\nencoding = 'ISO-8859-1'?><r>\xE9</r>"));
   EXPECT_EQ(str(single->content()), "\xC3\xA9");
