@@ -103,6 +103,8 @@ frmPrinterSelect::frmPrinterSelect() {
   for (int16_t i : lblPrinterSelect.indexes()) {
     lblPrinterSelect(i).setBackStyle(vbTransparent);
     lblPrinterSelect(i).setForeColor(0xC8C8C8);
+    // Queue names, descriptions and places are the administrator's text, shown as typed.
+    lblPrinterSelect(i).setUseMnemonic(false);
     lblPrinterSelect(i).setCaption("");
   }
 

@@ -215,9 +215,13 @@ Form1::Form1()
   Label15.Move(290, 23, 108, 16);
   Label15.setBackStyle(vbTransparent);
   Label15.setForeColor(0xC8C8C8);
+  // Names the user typed and code text ("&H000080FF") show as they are: an ampersand in them
+  // is a character, not a mnemonic.
+  Label15.setUseMnemonic(false);
   Label42.Move(290, 49, 126, 16);
   Label42.setBackStyle(vbTransparent);
   Label42.setForeColor(0xA0A0A0);
+  Label42.setUseMnemonic(false);
   for (auto* b : {&Image24, &Image25, &Image26, &Image27, &Image28, &Image29})
     designImageButton(*b, "Form1");
   Picture78.Move(341, 121, 32, 28);
@@ -229,6 +233,7 @@ Form1::Form1()
   Label14(0).Move(2, 2, 91, 15);
   Label14(0).setBackStyle(vbTransparent);
   Label14(0).setForeColor(0xA0A0A0);
+  Label14(0).setUseMnemonic(false);
   gl4.Move(397, 40, 14, 54);
   gl4.setVisible(false);
 
@@ -255,6 +260,7 @@ Form1::Form1()
   Label12(0).Move(9, 0, 162, 17);
   Label12(0).setBackStyle(vbTransparent);
   Label12(0).setForeColor(0xABABAB);
+  Label12(0).setUseMnemonic(false);
   Label12(0).setVisible(false);
   Label200(0).Move(177, 0, 72, 12);
   Label200(0).setVisible(false);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -208,6 +209,52 @@ TEST_F(ListsPages, FormatButtonsDeleteAndClearRewriteTheRows) {
 }
 
 // The format is stored at exit, but read back only with entries to format.
+// What a label shows of its caption, against the same label drawn with the ampersands doubled
+// under the mnemonic rule (each pair drawn as one ampersand) and with the caption taken as a
+// mnemonic: it must match the first and, for the case to mean anything, differ from the second.
+void expectShownAsTyped(Label& label, std::string text) { // a copy: the caption changes below
+  ASSERT_EQ(label.Caption(), text);
+  ASSERT_NE(text.find('&'), std::string::npos);
+  const Snapshot shown = grab(label);
+  const bool mnemonic = label.UseMnemonic();
+  std::string doubled;
+  for (char c : text)
+    doubled += c == '&' ? "&&" : std::string(1, c);
+  label.setUseMnemonic(true);
+  label.setCaption(doubled);
+  const Snapshot literal = grab(label);
+  label.setCaption(text);
+  const Snapshot underlined = grab(label);
+  label.setUseMnemonic(mnemonic);
+  EXPECT_FALSE(literal == underlined) << label.Name() << ": " << text;
+  EXPECT_TRUE(shown == literal) << label.Name() << " shows its ampersand as a mnemonic";
+}
+
+TEST_F(ListsPages, NamesAndCodeTextShowTheirAmpersands) {
+  writePalette("Tom & Jerry.pal", kWarm, {"Sun & Sand", "", "Ash"});
+  Form1& f = startOnPalette();
+  load(f, "Tom & Jerry.pal");
+  f.listPalettes();
+  // Export rows, the first and one made later from it, in code text and in names.
+  append(f, {0x0080FF, 0x336699});
+  exportListState.exportNames[1] = "Salt & Pepper";
+  press(f.Image17(fmtAmpHex), vbLeftButton, 3, 3);
+  release(f.Image18(fmtAmpHex), vbLeftButton, 3, 3);
+  expectShownAsTyped(f.Label12(0), "&H000080FF");
+  expectShownAsTyped(f.Label12(1), "&H00336699");
+  f.toggleExportNames();
+  expectShownAsTyped(f.Label12(1), "Salt & Pepper");
+  // The palette's name, the chooser's rows and the name of the swatch picked.
+  expectShownAsTyped(f.Label15, f.Label15.Caption());
+  int16_t row = -1;
+  for (int16_t i : f.Label14.indexes())
+    if (f.Label14(i).Caption() == "Tom & Jerry.pal") row = i;
+  ASSERT_GE(row, 0);
+  expectShownAsTyped(f.Label14(row), "Tom & Jerry.pal");
+  f.pickSwatch(0);
+  expectShownAsTyped(f.Label42, "Sun & Sand");
+}
+
 TEST_F(ListsPages, AFormatChosenOnAnEmptyListStartsAgainInFormatZero) {
   Form1& f = start();
   press(f.Image17(6), vbLeftButton, 3, 3);
