@@ -1,5 +1,7 @@
 #include "huewright/lists/colour_name_window.h"
 
+#include <cstdint>
+
 #include "huewright/resources/skin_pictures.h"
 #include "huewright/window/skin_controls.h"
 #include "platform/forms/runtime.h"
@@ -73,8 +75,12 @@ forms::FormRef<Form7>& colourNameWindow() {
 }
 
 std::string askColourName(const std::string& name, forms::Form& owner) {
-  colourNameWindow()->Text1.setText(name);
-  colourNameWindow()->Show(vbModal, &owner);
+  Form7& dialog = *colourNameWindow();
+  dialog.Text1.setText(name);
+  // The name stands selected, so that typing replaces it and the arrow keys keep it.
+  dialog.Text1.setSelStart(0);
+  dialog.Text1.setSelLength(INT32_MAX);
+  dialog.Show(vbModal, &owner);
   return paletteState.colorNameResult;
 }
 

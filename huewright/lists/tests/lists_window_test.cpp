@@ -329,6 +329,42 @@ TEST_F(ListsPages, RowsAreRenamedThroughTheNameDialog) {
   }
 }
 
+// The dialog opens with the name selected: what the user types replaces it, from an export row
+// and from a palette swatch alike.
+TEST_F(ListsPages, TheNameDialogOpensWithTheNameSelectedSoTypingReplacesIt) {
+  writePalette("Warm.pal", kWarm, {"Sky", "", "Ash"});
+  Form1& f = startOnPalette();
+  load(f, "Warm.pal");
+  append(f, {1});
+  exportListState.exportNames[0] = "Sky";
+  struct Case {
+    const char* what;
+    Control& target;
+    std::function<std::string()> name;
+  };
+  const Case cases[] = {
+      {"export row", f.Label12(0), [] { return exportListState.exportNames[0]; }},
+      {"palette swatch", f.Label1000(0), [] { return paletteState.paletteNames[0]; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int32_t selStart = -1, selLength = -1;
+    onNextModal([&](Form& dialog) {
+      auto& d = static_cast<Form7&>(dialog);
+      focus(d.Text1);
+      selStart = d.Text1.SelStart();
+      selLength = d.Text1.SelLength();
+      typeText(d, "Dusk");
+      keyDown(d, vbKeyReturn);
+    });
+    press(c.target, vbRightButton, 5, 5);
+    release(c.target, vbRightButton, 5, 5);
+    EXPECT_EQ(selStart, 0);
+    EXPECT_EQ(selLength, 3);
+    EXPECT_EQ(c.name(), "Dusk");
+  }
+}
+
 TEST_F(ListsPages, APaletteIsLoadedEditedAndSavedAs) {
   writePalette("Warm.pal", kWarm, kWarmNames);
   writePalette("Cold.pal", {0xFF0000}, {"Ice"});
