@@ -1,5 +1,6 @@
 #include "huewright/output/printer_select_window.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <vector>
@@ -67,7 +68,10 @@ void clsPrintSelect::SetSelectedPrinter(const print::Printer& printer) {
 }
 
 void clsPrintSelect::PrinterSelect() {
+  // The window is loaded once a run; a queue added or removed since is seen all the same.
+  const bool loadedBefore = printerSelectWindow().isLoaded();
   frmPrinterSelect& dialog = *printerSelectWindow();
+  if (loadedBefore) dialog.refreshPrinters();
   for (int16_t i : {0, 1})
     dialog.Picture6(i).setVisible(!outputState.hidePreviewButton && i == 0);
   dialog.Show(vbModal);
@@ -154,25 +158,74 @@ void frmPrinterSelect::placeControls() {
   Picture5.Move(6690, 75, 180, 165);
 }
 
+namespace {
+
+std::vector<std::string> installedPrinterNames() {
+  std::vector<std::string> names;
+  for (const print::Printer& p : print::Printers())
+    names.push_back(p.DeviceName());
+  return names;
+}
+
+} // namespace
+
 void frmPrinterSelect::Form_Load() {
   placeControls();
-  ComboBox& printers = cboPrinterSelect(0);
-  printers.Clear();
-  for (const print::Printer& p : print::Printers())
-    printers.AddItem(p.DeviceName());
+  const std::vector<std::string> names = installedPrinterNames();
   printer_ = print::CurrentPrinter();
-  {
-    BusyScope busy(busy_);
-    const std::string current = nameOf(printer_);
-    int16_t match = -1;
-    for (int16_t i = 0; i < printers.ListCount() && match < 0; ++i)
-      if (printers.List(i) == current) match = i;
-    if (printers.ListCount() > 0) printers.setListIndex(match < 0 ? 0 : match);
-  }
+  fillPrinterList(names);
   FillPaperAndBinLists();
   showPrinterDetails();
   cboPrinterSelect_Click(0);
-  if (printers.ListCount() == 0) lblPrinterSelect(5).setCaption(kNoPrinterText);
+  if (cboPrinterSelect(0).ListCount() == 0) lblPrinterSelect(5).setCaption(kNoPrinterText);
+}
+
+// The printer list holds the names, the dialog's printer selected (the first entry when it is
+// not among them); selecting reaches no handler.
+void frmPrinterSelect::fillPrinterList(const std::vector<std::string>& names) {
+  BusyScope busy(busy_);
+  ComboBox& printers = cboPrinterSelect(0);
+  printers.Clear();
+  for (const std::string& name : names)
+    printers.AddItem(name);
+  const std::string current = nameOf(printer_);
+  int16_t match = -1;
+  for (int16_t i = 0; i < printers.ListCount() && match < 0; ++i)
+    if (printers.List(i) == current) match = i;
+  if (printers.ListCount() > 0) printers.setListIndex(match < 0 ? 0 : match);
+}
+
+void frmPrinterSelect::refreshPrinters() {
+  const std::vector<std::string> names = installedPrinterNames();
+  ComboBox& printers = cboPrinterSelect(0);
+  std::vector<std::string> listed;
+  for (int16_t i = 0; i < printers.ListCount(); ++i)
+    listed.push_back(printers.List(i));
+  if (names == listed) return;
+  const std::string chosen = nameOf(printer_);
+  const bool kept = !chosen.empty() && std::find(names.begin(), names.end(), chosen) != names.end();
+  if (kept) {
+    fillPrinterList(names);
+    return;
+  }
+  // The dialog's printer is gone (or there was none): the list starts again as at loading,
+  // from the current printer, with its papers, bins and details.
+  try {
+    printer_ = print::CurrentPrinter();
+  } catch (const std::exception&) {
+    printer_ = print::Printer();
+  }
+  fillPrinterList(names);
+  if (names.empty()) {
+    printer_ = print::Printer();
+    for (int16_t i : {1, 2})
+      cboPrinterSelect(i).Clear();
+    for (int16_t i : lblPrinterSelect.indexes())
+      lblPrinterSelect(i).setCaption("");
+    lblPrinterSelect(5).setCaption(kNoPrinterText);
+    return;
+  }
+  cboPrinterSelect_Click(0);
 }
 
 bool frmPrinterSelect::FillPaperAndBinLists() {

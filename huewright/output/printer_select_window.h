@@ -8,6 +8,7 @@
 // are chosen.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "huewright/core/program_state.h"
@@ -68,8 +69,12 @@ public:
   forms::PictureBox Picture5{*this, "Picture5"};
 
   void cboPrinterSelect_Click(int16_t Index);
+  // Reads the installed printers again when they changed since the list was filled; the
+  // dialog's choices stay while its printer is still among them.
+  void refreshPrinters();
 
 private:
+  void fillPrinterList(const std::vector<std::string>& names);
   bool FillPaperAndBinLists(); // true when it failed
   void showPrinterDetails();
   void showOrientation(bool landscape);

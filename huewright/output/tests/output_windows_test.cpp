@@ -192,11 +192,52 @@ TEST_F(PrinterDialog, ChoiceThenCancelKeepsTheChoiceAndTheListsForTheRun) {
     previewHidden = !d.Picture6(0).Visible() && !d.Picture6(1).Visible();
     ft::press(d.Picture5, vbLeftButton, 2, 2);
   });
-  EXPECT_EQ(index, 0);
-  EXPECT_EQ(count, 2) << "the list is read once a run";
+  EXPECT_EQ(index, 1) << "the choice (Office) stays, behind the new Annex";
+  EXPECT_EQ(count, 3) << "a queue added while the program runs is listed";
   EXPECT_EQ(status, "Ready") << "Office is not the default";
   EXPECT_TRUE(previewHidden);
   EXPECT_FALSE(outputState.printCancelled) << "the close box is no Cancel";
+}
+
+// Queues added or removed while the program runs show the next time the dialog opens: the
+// choice stays while its queue is there, and starts again from the default when it is gone.
+TEST_F(PrinterDialog, QueuesAddedOrRemovedShowTheNextTimeItOpens) {
+  PrivateScheduler& s = PrivateScheduler::shared();
+  const auto listed = [](frmPrinterSelect& d) {
+    std::vector<std::string> names;
+    for (int16_t i = 0; i < d.cboPrinterSelect(0).ListCount(); ++i)
+      names.push_back(d.cboPrinterSelect(0).List(i));
+    return names;
+  };
+  std::vector<std::string> first, second, third;
+  std::string chosenSecond, chosenThird, statusThird, commentThird;
+  select([&](frmPrinterSelect& d) {
+    first = listed(d);
+    d.cboPrinterSelect(0).setListIndex(0); // Office
+    ft::click(d.Picture1(0), 5, 5);
+  });
+  ASSERT_TRUE(s.addQueue("Annex", false, "Annex plotter"));
+  select([&](frmPrinterSelect& d) {
+    second = listed(d);
+    chosenSecond = d.cboPrinterSelect(0).Text();
+    ft::click(d.Picture1(0), 5, 5);
+  });
+  ASSERT_TRUE(s.removeQueue("Office"));
+  select([&](frmPrinterSelect& d) {
+    third = listed(d);
+    chosenThird = d.cboPrinterSelect(0).Text();
+    statusThird = d.lblPrinterSelect(5).Caption();
+    commentThird = d.lblPrinterSelect(8).Caption();
+    ft::click(d.Picture1(0), 5, 5);
+  });
+  EXPECT_EQ(first, (std::vector<std::string>{"Office", "Studio"}));
+  EXPECT_EQ(second, (std::vector<std::string>{"Annex", "Office", "Studio"}));
+  EXPECT_EQ(chosenSecond, "Office");
+  EXPECT_EQ(third, (std::vector<std::string>{"Annex", "Studio"}));
+  EXPECT_EQ(chosenThird, "Studio") << "the default, as at the first opening";
+  EXPECT_EQ(statusThird, "Default printer; Ready");
+  EXPECT_EQ(commentThird, "Studio inkjet");
+  EXPECT_EQ(printSelector->PrinterSelected().DeviceName(), "Studio");
 }
 
 TEST_F(PrinterDialog, PaperBinAndOrientationBecomeThePrintersDefaults) {
@@ -237,6 +278,21 @@ TEST(PrinterDialogWithoutPrinters, ListsStayEmptyAndNothingIsSelected) {
   EXPECT_EQ(count, 0);
   EXPECT_EQ(status, kNoPrinterText);
   EXPECT_TRUE(printSelector->PrinterSelected().isNothing());
+  // A queue installed while the program runs is there the next time.
+  ASSERT_TRUE(s.addQueue("Office", true));
+  std::string printer, paper;
+  ft::onNextModal([&printer, &paper, &status](Form& f) {
+    auto& d = static_cast<frmPrinterSelect&>(f);
+    printer = d.cboPrinterSelect(0).Text();
+    paper = d.cboPrinterSelect(1).Text();
+    status = d.lblPrinterSelect(5).Caption();
+    ft::click(d.Picture1(0), 5, 5);
+  });
+  forms::detail::guarded([] { printSelector->PrinterSelect(); });
+  EXPECT_EQ(printer, "Office");
+  EXPECT_FALSE(paper.empty());
+  EXPECT_EQ(status, "Default printer; Ready");
+  EXPECT_EQ(printSelector->PrinterSelected().DeviceName(), "Office");
   printerSelectWindow().reset();
   printSelector.reset();
 }
