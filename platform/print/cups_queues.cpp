@@ -1,9 +1,12 @@
 #include "platform/print/cups_queues.h"
 
 #include <cups/cups.h>
+#include <cups/ppd.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 
 #include "platform/print/paper_tables.h"
@@ -88,6 +91,39 @@ std::string stringDefault(http_t* http, cups_dest_t* dest, cups_dinfo_t* info, c
   return {};
 }
 
+// The queue's own names of its paper sizes, as its printer description gives them ("US Letter",
+// "A4", "Envelope DL"), by PWG media name, the borderless sizes apart (the name with
+// kBorderless behind it); empty for a queue without a description.
+constexpr const char* kBorderless = "#borderless";
+
+// The printer description is the one place a queue keeps the names its maker gave its paper
+// sizes: CUPS marks its whole interface as old, but the names have no other home.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+std::map<std::string, std::string> ownPaperNames(http_t* http, const char* queue) {
+  std::map<std::string, std::string> names;
+  char path[1024] = "";
+  time_t changed = 0;
+  if (cupsGetPPD3(http, queue, &changed, path, sizeof path) != HTTP_STATUS_OK) return names;
+  ppd_file_t* ppd = ppdOpenFile(path);
+  unlink(path);
+  if (!ppd) return names;
+  ppd_option_t* pageSize = ppdFindOption(ppd, "PageSize");
+  for (int i = 0; pageSize && i < ppd->num_sizes; ++i) {
+    const ppd_size_t& size = ppd->sizes[i];
+    pwg_media_t* pwg = pwgMediaForPPD(size.name);
+    if (!pwg) pwg = pwgMediaForSize(PWG_FROM_POINTS(size.width), PWG_FROM_POINTS(size.length));
+    const ppd_choice_t* choice = ppdFindChoice(pageSize, size.name);
+    if (!pwg || !choice || !choice->text[0]) continue;
+    const bool borderless =
+        size.left == 0 && size.bottom == 0 && size.right == size.width && size.top == size.length;
+    names.emplace(std::string(pwg->pwg) + (borderless ? kBorderless : ""), choice->text);
+  }
+  ppdClose(ppd);
+  return names;
+}
+#pragma GCC diagnostic pop
+
 // The listed paper whose size the collection's "media-size" gives.
 const Media* mediaOfCollection(const Capabilities& caps, ipp_t* collection) {
   ipp_attribute_t* sizeAttr =
@@ -134,14 +170,25 @@ std::optional<Capabilities> queueCapabilities(const std::string& name) {
   cups_dinfo_t* info = cupsCopyDestInfo(http.get(), dest);
   if (!info) return std::nullopt;
   Capabilities caps;
+  const std::map<std::string, std::string> ownNames = ownPaperNames(http.get(), name.c_str());
+  const auto ownName = [&ownNames](const cups_size_t& size) {
+    const bool borderless = !size.left && !size.right && !size.top && !size.bottom;
+    auto it = borderless ? ownNames.find(std::string(size.media) + kBorderless) : ownNames.end();
+    if (it == ownNames.end()) it = ownNames.find(size.media);
+    return it == ownNames.end() ? std::string() : it->second;
+  };
   const int mediaCount = cupsGetDestMediaCount(http.get(), dest, info, 0);
   for (int i = 0; i < mediaCount; ++i) {
     cups_size_t size;
     if (!cupsGetDestMediaByIndex(http.get(), dest, info, i, 0, &size)) continue;
     Media m;
     m.pwgName = size.media;
-    const char* local = cupsLocalizeDestMedia(http.get(), dest, info, 0, &size);
-    m.name = paperNameOf(m.pwgName, local ? local : "");
+    // The queue's own name, else the size's usual one, else what the scheduler makes of it.
+    m.name = ownName(size);
+    if (m.name.empty()) {
+      const char* local = cupsLocalizeDestMedia(http.get(), dest, info, 0, &size);
+      m.name = paperNameOf(m.pwgName, local ? local : "");
+    }
     m.id = paperIdOf(m.pwgName, caps.media.size());
     for (const Media& earlier : caps.media)
       if (earlier.id == m.id) m.id = static_cast<int16_t>(kFirstUserId + caps.media.size());

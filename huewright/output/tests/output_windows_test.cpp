@@ -138,7 +138,7 @@ TEST_F(PrinterDialog, FirstShowingPreselectsTheCurrentPrinterWithItsDetails) {
   EXPECT_EQ(portTip, uri);
   EXPECT_LE(portWidth, portFits);
   EXPECT_EQ(comment, "Studio inkjet");
-  EXPECT_EQ(paper, "Letter");
+  EXPECT_EQ(paper, "US Letter");
   EXPECT_EQ(bin, "Upper");
   EXPECT_TRUE(portrait);
   EXPECT_TRUE(previewShown);
@@ -252,7 +252,7 @@ TEST_F(PrinterDialog, PaperBinAndOrientationBecomeThePrintersDefaults) {
     landscapeTicked = d.Picture4(1).Visible() && d.Picture3(0).Visible();
     ft::click(d.Picture1(0), 5, 5);
   });
-  EXPECT_EQ(preselected, "Legal");
+  EXPECT_EQ(preselected, "US Legal");
   EXPECT_TRUE(landscapeTicked);
   EXPECT_EQ(GetDevModeValue("Studio", DM_PAPERSIZE), 9);
   EXPECT_EQ(GetDevModeValue("Studio", DM_DEFAULTSOURCE), 4);

@@ -28,7 +28,7 @@ TEST_F(PrinterAccess, ListsPapersAndBinsWithTheCurrentOnes) {
   int16_t paper = -1, bin = -1;
   ASSERT_FALSE(
       GetPaperAndBinLists("Office", paperNames, paperIds, sizes, paper, binNames, binIds, bin));
-  EXPECT_EQ(paperNames, (std::vector<std::string>{"", "A4", "Letter", "Legal"}));
+  EXPECT_EQ(paperNames, (std::vector<std::string>{"", "A4", "US Letter", "US Legal"}));
   EXPECT_EQ(paperIds, (std::vector<int16_t>{0, 9, 1, 5}));
   ASSERT_EQ(sizes.size(), 4u);
   EXPECT_EQ(sizes[2].width, 2159);

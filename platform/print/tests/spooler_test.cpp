@@ -65,8 +65,9 @@ TEST_F(Spooler, PaperListGivesIdsNamesAndSizes) {
   std::vector<Paper> papers;
   for (int i = 0; i < n; ++i)
     papers.push_back({ids[i], slot(names, i, kPaperNameLength), sizes[2 * i], sizes[2 * i + 1]});
+  // The names are the queue's own, as its description gives them.
   const std::vector<Paper> expected = {
-      {9, "A4", 2099, 2970}, {1, "Letter", 2159, 2794}, {5, "Legal", 2159, 3556}};
+      {9, "A4", 2099, 2970}, {1, "US Letter", 2159, 2794}, {5, "US Legal", 2159, 3556}};
   EXPECT_EQ(papers, expected);
 }
 
