@@ -12,9 +12,11 @@
 #include "huewright/window/main_window.h"
 #include "huewright/window/skin_controls.h"
 #include "platform/forms/runtime.h"
+#include "platform/gdi/picture.h"
 #include "platform/print/printer.h"
 #include "platform/system/desktop.h"
 #include "platform/system/files.h"
+#include "platform/vbrt/conversions.h"
 #include "platform/vbrt/text.h"
 
 namespace huewright {
@@ -210,8 +212,24 @@ void Form6::firstView() {
   Image1.setHeight(static_cast<float>(fit.height));
   Image1.setWidth(static_cast<float>(fit.width));
   Image1.Move(static_cast<float>(fit.left), static_cast<float>(fit.top));
-  Image1.setVisible(true);
   Image1.setStretch(true);
+  showPagePicture();
+  Image1.setVisible(true);
+}
+
+// A page drawn smaller than it is shows a copy averaged down to the size it is drawn at, so
+// that its rows stay readable; at its own size or larger it is drawn from its own pixels.
+void Form6::showPagePicture() {
+  if (Picture9.empty()) return;
+  const gdi::Picture& page = Picture9[static_cast<size_t>(currentPageIndex)];
+  // The size the image is drawn at: its edges rounded to whole pixels.
+  const auto edge = [](double at) { return static_cast<int>(vbrt::roundHalfEven(at)); };
+  const int width = edge(Image1.pixelLeft() + Image1.pixelWidth()) - edge(Image1.pixelLeft());
+  const int height = edge(Image1.pixelTop() + Image1.pixelHeight()) - edge(Image1.pixelTop());
+  if (width < page.Width() || height < page.Height())
+    Image1.setPicture(gdi::SmoothlyScaledPicture(page, width, height));
+  else
+    Image1.setPicture(page);
 }
 
 void Form6::zoom(double factor) {
@@ -235,6 +253,7 @@ void Form6::zoom(double factor) {
   const ZoomedAxis h = zoomAxis(width, kPreviewViewWidth, kPreviewCentreX, horizontalScrollRatio);
   axis(gl2, h);
   Image1.setLeft(static_cast<float>(h.position));
+  showPagePicture();
   Image1.setVisible(true);
 }
 
@@ -253,7 +272,7 @@ void Form6::scrolled(forms::ScrollBar& bar, bool vertical) {
 void Form6::showPage(int16_t index) {
   if (index < 0 || static_cast<size_t>(index) >= Picture9.size()) return;
   currentPageIndex = index;
-  Image1.setPicture(Picture9[static_cast<size_t>(index)]);
+  showPagePicture();
   Text1.setText(std::to_string(index + 1));
 }
 
@@ -267,7 +286,7 @@ void Form6::enterPage() {
     return;
   }
   currentPageIndex = static_cast<int16_t>(n - 1);
-  Image1.setPicture(Picture9[static_cast<size_t>(currentPageIndex)]);
+  showPagePicture();
 }
 
 void Form6::printPages() {

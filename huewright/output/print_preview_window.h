@@ -62,6 +62,7 @@ private:
   void shapeZoomButton(forms::PictureBox& button, std::unique_ptr<cDIBSectionRegion>& region);
   void makePages();
   void firstView();
+  void showPagePicture();
   void printPages();
   void enterPage();
   void scrolled(forms::ScrollBar& bar, bool vertical);

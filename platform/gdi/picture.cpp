@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/gdi/bitmap.h"
 #include "platform/vbrt/runtime_error.h"
 
@@ -51,6 +54,70 @@ Picture LoadPicture(const std::string& fileName) {
   if (!QFile::exists(path)) vbrt::raiseError(vbrt::kFileNotFound);
   QImageReader reader(path);
   return fromReader(reader);
+}
+
+namespace {
+
+// The part of source pixels [0, n) each of the `count` target pixels covers along one axis:
+// its first pixel and the share of the target each pixel from there on makes up.
+struct Cover {
+  int first = 0;
+  std::vector<float> shares;
+};
+
+std::vector<Cover> coversOf(int n, int count) {
+  std::vector<Cover> covers(static_cast<size_t>(count));
+  const double step = static_cast<double>(n) / count;
+  for (int t = 0; t < count; ++t) {
+    const double from = t * step, to = (t + 1) * step;
+    Cover& c = covers[static_cast<size_t>(t)];
+    c.first = std::min(n - 1, static_cast<int>(from));
+    for (int i = c.first; i < n && i < to; ++i)
+      c.shares.push_back(static_cast<float>(
+          (std::min(to, i + 1.0) - std::max(from, static_cast<double>(i))) / step));
+  }
+  return covers;
+}
+
+} // namespace
+
+Picture SmoothlyScaledPicture(const Picture& picture, int width, int height) {
+  if (picture.empty() || width < 1 || height < 1) return Picture();
+  const QImage source = picture.bitmap()->toImage().convertToFormat(QImage::Format_RGB32);
+  const std::vector<Cover> across = coversOf(source.width(), width);
+  const std::vector<Cover> down = coversOf(source.height(), height);
+  // Rows first: each source row averaged to the target's width, three channels a pixel.
+  std::vector<float> rows(static_cast<size_t>(source.height()) * width * 3);
+  for (int y = 0; y < source.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+    float* out = rows.data() + static_cast<size_t>(y) * width * 3;
+    for (int x = 0; x < width; ++x) {
+      const Cover& c = across[static_cast<size_t>(x)];
+      float r = 0, g = 0, b = 0;
+      for (size_t k = 0; k < c.shares.size(); ++k) {
+        const QRgb p = line[c.first + static_cast<int>(k)];
+        r += c.shares[k] * static_cast<float>(qRed(p));
+        g += c.shares[k] * static_cast<float>(qGreen(p));
+        b += c.shares[k] * static_cast<float>(qBlue(p));
+      }
+      out[3 * x] = r, out[3 * x + 1] = g, out[3 * x + 2] = b;
+    }
+  }
+  QImage scaled(width, height, QImage::Format_RGB32);
+  const auto channel = [](float v) { return std::clamp(static_cast<int>(v + 0.5f), 0, 255); };
+  for (int y = 0; y < height; ++y) {
+    const Cover& c = down[static_cast<size_t>(y)];
+    auto* line = reinterpret_cast<QRgb*>(scaled.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      float r = 0, g = 0, b = 0;
+      for (size_t k = 0; k < c.shares.size(); ++k) {
+        const float* p = rows.data() + (static_cast<size_t>(c.first) + k) * width * 3 + 3 * x;
+        r += c.shares[k] * p[0], g += c.shares[k] * p[1], b += c.shares[k] * p[2];
+      }
+      line[x] = qRgb(channel(r), channel(g), channel(b));
+    }
+  }
+  return Picture(Bitmap::fromImage(scaled));
 }
 
 Picture PictureFromHandle(HBITMAP handle) {

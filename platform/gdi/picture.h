@@ -43,6 +43,12 @@ Picture PictureFromHandle(HBITMAP handle);
 // A picture from encoded bytes (a resource), as LoadPicture reads files.
 Picture PictureFromBytes(const void* data, size_t size);
 
+// A new 32-bit picture of width x height pixels, each the average of the part of the picture it
+// covers (a pixel partly covered counts by the share it covers), so that thin lines and small
+// text drawn shrunk stay readable where a plain stretch drops whole rows of pixels. An empty
+// picture, or a size below one pixel, gives an empty one.
+Picture SmoothlyScaledPicture(const Picture& picture, int width, int height);
+
 // The device pixels of one pixel, each way, on the primary screen (1, 2 ...),
 // as the runtime found it at start.
 int deviceScale();

@@ -5,6 +5,10 @@
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +20,7 @@
 #include "huewright/output/tests/printing_steps.h"
 #include "huewright/shell/tests/program_fixture.h"
 #include "platform/forms/internal.h"
+#include "platform/gdi/bitmap.h"
 #include "platform/print/printer.h"
 #include "platform/print/testing/pdf_reader.h"
 #include "platform/print/testing/private_scheduler.h"
@@ -329,6 +334,95 @@ TEST_F(PrintPreview, PagesAreFittedZoomedPagedAndPrinted) {
                                    static_cast<uint32_t>(((entryColourOf(52) & 255) << 16) |
                                                          (entryColourOf(52) & 0xFF00) |
                                                          ((entryColourOf(52) >> 16) & 255))));
+}
+
+// The page as the test's own averaging makes it: each pixel of w x h the mean of the part of
+// the page it covers, page pixels weighted by how much of them it covers; with nearest, the one
+// page pixel under its centre.
+QImage shrunk(const QImage& page, int w, int h, bool nearest) {
+  QImage out(w, h, QImage::Format_RGB32);
+  const double sx = static_cast<double>(page.width()) / w;
+  const double sy = static_cast<double>(page.height()) / h;
+  const auto cover = [](double from, double to, int i) {
+    return std::max(0.0, std::min(to, i + 1.0) - std::max(from, static_cast<double>(i)));
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (nearest) {
+        out.setPixel(
+            x, y, page.pixel(static_cast<int>((x + 0.5) * sx), static_cast<int>((y + 0.5) * sy)));
+        continue;
+      }
+      double sum[3] = {0, 0, 0}, total = 0;
+      for (int py = static_cast<int>(y * sy);
+           py < std::min(page.height(), static_cast<int>(std::ceil((y + 1) * sy))); ++py)
+        for (int px = static_cast<int>(x * sx);
+             px < std::min(page.width(), static_cast<int>(std::ceil((x + 1) * sx))); ++px) {
+          const double weight = cover(y * sy, (y + 1) * sy, py) * cover(x * sx, (x + 1) * sx, px);
+          const QRgb c = page.pixel(px, py);
+          sum[0] += weight * qRed(c), sum[1] += weight * qGreen(c), sum[2] += weight * qBlue(c);
+          total += weight;
+        }
+      out.setPixel(x, y,
+                   qRgb(static_cast<int>(sum[0] / total + 0.5),
+                        static_cast<int>(sum[1] / total + 0.5),
+                        static_cast<int>(sum[2] / total + 0.5)));
+    }
+  return out;
+}
+
+// Pixels of the picture shown that differ from the reference by more than 8 levels (rounding)
+// in some channel.
+int farPixels(const Snapshot& shown, const QImage& reference) {
+  int far = 0;
+  for (int y = 0; y < shown.height; ++y)
+    for (int x = 0; x < shown.width; ++x) {
+      const uint32_t a = shown.pixel(x, y);
+      const QRgb b = reference.pixel(x, y);
+      if (std::max({std::abs(static_cast<int>(a >> 16 & 255) - qRed(b)),
+                    std::abs(static_cast<int>(a >> 8 & 255) - qGreen(b)),
+                    std::abs(static_cast<int>(a & 255) - qBlue(b))}) > 8)
+        ++far;
+    }
+  return far;
+}
+
+// One page (52 rows on US Letter): no page arrows, and the page fitted into the view is
+// averaged down so that its rows can be read; zoomed to its own size or more it is drawn from
+// its own pixels.
+TEST_F(PrintPreview, ASinglePageIsShownShrunkByAveragingWithoutArrows) {
+  Form1& f = startWith(52);
+  int16_t last = -1;
+  bool arrowsHidden = false, ownPixelsWhenLarge = false;
+  Snapshot fitted, zoomed;
+  QImage page;
+  preview(f, [&](Form6& p) {
+    last = p.lastPageIndex;
+    arrowsHidden = !p.Picture8(0).Visible() && !p.Picture8(1).Visible();
+    page = p.Picture9[0].bitmap()->toImage();
+    fitted = grab(p.Image1);
+    click(p.Picture4(0), 13, 13);
+    zoomed = grab(p.Image1);
+    for (int i = 0; i < 4; ++i)
+      click(p.Picture4(0), 13, 13);
+    ownPixelsWhenLarge = p.Image1.GetPicture() == p.Picture9[0];
+    keyTap(p, vbKeyEscape);
+  });
+  EXPECT_EQ(last, 0);
+  EXPECT_TRUE(arrowsHidden);
+  EXPECT_TRUE(ownPixelsWhenLarge);
+  ASSERT_EQ(page.width(), 816);
+  for (const Snapshot* shown : {&fitted, &zoomed}) {
+    SCOPED_TRACE(shown->width);
+    ASSERT_GT(shown->width, 300);
+    ASSERT_LT(shown->width, page.width());
+    const int averaged = farPixels(*shown, shrunk(page, shown->width, shown->height, false));
+    const int sampled = farPixels(*shown, shrunk(page, shown->width, shown->height, true));
+    const int all = shown->width * shown->height;
+    EXPECT_LT(averaged, all / 1000) << "far from the averaged page";
+    // The rows' fine lines make sampling a poor picture of the page: the case means something.
+    EXPECT_GT(sampled, all / 50);
+  }
 }
 
 // The page follows the pointer pixel for pixel while the button is held, and
