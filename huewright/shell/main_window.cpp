@@ -285,6 +285,7 @@ Form1::Form1()
   Timer2.setEnabled(false);
 
   wireEvents();
+  describeForKeyboard();
 }
 
 Form1::~Form1() = default;

@@ -123,6 +123,17 @@ public:
   // The grid, names and last index of a palette read from a file or session.
   void showPalette(const std::vector<RGBLong>& colours, std::vector<std::string> names);
   void showHarmonyBackground(bool shown);
+  // What the keyboard and assistive tools reach of the window, in Tab order
+  // (shell/main_window_access.cpp), each area describing its own controls.
+  void describeForKeyboard();
+  void describeWellsAndHarmony(); // colour/main_window_access.cpp
+  void describeValuePanel();
+  void describeColourPages();
+  void describeCurrentColour();
+  void describePalettePage(); // lists/main_window_lists_access.cpp
+  void describeExportList();
+  void describeWebPage();       // web/main_window_web_access.cpp
+  void describeDecoratorPage(); // decorator/main_window_decorator_access.cpp
 
   // Public handlers that start-up, session load and other windows call.
   void image7_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/forms/access_internal.h"
 #include "platform/forms/control_array.h"
 #include "platform/forms/form.h"
 #include "platform/forms/internal.h"
@@ -101,6 +102,9 @@ void Control::init(QWidget* widget) {
 }
 
 Control::~Control() {
+  // A control that is no element goes only with its form: the form's items
+  // are no longer looked for.
+  if (index_ < 0 && container_) detail::accessFormEnding(parentForm());
   detail::forgetDragSource(this);
   detail::forgetControl(this);
   if (extras_ && extras_->hwnd) detail::forgetHwnd(extras_->hwnd);
@@ -536,6 +540,7 @@ ControlArrayBase::ControlArrayBase(Container& container, std::string name)
 }
 
 ControlArrayBase::~ControlArrayBase() {
+  detail::accessFormEnding(container_->formOf());
   auto& arrays = container_->formOf().impl().arrays;
   arrays.erase(std::remove(arrays.begin(), arrays.end(), this), arrays.end());
 }

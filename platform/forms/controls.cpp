@@ -19,6 +19,7 @@
 #include <cstring>
 #include <set>
 
+#include "platform/forms/access_internal.h"
 #include "platform/forms/form.h"
 #include "platform/forms/internal.h"
 #include "platform/gdi/bitmap.h"
@@ -401,6 +402,8 @@ protected:
   }
   void keyPressEvent(QKeyEvent* e) override {
     if (control_ && !EventBridge::keyPress(control_, nullptr, e)) return;
+    // Ctrl+Tab and Ctrl+PageDown turn the form's pages from here too.
+    if (control_ && accessKeyPress(control_->parentForm(), e, true)) return;
     // Enter and Esc are the form's business, not the line edit's.
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape)
       return;
@@ -539,6 +542,7 @@ public:
 protected:
   void keyPressEvent(QKeyEvent* e) override {
     if (control_ && !EventBridge::keyPress(control_, nullptr, e)) return;
+    if (control_ && accessKeyPress(control_->parentForm(), e, true)) return;
     QComboBox::keyPressEvent(e);
     e->accept();
   }

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "platform/forms/access_internal.h"
 #include "platform/forms/control_array.h"
 #include "platform/forms/internal.h"
 #include "platform/forms/runtime.h"
@@ -59,13 +60,23 @@ void FormWidget::mouseDoubleClickEvent(QMouseEvent* e) {
   if (form_) EventBridge::hostMouse(this, nullptr, form_, e);
 }
 void FormWidget::keyPressEvent(QKeyEvent* e) {
-  if (form_) EventBridge::keyPress(nullptr, form_, e);
+  if (form_ && EventBridge::keyPress(nullptr, form_, e)) accessKeyPress(*form_, e, false);
 }
 void FormWidget::keyReleaseEvent(QKeyEvent* e) {
-  if (form_) EventBridge::keyRelease(nullptr, form_, e);
+  if (!form_) return;
+  EventBridge::keyRelease(nullptr, form_, e);
+  if (form_) accessKeyRelease(*form_, e);
 }
 void FormWidget::focusInEvent(QFocusEvent*) {
   if (form_) guarded([&] { form_->Form_GotFocus(); });
+}
+void FormWidget::focusOutEvent(QFocusEvent*) {
+  if (form_) accessFocusLeft(*form_);
+}
+bool FormWidget::focusNextPrevChild(bool next) {
+  // The form's described items in their order, else Qt's own chain.
+  if (form_ && accessTab(*form_, next)) return true;
+  return QWidget::focusNextPrevChild(next);
 }
 void FormWidget::resizeEvent(QResizeEvent*) {
   if (!form_) return;

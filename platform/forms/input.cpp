@@ -23,6 +23,7 @@
 #include <QWindow>
 #include <cmath>
 
+#include "platform/forms/access_internal.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/internal.h"
 #include "platform/forms/scroll_bar.h"
@@ -311,6 +312,10 @@ Control* lightReceiver(QWidget* host, QPoint p) {
 }
 } // namespace
 
+void forgetClicks() {
+  clicks() = ClickMemory{};
+}
+
 void forgetControl(Control* c) {
   Capture& k = capture();
   if (k.control == c) k = Capture{};
@@ -319,6 +324,8 @@ void forgetControl(Control* c) {
 }
 
 void EventBridge::hostMouse(QWidget* host, Control* hostControl, Form* hostForm, QMouseEvent* e) {
+  // The mouse's own press ends the keyboard's showing of its focus.
+  if (e->type() == QEvent::MouseButtonPress && e->spontaneous()) accessPointerPressed(host);
   // Checked here for the event as Qt delivers it: a windowless control gets a
   // copy, which is no longer the spontaneous one.
   if ((e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonRelease) &&
@@ -621,15 +628,19 @@ void ControlWidget::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 void ControlWidget::keyPressEvent(QKeyEvent* e) {
   if (!control_) return;
+  Form& form = control_->parentForm();
   if (auto* bar = dynamic_cast<ScrollBar*>(control_)) {
-    if (EventBridge::keyPress(control_, nullptr, e))
+    if (EventBridge::keyPress(control_, nullptr, e) && !accessKeyPress(form, e, true))
       bar->userKey(vbKeyCode(e->key(), e->modifiers() & Qt::KeypadModifier));
     return;
   }
-  EventBridge::keyPress(control_, nullptr, e);
+  if (EventBridge::keyPress(control_, nullptr, e)) accessKeyPress(form, e, false);
 }
 void ControlWidget::keyReleaseEvent(QKeyEvent* e) {
-  if (control_) EventBridge::keyRelease(control_, nullptr, e);
+  if (!control_) return;
+  Form& form = control_->parentForm();
+  EventBridge::keyRelease(control_, nullptr, e);
+  accessKeyRelease(form, e);
 }
 void ControlWidget::focusInEvent(QFocusEvent*) {
   if (control_) control_->raiseFocus(true);

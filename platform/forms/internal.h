@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/forms/access.h"
 #include "platform/forms/control.h"
 #include "platform/forms/form.h"
 #include "platform/gdi/bitmap.h"
@@ -63,6 +64,8 @@ QPoint offsetIn(QWidget* host, const Control& c);
 Container* containerOfWidget(const QWidget* w);
 // The input state (capture, clicks, drags) forgets a control that goes.
 void forgetControl(Control* c);
+// The next press is no second press of a double click.
+void forgetClicks();
 
 // The Qt widget behind a custom-drawn control with a window (picture box,
 // scroll bar).
@@ -281,6 +284,7 @@ struct FormImpl {
   QEventLoop* modalLoop = nullptr;
   std::vector<ControlArrayBase*> arrays;
   int16_t mousePointer = vbDefault;
+  std::unique_ptr<FormAccess> access; // what the keyboard and assistive tools reach
 };
 
 class FormWidget : public QWidget {
@@ -299,6 +303,8 @@ protected:
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  bool focusNextPrevChild(bool next) override;
   void resizeEvent(QResizeEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;

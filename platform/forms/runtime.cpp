@@ -20,6 +20,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "platform/forms/access_internal.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/desktop_scale.h"
 #include "platform/forms/internal.h"
@@ -181,6 +182,9 @@ Application::Application(int& argc, char** argv) {
       icon.addPixmap(picture);
   }
   if (!icon.isNull()) QApplication::setWindowIcon(icon);
+  // Assistive tools find the forms' controls and the items of their
+  // windowless ones.
+  detail::installAccessibleObjects();
   // Events of the system services (the keyboard hook) run like the forms'.
   sys::detail::setHandlerRunner([](const std::function<void()>& h) { detail::guarded(h); });
 }
