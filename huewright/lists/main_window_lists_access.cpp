@@ -25,7 +25,7 @@ void Form1::describePalettePage() {
   FormAccess& keys = FormAccess::of(*this);
   // The grid's viewport takes a carried colour at its end; its cells are the colours.
   keys.add(AccessRole::List, {&Picture17}).name([](int16_t) {
-    return "Palette " + paletteState.paletteFileName;
+    return "Palette grid, " + paletteState.paletteFileName;
   });
   keys.addEach(AccessRole::Cell, Label1000)
       .name([this](int16_t i) {

@@ -221,10 +221,10 @@ std::vector<AccessItem> itemsOf(const AccessEntry::Impl& e) {
   return out;
 }
 
-// The items the keyboard visits: no list or pane, which only holds them.
+// The items the keyboard visits: no pane, which only holds them. A list is
+// visited, to take a colour carried to it.
 bool visited(const AccessItem& item) {
-  return item.entry->role != AccessRole::List && item.entry->role != AccessRole::Pane &&
-         reachable(item);
+  return item.entry->role != AccessRole::Pane && reachable(item);
 }
 
 std::vector<AccessItem> stopItems(FormAccess::State& s, size_t stop) {
@@ -352,7 +352,9 @@ void sendMouse(const Touch& t, QEvent::Type type, int16_t button, bool held) {
   Control* hostControl = controlOfWidget(host);
   Form* hostForm = nullptr;
   if (auto* fw = dynamic_cast<FormWidget*>(host)) hostForm = fw->form();
+  keyboardPressing() = true;
   EventBridge::hostMouse(host, hostControl, hostForm, &e);
+  keyboardPressing() = false;
 }
 
 void pressItem(FormAccess::State& s, int16_t button, int key) {
@@ -373,6 +375,8 @@ void releaseHeld(FormAccess::State& s) {
   const int16_t button = s.heldButton;
   s.heldKey = 0;
   sendMouse(t, QEvent::MouseButtonRelease, button, false);
+  // A click the keyboard made is no first half of the mouse's double click.
+  forgetClicks();
 }
 
 void clickItem(FormAccess::State& s, const AccessItem& item, int16_t button) {
@@ -398,6 +402,7 @@ bool stepSlider(FormAccess::State& s, int16_t keyCode) {
   sendMouse(touchAt(*c, from), QEvent::MouseButtonPress, vbLeftButton, true);
   sendMouse(touchAt(*c, to), QEvent::MouseMove, vbLeftButton, true);
   sendMouse(touchAt(*c, to), QEvent::MouseButtonRelease, vbLeftButton, false);
+  forgetClicks();
   return true;
 }
 
@@ -441,6 +446,11 @@ void focusItem(FormAccess::State& s, const AccessItem& item) {
   if (takesWidgetFocus(item.entry->role) && c && c->widget()) {
     refreshWidgetNames(f);
     c->widget()->setFocus(Qt::TabFocusReason);
+    // A box reached by Tab has its text chosen, so that typing replaces it.
+    if (auto* box = dynamic_cast<TextBox*>(c)) {
+      box->setSelStart(0);
+      box->setSelLength(static_cast<int32_t>(box->Text().size()));
+    }
   } else if (QWidget* w = formWindow(f); w && QApplication::focusWidget() != w) {
     w->activateWindow();
     w->setFocus(Qt::TabFocusReason);
@@ -603,7 +613,7 @@ bool accessKeyPress(Form& f, QKeyEvent* e, bool entryHasFocus) {
         (plain || mods == Qt::ShiftModifier)) {
       if (s.carrying)
         dropCarried(s);
-      else
+      else if (entry.role != AccessRole::List)
         pressItem(s, vbLeftButton, key);
       taken = true;
     } else if ((key == Qt::Key_F10 && mods == Qt::ShiftModifier) ||
@@ -749,6 +759,13 @@ FormAccess::Focused FormAccess::focused() const {
   out.control = detail::shownControl(item);
   out.index = item.index;
   return out;
+}
+
+bool FormAccess::focus(Control& control) {
+  const detail::AccessItem item = detail::itemOf(control);
+  if (!item || !detail::visited(item)) return false;
+  detail::guarded([&] { detail::focusItem(*state_, item); });
+  return true;
 }
 
 bool FormAccess::markShown() const {

@@ -114,6 +114,9 @@ public:
     int16_t index = -1;
   };
   Focused focused() const;
+  // Gives the keyboard's focus to the item the control belongs to, as Tab
+  // would; false when it belongs to none the keyboard reaches now.
+  bool focus(Control& control);
   // Whether the focus mark shows now.
   bool markShown() const;
 

@@ -65,6 +65,11 @@ bool holdsItems(AccessRole role) {
   return role == AccessRole::List || role == AccessRole::Pane;
 }
 
+// A list takes the focus itself, to take a colour carried to it.
+bool takesFocus(AccessRole role) {
+  return role != AccessRole::Pane;
+}
+
 bool isCurrent(Form& form, const AccessItem& item) {
   FormAccess* a = accessOf(form);
   if (!a || !(a->state().current == item)) return false;
@@ -78,7 +83,7 @@ QAccessible::State itemState(Form& form, const AccessItem& item, QAccessible::St
   st.invisible = !shown;
   st.offscreen = !shown;
   if (Control* c = anyControl(item)) st.disabled = !c->Enabled();
-  if (holdsItems(item.entry->role)) {
+  if (!takesFocus(item.entry->role)) {
     st.focusable = false;
     st.focused = false;
     return st;

@@ -472,17 +472,33 @@ void raiseEvent(ControlArrayBase* array, int16_t index, ArraySlot ControlArrayBa
 
 } // namespace
 
+namespace detail {
+std::vector<std::string>* eventLog = nullptr;
+
+void logEvent(const Control& c, const char* event, int detail) {
+  if (!eventLog) return;
+  std::string line = c.Name();
+  if (c.isArrayElement()) line += "(" + std::to_string(c.Index()) + ")";
+  line += std::string(" ") + event;
+  if (detail) line += " " + std::to_string(detail);
+  eventLog->push_back(std::move(line));
+}
+} // namespace detail
+
 // Events go to the array's slots (with Index) for elements, else to the
 // control's own.
 void Control::raiseClick() {
+  detail::logEvent(*this, "Click", 0);
   raiseEvent(array_, index_, &ControlArrayBase::Click, Click);
 }
 
 void Control::raiseDblClick() {
+  detail::logEvent(*this, "DblClick", 0);
   raiseEvent(array_, index_, &ControlArrayBase::DblClick, DblClick);
 }
 
 void Control::raiseMouse(int kind, int16_t button, int16_t shift, float x, float y) {
+  if (kind != 1) detail::logEvent(*this, kind == 0 ? "MouseDown" : "MouseUp", button);
   guarded([&] {
     if (array_) {
       auto& slot = kind == 0 ? array_->MouseDown : kind == 1 ? array_->MouseMove : array_->MouseUp;
@@ -525,6 +541,7 @@ void Control::raiseChange() {
 }
 
 void Control::raiseDragDrop(Control& source, float x, float y) {
+  detail::logEvent(*this, ("DragDrop from " + source.Name()).c_str(), 0);
   raiseEvent(array_, index_, &ControlArrayBase::DragDrop, DragDrop, source, x, y);
 }
 

@@ -415,6 +415,7 @@ protected:
   void keyReleaseEvent(QKeyEvent* e) override {
     if (control_) EventBridge::keyRelease(control_, nullptr, e);
     QLineEdit::keyReleaseEvent(e);
+    if (control_) accessKeyRelease(control_->parentForm(), e);
   }
   void focusInEvent(QFocusEvent* e) override {
     QLineEdit::focusInEvent(e);

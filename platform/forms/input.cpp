@@ -312,6 +312,11 @@ Control* lightReceiver(QWidget* host, QPoint p) {
 }
 } // namespace
 
+bool& keyboardPressing() {
+  static bool pressing = false;
+  return pressing;
+}
+
 void forgetClicks() {
   clicks() = ClickMemory{};
 }
@@ -387,7 +392,9 @@ void EventBridge::mousePress(QWidget* w, Control* c, Form* f, QMouseEvent* e) {
       dragMoved(e->globalPosition().toPoint());
       return;
     }
-    if (c->TabStop() && c->widget() && c->widget()->focusPolicy() != Qt::NoFocus)
+    // A press the keyboard makes leaves the focus with the keyboard.
+    if (!keyboardPressing() && c->TabStop() && c->widget() &&
+        c->widget()->focusPolicy() != Qt::NoFocus)
       c->widget()->setFocus(Qt::MouseFocusReason);
     c->raiseMouse(0, button, shift, eventX(c, p.x()), eventY(c, p.y()));
   } else if (f) {

@@ -66,6 +66,12 @@ Container* containerOfWidget(const QWidget* w);
 void forgetControl(Control* c);
 // The next press is no second press of a double click.
 void forgetClicks();
+// True while the keyboard's presses (access.cpp) are delivered.
+bool& keyboardPressing();
+// While a test's event log lives, each press, release, click and drop raised
+// on a control is written to it.
+extern std::vector<std::string>* eventLog;
+void logEvent(const Control& c, const char* event, int detail);
 
 // The Qt widget behind a custom-drawn control with a window (picture box,
 // scroll bar).

@@ -343,6 +343,24 @@ void keyTap(Form& f, int16_t keyCode, int16_t shift) {
   processEvents();
 }
 
+void keyUp(Form& f, int16_t keyCode, int16_t shift) {
+  bool keypad = false;
+  const int key = qtKey(keyCode, keypad);
+  QWindow* win = keyWindow(f);
+  Qt::KeyboardModifiers m = qtModifiers(shift);
+  if (keypad) m |= Qt::KeypadModifier;
+  QTest::keyRelease(win, static_cast<Qt::Key>(key), m);
+  processEvents();
+}
+
+EventLog::EventLog() {
+  forms::detail::eventLog = &events_;
+}
+
+EventLog::~EventLog() {
+  forms::detail::eventLog = nullptr;
+}
+
 void typeText(Form& f, const std::string& text) {
   keyWindow(f);
   QWidget* target = f.impl().window->focusWidget();

@@ -89,6 +89,23 @@ void keyTap(Form& f, int16_t keyCode, int16_t shift = 0); // down and up
 void typeText(Form& f, const std::string& text);
 void focus(Control& c);
 
+void keyUp(Form& f, int16_t keyCode, int16_t shift = 0);
+
+// While it lives, every press, release, click and drop the runtime raises on
+// a control is written down, as "Image4(1) MouseDown 1".
+class EventLog {
+public:
+  EventLog();
+  ~EventLog();
+  EventLog(const EventLog&) = delete;
+  EventLog& operator=(const EventLog&) = delete;
+  const std::vector<std::string>& events() const { return events_; }
+  void clear() { events_.clear(); }
+
+private:
+  std::vector<std::string> events_;
+};
+
 // Runs a function inside the next modal loop, once that form is shown.
 void onNextModal(std::function<void(Form&)> action);
 void processEvents();

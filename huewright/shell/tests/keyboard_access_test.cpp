@@ -1,0 +1,326 @@
+// The main window without a mouse: every control a click works is reached by
+// Tab (and, inside a group, by the arrows) with a name; Space on it raises
+// what the click raises; and a task done with keys alone: a colour typed in,
+// added to a new palette, the list copied as code.
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "huewright/core/program_state.h"
+#include "huewright/shell/tests/program_fixture.h"
+#include "platform/forms/access.h"
+#include "platform/forms/internal.h"
+#include "platform/system/desktop.h"
+
+namespace huewright::testing {
+namespace {
+
+using namespace forms;
+using namespace forms::testing;
+
+bool shown(const Control& c) {
+  if (!c.Visible()) return false;
+  for (Container* box = &c.GetContainer(); auto* outer = dynamic_cast<Control*>(box);
+       box = &outer->GetContainer())
+    if (!outer->Visible()) return false;
+  return true;
+}
+
+class Keyboard : public ProgramTest {
+protected:
+  MessageBoxScript boxes;
+  FileDialogScript files;
+
+  // The control's array, if it is an element of one.
+  static ControlArrayBase* arrayOf(Form& f, const Control& c) {
+    if (!c.isArrayElement()) return nullptr;
+    for (ControlArrayBase* a : f.impl().arrays)
+      if (a->exists(c.Index()) && &a->element(c.Index()) == &c) return a;
+    return nullptr;
+  }
+
+  // A control a click works: one with a handler of its presses or clicks.
+  static bool pressable(Form& f, Control& c) {
+    if (ControlArrayBase* a = arrayOf(f, c))
+      return a->MouseDown || a->MouseUp || a->Click || a->DblClick;
+    return c.MouseDown || c.MouseUp || c.Click || c.DblClick;
+  }
+
+  static void collect(Container& box, std::vector<Control*>& out) {
+    for (Control* c : box.children()) {
+      out.push_back(c);
+      if (auto* inner = dynamic_cast<Container*>(c)) collect(*inner, out);
+    }
+    for (const auto& light : detail::ContainerImpl::of(box).light)
+      if (light.control) out.push_back(light.control);
+  }
+
+  // Every shown control of the window a click works, but the page panels the
+  // window is dragged by and the palette grid's background behind its colours.
+  std::vector<Control*> pressableControls(Form1& f) {
+    const std::set<Control*> backgrounds = {&f.Picture7,  &f.Picture8,  &f.Picture16, &f.Picture37,
+                                            &f.Picture48, &f.Picture86, &f.Picture18};
+    std::vector<Control*> all, out;
+    collect(f, all);
+    for (Control* c : all)
+      if (shown(*c) && pressable(f, *c) && !backgrounds.count(c) && onTop(*c)) out.push_back(c);
+    return out;
+  }
+
+  // A windowless control a click finds at its middle: not covered by another.
+  static bool onTop(Control& c) {
+    if (!c.windowless()) return true;
+    const QRect r = detail::shownRect(c);
+    return detail::ContainerImpl::of(c.GetContainer()).lightAt(r.center()) == &c;
+  }
+
+  static bool arrowsMove(AccessRole role) {
+    return role != AccessRole::Slider && role != AccessRole::Entry && role != AccessRole::Choice &&
+           role != AccessRole::ScrollBar;
+  }
+
+  // Every item the keyboard reaches on the page shown: Tab from the first
+  // stop round to it again, and within each stop the arrows from every item
+  // reached there.
+  std::vector<FormAccess::Focused> walk(Form1& f) {
+    FormAccess& keys = FormAccess::of(f);
+    std::vector<FormAccess::Focused> reached;
+    std::set<Control*> seen;
+    keyTap(f, vbKeyTab);
+    const Control* first = keys.focused().control;
+    for (int stops = 0; stops < 300; ++stops) {
+      const FormAccess::Focused stop = keys.focused();
+      if (!stop.control) break;
+      std::vector<Control*> queue{stop.control};
+      seen.insert(stop.control);
+      reached.push_back(stop);
+      while (!queue.empty()) {
+        Control* at = queue.back();
+        queue.pop_back();
+        if (!arrowsMove(stop.role)) break;
+        for (int16_t key : {vbKeyRight, vbKeyLeft, vbKeyDown, vbKeyUp}) {
+          keys.focus(*at);
+          keyTap(f, key);
+          const FormAccess::Focused next = keys.focused();
+          if (next.control && !seen.count(next.control)) {
+            seen.insert(next.control);
+            reached.push_back(next);
+            queue.push_back(next.control);
+          }
+        }
+      }
+      keys.focus(*stop.control);
+      keyTap(f, vbKeyTab);
+      if (keys.focused().control == first) break;
+    }
+    return reached;
+  }
+
+  // Whether a click at the control's middle finds the control (or another
+  // picture of its button, at the same place).
+  static bool hitAtMiddle(Control& c) {
+    QWidget* host = detail::hostOf(c);
+    const QRect r = detail::shownRect(c);
+    const QPoint local = detail::offsetIn(host, c) + QPoint(r.width() / 2, r.height() / 2);
+    QWidget* hit = detail::widgetAtGlobal(host->mapToGlobal(local));
+    if (hit != host) return false;
+    if (!c.windowless()) return true;
+    Control* light = detail::ContainerImpl::of(c.GetContainer()).lightAt(local);
+    return light && detail::shownRect(*light) == r;
+  }
+
+  // A press at the middle of the control, as the mouse presses it.
+  static void clickMiddle(Control& c) {
+    const QRect r = detail::shownRect(c);
+    float x, y;
+    if (auto* box = dynamic_cast<Container*>(&c); box && !c.windowless()) {
+      x = box->fromPixelsX(r.width() / 2.0);
+      y = box->fromPixelsY(r.height() / 2.0);
+    } else {
+      x = c.GetContainer().sizeFromPixelsX(r.width() / 2.0);
+      y = c.GetContainer().sizeFromPixelsY(r.height() / 2.0);
+    }
+    click(c, x, y);
+  }
+};
+
+// "Image8(2) MouseDown 1" as "Image8 MouseDown 1".
+std::vector<std::string> asButton(std::vector<std::string> events) {
+  for (std::string& e : events) {
+    const size_t open = e.find('('), space = e.find(' ');
+    if (open != std::string::npos && open < space) e.erase(open, e.find(')') - open + 1);
+  }
+  return events;
+}
+
+// Page tabs as the start-up presses them.
+constexpr int16_t kPages[] = {1, 0, 2, 3, 4};
+
+TEST_F(Keyboard, EveryControlAClickWorksIsReachedWithAName) {
+  Form1& f = start();
+  for (int16_t page : kPages) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    f.clickTab(page);
+    processEvents();
+    const std::vector<FormAccess::Focused> reached = walk(f);
+    std::set<Control*> controls;
+    for (const FormAccess::Focused& item : reached) {
+      EXPECT_FALSE(item.name.empty()) << item.control->Name();
+      controls.insert(item.control);
+      // A marker takes no mouse: its press goes to the view beneath it.
+      if (!item.control->takesMouse())
+        controls.insert(dynamic_cast<Control*>(&item.control->GetContainer()));
+    }
+    std::vector<std::string> missing;
+    for (Control* c : pressableControls(f))
+      if (!controls.count(c))
+        missing.push_back(c->Name() +
+                          (c->isArrayElement() ? "(" + std::to_string(c->Index()) + ")" : ""));
+    EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+    EXPECT_GT(reached.size(), 40u);
+  }
+}
+
+TEST_F(Keyboard, SpaceOnEveryControlRaisesWhatItsClickRaises) {
+  Form1& f = start();
+  FormAccess& keys = FormAccess::of(f);
+  // These leave the program or the test's process: the exit, the help and the browser.
+  const std::set<std::string> leaving = {"Exit", "Help", "Preview in the browser"};
+  int compared = 0;
+  for (int16_t page : kPages) {
+    f.clickTab(page);
+    processEvents();
+    for (const FormAccess::Focused& item : walk(f)) {
+      if (leaving.count(item.name) || item.role == AccessRole::Slider ||
+          item.role == AccessRole::Entry || item.role == AccessRole::ScrollBar ||
+          item.role == AccessRole::List || !shown(*item.control))
+        continue;
+      SCOPED_TRACE(item.name);
+      if (!keys.focus(*item.control)) continue;
+      std::vector<std::string> byKey, byMouse;
+      {
+        EventLog log;
+        keyTap(f, vbKeySpace);
+        byKey = log.events();
+      }
+      // The click where the key pressed, from where the key left things;
+      // none where the press opened something over it.
+      if (!shown(*item.control) || !hitAtMiddle(*item.control)) continue;
+      {
+        EventLog log;
+        clickMiddle(*item.control);
+        byMouse = log.events();
+      }
+      // A picture button shows another of its pictures after the first press:
+      // the events are compared as the button's, whichever picture took them.
+      if (item.role == AccessRole::Button || item.role == AccessRole::PageTab ||
+          item.role == AccessRole::Option) {
+        byKey = asButton(byKey);
+        byMouse = asButton(byMouse);
+      }
+      EXPECT_FALSE(byKey.empty());
+      EXPECT_EQ(byKey, byMouse);
+      ++compared;
+      hueGridWindow().reset();
+      eyedropperWindow().reset();
+      if (!f.Visible()) f.Show();
+      f.clickTab(page);
+      processEvents();
+    }
+  }
+  EXPECT_GT(compared, 100);
+}
+
+// Presses Tab until the keyboard's focus comes to the named item.
+void tabTo(Form1& f, const std::string& name) {
+  FormAccess& keys = FormAccess::of(f);
+  std::vector<std::string> passed;
+  keyTap(f, vbKeyTab);
+  for (int i = 0; i < 200 && keys.focused().name.rfind(name, 0) != 0; ++i) {
+    if (passed.size() < 60) passed.push_back(keys.focused().name);
+    keyTap(f, vbKeyTab);
+  }
+  ASSERT_EQ(keys.focused().name.rfind(name, 0), 0u)
+      << "looking for " << name << ", passed " << ::testing::PrintToString(passed);
+}
+
+TEST_F(Keyboard, AColourTypedInGoesToANewPaletteAndTheListIsCopiedAsCode) {
+  Form1& f = start();
+  ASSERT_EQ(mixerState.activeMixMode, 1);
+  // The colour, typed into the value boxes.
+  tabTo(f, "Red value");
+  typeText(f, "58");
+  EXPECT_EQ(f.Text1(0).Text(), "58");
+  tabTo(f, "Green value");
+  typeText(f, "123");
+  tabTo(f, "Blue value");
+  typeText(f, "213");
+  keyTap(f, vbKeyTab);
+  EXPECT_EQ(colourState.currentRGB, 58 + 123 * 256 + 213 * 65536);
+  // The palette page, the tab before the mixer's; a new palette.
+  keyTap(f, vbKeyTab, vbCtrlMask | vbShiftMask);
+  ASSERT_EQ(mixerState.activeMixMode, 2);
+  EXPECT_TRUE(f.Picture16.Visible());
+  files.choose((userPalettes() / "Sky.pal").string());
+  tabTo(f, "New palette");
+  keyTap(f, vbKeySpace);
+  // The current colour carried to the palette.
+  tabTo(f, "Current colour, #3A7BD5");
+  keyTap(f, 'C', vbCtrlMask);
+  EXPECT_TRUE(dragActive());
+  tabTo(f, "Palette grid");
+  keyTap(f, 'V', vbCtrlMask);
+  EXPECT_FALSE(dragActive());
+  ASSERT_EQ(paletteState.paletteLastIndex, 0);
+  EXPECT_EQ(f.Label1000(0).ForeColor(), 0xD57B3A);
+  // The palette to the export list, in HTML, copied.
+  tabTo(f, "Palette to export list");
+  keyTap(f, vbKeySpace);
+  ASSERT_EQ(exportListState.exportCount, 1);
+  tabTo(f, "RGB format");
+  for (int i = 0; i < 6; ++i)
+    keyTap(f, vbKeyRight);
+  EXPECT_EQ(FormAccess::of(f).focused().name, "HTML format");
+  keyTap(f, vbKeySpace);
+  EXPECT_EQ(exportListState.exportFormat, 6);
+  tabTo(f, "Copy the export list");
+  keyTap(f, vbKeySpace);
+  EXPECT_NE(sys::Clipboard::GetText().find("#3A7BD5"), std::string::npos)
+      << sys::Clipboard::GetText();
+}
+
+TEST_F(Keyboard, ArrowsDragASliderToTheNextValueAndHoldingSpaceHoldsASpinner) {
+  TestClock clock;
+  Form1& f = start();
+  tabTo(f, "Red slider");
+  const int32_t red = colourState.currentRGB & 0xFF;
+  keyTap(f, vbKeyRight);
+  EXPECT_EQ(colourState.currentRGB & 0xFF, red + 1);
+  keyTap(f, vbKeyLeft);
+  keyTap(f, vbKeyLeft);
+  EXPECT_EQ(colourState.currentRGB & 0xFF, red - 1);
+  keyTap(f, vbKeyHome);
+  EXPECT_EQ(colourState.currentRGB & 0xFF, 0);
+  // A spinner steps once a tick while Space holds it, as while the mouse does.
+  tabTo(f, "Analogous spread up");
+  const int16_t step = mixerState.analogousStep;
+  keyDown(f, vbKeySpace);
+  clock.advance(50);
+  clock.advance(50);
+  keyUp(f, vbKeySpace);
+  clock.advance(200);
+  EXPECT_EQ(mixerState.analogousStep, step + 2);
+  // Ctrl+Tab presses the next page tab; the mark shows the keyboard's focus.
+  keyTap(f, vbKeyTab, vbCtrlMask);
+  EXPECT_EQ(mixerState.activeMixMode, 0);
+  EXPECT_TRUE(FormAccess::of(f).markShown());
+  press(f, vbLeftButton, 690, 300);
+  release(f, vbLeftButton, 690, 300);
+  EXPECT_FALSE(FormAccess::of(f).markShown());
+}
+
+} // namespace
+} // namespace huewright::testing
