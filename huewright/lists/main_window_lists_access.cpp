@@ -75,6 +75,7 @@ void Form1::describeExportList() {
       .carriesColour()
       .scrolledBy(gl2)
       .joinsPrevious();
+  keys.add(AccessRole::ScrollBar, {&gl2}).name("Export list scroll bar");
   static const char* const formats[8] = {"RGB", "HSB",  "CMYK", "VB",
                                          "C++", "Java", "HTML", "Integer"};
   keys.addEach(AccessRole::Option, Image17, {&Image18})

@@ -492,14 +492,14 @@ AccessItem neighbour(FormAccess::State& s, int key) {
   return best;
 }
 
-// Presses the page tab after (before) the selected one.
-void turnPage(FormAccess::State& s, int step) {
+// Presses the page tab after (before) the selected one; false where the form has none.
+bool turnPage(FormAccess::State& s, int step) {
   std::vector<AccessItem> tabs;
   for (const auto& entry : s.entries)
     if (entry->impl().role == AccessRole::PageTab)
       for (const AccessItem& item : itemsOf(entry->impl()))
         if (reachable(item)) tabs.push_back(item);
-  if (tabs.empty()) return;
+  if (tabs.empty()) return false;
   size_t at = 0;
   for (size_t i = 0; i < tabs.size(); ++i)
     if (itemSelected(tabs[i])) at = i;
@@ -514,6 +514,7 @@ void turnPage(FormAccess::State& s, int step) {
     focusItem(s, next);
   else
     updateMark(s);
+  return true;
 }
 
 int16_t keyCodeOf(int key) {
@@ -565,7 +566,7 @@ bool accessTab(Form& f, bool next) {
   return false;
 }
 
-bool accessKeyPress(Form& f, QKeyEvent* e, bool entryHasFocus) {
+bool accessKeyPress(Form& f, QKeyEvent* e) {
   FormAccess* a = accessOf(f);
   if (!a) return false;
   FormAccess::State& s = a->state();
@@ -575,20 +576,6 @@ bool accessKeyPress(Form& f, QKeyEvent* e, bool entryHasFocus) {
   bool taken = false;
   // While it runs nothing the handlers unload is deleted.
   guarded([&] {
-    if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
-      const bool back = mods & Qt::ShiftModifier;
-      if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-        turnPage(s, back || key == Qt::Key_Backtab ? -1 : 1);
-        taken = true;
-        return;
-      }
-      if (!back && (key == Qt::Key_PageDown || key == Qt::Key_PageUp)) {
-        turnPage(s, key == Qt::Key_PageDown ? 1 : -1);
-        taken = true;
-        return;
-      }
-    }
-    if (entryHasFocus) return;
     if (s.heldKey) {
       // A held key repeats; another key lets go of the button first.
       if (e->isAutoRepeat() && key == s.heldKey) {
@@ -644,6 +631,26 @@ bool accessKeyPress(Form& f, QKeyEvent* e, bool entryHasFocus) {
     }
     if (taken && accessOf(f)) updateMark(s);
   });
+  return taken;
+}
+
+bool accessPageKey(Form& f, QKeyEvent* e) {
+  FormAccess* a = accessOf(f);
+  if (!a) return false;
+  const Qt::KeyboardModifiers mods =
+      e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if (mods != Qt::ControlModifier && mods != (Qt::ControlModifier | Qt::ShiftModifier))
+    return false;
+  const bool back = mods & Qt::ShiftModifier;
+  const int key = e->key();
+  int step = 0;
+  if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+    step = back || key == Qt::Key_Backtab ? -1 : 1;
+  else if (!back && (key == Qt::Key_PageDown || key == Qt::Key_PageUp))
+    step = key == Qt::Key_PageDown ? 1 : -1;
+  if (!step) return false;
+  bool taken = false;
+  guarded([&] { taken = turnPage(a->state(), step); });
   return taken;
 }
 

@@ -86,7 +86,10 @@ namespace detail {
 // the keys a control or the form did not swallow, their releases, the form
 // losing the keyboard, and a press of the real mouse.
 bool accessTab(Form& form, bool next);
-bool accessKeyPress(Form& form, QKeyEvent* e, bool entryHasFocus);
+// Ctrl+Tab, Ctrl+PageDown and their reverse, before the form's own keys: they
+// turn pages, and nothing else acts on them (true when taken).
+bool accessPageKey(Form& form, QKeyEvent* e);
+bool accessKeyPress(Form& form, QKeyEvent* e);
 void accessKeyRelease(Form& form, QKeyEvent* e);
 void accessFocusLeft(Form& form);
 void accessPointerPressed(QWidget* w);

@@ -401,9 +401,9 @@ protected:
     QLineEdit::paintEvent(e);
   }
   void keyPressEvent(QKeyEvent* e) override {
-    if (control_ && !EventBridge::keyPress(control_, nullptr, e)) return;
     // Ctrl+Tab and Ctrl+PageDown turn the form's pages from here too.
-    if (control_ && accessKeyPress(control_->parentForm(), e, true)) return;
+    if (control_ && accessPageKey(control_->parentForm(), e)) return;
+    if (control_ && !EventBridge::keyPress(control_, nullptr, e)) return;
     // Enter and Esc are the form's business, not the line edit's.
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape)
       return;
@@ -542,8 +542,8 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent* e) override {
+    if (control_ && accessPageKey(control_->parentForm(), e)) return;
     if (control_ && !EventBridge::keyPress(control_, nullptr, e)) return;
-    if (control_ && accessKeyPress(control_->parentForm(), e, true)) return;
     QComboBox::keyPressEvent(e);
     e->accept();
   }

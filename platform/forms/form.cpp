@@ -60,7 +60,8 @@ void FormWidget::mouseDoubleClickEvent(QMouseEvent* e) {
   if (form_) EventBridge::hostMouse(this, nullptr, form_, e);
 }
 void FormWidget::keyPressEvent(QKeyEvent* e) {
-  if (form_ && EventBridge::keyPress(nullptr, form_, e)) accessKeyPress(*form_, e, false);
+  if (!form_ || accessPageKey(*form_, e)) return;
+  if (EventBridge::keyPress(nullptr, form_, e)) accessKeyPress(*form_, e);
 }
 void FormWidget::keyReleaseEvent(QKeyEvent* e) {
   if (!form_) return;

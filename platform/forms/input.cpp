@@ -636,12 +636,16 @@ void ControlWidget::mouseDoubleClickEvent(QMouseEvent* e) {
 void ControlWidget::keyPressEvent(QKeyEvent* e) {
   if (!control_) return;
   Form& form = control_->parentForm();
+  if (accessPageKey(form, e)) return;
   if (auto* bar = dynamic_cast<ScrollBar*>(control_)) {
-    if (EventBridge::keyPress(control_, nullptr, e) && !accessKeyPress(form, e, true))
+    // A key the form's own handler already moved the bar with (the keys that
+    // scroll what the bar scrolls) is not the bar's again: one step a key.
+    const int32_t before = bar->Value();
+    if (EventBridge::keyPress(control_, nullptr, e) && bar->Value() == before)
       bar->userKey(vbKeyCode(e->key(), e->modifiers() & Qt::KeypadModifier));
     return;
   }
-  if (EventBridge::keyPress(control_, nullptr, e)) accessKeyPress(form, e, false);
+  if (EventBridge::keyPress(control_, nullptr, e)) accessKeyPress(form, e);
 }
 void ControlWidget::keyReleaseEvent(QKeyEvent* e) {
   if (!control_) return;

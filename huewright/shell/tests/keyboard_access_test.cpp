@@ -322,5 +322,62 @@ TEST_F(Keyboard, ArrowsDragASliderToTheNextValueAndHoldingSpaceHoldsASpinner) {
   EXPECT_FALSE(FormAccess::of(f).markShown());
 }
 
+TEST_F(Keyboard, CtrlWithThePageKeysTurnsPagesAndLeavesTheExportListWhereItIs) {
+  Form1& f = start();
+  for (int i = 0; i < 20; ++i)
+    f.appendExportEntry(f.Picture1);
+  ASSERT_TRUE(f.gl2.Visible());
+  struct Case {
+    const char* focus; // the item the keyboard is on, none for the window itself
+    int16_t key, shift;
+    int16_t page;
+    float top;
+  };
+  // From the mixer page, the export list at its top.
+  const Case cases[] = {
+      {nullptr, vbKeyPageDown, vbCtrlMask, 0, 0},
+      {nullptr, vbKeyPageUp, vbCtrlMask, 2, 0},
+      {"Red value", vbKeyPageDown, vbCtrlMask, 0, 0},
+      {"Export list scroll bar", vbKeyPageDown, vbCtrlMask, 0, 0},
+      {"Export list scroll bar", vbKeyTab, vbCtrlMask, 0, 0},
+      // Without Ctrl the page keys page the export list, as they always did.
+      {nullptr, vbKeyPageDown, 0, 1, -108},
+      {"Red value", vbKeyPageDown, vbShiftMask, 1, -108},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << (c.focus ? c.focus : "window") << ", key " << c.key << ", shift " << c.shift);
+    f.clickTab(1);
+    f.Picture67.setTop(0);
+    f.gl2.setValue(0);
+    if (c.focus) tabTo(f, c.focus);
+    keyTap(f, c.key, c.shift);
+    EXPECT_EQ(mixerState.activeMixMode, c.page);
+    EXPECT_EQ(f.Picture67.Top(), c.top);
+  }
+}
+
+TEST_F(Keyboard, EachKeyOnTheExportListBarScrollsOnce) {
+  Form1& f = start();
+  for (int i = 0; i < 20; ++i)
+    f.appendExportEntry(f.Picture1); // 340 pixels of rows in the 108 of the viewport
+  tabTo(f, "Export list scroll bar");
+  ASSERT_EQ(FormAccess::of(f).focused().role, AccessRole::ScrollBar);
+  struct Case {
+    int16_t key;
+    float top; // the rows' Top after the key
+  };
+  // The window's own keys move the rows (5 pixels, a page); End is the bar's
+  // alone (its change done, the focus goes to the page, as after a drag).
+  const Case cases[] = {{vbKeyDown, -5}, {vbKeyDown, -10}, {vbKeyPageDown, -118},
+                        {vbKeyUp, -113}, {vbKeyPageUp, 0}, {vbKeyEnd, -f.gl2.Max()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    keyTap(f, c.key);
+    EXPECT_EQ(f.Picture67.Top(), c.top);
+    EXPECT_EQ(f.gl2.Value(), static_cast<int32_t>(-c.top));
+  }
+}
+
 } // namespace
 } // namespace huewright::testing
