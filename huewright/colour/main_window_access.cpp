@@ -54,6 +54,10 @@ void Form1::describeWellsAndHarmony() {
   keys.add(AccessRole::Button, pictures(Picture31)).name("Triad saturation").rightButton();
   keys.add(AccessRole::Button, pictures(Picture32)).name("Triad brightness").rightButton();
   keys.add(AccessRole::Button, pictures(Image21)).name("Harmony background");
+  // The panel behind the swatches, while shown: a colour carried here is dropped on it.
+  keys.add(AccessRole::Swatch, {&Picture25}).name([this](int16_t) {
+    return "Harmony background panel, " + colourName(Picture25.BackColor());
+  });
   keys.add(AccessRole::Swatch, {&Picture35}).name("White harmony background");
   keys.add(AccessRole::Swatch, {&Picture36}).name("Black harmony background");
 }

@@ -1,5 +1,5 @@
 // The decorator page as the keyboard and assistive tools reach it: its
-// buttons, the room picture (a colour carried over it opens the facet menu,
+// buttons, the facet menu target (a colour carried over it opens the menu,
 // as under the pointer), the facet menu's items, the facet boxes, and the
 // room chooser with its kinds and thumbnails.
 
@@ -16,7 +16,8 @@ using namespace forms;
 
 void Form1::describeDecoratorPage() {
   FormAccess& keys = FormAccess::of(*this);
-  keys.add(AccessRole::Swatch, {&Picture107}).name("Room picture");
+  // The small target beside the room: a colour carried onto it opens the facet menu.
+  keys.add(AccessRole::Swatch, {&Picture107}).name("Facet menu target");
   keys.addEach(AccessRole::Swatch, Picture3000)
       .name([this](int16_t i) {
         const std::string facet = i >= 0 && static_cast<size_t>(i) < facetNames.size()

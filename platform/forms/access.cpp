@@ -408,6 +408,30 @@ bool stepSlider(FormAccess::State& s, int16_t keyCode) {
 
 // --- focus ----------------------------------------------------------------------------
 
+// Where a carried colour goes down on the item: its middle, or where the
+// mouse would find the item itself when something lies over its middle (the
+// swatches over the panel behind them).
+QPoint dropPoint(const AccessItem& item) {
+  const QRect r = globalRect(item);
+  Control* c = shownControl(item);
+  if (!c) return r.center();
+  QWidget* host = hostOf(*c);
+  auto hits = [&](QPoint global) {
+    QWidget* w = widgetAtGlobal(global);
+    if (!w || w != host) return false;
+    if (!c->windowless()) return true;
+    return ContainerImpl::of(c->GetContainer()).lightAt(host->mapFromGlobal(global)) == c;
+  };
+  if (hits(r.center())) return r.center();
+  constexpr int kSteps = 8;
+  for (int y = 1; y < kSteps; ++y)
+    for (int x = 1; x < kSteps; ++x) {
+      const QPoint p(r.left() + r.width() * x / kSteps, r.top() + r.height() * y / kSteps);
+      if (hits(p)) return p;
+    }
+  return r.center();
+}
+
 // The bar of a list moves the list so that the item shows whole in its viewport.
 void scrollIntoView(const AccessItem& item) {
   auto* bar = dynamic_cast<ScrollBar*>(item.entry->bar);
@@ -456,7 +480,7 @@ void focusItem(FormAccess::State& s, const AccessItem& item) {
     w->setFocus(Qt::TabFocusReason);
   }
   // A colour carried by the keyboard goes over the item, as under the pointer.
-  if (s.carrying && dragging()) dragMoved(globalRect(item).center());
+  if (s.carrying && dragging()) dragMoved(dropPoint(item));
   updateMark(s);
   if (!takesWidgetFocus(item.entry->role)) announceFocus(f, item);
 }
@@ -538,7 +562,7 @@ int16_t keyCodeOf(int key) {
 
 void dropCarried(FormAccess::State& s) {
   s.carrying = false;
-  if (dragging()) dragReleased(globalRect(s.current).center());
+  if (dragging()) dragReleased(dropPoint(s.current));
 }
 
 } // namespace

@@ -379,5 +379,53 @@ TEST_F(Keyboard, EachKeyOnTheExportListBarScrollsOnce) {
   }
 }
 
+TEST_F(Keyboard, AColourCarriedToTheHarmonyPanelColoursThePanel) {
+  Form1& f = start();
+  tabTo(f, "Harmony background");
+  keyTap(f, vbKeySpace);
+  ASSERT_TRUE(f.Picture25.Visible());
+  ASSERT_TRUE(FormAccess::of(f).focus(f.Picture20(2))); // "Harmony swatch 3"
+  const int32_t colour = f.Picture20(2).BackColor();
+  ASSERT_NE(f.Picture25.BackColor(), colour);
+  keyTap(f, 'C', vbCtrlMask);
+  ASSERT_TRUE(dragActive());
+  tabTo(f, "Harmony background panel");
+  EventLog log;
+  keyTap(f, 'V', vbCtrlMask);
+  EXPECT_FALSE(dragActive());
+  // The panel takes it, not a swatch lying over its middle.
+  EXPECT_EQ(log.events(), std::vector<std::string>{"Picture25 DragDrop from Picture20"});
+  EXPECT_EQ(f.Picture25.BackColor(), colour);
+  EXPECT_EQ(mixerState.harmonyBackgroundColor, colour);
+}
+
+TEST_F(Keyboard, AColourCarriedOntoTheFacetTargetOpensTheMenuAsTheMouseDoes) {
+  Form1& f = startInRoom(1);
+  const int32_t colour = f.Picture20(2).BackColor();
+  // The keyboard: the colour carried by Tab onto the target, a facet chosen by Space.
+  ASSERT_TRUE(FormAccess::of(f).focus(f.Picture20(2)));
+  keyTap(f, 'C', vbCtrlMask);
+  tabTo(f, "Facet menu target");
+  EXPECT_FALSE(dragActive());
+  ASSERT_TRUE(f.Picture103.Visible());
+  EXPECT_FALSE(f.Picture107.Visible());
+  EXPECT_EQ(f.pendingFacetColor, colour);
+  tabTo(f, "Colour the " + f.Label19(0).Caption());
+  keyTap(f, vbKeyDown);
+  EXPECT_EQ(FormAccess::of(f).focused().name, "Colour the " + f.Label19(1).Caption());
+  EXPECT_EQ(FormAccess::of(f).focused().control, &f.Picture104(1));
+  keyTap(f, vbKeySpace);
+  EXPECT_FALSE(f.Picture103.Visible());
+  EXPECT_EQ(f.Picture3000(1).BackColor(), colour);
+  EXPECT_EQ(decoratorState.facetUndo[0].control, &f.Picture3000(1));
+  // The mouse, the same way to another facet: the same menu, the same result.
+  dragAndDrop(f.Picture20(2), f.Picture107, 5, 5);
+  ASSERT_TRUE(f.Picture103.Visible());
+  clickMiddle(f.Picture104(2));
+  EXPECT_EQ(f.Picture3000(2).BackColor(), colour);
+  EXPECT_EQ(decoratorState.facetUndo[0].control, &f.Picture3000(2));
+  EXPECT_EQ(decoratorState.facetUndo[1].control, &f.Picture3000(1));
+}
+
 } // namespace
 } // namespace huewright::testing
