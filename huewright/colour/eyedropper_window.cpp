@@ -4,6 +4,7 @@
 
 #include "huewright/resources/skin_pictures.h"
 #include "huewright/window/help.h"
+#include "huewright/window/keyboard_access.h"
 #include "huewright/window/main_window.h"
 #include "huewright/window/skin_controls.h"
 #include "platform/forms/runtime.h"
@@ -88,6 +89,16 @@ eyedropper1::eyedropper1() {
     openerButtonToNormal();
     Unload();
   };
+  // The buttons below the view as they lie, the sample beside them, then the
+  // close box. Space held on a zoom button holds it, as the mouse does.
+  FormAccess& keys = FormAccess::of(*this);
+  keys.add(AccessRole::Button, pictures(Picture2)).name("Zoom in");
+  keys.add(AccessRole::Button, pictures(Picture3)).name("Zoom out");
+  keys.add(AccessRole::Button, pictures(Picture4)).name("Help");
+  keys.add(AccessRole::ReadOut, {&Shape1}).name([this](int16_t) {
+    return "Colour under the pointer, " + colourName(Shape1.FillColor());
+  });
+  keys.add(AccessRole::Button, {&Picture5}).name("Close");
 }
 
 void eyedropper1::Form_Load() {

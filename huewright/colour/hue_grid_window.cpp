@@ -2,6 +2,7 @@
 
 #include "huewright/colour/hue_grid.h"
 #include "huewright/core/program_state.h"
+#include "huewright/window/keyboard_access.h"
 #include "huewright/window/main_window.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/desktop.h"
@@ -22,6 +23,15 @@ Form2::Form2() {
   Label1(0).setForeColor(0);
   Picture1.Click = [this](int16_t Index) { pickCell(Index); };
   Label1.Click = [this](int16_t Index) { pickCell(Index); };
+  // The arrows keep their meaning here (brightness and saturation): Tab and
+  // Shift+Tab go from cell to cell, Space picks one.
+  FormAccess::of(*this)
+      .addEach(AccessRole::Cell, Picture1, {&Label1})
+      .name([this](int16_t i) {
+        return "Hue " + std::to_string(hueGridCellHue(gridStartHue, i)) + ", " +
+               colourName(Picture1(i).BackColor());
+      })
+      .tabsThroughItems();
 }
 
 void Form2::Form_Load() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "huewright/resources/skin_pictures.h"
+#include "huewright/window/keyboard_access.h"
 #include "huewright/window/skin_controls.h"
 #include "platform/forms/runtime.h"
 
@@ -33,6 +34,10 @@ Form7::Form7() {
     Picture2_MouseUp(i, b, s, x, y);
   };
   Text1.KeyDown = [this](int16_t& KeyCode, int16_t Shift) { Text1_KeyDown(KeyCode, Shift); };
+  FormAccess& keys = FormAccess::of(*this);
+  keys.add(AccessRole::Entry, {&Text1}).name("Colour name");
+  keys.add(AccessRole::Button, pictures(Picture1)).name("Ok");
+  keys.add(AccessRole::Button, pictures(Picture2)).name("Cancel");
 }
 
 void Form7::Form_Load() {

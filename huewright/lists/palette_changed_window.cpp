@@ -1,6 +1,7 @@
 #include "huewright/lists/palette_changed_window.h"
 
 #include "huewright/resources/skin_pictures.h"
+#include "huewright/window/keyboard_access.h"
 #include "huewright/window/skin_controls.h"
 
 namespace huewright {
@@ -34,6 +35,11 @@ palchangedfrm::palchangedfrm() {
     showButton(Picture2, 0);
     Unload();
   };
+  // The question stands only in the background picture.
+  FormAccess& keys = FormAccess::of(*this);
+  keys.describe("Palette has changed. Save changes?");
+  keys.add(AccessRole::Button, pictures(Picture1)).name("Ok");
+  keys.add(AccessRole::Button, pictures(Picture2)).name("Cancel");
 }
 
 void palchangedfrm::Form_Load() {

@@ -1,6 +1,7 @@
 #include "huewright/output/output_choice_window.h"
 
 #include "huewright/resources/skin_pictures.h"
+#include "huewright/window/keyboard_access.h"
 #include "huewright/window/skin_controls.h"
 
 namespace huewright {
@@ -42,6 +43,13 @@ Form4::Form4() {
   Picture4.MouseUp = [this](int16_t, int16_t, int16_t, float, float) {
     chosen(Picture4, outputState.imageChosen);
   };
+  // The heading stands only in the background picture.
+  FormAccess& keys = FormAccess::of(*this);
+  keys.describe("Export colors to:");
+  keys.add(AccessRole::Button, pictures(Picture2)).name("Document");
+  keys.add(AccessRole::Button, pictures(Picture3)).name("Printer");
+  keys.add(AccessRole::Button, pictures(Picture4)).name("Picture");
+  keys.add(AccessRole::Button, {&Picture1}).name("Close");
 }
 
 void Form4::Form_Load() {

@@ -9,6 +9,7 @@
 #include "huewright/output/preview_view.h"
 #include "huewright/output/printer_select_window.h"
 #include "huewright/resources/skin_pictures.h"
+#include "huewright/window/keyboard_access.h"
 #include "huewright/window/main_window.h"
 #include "huewright/window/skin_controls.h"
 #include "platform/forms/runtime.h"
@@ -104,6 +105,19 @@ Form6::Form6() {
   Image1.MouseUp = [this](int16_t, int16_t, float, float) { panActive = false; };
   gl1.ValueChanged = [this] { scrolled(gl1, true); };
   gl2.ValueChanged = [this] { scrolled(gl2, false); };
+  // The view's bars (a zoomed page is moved by them as by a drag), then the
+  // row of buttons below it from left to right; the close box last.
+  FormAccess& keys = FormAccess::of(*this);
+  keys.add(AccessRole::ScrollBar, {&gl1}).name("Page up and down");
+  keys.add(AccessRole::ScrollBar, {&gl2}).name("Page left and right");
+  keys.add(AccessRole::Button, pictures(Picture4)).name("Zoom in");
+  keys.add(AccessRole::Button, pictures(Picture5)).name("Zoom out");
+  keys.add(AccessRole::Button, {&Picture8(1)}).name("Previous page");
+  keys.add(AccessRole::Entry, {&Text1}).name("Page number");
+  keys.add(AccessRole::Button, {&Picture8(0)}).name("Next page");
+  keys.add(AccessRole::Button, pictures(Picture3)).name("Print");
+  keys.add(AccessRole::Button, pictures(Picture2)).name("Cancel");
+  keys.add(AccessRole::Button, {&Picture1}).name("Close");
 }
 
 void Form6::Form_Load() {

@@ -8,6 +8,7 @@
 #include "huewright/output/print_preview_window.h"
 #include "huewright/output/printer_access.h"
 #include "huewright/resources/skin_pictures.h"
+#include "huewright/window/keyboard_access.h"
 #include "huewright/window/skin_controls.h"
 
 namespace huewright {
@@ -139,6 +140,39 @@ frmPrinterSelect::frmPrinterSelect() {
     showOrientation(true);
     SetDevModeValue(nameOf(printer_), DM_ORIENTATION, 2);
   };
+  describeForKeyboard();
+}
+
+// The dialog's groups as they lie, with the captions its picture shows beside
+// the lists and lines; the close box last.
+void frmPrinterSelect::describeForKeyboard() {
+  FormAccess& keys = FormAccess::of(*this);
+  keys.add(AccessRole::Choice, {&cboPrinterSelect(0)}).name("Name");
+  const std::pair<int16_t, const char*> lines[] = {
+      {5, "Status"}, {6, "Type"}, {7, "Where"}, {8, "Comment"}};
+  for (const auto& [index, caption] : lines) {
+    keys.add(AccessRole::ReadOut, {&lblPrinterSelect(index)})
+        .name([this, index, caption = std::string(caption)](int16_t) {
+          // A shortened line's whole text is its tip.
+          const Label& line = lblPrinterSelect(index);
+          return caption + ", " +
+                 (line.ToolTipText().empty() ? line.Caption() : line.ToolTipText());
+        });
+  }
+  keys.add(AccessRole::Choice, {&cboPrinterSelect(1)}).name("Paper size");
+  keys.add(AccessRole::Choice, {&cboPrinterSelect(2)}).name("Paper source");
+  // Element 1 of a box shows its tick.
+  keys.add(AccessRole::Option, pictures(Picture3)).name("Portrait").selected([this](int16_t) {
+    return Picture3(1).Visible();
+  });
+  keys.add(AccessRole::Option, pictures(Picture4))
+      .name("Landscape")
+      .selected([this](int16_t) { return Picture4(1).Visible(); })
+      .joinsPrevious();
+  keys.add(AccessRole::Button, pictures(Picture6)).name("Preview");
+  keys.add(AccessRole::Button, pictures(Picture1)).name("Ok");
+  keys.add(AccessRole::Button, pictures(Picture2)).name("Cancel");
+  keys.add(AccessRole::Button, {&Picture5}).name("Close");
 }
 
 void frmPrinterSelect::placeControls() {

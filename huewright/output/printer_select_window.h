@@ -79,6 +79,7 @@ private:
   void showPrinterDetails();
   void showOrientation(bool landscape);
   void placeControls();
+  void describeForKeyboard();
 
   print::Printer printer_;
   std::vector<int16_t> paperIds_, binIds_;

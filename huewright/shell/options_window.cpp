@@ -5,6 +5,7 @@
 #include "huewright/resources/skin_pictures.h"
 #include "huewright/shell/sessions.h"
 #include "huewright/shell/splash_window.h"
+#include "huewright/window/keyboard_access.h"
 #include "huewright/window/main_window.h"
 #include "huewright/window/skin_controls.h"
 #include "platform/forms/runtime.h"
@@ -18,6 +19,25 @@ int16_t checkedUndoDepth(const std::string& text) {
   const int16_t v = textToInt16(text.empty() ? "10" : text, undoLevelsMin);
   return v > undoLevelsMax || v < undoLevelsMin ? undoLevelsMin : v;
 }
+
+namespace {
+
+// The dialog's controls as they lie, top to bottom; the close box last.
+void describeForKeyboard(Form3& f) {
+  FormAccess& keys = FormAccess::of(f);
+  keys.add(AccessRole::Button, pictures(f.Picture1)).name("Load session");
+  keys.add(AccessRole::Button, pictures(f.Picture2)).name("Save session");
+  keys.add(AccessRole::Entry, {&f.Text1}).name("Export header");
+  keys.add(AccessRole::Entry, {&f.Text2}).name("Undo depth");
+  // Picture3(0) shows while the gradients are fixed.
+  keys.add(AccessRole::Toggle, pictures(f.Picture3))
+      .name("Fixed slider gradients")
+      .selected([](int16_t) { return mixerState.staticSliders == 1; });
+  keys.add(AccessRole::Button, pictures(f.Picture6)).name("About");
+  keys.add(AccessRole::Button, {&f.Picture4}).name("Close");
+}
+
+} // namespace
 
 void resizeUndoArrays(int16_t depth) {
   mixerState.colourUndo.resize(depth);
@@ -71,6 +91,7 @@ Form3::Form3() {
   Picture2.MouseUp = [this](int16_t i, int16_t b, int16_t s, float x, float y) {
     Picture2_MouseUp(i, b, s, x, y);
   };
+  describeForKeyboard(*this);
 }
 
 void Form3::Form_Load() {

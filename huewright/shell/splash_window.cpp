@@ -2,6 +2,7 @@
 
 #include "huewright/core/program_state.h"
 #include "huewright/resources/skin_pictures.h"
+#include "huewright/window/keyboard_access.h"
 #include "huewright/window/main_window.h"
 #include "huewright/window/skin_controls.h"
 #include "platform/forms/runtime.h"
@@ -41,6 +42,9 @@ Form5::Form5() {
   lblURL.MouseDown = [this](int16_t, int16_t, float, float) {
     sys::ShellExecuteA(nullptr, nullptr, lblURL.Caption().c_str(), nullptr, nullptr, 1);
   };
+  FormAccess& keys = FormAccess::of(*this);
+  keys.add(AccessRole::Link, {&lblURL}).name([this](int16_t) { return lblURL.Caption(); });
+  keys.add(AccessRole::Button, {&Picture1}).name("Close");
 }
 
 void Form5::Form_Load() {

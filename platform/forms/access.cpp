@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -68,6 +69,10 @@ AccessEntry& AccessEntry::joinsPrevious() {
   impl_->joins = true;
   return *this;
 }
+AccessEntry& AccessEntry::tabsThroughItems() {
+  impl_->walks = true;
+  return *this;
+}
 AccessEntry& AccessEntry::scrolledBy(Control& bar) {
   impl_->bar = &bar;
   return *this;
@@ -106,6 +111,10 @@ AccessEntry& FormAccess::addEach(AccessRole role, ControlArrayBase& array,
   impl->array = &array;
   impl->paired = std::move(paired);
   return addEntry(*state_, std::move(impl));
+}
+
+void FormAccess::describe(std::string text) {
+  state_->description = std::move(text);
 }
 
 namespace detail {
@@ -575,14 +584,32 @@ bool accessTab(Form& f, bool next) {
   FormAccess::State& s = a->state();
   const size_t stops = s.entries.back()->impl().stop + 1;
   std::optional<size_t> at;
-  if (Control* c = controlOfWidget(QApplication::focusWidget()))
+  if (Control* c = controlOfWidget(QApplication::focusWidget()); c && &c->parentForm() == &f)
     if (AccessItem item = itemOf(*c); item && takesWidgetFocus(item.entry->role))
       at = item.entry->stop;
   if (!at && s.current && focusInForm(f)) at = s.current.entry->stop;
+  // Within a stop whose items Tab visits one by one, the next of them first.
+  if (at && s.current && s.current.entry->walks && s.current.entry->stop == *at) {
+    const std::vector<AccessItem> items = stopItems(s, *at);
+    const auto here = std::find(items.begin(), items.end(), s.current);
+    if (here != items.end()) {
+      const auto to = next ? here + 1 : here;
+      if (next ? to != items.end() : to != items.begin()) {
+        const AccessItem item = next ? *to : *(to - 1);
+        guarded([&] { focusItem(s, item); });
+        return true;
+      }
+    }
+  }
   for (size_t step = 1; step <= stops; ++step) {
     const size_t stop =
         at ? (*at + (next ? step : stops - step)) % stops : (next ? step - 1 : stops - step);
-    if (const AccessItem item = stopItem(s, stop)) {
+    AccessItem item = stopItem(s, stop);
+    // Entering a stop Tab walks through, at its first item (Shift+Tab: its last).
+    if (const std::vector<AccessItem> items = stopItems(s, stop);
+        item && item.entry->walks && !items.empty())
+      item = next ? items.front() : items.back();
+    if (item) {
       guarded([&] { focusItem(s, item); });
       return true;
     }
@@ -646,7 +673,7 @@ bool accessKeyPress(Form& f, QKeyEvent* e) {
       if (entry.target) {
         taken = stepSlider(s, code);
         if (taken) announceChange(f, s.current, true);
-      } else if (key != Qt::Key_Home && key != Qt::Key_End) {
+      } else if (key != Qt::Key_Home && key != Qt::Key_End && !entry.walks) {
         if (const AccessItem next = neighbour(s, key)) {
           focusItem(s, next);
           taken = true;
@@ -779,7 +806,9 @@ FormAccess::Focused FormAccess::focused() const {
   if (state_->ending) return out;
   // A box that has Qt's focus has the keyboard's; else the form's current item.
   detail::AccessItem item;
-  if (Control* c = detail::controlOfWidget(QApplication::focusWidget()))
+  // (A box of another window with Qt's focus is no item of this one.)
+  if (Control* c = detail::controlOfWidget(QApplication::focusWidget());
+      c && &c->parentForm() == state_->form)
     if (const detail::AccessItem there = detail::itemOf(*c);
         there && detail::takesWidgetFocus(there.entry->role))
       item = there;

@@ -49,6 +49,8 @@ enum class AccessRole : uint8_t {
   List,      // a box whose items are the entries of a list or grid
   Pane,      // a page or panel that holds controls
   Option,    // one of a set of buttons, one of which is chosen
+  Toggle,    // a button that is on or off
+  Link,      // a text that opens a page
 };
 
 // A point in a control's own pixels.
@@ -78,6 +80,9 @@ public:
   AccessEntry& rightButton();
   // One Tab stop with the entry before it: the arrows move between their items.
   AccessEntry& joinsPrevious();
+  // Tab visits its items one by one, where the window's own keys give the
+  // arrows another meaning.
+  AccessEntry& tabsThroughItems();
   // The bar that scrolls the items into their viewport when the keyboard
   // reaches one outside it (the items' container moves inside its own).
   AccessEntry& scrolledBy(Control& bar);
@@ -104,6 +109,8 @@ public:
   // elements of `paired` arrays of the same index belong to it too.
   AccessEntry& addEach(AccessRole role, ControlArrayBase& array,
                        std::vector<ControlArrayBase*> paired = {});
+  // What the window says that only its pictures show (a question, a heading).
+  void describe(std::string text);
 
   // For tests and tools: the name, role and place of the item that has the
   // keyboard's focus (empty when none has it).

@@ -26,7 +26,7 @@ struct AccessEntry::Impl {
   std::function<AccessPoint()> thumb;
   std::function<std::optional<AccessPoint>(int16_t)> target;
   Control* bar = nullptr;
-  bool carries = false, right = false, joins = false;
+  bool carries = false, right = false, joins = false, walks = false;
   size_t stop = 0; // the Tab stop it belongs to
 };
 
@@ -63,6 +63,7 @@ const AccessEntry::Impl* containerEntry(Control& box);
 struct FormAccess::State {
   Form* form = nullptr;
   std::vector<std::unique_ptr<AccessEntry>> entries;
+  std::string description;
   bool ending = false; // the form's controls are going: nothing is resolved any more
   detail::AccessItem current;
   std::map<size_t, detail::AccessItem> lastInStop;

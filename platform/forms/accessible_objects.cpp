@@ -57,6 +57,10 @@ QAccessible::Role roleOf(AccessRole role) {
     return QAccessible::Pane;
   case AccessRole::Option:
     return QAccessible::RadioButton;
+  case AccessRole::Toggle:
+    return QAccessible::CheckBox;
+  case AccessRole::Link:
+    return QAccessible::Link;
   }
   return QAccessible::Client;
 }
@@ -95,7 +99,7 @@ QAccessible::State itemState(Form& form, const AccessItem& item, QAccessible::St
     st.selectable = true;
     st.selected = itemSelected(item);
   }
-  if (item.entry->role == AccessRole::Option) {
+  if (item.entry->role == AccessRole::Option || item.entry->role == AccessRole::Toggle) {
     st.checkable = true;
     st.checked = itemSelected(item);
   }
@@ -107,13 +111,17 @@ QStringList itemActions(const AccessItem& item) {
   if (item.entry->target)
     return {QAccessibleActionInterface::increaseAction(),
             QAccessibleActionInterface::decreaseAction()};
-  QStringList names{QAccessibleActionInterface::pressAction()};
+  QStringList names{item.entry->role == AccessRole::Toggle
+                        ? QAccessibleActionInterface::toggleAction()
+                        : QAccessibleActionInterface::pressAction()};
   if (item.entry->right) names << QAccessibleActionInterface::showMenuAction();
   return names;
 }
 
 void doItemAction(Form& form, const AccessItem& item, const QString& name) {
-  if (name == QAccessibleActionInterface::pressAction())
+  if (name == QAccessibleActionInterface::pressAction() ||
+      (name == QAccessibleActionInterface::toggleAction() &&
+       item.entry->role == AccessRole::Toggle))
     pressLater(form, item, vbLeftButton);
   else if (name == QAccessibleActionInterface::showMenuAction() && item.entry->right)
     pressLater(form, item, vbRightButton);
@@ -124,7 +132,9 @@ void doItemAction(Form& form, const AccessItem& item, const QString& name) {
 }
 
 QStringList itemKeys(const AccessItem& item, const QString& action) {
-  if (action == QAccessibleActionInterface::pressAction()) return {QStringLiteral("space")};
+  if (action == QAccessibleActionInterface::pressAction() ||
+      action == QAccessibleActionInterface::toggleAction())
+    return {QStringLiteral("space")};
   if (action == QAccessibleActionInterface::showMenuAction() && item.entry->right)
     return {QStringLiteral("shift+F10")};
   if (action == QAccessibleActionInterface::increaseAction()) return {QStringLiteral("Right")};
@@ -277,6 +287,12 @@ public:
   }
 
   QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Description && isWindow()) {
+      Form* f = form();
+      FormAccess* a = f ? accessOf(*f) : nullptr;
+      if (a && !a->state().description.empty())
+        return QString::fromStdString(a->state().description);
+    }
     if (t != QAccessible::Name) return QAccessibleWidget::text(t);
     if (isWindow()) {
       Form* f = form();

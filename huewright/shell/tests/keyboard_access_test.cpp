@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "huewright/core/program_state.h"
+#include "huewright/shell/tests/keyboard_walk.h"
 #include "huewright/shell/tests/program_fixture.h"
 #include "platform/forms/access.h"
 #include "platform/forms/internal.h"
@@ -21,140 +22,18 @@ namespace {
 using namespace forms;
 using namespace forms::testing;
 
-bool shown(const Control& c) {
-  if (!c.Visible()) return false;
-  for (Container* box = &c.GetContainer(); auto* outer = dynamic_cast<Control*>(box);
-       box = &outer->GetContainer())
-    if (!outer->Visible()) return false;
-  return true;
-}
-
 class Keyboard : public ProgramTest {
 protected:
   MessageBoxScript boxes;
   FileDialogScript files;
 
-  // The control's array, if it is an element of one.
-  static ControlArrayBase* arrayOf(Form& f, const Control& c) {
-    if (!c.isArrayElement()) return nullptr;
-    for (ControlArrayBase* a : f.impl().arrays)
-      if (a->exists(c.Index()) && &a->element(c.Index()) == &c) return a;
-    return nullptr;
-  }
-
-  // A control a click works: one with a handler of its presses or clicks.
-  static bool pressable(Form& f, Control& c) {
-    if (ControlArrayBase* a = arrayOf(f, c))
-      return a->MouseDown || a->MouseUp || a->Click || a->DblClick;
-    return c.MouseDown || c.MouseUp || c.Click || c.DblClick;
-  }
-
-  static void collect(Container& box, std::vector<Control*>& out) {
-    for (Control* c : box.children()) {
-      out.push_back(c);
-      if (auto* inner = dynamic_cast<Container*>(c)) collect(*inner, out);
-    }
-    for (const auto& light : detail::ContainerImpl::of(box).light)
-      if (light.control) out.push_back(light.control);
-  }
-
-  // Every shown control of the window a click works, but the page panels the
-  // window is dragged by and the palette grid's background behind its colours.
-  std::vector<Control*> pressableControls(Form1& f) {
-    const std::set<Control*> backgrounds = {&f.Picture7,  &f.Picture8,  &f.Picture16, &f.Picture37,
-                                            &f.Picture48, &f.Picture86, &f.Picture18};
-    std::vector<Control*> all, out;
-    collect(f, all);
-    for (Control* c : all)
-      if (shown(*c) && pressable(f, *c) && !backgrounds.count(c) && onTop(*c)) out.push_back(c);
-    return out;
-  }
-
-  // A windowless control a click finds at its middle: not covered by another.
-  static bool onTop(Control& c) {
-    if (!c.windowless()) return true;
-    const QRect r = detail::shownRect(c);
-    return detail::ContainerImpl::of(c.GetContainer()).lightAt(r.center()) == &c;
-  }
-
-  static bool arrowsMove(AccessRole role) {
-    return role != AccessRole::Slider && role != AccessRole::Entry && role != AccessRole::Choice &&
-           role != AccessRole::ScrollBar;
-  }
-
-  // Every item the keyboard reaches on the page shown: Tab from the first
-  // stop round to it again, and within each stop the arrows from every item
-  // reached there.
-  std::vector<FormAccess::Focused> walk(Form1& f) {
-    FormAccess& keys = FormAccess::of(f);
-    std::vector<FormAccess::Focused> reached;
-    std::set<Control*> seen;
-    keyTap(f, vbKeyTab);
-    const Control* first = keys.focused().control;
-    for (int stops = 0; stops < 300; ++stops) {
-      const FormAccess::Focused stop = keys.focused();
-      if (!stop.control) break;
-      std::vector<Control*> queue{stop.control};
-      seen.insert(stop.control);
-      reached.push_back(stop);
-      while (!queue.empty()) {
-        Control* at = queue.back();
-        queue.pop_back();
-        if (!arrowsMove(stop.role)) break;
-        for (int16_t key : {vbKeyRight, vbKeyLeft, vbKeyDown, vbKeyUp}) {
-          keys.focus(*at);
-          keyTap(f, key);
-          const FormAccess::Focused next = keys.focused();
-          if (next.control && !seen.count(next.control)) {
-            seen.insert(next.control);
-            reached.push_back(next);
-            queue.push_back(next.control);
-          }
-        }
-      }
-      keys.focus(*stop.control);
-      keyTap(f, vbKeyTab);
-      if (keys.focused().control == first) break;
-    }
-    return reached;
-  }
-
-  // Whether a click at the control's middle finds the control (or another
-  // picture of its button, at the same place).
-  static bool hitAtMiddle(Control& c) {
-    QWidget* host = detail::hostOf(c);
-    const QRect r = detail::shownRect(c);
-    const QPoint local = detail::offsetIn(host, c) + QPoint(r.width() / 2, r.height() / 2);
-    QWidget* hit = detail::widgetAtGlobal(host->mapToGlobal(local));
-    if (hit != host) return false;
-    if (!c.windowless()) return true;
-    Control* light = detail::ContainerImpl::of(c.GetContainer()).lightAt(local);
-    return light && detail::shownRect(*light) == r;
-  }
-
-  // A press at the middle of the control, as the mouse presses it.
-  static void clickMiddle(Control& c) {
-    const QRect r = detail::shownRect(c);
-    float x, y;
-    if (auto* box = dynamic_cast<Container*>(&c); box && !c.windowless()) {
-      x = box->fromPixelsX(r.width() / 2.0);
-      y = box->fromPixelsY(r.height() / 2.0);
-    } else {
-      x = c.GetContainer().sizeFromPixelsX(r.width() / 2.0);
-      y = c.GetContainer().sizeFromPixelsY(r.height() / 2.0);
-    }
-    click(c, x, y);
+  // The page panels the window is dragged by and the palette grid's
+  // background behind its colours.
+  static std::set<Control*> backgrounds(Form1& f) {
+    return {&f.Picture7,  &f.Picture8,  &f.Picture16, &f.Picture37,
+            &f.Picture48, &f.Picture86, &f.Picture18};
   }
 };
-
-// "Image8(2) MouseDown 1" as "Image8 MouseDown 1".
-std::vector<std::string> asButton(std::vector<std::string> events) {
-  for (std::string& e : events) {
-    const size_t open = e.find('('), space = e.find(' ');
-    if (open != std::string::npos && open < space) e.erase(open, e.find(')') - open + 1);
-  }
-  return events;
-}
 
 // Page tabs as the start-up presses them.
 constexpr int16_t kPages[] = {1, 0, 2, 3, 4};
@@ -166,19 +45,9 @@ TEST_F(Keyboard, EveryControlAClickWorksIsReachedWithAName) {
     f.clickTab(page);
     processEvents();
     const std::vector<FormAccess::Focused> reached = walk(f);
-    std::set<Control*> controls;
-    for (const FormAccess::Focused& item : reached) {
+    for (const FormAccess::Focused& item : reached)
       EXPECT_FALSE(item.name.empty()) << item.control->Name();
-      controls.insert(item.control);
-      // A marker takes no mouse: its press goes to the view beneath it.
-      if (!item.control->takesMouse())
-        controls.insert(dynamic_cast<Control*>(&item.control->GetContainer()));
-    }
-    std::vector<std::string> missing;
-    for (Control* c : pressableControls(f))
-      if (!controls.count(c))
-        missing.push_back(c->Name() +
-                          (c->isArrayElement() ? "(" + std::to_string(c->Index()) + ")" : ""));
+    const std::vector<std::string> missing = unreached(f, reached, backgrounds(f));
     EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
     EXPECT_GT(reached.size(), 40u);
   }
@@ -214,10 +83,7 @@ TEST_F(Keyboard, SpaceOnEveryControlRaisesWhatItsClickRaises) {
         clickMiddle(*item.control);
         byMouse = log.events();
       }
-      // A picture button shows another of its pictures after the first press:
-      // the events are compared as the button's, whichever picture took them.
-      if (item.role == AccessRole::Button || item.role == AccessRole::PageTab ||
-          item.role == AccessRole::Option) {
+      if (isButtonLike(item.role)) {
         byKey = asButton(byKey);
         byMouse = asButton(byMouse);
       }
@@ -232,19 +98,6 @@ TEST_F(Keyboard, SpaceOnEveryControlRaisesWhatItsClickRaises) {
     }
   }
   EXPECT_GT(compared, 100);
-}
-
-// Presses Tab until the keyboard's focus comes to the named item.
-void tabTo(Form1& f, const std::string& name) {
-  FormAccess& keys = FormAccess::of(f);
-  std::vector<std::string> passed;
-  keyTap(f, vbKeyTab);
-  for (int i = 0; i < 200 && keys.focused().name.rfind(name, 0) != 0; ++i) {
-    if (passed.size() < 60) passed.push_back(keys.focused().name);
-    keyTap(f, vbKeyTab);
-  }
-  ASSERT_EQ(keys.focused().name.rfind(name, 0), 0u)
-      << "looking for " << name << ", passed " << ::testing::PrintToString(passed);
 }
 
 TEST_F(Keyboard, AColourTypedInGoesToANewPaletteAndTheListIsCopiedAsCode) {
