@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QWindow>
 #include <algorithm>
+#include <limits>
 
 #include "platform/forms/access_internal.h"
 #include "platform/forms/control_array.h"
@@ -190,6 +191,8 @@ public:
     return nullptr;
   }
 
+  const AccessItem& item() const { return item_; }
+
   QStringList actionNames() const override { return itemActions(item_); }
   void doAction(const QString& name) override {
     if (isValid()) doItemAction(*form_, item_, name);
@@ -221,17 +224,50 @@ QAccessibleInterface* lightNode(Form& form, const AccessItem& item) {
   return node;
 }
 
+constexpr size_t kUnranked = std::numeric_limits<size_t>::max();
+
+// Where Tab visits the control: its entry's place in the description; for a
+// box nobody describes, its first control's.
+size_t tabRank(Form& form, Control& c) {
+  if (const AccessItem item = itemOf(c)) {
+    const auto& entries = accessOf(form)->state().entries;
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (&entries[i]->impl() == item.entry) return i;
+  }
+  size_t best = kUnranked;
+  if (auto* box = dynamic_cast<Container*>(&c)) {
+    for (Control* inner : box->children())
+      best = std::min(best, tabRank(form, *inner));
+    for (const ContainerImpl::Light& light : ContainerImpl::of(*box).light)
+      if (light.control) best = std::min(best, tabRank(form, *light.control));
+  }
+  return best;
+}
+
 // The objects a box shows: its windowed controls and its windowless items.
 std::vector<QAccessibleInterface*> childrenOf(Container& box) {
   Form& form = box.formOf();
   refreshWidgetNames(form);
   std::vector<QAccessibleInterface*> out;
-  for (Control* c : box.children())
-    if (QWidget* w = c->widget())
-      if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w))
-        out.push_back(iface);
-  if (accessOf(form)) {
+  const bool described = accessOf(form) != nullptr;
+  for (Control* c : box.children()) {
+    QWidget* w = c->widget();
+    if (!w) continue;
+    // The pictures of one button are one object: the picture the keyboard presses.
+    if (const AccessItem item = described ? itemOf(*c) : AccessItem{};
+        item && itemControls(item).size() > 1) {
+      Control* shown = shownControl(item);
+      if (shown ? shown != c : anyControl(item) != c) continue;
+    }
+    if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w))
+      out.push_back(iface);
+  }
+  if (described) {
+    // A box that is an item itself does not hold that item again (its caption's label).
+    auto* boxControl = dynamic_cast<Control*>(&box);
     std::vector<AccessItem> seen;
+    if (boxControl)
+      if (const AccessItem own = itemOf(*boxControl)) seen.push_back(own);
     for (const ContainerImpl::Light& light : ContainerImpl::of(box).light) {
       if (!light.control) continue;
       const AccessItem item = itemOf(*light.control);
@@ -241,13 +277,29 @@ std::vector<QAccessibleInterface*> childrenOf(Container& box) {
       if (QAccessibleInterface* node = lightNode(form, item)) out.push_back(node);
     }
   }
-  // Reading order; what does not show goes last.
-  std::stable_sort(out.begin(), out.end(), [](QAccessibleInterface* a, QAccessibleInterface* b) {
-    const QRect ra = a->rect(), rb = b->rect();
-    if (ra.isEmpty() != rb.isEmpty()) return rb.isEmpty();
-    if (ra.top() != rb.top()) return ra.top() < rb.top();
-    return ra.left() < rb.left();
+  // Reading order: the order Tab visits the controls in (a box where its first
+  // control stands), then top to bottom, left to right; what does not show goes last.
+  struct Placed {
+    QAccessibleInterface* iface;
+    size_t rank;
+    QRect rect;
+  };
+  std::vector<Placed> placed;
+  for (QAccessibleInterface* iface : out) {
+    Control* c =
+        iface->object() ? controlOfWidget(qobject_cast<QWidget*>(iface->object())) : nullptr;
+    if (!c)
+      if (auto* node = dynamic_cast<LightNode*>(iface)) c = shownControl(node->item());
+    placed.push_back({iface, c ? tabRank(form, *c) : kUnranked, iface->rect()});
+  }
+  std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+    if (a.rect.isEmpty() != b.rect.isEmpty()) return b.rect.isEmpty();
+    if (a.rank != b.rank) return a.rank < b.rank;
+    if (a.rect.top() != b.rect.top()) return a.rect.top() < b.rect.top();
+    return a.rect.left() < b.rect.left();
   });
+  for (size_t i = 0; i < placed.size(); ++i)
+    out[i] = placed[i].iface;
   return out;
 }
 
