@@ -767,33 +767,34 @@ void refreshWidgetNames(Form& form) {
   }
 }
 
-void pressLater(Form& form, const AccessItem& item, int16_t button) {
-  QWidget* w = formWindow(form);
-  if (!w) return;
-  QTimer::singleShot(0, w, [&form, item, button] {
-    FormAccess* a = accessOf(form);
-    if (!a || !reachable(item)) return;
-    FormAccess::State& s = a->state();
-    const AccessItem before = s.current;
-    guarded([&] { clickItem(s, item, button); });
-    if (accessOf(form)) s.current = before;
-  });
-}
+namespace {
 
-void stepLater(Form& form, const AccessItem& item, int16_t keyCode) {
+// Works the item once the caller has returned, with the item the focused one
+// meanwhile; the form's focused item stays as it was.
+void actLater(Form& form, const AccessItem& item, std::function<void(FormAccess::State&)> act) {
   QWidget* w = formWindow(form);
   if (!w) return;
-  QTimer::singleShot(0, w, [&form, item, keyCode] {
+  QTimer::singleShot(0, w, [&form, item, act = std::move(act)] {
     FormAccess* a = accessOf(form);
     if (!a || !reachable(item)) return;
     FormAccess::State& s = a->state();
     const AccessItem before = s.current;
     s.current = item;
-    guarded([&] { stepSlider(s, keyCode); });
-    if (accessOf(form)) {
-      announceChange(form, item, true);
-      s.current = before;
-    }
+    guarded([&] { act(s); });
+    if (accessOf(form)) s.current = before;
+  });
+}
+
+} // namespace
+
+void pressLater(Form& form, const AccessItem& item, int16_t button) {
+  actLater(form, item, [item, button](FormAccess::State& s) { clickItem(s, item, button); });
+}
+
+void stepLater(Form& form, const AccessItem& item, int16_t keyCode) {
+  actLater(form, item, [&form, item, keyCode](FormAccess::State& s) {
+    stepSlider(s, keyCode);
+    if (accessOf(form)) announceChange(form, item, true);
   });
 }
 

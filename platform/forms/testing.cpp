@@ -323,34 +323,32 @@ void dragAndDrop(Control& source, Form& target, float x, float y) {
   dragTo(source, globalOf(at(target, x, y)));
 }
 
-void keyDown(Form& f, int16_t keyCode, int16_t shift) {
+namespace {
+// A key sent to the window's focus as QTest sends it (press, click or release).
+template <class Send> void sendKey(Form& f, int16_t keyCode, int16_t shift, Send send) {
   bool keypad = false;
   const int key = qtKey(keyCode, keypad);
   QWindow* win = keyWindow(f);
   Qt::KeyboardModifiers m = qtModifiers(shift);
   if (keypad) m |= Qt::KeypadModifier;
-  QTest::keyPress(win, static_cast<Qt::Key>(key), m);
+  send(win, static_cast<Qt::Key>(key), m);
   processEvents();
+}
+} // namespace
+
+void keyDown(Form& f, int16_t keyCode, int16_t shift) {
+  sendKey(f, keyCode, shift,
+          [](QWindow* w, Qt::Key k, Qt::KeyboardModifiers m) { QTest::keyPress(w, k, m); });
 }
 
 void keyTap(Form& f, int16_t keyCode, int16_t shift) {
-  bool keypad = false;
-  const int key = qtKey(keyCode, keypad);
-  QWindow* win = keyWindow(f);
-  Qt::KeyboardModifiers m = qtModifiers(shift);
-  if (keypad) m |= Qt::KeypadModifier;
-  QTest::keyClick(win, static_cast<Qt::Key>(key), m);
-  processEvents();
+  sendKey(f, keyCode, shift,
+          [](QWindow* w, Qt::Key k, Qt::KeyboardModifiers m) { QTest::keyClick(w, k, m); });
 }
 
 void keyUp(Form& f, int16_t keyCode, int16_t shift) {
-  bool keypad = false;
-  const int key = qtKey(keyCode, keypad);
-  QWindow* win = keyWindow(f);
-  Qt::KeyboardModifiers m = qtModifiers(shift);
-  if (keypad) m |= Qt::KeypadModifier;
-  QTest::keyRelease(win, static_cast<Qt::Key>(key), m);
-  processEvents();
+  sendKey(f, keyCode, shift,
+          [](QWindow* w, Qt::Key k, Qt::KeyboardModifiers m) { QTest::keyRelease(w, k, m); });
 }
 
 EventLog::EventLog() {
