@@ -4,11 +4,11 @@
 Starts its own X server (Xvfb), a private session bus (the desktop's
 accessibility bus and registry start on it when asked for) and the program
 with the accessibility bridge on. Then, through the tree's own actions alone,
-it presses each page tab and reads the page, and opens every dialog of the
-program, reads it and leaves it by one of its buttons: the options and the
-About window, the hue grid, the eyedropper, the output choice, the printer
-dialog and the print preview, the colour-name dialog, and the prompt for a
-changed palette, which the exit raises. Fails on any interactive object shown
+it presses each page tab and reads the page (and steps a slider there), and
+opens every dialog of the program, reads it and leaves it by one of its
+buttons: the options and the About window, the hue grid, the eyedropper, the
+output choice, the printer dialog and the print preview, the colour-name
+dialog, and the prompt for a changed palette, which the exit raises. Fails on any interactive object shown
 without a name or a role or heard twice, on a window missing controls it must
 show, and on a window that does not come or go when its button is pressed.
 
@@ -277,6 +277,13 @@ def main():
             time.sleep(0.5)
             reader.read(window, page)
             if page == "Mixer":
+                # A slider steps by its own action and says its new value.
+                red = find(window, "slider", "Red slider")
+                before = red.queryValue().currentValue
+                act(red, "increase")
+                wait_for("the red slider's step", lambda: red.queryValue().currentValue == before + 1)
+                act(red, "decrease")
+                wait_for("the red slider's step back", lambda: red.queryValue().currentValue == before)
                 press(window, "push button", "Paint wells")
                 press(window, "push button", "Harmony background")
                 wait_for("the harmony panel", lambda: find(window, "push button",
