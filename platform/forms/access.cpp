@@ -685,24 +685,38 @@ bool accessKeyPress(Form& f, QKeyEvent* e) {
   return taken;
 }
 
-bool accessPageKey(Form& f, QKeyEvent* e) {
-  FormAccess* a = accessOf(f);
-  if (!a) return false;
+namespace {
+
+// The step Ctrl+Tab (Ctrl+PageDown) and their reverse turn the pages by, 0 for any other key.
+int pageStep(QKeyEvent* e, bool pageKeys) {
   const Qt::KeyboardModifiers mods =
       e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-  if (mods != Qt::ControlModifier && mods != (Qt::ControlModifier | Qt::ShiftModifier))
-    return false;
+  if (mods != Qt::ControlModifier && mods != (Qt::ControlModifier | Qt::ShiftModifier)) return 0;
   const bool back = mods & Qt::ShiftModifier;
   const int key = e->key();
-  int step = 0;
-  if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
-    step = back || key == Qt::Key_Backtab ? -1 : 1;
-  else if (!back && (key == Qt::Key_PageDown || key == Qt::Key_PageUp))
-    step = key == Qt::Key_PageDown ? 1 : -1;
-  if (!step) return false;
+  if (!pageKeys && (key == Qt::Key_Tab || key == Qt::Key_Backtab))
+    return back || key == Qt::Key_Backtab ? -1 : 1;
+  if (pageKeys && !back && (key == Qt::Key_PageDown || key == Qt::Key_PageUp))
+    return key == Qt::Key_PageDown ? 1 : -1;
+  return 0;
+}
+
+bool turnPageBy(Form& f, int step) {
+  FormAccess* a = accessOf(f);
+  if (!a || !step) return false;
   bool taken = false;
   guarded([&] { taken = turnPage(a->state(), step); });
   return taken;
+}
+
+} // namespace
+
+bool accessTabKey(Form& f, QKeyEvent* e) {
+  return turnPageBy(f, pageStep(e, false));
+}
+
+bool accessPageKey(Form& f, QKeyEvent* e) {
+  return turnPageBy(f, pageStep(e, true));
 }
 
 void accessKeyRelease(Form& f, QKeyEvent* e) {

@@ -87,8 +87,11 @@ namespace detail {
 // the keys a control or the form did not swallow, their releases, the form
 // losing the keyboard, and a press of the real mouse.
 bool accessTab(Form& form, bool next);
-// Ctrl+Tab, Ctrl+PageDown and their reverse, before the form's own keys: they
-// turn pages, and nothing else acts on them (true when taken).
+// Ctrl+Tab and Ctrl+Shift+Tab, before the form's own keys: they turn pages, and
+// nothing else acts on them (true when taken).
+bool accessTabKey(Form& form, QKeyEvent* e);
+// Ctrl+PageDown and Ctrl+PageUp turn pages too, but after the form's own keys, which
+// page the export list with any Shift state and keep doing so (true when taken).
 bool accessPageKey(Form& form, QKeyEvent* e);
 bool accessKeyPress(Form& form, QKeyEvent* e);
 void accessKeyRelease(Form& form, QKeyEvent* e);

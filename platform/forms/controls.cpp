@@ -402,8 +402,9 @@ protected:
   }
   void keyPressEvent(QKeyEvent* e) override {
     // Ctrl+Tab and Ctrl+PageDown turn the form's pages from here too.
-    if (control_ && accessPageKey(control_->parentForm(), e)) return;
+    if (control_ && accessTabKey(control_->parentForm(), e)) return;
     if (control_ && !EventBridge::keyPress(control_, nullptr, e)) return;
+    if (control_ && accessPageKey(control_->parentForm(), e)) return;
     // Enter and Esc are the form's business, not the line edit's.
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape)
       return;
@@ -542,8 +543,9 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent* e) override {
-    if (control_ && accessPageKey(control_->parentForm(), e)) return;
+    if (control_ && accessTabKey(control_->parentForm(), e)) return;
     if (control_ && !EventBridge::keyPress(control_, nullptr, e)) return;
+    if (control_ && accessPageKey(control_->parentForm(), e)) return;
     QComboBox::keyPressEvent(e);
     e->accept();
   }

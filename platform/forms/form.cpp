@@ -60,8 +60,9 @@ void FormWidget::mouseDoubleClickEvent(QMouseEvent* e) {
   if (form_) EventBridge::hostMouse(this, nullptr, form_, e);
 }
 void FormWidget::keyPressEvent(QKeyEvent* e) {
-  if (!form_ || accessPageKey(*form_, e)) return;
-  if (EventBridge::keyPress(nullptr, form_, e)) accessKeyPress(*form_, e);
+  if (!form_ || accessTabKey(*form_, e)) return;
+  if (EventBridge::keyPress(nullptr, form_, e) && !accessPageKey(*form_, e))
+    accessKeyPress(*form_, e);
 }
 void FormWidget::keyReleaseEvent(QKeyEvent* e) {
   if (!form_) return;

@@ -636,16 +636,18 @@ void ControlWidget::mouseDoubleClickEvent(QMouseEvent* e) {
 void ControlWidget::keyPressEvent(QKeyEvent* e) {
   if (!control_) return;
   Form& form = control_->parentForm();
-  if (accessPageKey(form, e)) return;
+  if (accessTabKey(form, e)) return;
   if (auto* bar = dynamic_cast<ScrollBar*>(control_)) {
     // A key the form's own handler already moved the bar with (the keys that
     // scroll what the bar scrolls) is not the bar's again: one step a key.
     const int32_t before = bar->Value();
-    if (EventBridge::keyPress(control_, nullptr, e) && bar->Value() == before)
+    if (EventBridge::keyPress(control_, nullptr, e) && !accessPageKey(form, e) &&
+        bar->Value() == before)
       bar->userKey(vbKeyCode(e->key(), e->modifiers() & Qt::KeypadModifier));
     return;
   }
-  if (EventBridge::keyPress(control_, nullptr, e)) accessKeyPress(form, e);
+  if (EventBridge::keyPress(control_, nullptr, e) && !accessPageKey(form, e))
+    accessKeyPress(form, e);
 }
 void ControlWidget::keyReleaseEvent(QKeyEvent* e) {
   if (!control_) return;

@@ -175,7 +175,7 @@ TEST_F(Keyboard, ArrowsDragASliderToTheNextValueAndHoldingSpaceHoldsASpinner) {
   EXPECT_FALSE(FormAccess::of(f).markShown());
 }
 
-TEST_F(Keyboard, CtrlWithThePageKeysTurnsPagesAndLeavesTheExportListWhereItIs) {
+TEST_F(Keyboard, CtrlWithThePageKeysTurnsPagesAndStillPagesTheExportList) {
   Form1& f = start();
   for (int i = 0; i < 20; ++i)
     f.appendExportEntry(f.Picture1);
@@ -186,14 +186,15 @@ TEST_F(Keyboard, CtrlWithThePageKeysTurnsPagesAndLeavesTheExportListWhereItIs) {
     int16_t page;
     float top;
   };
-  // From the mixer page, the export list at its top.
+  // From the mixer page, the export list at its top. The page keys page the list with
+  // any Shift state, Ctrl too, as they always did; with Ctrl they then turn the page.
   const Case cases[] = {
-      {nullptr, vbKeyPageDown, vbCtrlMask, 0, 0},
+      {nullptr, vbKeyPageDown, vbCtrlMask, 0, -108},
       {nullptr, vbKeyPageUp, vbCtrlMask, 2, 0},
-      {"Red value", vbKeyPageDown, vbCtrlMask, 0, 0},
-      {"Export list scroll bar", vbKeyPageDown, vbCtrlMask, 0, 0},
+      {"Red value", vbKeyPageDown, vbCtrlMask, 0, -108},
+      {"Export list scroll bar", vbKeyPageDown, vbCtrlMask, 0, -108},
       {"Export list scroll bar", vbKeyTab, vbCtrlMask, 0, 0},
-      // Without Ctrl the page keys page the export list, as they always did.
+      {"Red value", vbKeyTab, vbCtrlMask | vbShiftMask, 2, 0},
       {nullptr, vbKeyPageDown, 0, 1, -108},
       {"Red value", vbKeyPageDown, vbShiftMask, 1, -108},
   };
