@@ -5,6 +5,7 @@
 namespace tessaryxml {
 
 StringBuffer* CommonStrings::intern(const char* text) {
+  std::lock_guard<std::mutex> lock(mutex_);
   const char* key = text ? text : "";
   TessaryObject* value = nullptr;
   StringBuffer* shared = map_.getWithKey(key, &value);
@@ -17,6 +18,7 @@ StringBuffer* CommonStrings::intern(const char* text) {
 }
 
 void CommonStrings::release(const char* text) {
+  std::lock_guard<std::mutex> lock(mutex_);
   const char* key = text ? text : "";
   auto* marker = static_cast<RefCountedMarker*>(map_.get(key));
   if (!marker) return;
@@ -27,6 +29,7 @@ void CommonStrings::release(const char* text) {
 }
 
 int32_t CommonStrings::userCount(const char* text) const {
+  std::lock_guard<std::mutex> lock(mutex_);
   auto* marker = static_cast<RefCountedMarker*>(map_.get(text ? text : ""));
   return marker ? marker->refCount() : 0;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <mutex>
+
 #include "tessaryxml/base/hash_map.h"
 
 namespace tessaryxml {
 
 // The module's table of shared tag texts: each distinct tag is held once, counted by its
-// users. Shared buffers must never be changed in place.
+// users. Shared buffers must never be changed in place. The table serves every thread: each
+// call runs under the table's lock.
 class CommonStrings {
 public:
   CommonStrings() : map_(400) {}
@@ -21,6 +24,7 @@ public:
   int32_t userCount(const char* text) const;
 
 private:
+  mutable std::mutex mutex_;
   HashMap map_;
 };
 

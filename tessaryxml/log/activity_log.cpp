@@ -6,6 +6,7 @@
 
 #include "tessaryxml/log/activity_log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -19,7 +20,8 @@
 namespace tessaryxml {
 namespace {
 
-LogClock activeClock = nullptr;
+// A test may set a clock of its own while loggers of other threads read it.
+std::atomic<LogClock> activeClock{nullptr};
 
 LogTime systemTime() {
   timespec now{};
@@ -183,13 +185,12 @@ const char* elementForLevel(char level) {
 } // namespace
 
 LogTime currentLogTime() {
-  return activeClock ? activeClock() : systemTime();
+  const LogClock clock = activeClock.load(std::memory_order_acquire);
+  return clock ? clock() : systemTime();
 }
 
 LogClock setLogClock(LogClock clock) {
-  LogClock previous = activeClock;
-  activeClock = clock;
-  return previous;
+  return activeClock.exchange(clock, std::memory_order_acq_rel);
 }
 
 ActivityLog::ActivityLog() : lineFormat_("_STANDARD_\r\n"), indent_("  ") {}

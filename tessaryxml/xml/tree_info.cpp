@@ -1,13 +1,15 @@
 #include "tessaryxml/xml/tree_info.h"
 
+#include <atomic>
+
 #include "tessaryxml/xml/tree_node.h"
 #include "tessaryxml/xml/tree_region.h"
 
 namespace tessaryxml {
 namespace {
 
-// Module-wide and unguarded, like the tag table: trees are used from one thread at a time.
-uint32_t gNextTreeId = 100;
+// Module-wide: trees are made on every thread.
+std::atomic<uint32_t> gNextTreeId{100};
 
 } // namespace
 
@@ -22,7 +24,7 @@ void NodeCensus::addRegionNode(TreeRegion* region) {
   regions.push_back({region, 1});
 }
 
-TreeInfo::TreeInfo() : treeId(gNextTreeId++) {}
+TreeInfo::TreeInfo() : treeId(gNextTreeId.fetch_add(1, std::memory_order_relaxed)) {}
 
 TreeInfo::~TreeInfo() {
   delete prolog;

@@ -1,4 +1,5 @@
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -270,6 +271,38 @@ TEST(CommonStrings, SharesOneBufferPerText) {
   EXPECT_EQ(table.userCount("Settings"), 0);
   table.release("Settings"); // absent: nothing
   table.release(nullptr);
+}
+
+TEST(CommonStrings, ServesThreadsAtOnce) {
+  // Threads interning and releasing the same texts and texts of their own: every count
+  // comes out right and each text keeps one buffer.
+  CommonStrings& table = commonStrings();
+  StringBuffer* shared = table.intern("shared");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&table, shared, t] {
+      const std::string own = "own" + std::to_string(t);
+      for (int i = 0; i < 5000; ++i) {
+        EXPECT_EQ(table.intern("shared"), shared);
+        table.intern(own.c_str());
+        table.intern(("t" + std::to_string(i % 50)).c_str());
+        table.release(("t" + std::to_string(i % 50)).c_str());
+        if (i % 2) table.release(own.c_str());
+        table.release("shared");
+      }
+      EXPECT_EQ(table.userCount(own.c_str()), 2500);
+    });
+  }
+  for (std::thread& t : threads)
+    t.join();
+  EXPECT_EQ(table.userCount("shared"), 1);
+  EXPECT_EQ(table.userCount("t7"), 0);
+  table.release("shared");
+  for (int t = 0; t < 4; ++t) {
+    const std::string own = "own" + std::to_string(t);
+    while (table.userCount(own.c_str()) > 0)
+      table.release(own.c_str());
+  }
 }
 
 } // namespace

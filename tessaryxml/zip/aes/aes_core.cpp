@@ -10,6 +10,7 @@
 #include "tessaryxml/zip/aes/aes_core.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
 
 #include "tessaryxml/zip/aes/aes_instructions.h"
@@ -166,31 +167,32 @@ bool supported(Build b) {
   return false;
 }
 
-Build& chosen() {
-  static Build b = supported(Build::WideInstructions) ? Build::WideInstructions
-                   : supported(Build::Instructions)   ? Build::Instructions
-                                                      : Build::Tables;
+// Read by every cipher call, on every thread; a test or benchmark may choose another build.
+std::atomic<Build>& chosen() {
+  static std::atomic<Build> b{supported(Build::WideInstructions) ? Build::WideInstructions
+                              : supported(Build::Instructions)   ? Build::Instructions
+                                                                 : Build::Tables};
   return b;
 }
 
 bool useInstructions() {
-  return chosen() != Build::Tables;
+  return chosen().load(std::memory_order_relaxed) != Build::Tables;
 }
 
 bool useWide() {
-  return chosen() == Build::WideInstructions;
+  return chosen().load(std::memory_order_relaxed) == Build::WideInstructions;
 }
 
 } // namespace
 
 bool chooseBuild(Build b) {
   if (!supported(b)) return false;
-  chosen() = b;
+  chosen().store(b, std::memory_order_relaxed);
   return true;
 }
 
 Build build() {
-  return chosen();
+  return chosen().load(std::memory_order_relaxed);
 }
 
 bool expandEncryptKey(const unsigned char* key, int keyBytes, KeySchedule& out) {

@@ -1,5 +1,6 @@
 #include "tessaryxml/zip/archive/zip_entry.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -16,12 +17,13 @@
 
 namespace tessaryxml {
 namespace {
-int32_t nextEntrySerial = 1;
+std::atomic<int32_t> nextEntrySerial{1};
 }
 
 // ---- TS_ZipEntry
 
-TS_ZipEntry::TS_ZipEntry() : serialNumber(nextEntrySerial++) {}
+TS_ZipEntry::TS_ZipEntry()
+    : serialNumber(nextEntrySerial.fetch_add(1, std::memory_order_relaxed)) {}
 
 TS_ZipEntry::~TS_ZipEntry() = default;
 

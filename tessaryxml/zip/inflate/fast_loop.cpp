@@ -1,5 +1,6 @@
 #include "tessaryxml/zip/inflate/fast_loop.h"
 
+#include <atomic>
 #include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -258,9 +259,10 @@ bool supported(FastLoopBuild build) {
 #endif
 }
 
-FastLoopBuild& chosen() {
-  static FastLoopBuild build =
-      supported(FastLoopBuild::Bmi2) ? FastLoopBuild::Bmi2 : FastLoopBuild::Portable;
+// Read by every inflate, on every thread; a test or benchmark may choose another build.
+std::atomic<FastLoopBuild>& chosen() {
+  static std::atomic<FastLoopBuild> build{supported(FastLoopBuild::Bmi2) ? FastLoopBuild::Bmi2
+                                                                         : FastLoopBuild::Portable};
   return build;
 }
 
@@ -268,19 +270,19 @@ FastLoopBuild& chosen() {
 
 FastLoopEnd runFastLoop(FastLoopState& state) {
 #ifdef HW_FAST_LOOP_BMI2
-  if (chosen() == FastLoopBuild::Bmi2) return fastLoopBmi2(state);
+  if (chosen().load(std::memory_order_relaxed) == FastLoopBuild::Bmi2) return fastLoopBmi2(state);
 #endif
   return fastLoopPortable(state);
 }
 
 bool chooseFastLoopBuild(FastLoopBuild build) {
   if (!supported(build)) return false;
-  chosen() = build;
+  chosen().store(build, std::memory_order_relaxed);
   return true;
 }
 
 FastLoopBuild fastLoopBuild() {
-  return chosen();
+  return chosen().load(std::memory_order_relaxed);
 }
 
 } // namespace tessaryxml

@@ -1,5 +1,7 @@
 #include "tessaryxml/zip/links/subject_observer.h"
 
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "tessaryxml/base/hash_table.h"
@@ -9,34 +11,56 @@ namespace {
 
 constexpr int32_t kMaxNotified = 100000;
 
+// The objects of one kind by id, for every thread of the process: each lookup, entry and
+// removal under the registry's lock. A link itself joins objects of one thread.
+class Registry {
+public:
+  void* get(int32_t id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return table_.get(static_cast<uint32_t>(id));
+  }
+  void set(int32_t id, void* object) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    table_.set(static_cast<uint32_t>(id), object);
+  }
+  void remove(int32_t id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    table_.remove(static_cast<uint32_t>(id));
+  }
+
+private:
+  std::mutex mutex_;
+  HashTable table_{1000};
+};
+
 // Created on first use and kept until the module unloads.
-HashTable& subjects() {
-  static HashTable* table = new HashTable(1000);
-  return *table;
+Registry& subjects() {
+  static Registry* registry = new Registry;
+  return *registry;
 }
-HashTable& observers() {
-  static HashTable* table = new HashTable(1000);
-  return *table;
+Registry& observers() {
+  static Registry* registry = new Registry;
+  return *registry;
 }
-int32_t nextSubjectId = 1;
-int32_t nextObserverId = 1;
+std::atomic<int32_t> nextSubjectId{1};
+std::atomic<int32_t> nextObserverId{1};
 
 } // namespace
 
 Subject* lookupSubject(int32_t id) {
-  return static_cast<Subject*>(subjects().get(static_cast<uint32_t>(id)));
+  return static_cast<Subject*>(subjects().get(id));
 }
 
 Observer* lookupObserver(int32_t id) {
-  return static_cast<Observer*>(observers().get(static_cast<uint32_t>(id)));
+  return static_cast<Observer*>(observers().get(id));
 }
 
-Subject::Subject() : id_(nextSubjectId++) {
-  subjects().set(static_cast<uint32_t>(id_), this);
+Subject::Subject() : id_(nextSubjectId.fetch_add(1, std::memory_order_relaxed)) {
+  subjects().set(id_, this);
 }
 
 Subject::~Subject() {
-  subjects().remove(static_cast<uint32_t>(id_));
+  subjects().remove(id_);
   const int32_t count = observers_.getSize();
   if (count > kMaxNotified) return;
   // A copy: an observer told here may go away and edit the list.
@@ -56,12 +80,12 @@ void Subject::attachObserver(Observer* observer) {
   observer->subjects_.append(id_);
 }
 
-Observer::Observer() : id_(nextObserverId++) {
-  observers().set(static_cast<uint32_t>(id_), this);
+Observer::Observer() : id_(nextObserverId.fetch_add(1, std::memory_order_relaxed)) {
+  observers().set(id_, this);
 }
 
 Observer::~Observer() {
-  observers().remove(static_cast<uint32_t>(id_));
+  observers().remove(id_);
   for (int32_t i = 0; i < subjects_.getSize(); ++i) {
     Subject* subject = lookupSubject(subjects_.get(i));
     if (subject) subject->observers_.removeAllEqual(id_);

@@ -3,7 +3,8 @@
 // Weak links between a watched object (Subject) and its watchers (Observer), kept by numeric
 // id: each side holds only the other side's ids and resolves them through a process-wide
 // registry, so either side may be destroyed first without leaving the other a dangling
-// pointer. Ids are never reused.
+// pointer. Ids are never reused. The registries serve every thread; the two sides of a link
+// belong to one thread (an archive and its entries' wrappers).
 
 #include <cstdint>
 

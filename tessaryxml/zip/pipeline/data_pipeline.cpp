@@ -1,15 +1,17 @@
 #include "tessaryxml/zip/pipeline/data_pipeline.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace tessaryxml {
 namespace {
-int32_t nextPipelineNumber = 1;
+std::atomic<int32_t> nextPipelineNumber{1};
 }
 
 DataPipeline::DataPipeline() {
   char text[32];
-  std::snprintf(text, sizeof text, "DataPipeline_%d", nextPipelineNumber++);
+  std::snprintf(text, sizeof text, "DataPipeline_%d",
+                nextPipelineNumber.fetch_add(1, std::memory_order_relaxed));
   name_.setString(text);
 }
 

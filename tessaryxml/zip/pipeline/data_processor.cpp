@@ -1,17 +1,19 @@
 #include "tessaryxml/zip/pipeline/data_processor.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 
 namespace tessaryxml {
 namespace {
-int32_t nextProcessorNumber = 1;
+std::atomic<int32_t> nextProcessorNumber{1};
 }
 
 DataProcessor::DataProcessor() : MemoryDataSink(kRingSize) {
   char text[32];
-  std::snprintf(text, sizeof text, "processor_%d", nextProcessorNumber++);
+  std::snprintf(text, sizeof text, "processor_%d",
+                nextProcessorNumber.fetch_add(1, std::memory_order_relaxed));
   name_.setString(text);
 }
 
