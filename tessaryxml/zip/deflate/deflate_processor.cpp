@@ -81,7 +81,7 @@ int DeflateProcessor::passOutput() {
   sink->freeSpace(free);
   const uint32_t k = std::min(free, produced_ - sent_);
   if (k == 0) return 0;
-  const bool protect = zipPasswordProtect && zipEncryptAlgorithm == 0;
+  const bool protect = !countOnly && zipPasswordProtect && zipEncryptAlgorithm == 0;
   if (protect && bytesOut == 0) {
     unsigned char header[PwdProtect::kHeaderSize];
     pwd_.setPassword(zipPasswordText().getString());

@@ -37,6 +37,9 @@ public:
   uint64_t pendingBytes() override;
 
   int32_t level = 6;
+  // A counting pass (the CRC before a protected write) writes no encryption header and
+  // encrypts nothing, whatever the zip settings say.
+  bool countOnly = false;
   uint64_t bytesIn = 0;
   uint64_t bytesOut = 0; // the encryption header included
   uint32_t finalCrc = 0;

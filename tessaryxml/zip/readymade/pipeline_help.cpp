@@ -10,7 +10,6 @@
 #include "tessaryxml/zip/pipeline/crc_processor.h"
 #include "tessaryxml/zip/pipeline/data_pipeline.h"
 #include "tessaryxml/zip/pipeline/sources_and_sinks.h"
-#include "tessaryxml/zip/settings/zip_settings.h"
 
 namespace tessaryxml {
 namespace {
@@ -88,20 +87,12 @@ bool PipelineHelp::runDeflate(DataSource& source, DataSink& sink, DeflateOutcome
 }
 
 bool PipelineHelp::runCountOnly(DataSource& source, uint32_t& crc) {
-  const bool savedProtect = zipPasswordProtect;
-  zipPasswordProtect = false;
   auto block = std::make_unique<unsigned char[]>(kWorkSize);
   DeflateProcessor stage;
+  stage.countOnly = true;
   stage.setBorrowedWorkBuffer(block.get(), kWorkSize);
   NullDataSink sink;
-  bool ok = false;
-  try {
-    ok = runOneStage(stage, source, sink, log);
-  } catch (...) {
-    zipPasswordProtect = savedProtect;
-    throw;
-  }
-  zipPasswordProtect = savedProtect;
+  const bool ok = runOneStage(stage, source, sink, log);
   crc = stage.finalCrc;
   return ok;
 }

@@ -46,12 +46,13 @@ struct Deflated {
   bool binary = false;
 };
 
-Deflated deflateFromMemory(const Bytes& input, uint32_t room = UINT32_MAX) {
+Deflated deflateFromMemory(const Bytes& input, uint32_t room = UINT32_MAX, bool countOnly = false) {
   MemoryDataSource source;
   source.setData(input.data(), input.size());
   RecordingSink sink;
   sink.room = room;
   DeflateProcessor stage;
+  stage.countOnly = countOnly;
   stage.setOwnWorkBuffer(60000);
   stage.setSource(&source);
   stage.sink = &sink;
@@ -137,6 +138,21 @@ TEST(DeflateProcessor, TraditionalProtectionWritesTheHeaderAndEncrypts) {
   Bytes body(d.out.begin() + 12, d.out.end());
   pwd.decrypt(body.data(), static_cast<int64_t>(body.size()));
   EXPECT_TRUE(ourInflate(body) == input);
+}
+
+TEST(DeflateProcessor, CountingPassIsPlainDeflateUnderProtection) {
+  // The pass that finds the CRC before a protected write leaves the settings alone, so a
+  // write on another thread meanwhile still sees them.
+  const Bytes input = sample(5000);
+  zipPasswordProtect = true;
+  zipPasswordText().setString("pw");
+  const Deflated counted = deflateFromMemory(input, UINT32_MAX, true);
+  EXPECT_TRUE(zipPasswordProtect);
+  zipPasswordProtect = false;
+  zipPasswordText().setString("");
+  EXPECT_EQ(counted.outCount, counted.out.size());
+  EXPECT_EQ(counted.crc, crcOf(input));
+  EXPECT_TRUE(ourInflate(counted.out) == input);
 }
 
 TEST(ZipDecodeProcessor, CopiesOrDecryptsItsInput) {
