@@ -13,7 +13,11 @@ constexpr IID kImplementationIid{
 
 } // namespace
 
-CTessaryXml::CTessaryXml(IUnknown* outer) : CTessaryXml(outer, nullptr) {}
+// Made by a client (through a class factory), never inside a member: the references other
+// threads handed over are let go of first.
+CTessaryXml::CTessaryXml(IUnknown* outer) : CTessaryXml(outer, nullptr) {
+  ThreadHeap::takeHandedReferences();
+}
 
 CTessaryXml::CTessaryXml(IUnknown* outer, TreeNode* node)
     : Object(outer), events_(static_cast<ITessaryXml*>(this), this, DIID__ITessaryXmlEvents),
@@ -27,6 +31,7 @@ CTessaryXml::CTessaryXml(IUnknown* outer, TreeNode* node)
   errors_.setSource(kErrorSource);
 
   current_ = node ? node : newRootNode("unnamed");
+  heap_ = &ThreadHeap::current();
   current_->addRef();
 }
 
@@ -42,9 +47,7 @@ void CTessaryXml::finalRelease() {
 
 void CTessaryXml::releaseCurrent() noexcept {
   TreeNode* node = std::exchange(current_, nullptr);
-  if (!node) return;
-  node->release();
-  if (node->treeRefCount() == 0) node->deleteTree();
+  if (node) ThreadHeap::releaseReference(heap_, node);
 }
 
 void CTessaryXml::moveTo(TreeNode* node) {
@@ -75,7 +78,7 @@ CTessaryXml* CTessaryXml::fromInterface(IUnknown* p) {
 
 TreeNode* CTessaryXml::nodeOf(IUnknown* object) {
   CTessaryXml* xml = fromInterface(object);
-  return xml ? xml->current_ : nullptr;
+  return xml && xml->heap_ == ThreadHeap::currentIfAny() ? xml->current_ : nullptr;
 }
 
 void* CTessaryXml::findExtraInterface(REFIID riid) {
@@ -95,7 +98,11 @@ ITessaryXml* CTessaryXml::wrapNode(TreeNode* node) {
 
 ITessaryXml* CTessaryXml::newChildObject(const StringBuffer& tag, const StringBuffer& content) {
   com::ComPtr<ITessaryXml> wrapped;
-  if (FAILED(com::createInstance<CTessaryXml>(nullptr, IID_ITessaryXml, wrapped.putVoid()))) {
+  // The constructor for a node, given none, makes the new root without the client's
+  // constructor's hand-over: this member is in the middle of its work.
+  TreeNode* const newRoot = nullptr;
+  if (FAILED(
+          com::createInstance<CTessaryXml>(nullptr, IID_ITessaryXml, wrapped.putVoid(), newRoot))) {
     return nullptr;
   }
   TreeNode* root = static_cast<CTessaryXml*>(wrapped.get())->current_;

@@ -4,6 +4,10 @@
 // stand on nodes of one tree, which lives as long as any of them does. Every member that
 // yields a node yields a new object.
 //
+// The class is apartment-threaded: an object and its tree belong to the thread that made
+// them (their ThreadHeap), and its members are called there. It may be released on any
+// thread; a release elsewhere hands its reference back to the tree's thread (ThreadHeap).
+//
 // The members are spread over files by what they do: navigation and search
 // (navigation_members.cpp), content, attributes, load and save, sorts and logs
 // (content_members.cpp), encoded words and binary content (encoding_members.cpp), compression
@@ -11,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "platform/com/connection_point.h"
 #include "platform/com/object.h"
@@ -21,6 +26,7 @@
 #include "tessaryxml/com/interfaces.h"
 #include "tessaryxml/com/member_frame.h"
 #include "tessaryxml/log/logger.h"
+#include "tessaryxml/xml/thread_heap.h"
 #include "tessaryxml/xml/tree_node.h"
 
 namespace tessaryxml {
@@ -152,8 +158,15 @@ private:
   void* findExtraInterface(REFIID riid) override;
   void finalRelease() override;
 
+  // Every member starts in one of these: no tree of this thread is being changed there, so
+  // the references other threads handed over are let go of first.
   MemberFrame frame(FrameKind kind, const char* context) {
+    ThreadHeap::takeHandedReferences();
     return MemberFrame(logger_, errors_, kind, context);
+  }
+  template <class Work> HRESULT guardPlain(Work&& work) noexcept {
+    ThreadHeap::takeHandedReferences();
+    return tessaryxml::guardPlain(std::forward<Work>(work));
   }
   CharsetConvert& converter();
 
@@ -169,7 +182,8 @@ private:
   // Appends a new child with the tag and content to the current node and answers a new
   // object standing for it; null (and no child) when the object cannot be made.
   ITessaryXml* newChildObject(const StringBuffer& tag, const StringBuffer& content);
-  // The node an argument object stands for, or null when it is not one of ours.
+  // The node an argument object stands for, or null when it is not one of ours or belongs
+  // to another thread's trees (a tree never takes nodes of another thread's heap).
   static TreeNode* nodeOf(IUnknown* object);
 
   // The "2" members: move to the node target() finds, when there is one.
@@ -191,6 +205,8 @@ private:
   Logger logger_;
   RichErrorInfo errors_;
   std::unique_ptr<CharsetConvert> converter_;
+  // The heap of the thread that made the object, where current_'s tree lives.
+  ThreadHeap* heap_ = nullptr;
   TreeNode* current_ = nullptr;
   com::ConnectionPoint events_;
   com::ConnectionPoint propertyNotify_;

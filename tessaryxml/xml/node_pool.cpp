@@ -3,27 +3,19 @@
 #include <cstdlib>
 #include <new>
 
+#include "tessaryxml/xml/thread_heap.h"
+
 namespace tessaryxml {
-namespace pool_detail {
-
-SizeClass gClasses[NodePool::kMaxSlabBlock / kGranule];
-int64_t gLiveBlocks = 0;
-
-} // namespace pool_detail
-
 namespace {
 
 using namespace pool_detail;
 
 constexpr size_t kHeaderSize = (sizeof(Slab) + kGranule - 1) / kGranule * kGranule;
 
-int64_t gSlabs = 0;
-
-// Emptied slabs wait here for reuse, up to a bound, so that documents parsed one after the
-// other do not map and unmap the same memory every time.
-constexpr int kCachedSlabs = 1024;
-void* gSlabCache[kCachedSlabs];
-int gCachedSlabs = 0;
+// The pool a slow path works in: the thread's own is made by its first block.
+PoolState& activePool() {
+  return tActive ? *tActive : ThreadHeap::current();
+}
 
 void unlink(SizeClass& c, Slab* s) {
   if (s->prev)
@@ -43,37 +35,37 @@ void pushPartial(SizeClass& c, Slab* s) {
   s->listed = true;
 }
 
-void* takeMemory() {
-  void* memory =
-      gCachedSlabs > 0 ? gSlabCache[--gCachedSlabs] : std::aligned_alloc(kSlabSize, kSlabSize);
+void* takeMemory(PoolState& pool) {
+  void* memory = pool.cachedSlabs > 0 ? pool.slabCache[--pool.cachedSlabs]
+                                      : std::aligned_alloc(kSlabSize, kSlabSize);
   if (!memory) throw std::bad_alloc();
   TX_UNPOISON(memory, kSlabSize);
   return memory;
 }
 
 // The memory of an emptied slab or page: kept for reuse while the cache has room.
-void giveMemory(void* memory) {
-  if (gCachedSlabs < kCachedSlabs) {
+void giveMemory(PoolState& pool, void* memory) {
+  if (pool.cachesSlabs && pool.cachedSlabs < kCachedSlabs) {
     TX_POISON(memory, kSlabSize);
-    gSlabCache[gCachedSlabs++] = memory;
+    pool.slabCache[pool.cachedSlabs++] = memory;
     return;
   }
   TX_UNPOISON(memory, kSlabSize);
   std::free(memory);
 }
 
-Slab* newSlab(SizeClass& c) {
-  void* memory = takeMemory();
+Slab* newSlab(PoolState& pool, SizeClass& c) {
+  void* memory = takeMemory(pool);
   auto* s = static_cast<Slab*>(memory);
   *s = Slab{&c, nullptr, nullptr, nullptr, 0, static_cast<uint32_t>(kHeaderSize), false};
   TX_POISON(static_cast<char*>(memory) + kHeaderSize, kSlabSize - kHeaderSize);
-  ++gSlabs;
+  ++pool.slabs;
   return s;
 }
 
-void freeSlab(Slab* s) {
-  --gSlabs;
-  giveMemory(s);
+void freeSlab(PoolState& pool, Slab* s) {
+  --pool.slabs;
+  giveMemory(pool, s);
 }
 
 bool hasRoom(const Slab* s) {
@@ -100,14 +92,15 @@ void* carve(Slab* s) {
 } // namespace
 
 void* NodePool::allocateSlow(size_t size) {
+  PoolState& pool = activePool();
   if (size == 0) size = 1;
   if (size > kMaxSlabBlock) {
     void* p = std::malloc(size);
     if (!p) throw std::bad_alloc();
-    ++gLiveBlocks;
+    ++pool.largeBlocks;
     return p;
   }
-  SizeClass& c = gClasses[(size - 1) / kGranule];
+  SizeClass& c = pool.classes[(size - 1) / kGranule];
   if (c.blockSize == 0) c.blockSize = static_cast<uint32_t>(((size - 1) / kGranule + 1) * kGranule);
   Slab* s = c.current;
   if (!s || !hasRoom(s)) {
@@ -116,19 +109,21 @@ void* NodePool::allocateSlow(size_t size) {
       s = c.partial;
       unlink(c, s);
     } else {
-      s = newSlab(c);
+      s = newSlab(pool, c);
     }
     c.current = s;
   }
-  ++gLiveBlocks;
+  ++c.liveBlocks;
   return carve(s);
 }
 
 void NodePool::releaseSlow(void* block, size_t size) noexcept {
   if (!block) return;
-  --gLiveBlocks;
+  // A block exists, so the thread works in a pool: the block's.
+  PoolState& pool = *tActive;
   if (size == 0) size = 1;
   if (size > kMaxSlabBlock) {
+    --pool.largeBlocks;
     std::free(block);
     return;
   }
@@ -139,29 +134,55 @@ void NodePool::releaseSlow(void* block, size_t size) noexcept {
   s->freeList = cell;
   TX_POISON(cell, c.blockSize);
   --s->live;
+  --c.liveBlocks;
   if (s == c.current) return;
   if (s->live == 0) {
     if (s->listed) unlink(c, s);
-    freeSlab(s);
+    freeSlab(pool, s);
   } else if (!s->listed) {
     pushPartial(c, s);
   }
 }
 
 void* NodePool::takePage() {
-  return takeMemory();
+  return takeMemory(activePool());
 }
 
 void NodePool::givePage(void* page) noexcept {
-  giveMemory(page);
+  giveMemory(*tActive, page);
+}
+
+int64_t NodePool::liveBlocks(const PoolState& pool) {
+  int64_t live = pool.largeBlocks;
+  for (const SizeClass& c : pool.classes)
+    live += c.liveBlocks;
+  return live;
 }
 
 int64_t NodePool::liveBlocks() {
-  return gLiveBlocks;
+  return tActive ? liveBlocks(*tActive) : 0;
 }
 
 int64_t NodePool::slabCount() {
-  return gSlabs;
+  return tActive ? tActive->slabs : 0;
+}
+
+void NodePool::dropCache(PoolState& pool, bool cacheFromNowOn) noexcept {
+  while (pool.cachedSlabs > 0) {
+    void* memory = pool.slabCache[--pool.cachedSlabs];
+    TX_UNPOISON(memory, kSlabSize);
+    std::free(memory);
+  }
+  pool.cachesSlabs = cacheFromNowOn;
+}
+
+void NodePool::freeEmpty(PoolState& pool) noexcept {
+  // Without live blocks, a class keeps at most its current slab, empty.
+  for (SizeClass& c : pool.classes) {
+    if (c.current) freeSlab(pool, c.current);
+    c.current = nullptr;
+  }
+  dropCache(pool, false);
 }
 
 } // namespace tessaryxml

@@ -2,13 +2,17 @@
 
 // The document tree's allocator: small blocks (nodes, attribute blocks, tags, short texts)
 // come from 64 KiB slabs, one list of slabs per 16-byte size class; larger blocks come from
-// the C allocator. The pool is module-wide, not per tree, so a node may move to another tree
-// and a detached subtree may outlive the tree it came from: a block is freed where it lives,
+// the C allocator. The pool is not per tree, so a node may move to another tree and a
+// detached subtree may outlive the tree it came from: a block is freed where it lives,
 // whichever tree it belongs to now. A slab whose blocks are all freed goes back to the system.
 //
-// Like the rest of the module's shared state (the tag table, the tree ids) the pool is used
-// from one thread at a time. Under AddressSanitizer free blocks are poisoned, so a use after
-// free is still caught; liveBlocks() lets tests check that a tree gave back every block.
+// Each thread has a pool of its own, in its ThreadHeap (thread_heap.h), so that threads
+// with trees of their own never share a slab and need no lock. tActive is the pool the
+// thread works in: its own, or, while it frees a tree whose thread has ended, that thread's.
+// A block is always freed in the pool it came from (ThreadHeap sees to that for trees
+// released on other threads). Under AddressSanitizer free blocks are poisoned, so a use
+// after free is still caught; liveBlocks() lets tests check that a tree gave back every
+// block.
 //
 // The common cases are inline: a block carved from the current slab of its class, and one
 // given back to a slab that stays in use; a call per block showed in the profile of trees
@@ -64,23 +68,41 @@ struct SizeClass {
   uint32_t blockSize = 0;
   Slab* current = nullptr;
   Slab* partial = nullptr; // slabs other than current with free cells
+  int64_t liveBlocks = 0;
 };
 
-extern SizeClass gClasses[];
-extern int64_t gLiveBlocks;
+constexpr size_t kMaxSlabBlock = 512;
+constexpr size_t kClassCount = kMaxSlabBlock / kGranule;
+// Emptied slabs wait in a thread's cache for reuse, up to this many, so that documents parsed
+// one after the other do not map and unmap the same memory every time.
+constexpr int kCachedSlabs = 1024;
+
+struct PoolState {
+  SizeClass classes[kClassCount];
+  int64_t largeBlocks = 0;
+  int64_t slabs = 0;
+  // Cleared once the pool's thread has ended: nothing will be parsed there again.
+  bool cachesSlabs = true;
+  int cachedSlabs = 0;
+  void* slabCache[kCachedSlabs];
+};
+
+// The pool this thread works in; null before its first tree.
+inline constinit thread_local PoolState* tActive = nullptr;
 
 } // namespace pool_detail
 
 class NodePool {
 public:
   // Blocks of up to this many bytes come from slabs.
-  static constexpr size_t kMaxSlabBlock = 512;
+  static constexpr size_t kMaxSlabBlock = pool_detail::kMaxSlabBlock;
 
   // Never null: memory that cannot be had throws std::bad_alloc.
   static void* allocate(size_t size) {
     using namespace pool_detail;
-    if (size - 1 < kMaxSlabBlock) {
-      SizeClass& c = gClasses[(size - 1) / kGranule];
+    PoolState* pool = tActive;
+    if (pool && size - 1 < kMaxSlabBlock) {
+      SizeClass& c = pool->classes[(size - 1) / kGranule];
       Slab* s = c.current;
       if (s) {
         void* block = nullptr;
@@ -95,7 +117,7 @@ public:
         }
         if (block) {
           ++s->live;
-          ++gLiveBlocks;
+          ++c.liveBlocks;
           return block;
         }
       }
@@ -103,20 +125,21 @@ public:
     return allocateSlow(size);
   }
 
-  // size must be the size the block was allocated with. Only a slab that becomes listed or
-  // empty takes the slow path.
+  // size must be the size the block was allocated with, and the thread must work in the
+  // block's pool. Only a slab that becomes listed or empty takes the slow path.
   static void release(void* block, size_t size) noexcept {
     using namespace pool_detail;
     if (block && size - 1 < kMaxSlabBlock) {
       auto* s = reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(block) & ~(kSlabSize - 1));
       // The current slab, or one already listed with free cells that keeps a live block.
-      if (s == s->owner->current || (s->listed && s->live > 1)) {
+      SizeClass* c = s->owner;
+      if (s == c->current || (s->listed && s->live > 1)) {
         auto* cell = static_cast<FreeCell*>(block);
         cell->next = s->freeList;
         s->freeList = cell;
-        TX_POISON(cell, s->owner->blockSize);
+        TX_POISON(cell, c->blockSize);
         --s->live;
-        --gLiveBlocks;
+        --c->liveBlocks;
         return;
       }
     }
@@ -128,10 +151,18 @@ public:
   static void* takePage();
   static void givePage(void* page) noexcept;
 
-  // Blocks allocated and not yet released, slab and large ones alike.
+  // Blocks allocated and not yet released, slab and large ones alike, in this thread's pool.
   static int64_t liveBlocks();
-  // Slabs currently held from the system.
+  // Slabs this thread's pool currently holds from the system.
   static int64_t slabCount();
+
+  // What a pool holds: for ThreadHeap, which decides when a pool can go.
+  static int64_t liveBlocks(const pool_detail::PoolState& pool);
+  // Gives the cached slabs back to the system; with cacheFromNowOn false, emptied slabs go
+  // straight back from then on.
+  static void dropCache(pool_detail::PoolState& pool, bool cacheFromNowOn) noexcept;
+  // Gives back the memory of a pool without live blocks.
+  static void freeEmpty(pool_detail::PoolState& pool) noexcept;
 
 private:
   static void* allocateSlow(size_t size);

@@ -5,23 +5,15 @@
 #include <new>
 
 #include "tessaryxml/xml/node_pool.h"
+#include "tessaryxml/xml/thread_heap.h"
 
 namespace tessaryxml {
 namespace {
 
 // Linear probing over a power-of-two array of slots; deletion shifts the following cluster
-// back, so no tombstones build up.
-struct Table {
-  TagName** slots = nullptr;
-  size_t mask = 0;
-  size_t count = 0;
-};
-
-Table& table() {
-  // Never freed: trees that outlive the static destructors may still release their tags.
-  static Table* t = new Table;
-  return *t;
-}
+// back, so no tombstones build up. Each thread's trees have a table of their own, in their
+// heap: a name is shared only by the trees of one thread.
+using Table = ThreadHeap::TagSlots;
 
 // The text and its 0 take at least 8 bytes, zero past the text, so that the reader may
 // compare a short tag as one word.
@@ -46,7 +38,7 @@ void grow(Table& t) {
   t.mask = newSize - 1;
 }
 
-TagName** lookup(Table& t, const char* text, size_t length, uint32_t hash) {
+TagName** lookup(const Table& t, const char* text, size_t length, uint32_t hash) {
   size_t i = hash & t.mask;
   for (;;) {
     TagName* n = t.slots[i];
@@ -85,7 +77,7 @@ TagName* TagTable::acquire(const char* text, size_t length) {
 }
 
 TagName* TagTable::acquire(const char* text, size_t length, uint32_t hash) {
-  Table& t = table();
+  Table& t = ThreadHeap::current().tags;
   if ((t.count + 1) * 2 > (t.slots ? t.mask + 1 : 0)) grow(t);
   TagName** slot = lookup(t, text, length, hash);
   if (!*slot) {
@@ -104,7 +96,8 @@ TagName* TagTable::acquire(const char* text, size_t length, uint32_t hash) {
 }
 
 void TagTable::remove(TagName* name) noexcept {
-  Table& t = table();
+  // A name exists, so the thread works in a heap: the name's.
+  Table& t = ThreadHeap::currentIfAny()->tags;
   size_t i = name->hash & t.mask;
   while (t.slots[i] != name)
     i = (i + 1) & t.mask;
@@ -124,8 +117,9 @@ void TagTable::remove(TagName* name) noexcept {
 }
 
 TagName* TagTable::find(const char* text, size_t length) {
-  Table& t = table();
-  if (!t.slots) return nullptr;
+  const ThreadHeap* heap = ThreadHeap::currentIfAny();
+  if (!heap || !heap->tags.slots) return nullptr;
+  const Table& t = heap->tags;
   return *lookup(t, text, length, hashOf(text, length));
 }
 
@@ -135,7 +129,8 @@ uint32_t TagTable::userCount(std::string_view text) {
 }
 
 size_t TagTable::size() {
-  return table().count;
+  const ThreadHeap* heap = ThreadHeap::currentIfAny();
+  return heap ? heap->tags.count : 0;
 }
 
 } // namespace tessaryxml

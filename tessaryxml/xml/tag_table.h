@@ -1,10 +1,11 @@
 #pragma once
 
-// The module's table of shared tags: every distinct tag text is held once, as a TagName that
-// counts the nodes using it, and every node with that tag points to the same TagName. Equal
-// tags are therefore the same pointer, which makes tag comparisons in lookups, searches and
-// sorts a pointer test. The table is an open-addressing hash table that doubles as it fills,
-// so documents with very many distinct tags stay linear. Shared names are never changed in
+// The table of shared tags: every distinct tag text is held once, as a TagName that counts
+// the nodes using it, and every node with that tag points to the same TagName. Equal tags
+// are therefore the same pointer, which makes tag comparisons in lookups, searches and sorts
+// a pointer test. Each thread's trees have a table of their own (ThreadHeap), so only the
+// trees of one thread share names. The table is an open-addressing hash table that doubles as it
+// fills, so documents with very many distinct tags stay linear. Shared names are never changed in
 // place; a node that changes its tag releases the old name and acquires the new one.
 
 #include <cstddef>

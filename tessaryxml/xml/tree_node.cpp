@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tessaryxml/xml/node_pool.h"
+#include "tessaryxml/xml/thread_heap.h"
 #include "tessaryxml/xml/tree_walk.h"
 
 namespace tessaryxml {
@@ -38,11 +39,10 @@ namespace {
 
 // The children indexes of the nodes that have one (TreeNode::indexed_), beside the trees:
 // few nodes are ever reached by index, and a field in every node would make every node
-// larger. Like the pool, used from one thread at a time; never destroyed, so that a node
-// freed late in the program's exit still finds it.
+// larger. Kept in the heap of the thread the trees belong to, which a node has whenever it
+// has an index.
 std::unordered_map<const TreeNode*, std::vector<TreeNode*>>& childIndexes() {
-  static auto* indexes = new std::unordered_map<const TreeNode*, std::vector<TreeNode*>>;
-  return *indexes;
+  return ThreadHeap::currentIfAny()->childIndexes;
 }
 
 } // namespace

@@ -18,50 +18,37 @@ constexpr size_t kSmallestFirstPage = 512;
 // Nodes take a few times the bytes of the text they were read from.
 constexpr size_t kNodeBytesPerTextByte = 4;
 
-int64_t gLiveRegions = 0;
-
-// The id table: slot 0 is the null of nodes without a region. Given-back ids wait in a list
-// that always has room for every id, so that a region is destroyed without allocating.
-TreeRegion* gNoRegion[1] = {nullptr};
-uint32_t* gFreeIds = nullptr;
-size_t gFreeCount = 0;
-size_t gIdCount = 1;
-size_t gIdCapacity = 1;
-
-uint32_t takeId(TreeRegion* region) {
+uint32_t takeId(ThreadHeap::RegionIds& ids, TreeRegion* region) {
   size_t id;
-  if (gFreeCount > 0) {
-    id = gFreeIds[--gFreeCount];
+  if (ids.freeCount > 0) {
+    id = ids.freeIds[--ids.freeCount];
   } else {
-    if (gIdCount == gIdCapacity) {
-      const size_t capacity = std::max<size_t>(gIdCapacity * 2, 64);
+    if (ids.idCount == ids.idCapacity) {
+      const size_t capacity = std::max<size_t>(ids.idCapacity * 2, 64);
       if (capacity - 1 > UINT32_MAX) throw std::bad_alloc();
-      auto* ids = static_cast<uint32_t*>(std::realloc(gFreeIds, capacity * sizeof(uint32_t)));
-      if (!ids) throw std::bad_alloc();
-      gFreeIds = ids;
+      auto* freeIds =
+          static_cast<uint32_t*>(std::realloc(ids.freeIds, capacity * sizeof(uint32_t)));
+      if (!freeIds) throw std::bad_alloc();
+      ids.freeIds = freeIds;
       auto* table = static_cast<TreeRegion**>(std::malloc(capacity * sizeof(TreeRegion*)));
       if (!table) throw std::bad_alloc();
-      std::memcpy(table, region_detail::gById, gIdCount * sizeof(TreeRegion*));
-      if (region_detail::gById != gNoRegion) std::free(region_detail::gById);
-      region_detail::gById = table;
-      gIdCapacity = capacity;
+      std::memcpy(table, ids.byId, ids.idCount * sizeof(TreeRegion*));
+      if (ids.byId != ids.none) std::free(ids.byId);
+      ids.byId = table;
+      ids.idCapacity = capacity;
     }
-    id = gIdCount++;
+    id = ids.idCount++;
   }
-  region_detail::gById[id] = region;
+  ids.byId[id] = region;
   return static_cast<uint32_t>(id);
 }
 
-void giveId(uint32_t id) noexcept {
-  region_detail::gById[id] = nullptr;
-  gFreeIds[gFreeCount++] = id;
+void giveId(ThreadHeap::RegionIds& ids, uint32_t id) noexcept {
+  ids.byId[id] = nullptr;
+  ids.freeIds[ids.freeCount++] = id;
 }
 
 } // namespace
-
-namespace region_detail {
-TreeRegion** gById = gNoRegion;
-} // namespace region_detail
 
 struct TreeRegion::Page {
   Page* next;
@@ -72,11 +59,12 @@ struct TreeRegion::Page {
 
 TreeRegion* TreeRegion::create(const char* bytes, size_t count) {
   if (count > SIZE_MAX - sizeof(TreeRegion) - kTextPadding) throw std::bad_alloc();
+  ThreadHeap::RegionIds& ids = ThreadHeap::current().regions;
   void* memory = std::malloc(sizeof(TreeRegion) + count + kTextPadding);
   if (!memory) throw std::bad_alloc();
   auto* region = new (memory) TreeRegion;
   try {
-    region->id_ = takeId(region);
+    region->id_ = takeId(ids, region);
   } catch (...) {
     std::free(memory);
     throw;
@@ -84,7 +72,7 @@ TreeRegion* TreeRegion::create(const char* bytes, size_t count) {
   region->size_ = count;
   if (count) std::memcpy(region->text(), bytes, count);
   std::memset(region->text() + count, 0, kTextPadding);
-  ++gLiveRegions;
+  ++ids.live;
   return region;
 }
 
@@ -104,8 +92,10 @@ void TreeRegion::destroy(TreeRegion* region) noexcept {
     }
     page = next;
   }
-  --gLiveRegions;
-  giveId(region->id_);
+  // A region exists, so the thread works in a heap: the region's.
+  ThreadHeap::RegionIds& ids = ThreadHeap::currentIfAny()->regions;
+  --ids.live;
+  giveId(ids, region->id_);
   region->~TreeRegion();
   std::free(region);
 }
@@ -157,7 +147,8 @@ void TreeRegion::reserveTags(size_t more) {
 }
 
 int64_t TreeRegion::liveRegions() {
-  return gLiveRegions;
+  const ThreadHeap* heap = ThreadHeap::currentIfAny();
+  return heap ? heap->regions.live : 0;
 }
 
 } // namespace tessaryxml

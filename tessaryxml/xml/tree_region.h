@@ -17,16 +17,11 @@
 #include <cstdint>
 
 #include "tessaryxml/xml/node_pool.h"
+#include "tessaryxml/xml/thread_heap.h"
 
 namespace tessaryxml {
 
 struct TagName;
-class TreeRegion;
-
-namespace region_detail {
-// The live regions by id; slot 0 stays null.
-extern TreeRegion** gById;
-} // namespace region_detail
 
 class TreeRegion {
 public:
@@ -41,11 +36,11 @@ public:
   }
   size_t users() const { return users_; }
 
-  // The region's number among the live ones, never 0, so that a node names its region in
-  // 32 bits; an id is given again once its region is gone.
+  // The region's number among the live ones of its thread's heap, never 0, so that a node
+  // names its region in 32 bits; an id is given again once its region is gone.
   uint32_t id() const { return id_; }
-  // The live region of an id; null for 0.
-  static TreeRegion* fromId(uint32_t id) { return region_detail::gById[id]; }
+  // The live region of an id in the heap the thread works in; null for 0.
+  static TreeRegion* fromId(uint32_t id) { return ThreadHeap::currentIfAny()->regions.byId[id]; }
 
   // The text, followed by kTextPadding zero bytes.
   char* text() { return reinterpret_cast<char*>(this + 1); }
@@ -80,7 +75,7 @@ public:
   // Bytes of the pages holding the region's nodes.
   size_t pageBytes() const;
 
-  // Regions currently alive in the module.
+  // Regions currently alive in this thread's heap.
   static int64_t liveRegions();
 
 private:
