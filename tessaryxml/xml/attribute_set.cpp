@@ -281,7 +281,10 @@ void AttributeSet::appendAttribute(OutBuffer& out, std::string_view name, std::s
   appendOne(out, name, value);
 }
 
-void AttributeSet::serialize(OutBuffer& out) const {
+// Started on a 64-byte line, so that its scan loop keeps one place in the cache lines whatever
+// code comes before it: the writer of many attributes lost a fifth of its speed when a change
+// elsewhere moved it.
+__attribute__((aligned(64))) void AttributeSet::serialize(OutBuffer& out) const {
   if (!block_) return;
   // When no name or value holds a byte to escape (the usual case), the whole set goes in
   // with one reservation and short copies.

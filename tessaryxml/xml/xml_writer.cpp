@@ -171,7 +171,9 @@ void writeDeclaration(OutBuffer& out, const TreeNode* declaration) {
 
 } // namespace
 
-void TreeNode::serialize(OutBuffer& out) const {
+// Started on a 64-byte line, like the attributes' writer, so that code elsewhere does not move
+// its loop across cache lines.
+__attribute__((aligned(64))) void TreeNode::serialize(OutBuffer& out) const {
   if (tree_->root == this) {
     // A parsed document written whole comes out about as long as its text went in: room for
     // that at once spares the buffer the copies of growing through every size below it.
