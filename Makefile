@@ -7,7 +7,7 @@ GEN     := -G Ninja
 FUZZ_TEST_SECONDS ?= 5
 FUZZ_SECONDS      ?= 300
 
-.PHONY: all deps test run install uninstall bench build-release build-fuzz fuzz tidy clean
+.PHONY: all deps test run install uninstall bench build-release build-fuzz build-tsan fuzz tidy clean
 
 all: build-release
 
@@ -15,10 +15,12 @@ deps:
 	@scripts/install-deps
 
 # Tests build under AddressSanitizer and UndefinedBehaviorSanitizer; the fuzz targets are
-# built first (clang, libFuzzer) so that ctest runs each one for a few seconds too.
-test: deps build-fuzz
+# built first (clang, libFuzzer) so that ctest runs each one for a few seconds too, and so is
+# the component's thread test under ThreadSanitizer.
+test: deps build-fuzz build-tsan
 	@cmake -S . -B $(BUILD)/test $(GEN) -DCMAKE_BUILD_TYPE=Debug -DHW_SANITIZE=ON \
-	  -DHW_FUZZ_RUN_DIR=$(abspath $(BUILD)/fuzz) -DHW_FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) >/dev/null
+	  -DHW_FUZZ_RUN_DIR=$(abspath $(BUILD)/fuzz) -DHW_FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) \
+	  -DHW_TSAN_RUN_DIR=$(abspath $(BUILD)/tsan) >/dev/null
 	@cmake --build $(BUILD)/test -j $(JOBS)
 	@cd $(BUILD)/test && ctest --output-on-failure -j $(JOBS) --timeout 900
 
@@ -30,6 +32,11 @@ build-fuzz: deps
 	@cmake -S . -B $(BUILD)/fuzz $(GEN) -DCMAKE_BUILD_TYPE=Debug -DHW_FUZZ=ON \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@cmake --build $(BUILD)/fuzz -j $(JOBS) --target fuzz_targets
+
+# The component and its thread test alone, under ThreadSanitizer.
+build-tsan: deps
+	@cmake -S . -B $(BUILD)/tsan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DHW_SANITIZE_THREAD=ON >/dev/null
+	@cmake --build $(BUILD)/tsan -j $(JOBS) --target tessaryxml_threads_test
 
 # Runs every fuzz target for FUZZ_SECONDS, one after the other, growing its corpus in
 # $(BUILD)/fuzz/corpus; `make fuzz FUZZ_SECONDS=3600` for a long run.

@@ -17,3 +17,13 @@ if(HW_SANITIZE)
   add_compile_options(${hw_sanitize_flags} -O1 -g)
   add_link_options(${hw_sanitize_flags})
 endif()
+# The ThreadSanitizer build (`make test` builds only the component's thread test there): the
+# component used from several threads at once.
+option(HW_SANITIZE_THREAD "Build with ThreadSanitizer" OFF)
+if(HW_SANITIZE_THREAD)
+  if(HW_SANITIZE)
+    message(FATAL_ERROR "HW_SANITIZE_THREAD and HW_SANITIZE are separate builds")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1 -g)
+  add_link_options(-fsanitize=thread)
+endif()
