@@ -18,16 +18,17 @@
 #include "platform/gdi/picture.h"
 #include "platform/system/desktop.h"
 #include "platform/system/resources.h"
-#include "tests/x11_support.h"
-
-// Last: its macros clash with everything above.
-#include <X11/extensions/shape.h>
+#include "tests/scaled_screen.h"
 
 namespace huewright::testing {
 namespace {
 
 using namespace forms;
 using namespace forms::testing;
+using scaled_screen::deviceGeometry;
+using scaled_screen::regionOfResource;
+using scaled_screen::screenRow;
+using scaled_screen::shapeOf;
 using x11_support::shownWindows;
 using x11_support::waitFor;
 using x11_support::X;
@@ -42,16 +43,6 @@ protected:
   }
 };
 
-// A top-level window's place on the screen and its size, in device pixels.
-QRect deviceGeometry(Display* d, Window w) {
-  XWindowAttributes a;
-  if (!XGetWindowAttributes(d, w, &a)) return {};
-  int x = 0, y = 0;
-  Window child = 0;
-  XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
-  return QRect(x, y, a.width, a.height);
-}
-
 // The main window, once it is on the screen.
 Window mainWindowOnScreen(Display* d) {
   Window found = 0;
@@ -61,33 +52,6 @@ Window mainWindowOnScreen(Display* d) {
     return found != 0;
   });
   return found;
-}
-
-// The device pixels of a row of the screen, 0xRRGGBB.
-std::vector<uint32_t> screenRow(Display* d, int x, int y, int width) {
-  std::vector<uint32_t> row;
-  XImage* image =
-      XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width), 1, AllPlanes, ZPixmap);
-  if (!image) return row;
-  for (int i = 0; i < width; ++i)
-    row.push_back(static_cast<uint32_t>(XGetPixel(image, i, 0)) & 0xFFFFFF);
-  XDestroyImage(image);
-  return row;
-}
-
-// The region data of a resource as a region, each rectangle scaled.
-QRegion regionOfResource(int id, int scale) {
-  const std::vector<uint8_t> data = sys::LoadResData(id, sys::RT_RCDATA);
-  auto at = [&](size_t offset) {
-    int32_t v = 0;
-    std::memcpy(&v, data.data() + offset, 4);
-    return v;
-  };
-  QRegion region;
-  for (size_t k = 32; k + 16 <= data.size(); k += 16)
-    region += QRect(QPoint(at(k) * scale, at(k + 4) * scale),
-                    QPoint(at(k + 8) * scale - 1, at(k + 12) * scale - 1));
-  return region;
 }
 
 // Its shape on the screen is its outline traced on device pixels (resource 953), within its
@@ -108,13 +72,7 @@ TEST_F(ScaleTwo, TheMainWindowIsTwiceAsLargeAndShapedByItsOutlineAtTwiceTheSize)
   const Window w = mainWindowOnScreen(x.d);
   ASSERT_NE(w, 0u);
   EXPECT_EQ(deviceGeometry(x.d, w).size(), QSize(1412, 1206));
-  int count = 0, ordering = 0;
-  XRectangle* rects = XShapeGetRectangles(x.d, w, ShapeBounding, &count, &ordering);
-  QRegion shape;
-  for (int i = 0; i < count; ++i)
-    shape += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
-  if (rects) XFree(rects);
-  EXPECT_EQ(shape, tracedOutline(53));
+  EXPECT_EQ(shapeOf(x.d, w), tracedOutline(53));
 }
 
 // A hexagonal swatch, a box shaped by its region (50): of its region's device pixels, those its

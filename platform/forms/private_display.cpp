@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Last: its macros (None, Bool) clash with everything else.
 #include <X11/Xatom.h>
@@ -83,6 +85,93 @@ bool setDesktopDpi(int dpi) {
                   static_cast<int>(resources.size()));
   XCloseDisplay(d); // the server keeps it: it never resets (-noreset)
   return true;
+}
+
+namespace {
+
+// The settings manager's own connection, kept open: the settings last as long
+// as their owner does.
+struct DesktopSettings {
+  Display* display = nullptr;
+  Window window = 0;
+  uint32_t serial = 0;
+};
+
+DesktopSettings& desktopSettings() {
+  static DesktopSettings s;
+  return s;
+}
+
+// The settings as the XSETTINGS protocol lays them out: Xft/DPI alone, an
+// integer in 1024ths of a dot per inch.
+std::vector<unsigned char> settingsBlock(int dpi, uint32_t serial) {
+  std::vector<unsigned char> b;
+  auto u8 = [&](unsigned v) { b.push_back(static_cast<unsigned char>(v)); };
+  auto u16 = [&](unsigned v) {
+    u8(v & 0xFF);
+    u8((v >> 8) & 0xFF);
+  };
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      u8((v >> (8 * i)) & 0xFF);
+  };
+  const std::string name = "Xft/DPI";
+  u8(0); // LSBFirst
+  u8(0), u8(0), u8(0);
+  u32(serial);
+  u32(1); // one setting
+  u8(0);  // an integer
+  u8(0);
+  u16(static_cast<unsigned>(name.size()));
+  for (char c : name)
+    u8(static_cast<unsigned char>(c));
+  while (b.size() % 4)
+    u8(0);
+  u32(serial); // when it last changed
+  u32(static_cast<uint32_t>(dpi * 1024));
+  return b;
+}
+
+void writeSettings(DesktopSettings& s, int dpi) {
+  const Atom settings = XInternAtom(s.display, "_XSETTINGS_SETTINGS", False);
+  const std::vector<unsigned char> block = settingsBlock(dpi, ++s.serial);
+  XChangeProperty(s.display, s.window, settings, settings, 8, PropModeReplace, block.data(),
+                  static_cast<int>(block.size()));
+  XSync(s.display, False);
+}
+
+} // namespace
+
+bool startDesktopSettings(int dpi) {
+  DesktopSettings& s = desktopSettings();
+  if (s.display) return false;
+  s.display = XOpenDisplay(nullptr);
+  if (!s.display) return false;
+  const Atom selection = XInternAtom(s.display, "_XSETTINGS_S0", False);
+  if (XGetSelectionOwner(s.display, selection) != 0) return false;
+  const Window root = DefaultRootWindow(s.display);
+  s.window = XCreateSimpleWindow(s.display, root, 0, 0, 1, 1, 0, 0, 0);
+  writeSettings(s, dpi);
+  XSetSelectionOwner(s.display, selection, s.window, CurrentTime);
+  // Those who watch for a manager hear of it, as the protocol asks.
+  XClientMessageEvent m{};
+  m.type = ClientMessage;
+  m.window = root;
+  m.message_type = XInternAtom(s.display, "MANAGER", False);
+  m.format = 32;
+  m.data.l[0] = CurrentTime;
+  m.data.l[1] = static_cast<long>(selection);
+  m.data.l[2] = static_cast<long>(s.window);
+  XSendEvent(s.display, root, False, StructureNotifyMask, reinterpret_cast<XEvent*>(&m));
+  XSync(s.display, False);
+  return XGetSelectionOwner(s.display, selection) == s.window;
+}
+
+bool changeDesktopDpi(int dpi) {
+  DesktopSettings& s = desktopSettings();
+  if (!s.display) return false;
+  writeSettings(s, dpi);
+  return setDesktopDpi(dpi);
 }
 
 } // namespace forms::testing

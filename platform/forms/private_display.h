@@ -14,4 +14,13 @@ bool startPrivateXvfb(const char* screen = "1024x768x24");
 // of 2. False when the display cannot be reached.
 bool setDesktopDpi(int dpi);
 
+// Runs a desktop settings manager (XSETTINGS) on the display for the rest of
+// the process, as a desktop does, with its Xft/DPI at `dpi`: Qt takes its
+// scale from it at start (144 is 1.5) and follows its changes while it runs.
+// False when the display cannot be reached or another manager runs.
+bool startDesktopSettings(int dpi);
+// The desktop's scale changed, as when the user picks another: the settings
+// manager's Xft/DPI and the X resources' Xft.dpi. False without a manager.
+bool changeDesktopDpi(int dpi);
+
 } // namespace forms::testing

@@ -2,9 +2,10 @@
 // (built with HW_TEST_XVFB) on xcb against a private Xvfb that it starts first
 // (a free display chosen by the server itself) and waits for with a deadline;
 // a server that does not come up fails the run. Built with
-// HW_TEST_XVFB_HIDPI, the Xvfb is a 3840 x 2160 screen at a scale of 2. Built with HW_TEST_DESKTOP,
-// on xcb against the X server of the desktop the test was started in (the Wayland desktop of
-// tests/wayland/desktop-session), as the program runs there.
+// HW_TEST_XVFB_HIDPI, the Xvfb is a 3840 x 2160 screen at a scale of 2; built with
+// HW_TEST_XVFB_SCALED, a 1920 x 1080 screen at the scale HW_TEST_DPI asks for, which the test
+// may change. Built with HW_TEST_DESKTOP, on xcb against the X server of the desktop the test was
+// started in (the Wayland desktop of tests/wayland/desktop-session), as the program runs there.
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,18 @@ int main(int argc, char** argv) {
   // does: through Xft.dpi.
   if (!forms::testing::startPrivateXvfb("3840x2160x24") || !forms::testing::setDesktopDpi(192)) {
     std::fprintf(stderr, "Xvfb did not start\n");
+    return 1;
+  }
+  setenv("HW_TEST_XVFB", "1", 1);
+#elif defined(HW_TEST_XVFB_SCALED)
+  // A 1920 x 1080 screen whose desktop asks for the scale of HW_TEST_DPI
+  // (96 to a scale of 1; 144 is 1.5) through its settings manager and its X
+  // resources, as desktops do, and may change it while the test runs.
+  const char* dpiText = std::getenv("HW_TEST_DPI");
+  const int dpi = dpiText ? std::atoi(dpiText) : 96;
+  if (!forms::testing::startPrivateXvfb("1920x1080x24") || !forms::testing::setDesktopDpi(dpi) ||
+      !forms::testing::startDesktopSettings(dpi)) {
+    std::fprintf(stderr, "Xvfb or its desktop settings did not start\n");
     return 1;
   }
   setenv("HW_TEST_XVFB", "1", 1);
