@@ -167,19 +167,29 @@ void ContainerImpl::ensurePersistent() {
   if (persistent && persistent->width() == w && persistent->height() == h) return;
   auto fresh = std::make_shared<Bitmap>(w, h, 32, false);
   fresh->fill(displayRgb(owner->BackColor()));
-  if (persistent) {
-    // A resized image keeps what was drawn on it, and is no fresh one.
-    drawnOn = true;
-    const size_t bytes = static_cast<size_t>(std::min(w, persistent->width())) * 4;
-    for (int y = 0; y < std::min(h, persistent->height()); ++y)
-      std::memcpy(fresh->row(y), persistent->row(y), bytes);
-  } else if (!owner->GetPicture().empty()) {
-    const QRect area = pictureArea & client;
+  if (!owner->GetPicture().empty()) {
     QImage view = fresh->view();
     QPainter p(&view);
-    p.drawImage(area.topLeft(), pictureView(), area);
+    p.drawImage(0, 0, pictureView());
     p.end();
-    takePictureFine(*fresh, area);
+    takePictureFine(*fresh, client);
+  }
+  if (persistent) {
+    // A resized image keeps what it showed where it still reaches, and is no
+    // fresh one; what the resize adds shows the back colour and the picture,
+    // as a fresh image does.
+    drawnOn = true;
+    const QRect kept = client & QRect(0, 0, persistent->width(), persistent->height());
+    const size_t bytes = static_cast<size_t>(kept.width()) * 4;
+    for (int y = 0; y < kept.height(); ++y)
+      std::memcpy(fresh->row(y), persistent->row(y), bytes);
+    if (const int s = fresh->fineScale(); s > 0 && persistent->fineScale() == s) {
+      QPainter p(&fresh->fineImage());
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.drawImage(QPoint(0, 0), persistent->fineImage(), QRect(QPoint(0, 0), kept.size() * s));
+    } else {
+      fresh->fineStale(kept);
+    }
   }
   persistent = std::move(fresh);
   persistentView = persistent->view();
@@ -216,12 +226,11 @@ void ContainerImpl::layerAllocated() {
 }
 
 bool ContainerImpl::showsOnlyBackground() const {
-  return !hasLayer && !drawnOn && (owner->GetPicture().empty() || pictureArea == clientRect());
+  return !hasLayer && !drawnOn;
 }
 
 void ContainerImpl::resetPersistent() {
   const QRect client = clientRect();
-  pictureArea = client;
   drawnOn = false;
   if (persistent) {
     ensurePersistent();
@@ -255,12 +264,9 @@ void ContainerImpl::takePictureFine(Bitmap& image, const QRect& area) const {
 }
 
 void ContainerImpl::clientResized() {
-  // A box with no image of its own shows its picture only where it showed at
-  // its last reset, as an image made then and resized would.
-  if (persistent)
-    ensurePersistent();
-  else
-    pictureArea &= clientRect();
+  // A box with no image of its own shows its back colour and picture over
+  // whatever it covers now.
+  if (persistent) ensurePersistent();
 }
 
 void ContainerImpl::clearLayer() {
@@ -477,7 +483,7 @@ void ContainerImpl::paintPlain(QPainter& painter, const QRegion& area, const Dir
   const QColor back = QColor::fromRgb(displayRgb(owner->BackColor()));
   const bool pictured = !owner->GetPicture().empty();
   const QImage picture = pictured ? pictureView() : QImage();
-  const QRect pictureShows = pictureArea & picture.rect();
+  const QRect pictureShows = client & picture.rect();
   if (direct && direct->image) {
     // The picture's pixels copied where it shows, the back colour around it.
     const QRgb fill = back.rgb();

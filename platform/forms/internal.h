@@ -140,16 +140,14 @@ struct ContainerImpl : gdi::detail::Canvas {
 
   Container* owner;
   QPointer<QWidget> widget;
-  // Made when first drawn on, read or resized with drawings to keep: until
-  // then the image is only the back colour with the picture over pictureArea,
-  // painted straight from them, so a large box nobody draws on holds no pixels.
+  // Made when first drawn on or read: until then the image is only the back
+  // colour with the picture over it, painted straight from them, so a large
+  // box nobody draws on holds no pixels.
   std::shared_ptr<gdi::detail::Bitmap> persistent;
-  QRect pictureArea; // where the picture shows while there is no image
   // Something was drawn on the image since it was last reset (or a resize
   // kept an image that differs from a fresh one).
   bool drawnOn = false;
-  // Whether a reset would change no pixel: nothing drawn, no screen layer,
-  // the picture where a reset would put it.
+  // Whether a reset would change no pixel: nothing drawn, no screen layer.
   bool showsOnlyBackground() const;
   QImage persistentView;       // the persistent pixels as an image, shared, not copied
   QImage opaque;               // screen layer: drawn pixels (alpha 255) over the image

@@ -226,6 +226,39 @@ TEST(Drawing, PicturesAreSetCopiedFromAnotherBoxAndCleared) {
   EXPECT_EQ(other.Point(5, 5), 0x445566);
 }
 
+// A form the desktop makes smaller (its screen shrank under it, as when the desktop's scale
+// grows) and then its own size again: what the resize gave back shows the back colour and the
+// picture, as a fresh form shows them, whether the form kept an image (something was drawn on
+// it, which stays where the form still reached) or not.
+TEST(Drawing, APictureShowsAgainWhereAResizeGivesItBack) {
+  for (const bool drawnOn : {false, true}) {
+    SCOPED_TRACE(drawnOn ? "drawn on" : "nothing drawn");
+    TestForm f; // 200 x 150
+    PictureBox source(f, "Picture6");
+    source.setPixelGeometry(0, 0, 200, 150);
+    source.setAutoRedraw(true);
+    source.Line({0, 0}, {199, 149}, 0x00FF00, BF);
+    source.Line({100, 75}, {199, 149}, 0xFF0000, BF);
+    const Picture picture = source.Image();
+    source.setVisible(false);
+    f.setPicture(picture);
+    if (drawnOn) {
+      f.setAutoRedraw(true);
+      f.Line({5, 5}, {50, 5}, 0x0000FF);
+    }
+    f.Show();
+    processEvents();
+    const Snapshot whole = grab(f);
+    ASSERT_EQ(whole.pixel(150, 120), 0x0000FFu);
+    f.containerWidget()->resize(120, 80);
+    processEvents();
+    f.containerWidget()->resize(200, 150);
+    processEvents();
+    EXPECT_EQ(grab(f), whole);
+    EXPECT_EQ(f.Point(150, 120), 0xFF0000);
+  }
+}
+
 // A curved shape drawn straight onto a picture gives the pixels its outline
 // filled and stroked there gives (as a recording of the drawing replays it), at
 // scale 1 and 2, over a picture of every colour, in every colour, again and
