@@ -41,6 +41,13 @@ const Archive& twiceTheSkin() {
   return a;
 }
 
+// Whether the screen shows pictures from those drawn at twice the size: at a
+// scale of 2 or 4 ..., or one in between.
+bool screenShowsTwice() {
+  const int fine = gdi::fineScaleForScreen();
+  return fine != 0 && fine % 2 == 0;
+}
+
 void addTwice(const Archive& twice, const std::string& name, const gdi::Picture& picture) {
   const auto e = twice.entries.find(name);
   if (e != twice.entries.end()) gdi::addFinePicture(picture, 2, e->second.data, e->second.size);
@@ -82,14 +89,14 @@ gdi::Picture skinPicture(const std::string& name) {
   auto e = s.pictures.entries.find(name);
   if (e == s.pictures.entries.end()) return gdi::Picture();
   gdi::Picture p = gdi::PictureFromBytes(e->second.data, e->second.size);
-  if (gdi::deviceScale() % 2 == 0) addTwice(twiceTheSkin(), name, p);
+  if (screenShowsTwice()) addTwice(twiceTheSkin(), name, p);
   s.decoded.emplace(name, p);
   return p;
 }
 
 void addTwicePictures(int twiceResourceId,
                       const std::vector<std::pair<std::string, gdi::Picture>>& pictures) {
-  if (gdi::deviceScale() % 2 != 0) return;
+  if (!screenShowsTwice()) return;
   const Archive twice(twiceResourceId);
   for (const auto& [name, picture] : pictures)
     addTwice(twice, name, picture);

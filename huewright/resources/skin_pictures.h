@@ -19,13 +19,15 @@ constexpr int kSkinResourceId = 900;
 constexpr int kSkinTwiceResourceId = 901;
 
 // The picture of that name; an empty picture when the skin has none. On a
-// screen of scale 2 it is shown as drawn at that scale.
+// screen of scale 2, or one in between, it is shown as drawn at twice the
+// size.
 gdi::Picture skinPicture(const std::string& name);
 bool hasSkinPicture(const std::string& name);
 
 // Gives each picture the one of the same name in the archive of the pictures
-// drawn at twice the size (RT_RCDATA twiceResourceId), where the screen's
-// scale is a multiple of 2; elsewhere the archive is not read.
+// drawn at twice the size (RT_RCDATA twiceResourceId), where the screen
+// shows them (a scale of 2 or 4 ..., or one in between); elsewhere the
+// archive is not read.
 void addTwicePictures(int twiceResourceId,
                       const std::vector<std::pair<std::string, gdi::Picture>>& pictures);
 std::vector<std::string> skinPictureNames();

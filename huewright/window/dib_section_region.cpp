@@ -7,7 +7,6 @@
 
 #include "platform/atomic_file/atomic_file.h"
 #include "platform/forms/runtime.h"
-#include "platform/gdi/picture.h"
 #include "platform/system/resources.h"
 
 namespace huewright {
@@ -162,7 +161,9 @@ bool cDIBSectionRegion::LoadFromResource(int16_t id, const std::string& sDLL) {
   if (sDLL.empty()) {
     if (!CreateFromBytes(sys::LoadResData(id, sys::RT_RCDATA))) return false;
     const int twice = id + kRegionTwiceIdOffset;
-    if (gdi::deviceScale() % 2 == 0 && sys::hasResource(twice, sys::RT_RCDATA)) {
+    // Kept at every scale: the window is drawn by it wherever the screen's
+    // scale calls for it.
+    if (sys::hasResource(twice, sys::RT_RCDATA)) {
       const std::vector<uint8_t> bytes = sys::LoadResData(twice, sys::RT_RCDATA);
       twiceHandle_ =
           gdi::ExtCreateRegion(nullptr, static_cast<uint32_t>(bytes.size()), bytes.data());

@@ -71,8 +71,9 @@ private:
   bool CreateFromBytes(const std::vector<uint8_t>& bytes);
 
   gdi::HRGN regionHandle_ = nullptr;
-  // The same outline at twice the size, where the program has it and the
-  // screen shows it (a region loaded from the program's own resources).
+  // The same outline at twice the size, where the program has it (a region
+  // loaded from the program's own resources), for whatever the screen's
+  // scale calls for.
   gdi::HRGN twiceHandle_ = nullptr;
   std::vector<gdi::HWND> windowList_; // entries 1.. are windowList_[0..]
   int32_t windowCount_ = 0;

@@ -509,6 +509,21 @@ void ContainerImpl::paintPlain(QPainter& painter, const QRegion& area, const Dir
     }
     return;
   }
+  if (const std::optional<DevicePaint> at = devicePaintOf(painter)) {
+    // A scale in between: the picture from its pixels and those drawn at
+    // twice the size, resampled to the device pixels it covers.
+    const std::shared_ptr<Bitmap>& bitmap = owner->GetPicture().bitmap();
+    const QImage fine = pictured && bitmap->fineScale() == 2 ? bitmap->fineView() : QImage();
+    inBands(area, [&](const QRect& band) {
+      const QRect part = band & client;
+      if (part.isEmpty()) return;
+      const QRect covered = pictured ? part & pictureShows : QRect();
+      if (covered != part) painter.fillRect(part, back);
+      if (!covered.isEmpty())
+        drawResampled(painter, *at, covered, picture, fine, 2, picture.size());
+    });
+    return;
+  }
   // Where a pixel is several device pixels, the picture as drawn for them.
   const int s = wholeScaleOf(painter);
   const QImage fine = pictured && s > 1 && owner->GetPicture().bitmap()->fineScale() == s
@@ -556,6 +571,16 @@ void ContainerImpl::paint(QPainter& painter, const QRegion& area, const DirectPi
                       static_cast<size_t>(part.width()) * sizeof(QRgb));
       }
     }
+    return;
+  }
+  if (const std::optional<DevicePaint> at = devicePaintOf(painter)) {
+    // A scale in between: the image's pixels, and its fine pixels where it
+    // has them, resampled to the device pixels they cover.
+    const QImage fine = displayFine(2);
+    const QImage& image = displayImage();
+    inBands(area, [&](const QRect& band) {
+      drawResampled(painter, *at, band, image, fine, 2, image.size());
+    });
     return;
   }
   if (const int s = wholeScaleOf(painter); s > 1) {
@@ -783,7 +808,7 @@ bool ContainerImpl::paintSwatch(QPainter& painter, QWidget* w, QPoint at,
   if (wholeScaleOf(painter) != 1 || !painter.paintEngine() ||
       painter.paintEngine()->type() != QPaintEngine::Raster ||
       painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
-      painter.deviceTransform().type() > QTransform::TxTranslate || !fineMaskOf(w).isEmpty())
+      painter.deviceTransform().type() > QTransform::TxTranslate || hasFineMaskAt(w, painter))
     return false;
   const QRegion region = w->mask();
   if (swatchSize != w->size() || swatchRegion != region) {

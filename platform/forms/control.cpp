@@ -440,7 +440,7 @@ void Control::copyPropertiesFrom(const Control& other) {
   dragIcon_ = other.dragIcon_;
   if (widget() && other.widget() && other.widget()->mask() != QRegion()) {
     widget()->setMask(other.widget()->mask());
-    detail::setFineMask(widget(), detail::fineMaskOf(other.widget()));
+    detail::copyFineMask(widget(), other.widget());
     detail::updatePaintsOpaque(widget());
   }
   applyGeometry();

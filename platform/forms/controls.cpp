@@ -148,11 +148,18 @@ void Image::render(QPainter& painter, bool) {
   if (picture_.empty()) return;
   // Where a pixel is several device pixels, the picture as drawn for them.
   const std::shared_ptr<gdi::detail::Bitmap>& bitmap = picture_.bitmap();
+  const QSize shown =
+      stretch_ ? detail::shownRect(*this).size() : QSize(bitmap->width(), bitmap->height());
+  if (const std::optional<detail::DevicePaint> at = detail::devicePaintOf(painter)) {
+    // A scale in between: resampled to the device pixels, from the picture
+    // drawn at twice the size where it has one.
+    const QImage fine = bitmap->fineScale() == 2 ? bitmap->fineView() : QImage();
+    detail::drawResampled(painter, *at, QRect(QPoint(0, 0), shown), bitmap->view(), fine, 2, shown);
+    return;
+  }
   const int s = bitmap->fineScale();
   if (s > 1 && painter.device() && painter.device()->devicePixelRatioF() == s) {
-    const QSize size =
-        stretch_ ? detail::shownRect(*this).size() : QSize(bitmap->width(), bitmap->height());
-    painter.drawImage(QRectF(QPoint(0, 0), size), bitmap->fineView(),
+    painter.drawImage(QRectF(QPoint(0, 0), shown), bitmap->fineView(),
                       QRectF(0, 0, bitmap->width() * s, bitmap->height() * s));
     return;
   }

@@ -1,17 +1,19 @@
-// A window's outline traced on the device pixels of a screen of scale 2 or
-// more (SetWindowFineRgn). The window's region stays what the mouse and drops
-// go by; the fine outline, kept within it, is what is drawn: a child window
-// leaves its container showing through the device pixels outside it, and a
-// top-level window's shape on the X screen is made of them.
+// A window's outline traced finer than its pixels (SetWindowFineRgn). The
+// window's region stays what the mouse and drops go by; the outline, kept
+// within it, is what is drawn on a screen of scale 2 or more, or of a scale
+// in between: a child window leaves its container showing through the device
+// pixels outside it, and a top-level window's shape on the X screen is made
+// of them. The outline is kept as traced and turned into device pixels for
+// the scale the window is painted at.
 
 #include <QGuiApplication>
 #include <QPainter>
-#include <QVariant>
 #include <QWidget>
+#include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/forms/internal.h"
-#include "platform/gdi/picture.h"
 
 // Last: its macros (None, Bool) clash with everything else.
 #include <X11/Xlib.h>
@@ -21,16 +23,72 @@ namespace forms::detail {
 
 namespace {
 
-constexpr const char* kFineMask = "fineMask"; // a QRegion in device pixels
+struct Outline {
+  QRegion traced; // in units of 1/scale pixel
+  int scale = 1;
+  // The device pixels last made, and what they were made for.
+  double madeScale = 0, madeX = 0, madeY = 0;
+  QRegion madeMask, made;
+};
 
-// Whether any window was ever given a fine outline: on a screen of scale 1
-// none is, and every paint is spared looking for one by name.
-bool anyFineMask = false;
+std::unordered_map<const QWidget*, Outline>& outlines() {
+  static auto& map = *new std::unordered_map<const QWidget*, Outline>();
+  return map;
+}
 
-// Shapes a top-level window on the X screen by its fine outline, as Qt shapes
-// it by its mask in pixels, each a block.
-void shapeOnScreen(QWidget* w, const QRegion& fine) {
-  if (QGuiApplication::platformName() != "xcb" || !w->testAttribute(Qt::WA_WState_Created)) return;
+// Whether any window was ever given an outline: on a screen of scale 1 with
+// none, every paint is spared looking for one.
+bool anyOutline = false;
+
+bool whole(double s) {
+  return std::abs(s - std::round(s)) < 1e-9;
+}
+
+// The outline in device pixels for a window at scale s whose pixels fall on
+// the grids given (their origins are the part of a device pixel the window
+// lies off the device grid); empty where the window is shown by its region's
+// blocks, at an odd whole scale.
+const QRegion& devicePixelsOf(const QWidget* w, Outline& o, double s,
+                              const gdi::detail::DeviceGrid& gx,
+                              const gdi::detail::DeviceGrid& gy) {
+  const QRegion mask = w->mask();
+  if (o.madeScale == s && o.madeX == gx.origin && o.madeY == gy.origin && o.madeMask == mask)
+    return o.made;
+  o.madeScale = s;
+  o.madeX = gx.origin;
+  o.madeY = gy.origin;
+  o.madeMask = mask;
+  if (!whole(s)) {
+    o.made = gdi::detail::deviceOutline(mask, o.traced, o.scale, gx, gy);
+  } else if (const int device = static_cast<int>(std::round(s));
+             device >= 2 && device % o.scale == 0) {
+    const int k = device / o.scale;
+    o.made =
+        QTransform::fromScale(k, k).map(o.traced) & QTransform::fromScale(device, device).map(mask);
+  } else {
+    o.made = QRegion();
+  }
+  return o.made;
+}
+
+Outline* outlineOf(const QWidget* w) {
+  if (!anyOutline) return nullptr;
+  auto it = outlines().find(w);
+  return it == outlines().end() ? nullptr : &it->second;
+}
+
+// Shapes a top-level window on the X screen by its outline in device pixels,
+// or where it has none for its scale by its region's device pixels, as Qt
+// shapes it by its mask. At scale 1 Qt's shape is the region's pixels.
+void shapeOnScreen(QWidget* w, Outline* o) {
+  if (QGuiApplication::platformName() != "xcb" || !w->testAttribute(Qt::WA_WState_Created) ||
+      w->mask().isEmpty())
+    return;
+  const double s = w->devicePixelRatioF();
+  if (s == 1) return;
+  const gdi::detail::DeviceGrid g{s, 0};
+  QRegion fine = o ? devicePixelsOf(w, *o, s, g, g) : QRegion();
+  if (fine.isEmpty()) fine = gdi::detail::deviceRegion(w->mask(), g, g);
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   Display* display = x11 ? x11->display() : nullptr;
   if (!display) return;
@@ -46,34 +104,56 @@ void shapeOnScreen(QWidget* w, const QRegion& fine) {
 
 } // namespace
 
-void setFineMask(QWidget* w, const QRegion& fine) {
-  if (fine.isEmpty() && !w->property(kFineMask).isValid()) return;
-  anyFineMask = anyFineMask || !fine.isEmpty();
-  w->setProperty(kFineMask, fine.isEmpty() ? QVariant() : QVariant::fromValue(fine));
-  if (w->isWindow() && !fine.isEmpty()) shapeOnScreen(w, fine);
+void setFineMask(QWidget* w, const QRegion& traced, int scale) {
+  if (traced.isEmpty() || scale < 1) {
+    if (anyOutline) outlines().erase(w);
+    return;
+  }
+  if (!anyOutline || !outlines().count(w))
+    QObject::connect(w, &QObject::destroyed, [w] { outlines().erase(w); });
+  anyOutline = true;
+  outlines()[w] = Outline{traced, scale};
+  if (w->isWindow()) shapeOnScreen(w, &outlines()[w]);
 }
 
-QRegion fineMaskOf(const QWidget* w) {
-  if (!anyFineMask) return QRegion();
-  return w->property(kFineMask).value<QRegion>();
+void copyFineMask(QWidget* to, const QWidget* from) {
+  const Outline* o = outlineOf(from);
+  setFineMask(to, o ? o->traced : QRegion(), o ? o->scale : 1);
+}
+
+bool hasFineMaskAt(const QWidget* w, const QPainter& painter) {
+  if (!anyOutline) return false;
+  const QPaintDevice* device = painter.device();
+  return device && device->devicePixelRatioF() != 1 && outlineOf(w);
 }
 
 void reshapeOnScreen(QWidget* w) {
-  if (!anyFineMask) return;
-  const QVariant fine = w->property(kFineMask);
-  if (fine.isValid()) shapeOnScreen(w, fine.value<QRegion>());
+  shapeOnScreen(w, outlineOf(w));
 }
 
 void clipToFineMask(QPainter& painter, QWidget* w) {
-  if (!anyFineMask || w->isWindow()) return; // its shape on the screen does it
-  const QVariant fine = w->property(kFineMask);
+  if (!anyOutline || w->isWindow()) return; // its shape on the screen does it
   const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-  // The outline is in the device pixels of the screen the runtime started on.
-  if (!fine.isValid() || ratio != gdi::deviceScale()) return;
+  if (ratio == 1) return;
+  Outline* o = outlineOf(w);
+  if (!o) return;
+  if (const std::optional<DevicePaint> at = devicePaintOf(painter)) {
+    const QRegion& fine = devicePixelsOf(w, *o, ratio, at->gx, at->gy);
+    // In device pixels from the one the widget's origin lies on.
+    const QTransform kept = painter.worldTransform();
+    const QTransform after = kept.inverted() * painter.deviceTransform();
+    painter.setWorldTransform(QTransform::fromTranslate(at->origin.x(), at->origin.y()) *
+                              after.inverted());
+    painter.setClipRegion(fine, Qt::IntersectClip);
+    painter.setWorldTransform(kept);
+    return;
+  }
+  const QRegion& fine = devicePixelsOf(w, *o, ratio, {ratio, 0}, {ratio, 0});
+  if (fine.isEmpty()) return;
   // The device pixels themselves: a pixel's worth is ratio of them.
   const QTransform kept = painter.worldTransform();
   painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio), true);
-  painter.setClipRegion(fine.value<QRegion>(), Qt::IntersectClip);
+  painter.setClipRegion(fine, Qt::IntersectClip);
   painter.setWorldTransform(kept);
 }
 

@@ -551,8 +551,9 @@ namespace {
 
 // Qt hands widgets the pointer's position rounded to the nearest pixel: on a
 // screen of scale 2 the right device pixel of a pixel would land on the next
-// pixel. The window hears it exactly first; what it heard is kept here for
-// the widget's event of the same moment.
+// pixel, and at 1.5 a device pixel could land on a pixel it is not drawn in.
+// The window hears it exactly first; what it heard is kept here for the
+// widget's event of the same moment.
 struct ExactPointer {
   QPointer<QWindow> window;
   QEvent::Type type = QEvent::None;
@@ -590,7 +591,12 @@ public:
 } // namespace
 
 void watchThePointerExactly() {
-  if (auto* app = QCoreApplication::instance()) app->installEventFilter(new PointerWatch(app));
+  static QPointer<QObject> watch;
+  if (watch) return;
+  if (auto* app = QCoreApplication::instance()) {
+    watch = new PointerWatch(app);
+    app->installEventFilter(watch);
+  }
 }
 
 bool inWholePixels(QWidget* w, QMouseEvent* e, const std::function<void(QMouseEvent*)>& handle) {
@@ -599,8 +605,14 @@ bool inWholePixels(QWidget* w, QMouseEvent* e, const std::function<void(QMouseEv
   if (!heard.window || heard.window != top->windowHandle() || heard.type != e->type() ||
       heard.time != e->timestamp())
     return false;
-  const QPointF exact = heard.inWindow - QPointF(w->mapTo(top, QPoint(0, 0)));
-  const QPointF local(std::floor(exact.x()), std::floor(exact.y()));
+  // The device pixel under the pointer, and the pixel the window's device
+  // grid puts it in: at a whole scale its block, in between the pixel drawn
+  // there (see gdi's DeviceGrid).
+  const qreal s = top->devicePixelRatioF();
+  const gdi::detail::DeviceGrid grid{s, 0};
+  const QPoint pixel(grid.pixelAt(static_cast<int>(std::floor(heard.inWindow.x() * s + 0.5))),
+                     grid.pixelAt(static_cast<int>(std::floor(heard.inWindow.y() * s + 0.5))));
+  const QPointF local(pixel - w->mapTo(top, QPoint(0, 0)));
   if (local == e->position()) return false;
   const QPointF shift = local - e->position();
   QMouseEvent whole(e->type(), local, e->scenePosition() + shift, e->globalPosition() + shift,

@@ -10,12 +10,14 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/forms/access.h"
 #include "platform/forms/control.h"
 #include "platform/forms/form.h"
 #include "platform/gdi/bitmap.h"
+#include "platform/gdi/device_grid.h"
 
 namespace forms {
 class Timer;
@@ -115,14 +117,38 @@ void windowedChildChanged(Control& c, const QRect& before);
 // A windowed control is about to leave its container: where the container
 // drew it is repainted.
 void windowedChildLeaving(Control& c);
-// A window's outline in device pixels (see SetWindowFineRgn), none for an
-// empty region; a top-level window is shaped by it on the screen at once,
-// and again each time it is shown (Qt shapes it by its mask when it makes it).
-void setFineMask(QWidget* w, const QRegion& fine);
-QRegion fineMaskOf(const QWidget* w);
+// A window's outline traced at `scale` times its size (see SetWindowFineRgn),
+// none for an empty region; a top-level window is shaped by it on the screen
+// at once, and again each time it is shown (Qt shapes it by its mask when it
+// makes it) or its scale changes.
+void setFineMask(QWidget* w, const QRegion& traced, int scale);
+void copyFineMask(QWidget* to, const QWidget* from);
+// Whether the window is drawn by an outline where the painter draws.
+bool hasFineMaskAt(const QWidget* w, const QPainter& painter);
+// Shapes a top-level window with a region on the X screen by its outline's or
+// its region's device pixels at its scale, where the scale is not 1.
 void reshapeOnScreen(QWidget* w);
 // Clips a child window's painting to its outline in device pixels.
 void clipToFineMask(QPainter& painter, QWidget* w);
+
+// A painter on device pixels of a scale that is not whole (1.25, 1.5 ...):
+// where its pixels fall (see gdi's DeviceGrid), from the device pixel its
+// origin lies on. None for a whole scale, where a pixel is a block of device
+// pixels and Qt's own drawing is exact, or a painter that turns or skews.
+struct DevicePaint {
+  QPoint origin;                  // the device pixel of the painter's origin
+  gdi::detail::DeviceGrid gx, gy; // its pixels, in device pixels from there
+};
+std::optional<DevicePaint> devicePaintOf(const QPainter& painter);
+// Draws an image of device pixels at a device pixel (from the origin).
+void drawDevicePixels(QPainter& painter, const DevicePaint& at, const QPoint& where,
+                      const QImage& pixels);
+// Draws the part `area` (in the painter's pixels) of an image of pixels
+// (Format_RGB32) placed at the painter's origin and shown `shown` large, with
+// its fine pixels (k to a pixel, or a null image), resampled to the device
+// pixels (see gdi's resampleToDevice).
+void drawResampled(QPainter& painter, const DevicePaint& at, const QRect& area, const QImage& own,
+                   const QImage& fine, int k, QSize shown);
 
 // Where a paint may write the pixels of Qt's raster backing store straight:
 // no image where it may not.
@@ -334,7 +360,8 @@ void raisePaint(Form* form);
 // event Qt placed on another pixel is handed on, to `handle`, as one at that
 // pixel (true); one Qt placed right is left to the caller (false).
 bool inWholePixels(QWidget* w, QMouseEvent* e, const std::function<void(QMouseEvent*)>& handle);
-// Called once at start where the screen has several device pixels to a pixel.
+// Called once at start where the screen has several device pixels to a
+// pixel, or a part of one more.
 void watchThePointerExactly();
 
 int16_t vbKeyCode(int qtKey, bool keypad);

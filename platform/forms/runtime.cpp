@@ -152,26 +152,28 @@ void formUnloaded() {
 using detail::state;
 
 Application::Application(int& argc, char** argv) {
-  // The desktop's scale, whole: the windows keep their layout in logical
-  // pixels, each a block of device pixels, so skins, regions and GetPixel stay
-  // exact. The runtime's fonts are sized in pixels at 96 dpi whatever the DPI.
+  // The desktop's scale, as Qt's programs take it: the windows keep their
+  // layout in logical pixels, and the device grid says which device pixels
+  // each covers, so skins, regions and GetPixel stay exact. The runtime's
+  // fonts are sized in pixels at 96 dpi whatever the DPI.
   for (const detail::EnvironmentChange& change :
-       detail::wholeScaleEnvironment([](const char* name) { return std::getenv(name); })) {
+       detail::scaleEnvironment([](const char* name) { return std::getenv(name); })) {
     if (change.second)
       qputenv(change.first.c_str(), QByteArray::fromStdString(*change.second));
     else
       qunsetenv(change.first.c_str());
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
-  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+      Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   static QApplication* app = nullptr;
   if (!QApplication::instance()) app = new QApplication(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   (void)app;
   // Pictures drawn for the screen's scale are picked by it.
   if (QScreen* screen = QGuiApplication::primaryScreen())
-    gdi::detail::setDeviceScale(std::max(1, qRound(screen->devicePixelRatio())));
-  if (gdi::deviceScale() > 1) detail::watchThePointerExactly();
+    gdi::detail::setDeviceScale(screen->devicePixelRatio());
+  if (gdi::screenScale() != 1) detail::watchThePointerExactly();
   // Every window carries the program's icon, one picture per size as the
   // build compiled them in, so the desktop shows who the window is.
   QIcon icon;
@@ -385,7 +387,7 @@ intptr_t SendMessageA(HWND hwnd, uint32_t message, intptr_t wParam, intptr_t lPa
 int SetWindowRgn(HWND hwnd, gdi::HRGN region, gdi::BOOL redraw) {
   QWidget* w = detail::widgetOfHwnd(hwnd);
   if (!w) return 0;
-  detail::setFineMask(w, QRegion());
+  detail::setFineMask(w, QRegion(), 1);
   if (region == nullptr) {
     w->clearMask();
   } else {
@@ -402,15 +404,12 @@ int SetWindowRgn(HWND hwnd, gdi::HRGN region, gdi::BOOL redraw) {
 
 int SetWindowFineRgn(HWND hwnd, gdi::HRGN region, int scale) {
   QWidget* w = detail::widgetOfHwnd(hwnd);
-  QRegion fine = gdi::detail::regionValue(region);
+  const QRegion traced = gdi::detail::regionValue(region);
   gdi::DeleteObject(region); // the window's now, as with SetWindowRgn
-  const int device = gdi::deviceScale();
-  if (!w || w->mask().isEmpty() || scale < 1 || device < 2 || device % scale != 0) return 0;
-  const int k = device / scale;
-  // Nothing shows where the region says the window is not.
-  fine =
-      QTransform::fromScale(k, k).map(fine) & QTransform::fromScale(device, device).map(w->mask());
-  detail::setFineMask(w, fine);
+  if (!w || w->mask().isEmpty() || scale < 1 || traced.isEmpty()) return 0;
+  // Kept whatever the screen's scale: it is drawn once the scale calls for
+  // it, at start or later.
+  detail::setFineMask(w, traced, scale);
   w->update();
   // A box its container draws is repainted there.
   detail::updatePaintsOpaque(w);

@@ -1,6 +1,7 @@
 #include "platform/gdi/bitmap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
@@ -210,17 +211,41 @@ void Bitmap::assign(const QImage& source) {
 // --- Fine pixels ------------------------------------------------------------------
 
 namespace {
-int gDeviceScale = 1;
+
+struct ScreenScale {
+  double scale = 1;
+};
+
+ScreenScale& screenScaleState() {
+  static ScreenScale& s = *new ScreenScale(); // outlives every static picture
+  return s;
+}
+
+bool whole(double scale) {
+  return std::abs(scale - std::round(scale)) < 1e-9;
+}
+
 } // namespace
 
-void setDeviceScale(int scale) {
-  gDeviceScale = std::max(1, scale);
+void setDeviceScale(double scale) {
+  screenScaleState().scale = std::max(1.0, scale);
 }
 
 } // namespace gdi::detail
 
+double gdi::screenScale() {
+  return detail::screenScaleState().scale;
+}
+
 int gdi::deviceScale() {
-  return detail::gDeviceScale;
+  return static_cast<int>(std::ceil(screenScale() - 1e-9));
+}
+
+int gdi::fineScaleForScreen() {
+  const double s = screenScale();
+  if (!detail::whole(s)) return 2;
+  const int n = static_cast<int>(std::round(s));
+  return n % 2 == 0 ? n : 0;
 }
 
 namespace gdi::detail {

@@ -110,8 +110,8 @@ private:
   std::optional<Fine> fine_;
 };
 
-// Set by the runtime at start (see gdi::deviceScale).
-void setDeviceScale(int scale);
+// Set by the runtime at start (see gdi::screenScale).
+void setDeviceScale(double scale);
 
 // Where a device context draws. A picture box gives two: its persistent image
 // and its screen layer; a memory context gives the bitmap selected into it.
@@ -183,17 +183,17 @@ inline uint32_t toColorref(uint32_t rgb) {
 }
 
 // Screen pixels of the given area (desktop coordinates, in the program's
-// pixels); parts off the screen read as black. Where a pixel is a block of
-// device pixels, it reads as the block's top-left device pixel: a colour
-// that is on the screen, never a mix of several.
+// pixels); parts off the screen read as black. Where a pixel is several
+// device pixels, it reads as its top-left device pixel: a colour that is on
+// the screen, never a mix of several.
 QImage grabScreen(const QRect& area);
-// The same area in the screen's device pixels: the scale times as wide and
-// high, with that device-pixel ratio.
+// The same area in the screen's device pixels, as the desktop's device grid
+// (see DeviceGrid) places it, with the screen's device-pixel ratio.
 QImage grabScreenFine(const QRect& area);
 QRect screenGeometry();
-// An image of blocks (each of image.width() / size.width() device pixels
-// square) as one pixel each, the block's top-left.
-QImage pixelsOfBlocks(const QImage& image, QSize size);
+// The device pixels of a desktop area (grabScreenFine's image) as one pixel
+// each: the top-left device pixel of each pixel.
+QImage pixelsOfBlocks(const QImage& image, const QRect& area);
 
 // While a still picture of the screen is set (its top-left at origin, in
 // desktop coordinates), every read of the screen reads that picture instead:

@@ -131,9 +131,13 @@ int penWidthOf(const DeviceContext& dc) {
 
 Source::Source(DeviceContext& dc, const QRect& area) {
   if (dc.kind == DeviceContext::Kind::Screen) {
-    if (gdi::deviceScale() > 1) {
+    // Blocks copied from a screen of a whole scale carry its device pixels
+    // along; at a scale in between, a block has no whole number of them to a
+    // pixel, and copies the pixels it reads.
+    const int whole = gdi::deviceScale();
+    if (whole > 1 && whole == gdi::screenScale()) {
       grabbedFine_ = grabScreenFine(area);
-      grabbed_ = Bitmap::fromImage(pixelsOfBlocks(grabbedFine_, area.size()));
+      grabbed_ = Bitmap::fromImage(pixelsOfBlocks(grabbedFine_, area));
     } else {
       grabbed_ = Bitmap::fromImage(grabScreen(area));
     }

@@ -35,6 +35,9 @@ int Picture::Height() const {
 int Picture::bitCount() const {
   return bitmap_ ? bitmap_->bitCount() : 0;
 }
+int Picture::fineScale() const {
+  return bitmap_ ? bitmap_->fineScale() : 0;
+}
 
 namespace {
 
@@ -134,8 +137,8 @@ Picture PictureFromBytes(const void* data, size_t size) {
 }
 
 bool addFinePicture(const Picture& picture, int scale, const void* data, size_t size) {
-  const int device = deviceScale();
-  if (picture.empty() || scale < 2 || device % scale != 0) return false;
+  const int device = fineScaleForScreen();
+  if (picture.empty() || scale < 2 || device == 0 || device % scale != 0) return false;
   const QImage image = QImage::fromData(static_cast<const uchar*>(data), static_cast<int>(size));
   const std::shared_ptr<Bitmap>& bitmap = picture.bitmap();
   if (image.width() != bitmap->width() * scale || image.height() != bitmap->height() * scale ||

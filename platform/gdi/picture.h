@@ -25,6 +25,8 @@ public:
   int Width() const;      // pixels
   int Height() const;
   int bitCount() const; // 8 for a picture with its own colour table
+  // The scale of the finer picture it is shown as (see addFinePicture), 0 for none.
+  int fineScale() const;
   bool operator==(const Picture& other) const { return bitmap_ == other.bitmap_; }
 
   const std::shared_ptr<detail::Bitmap>& bitmap() const { return bitmap_; }
@@ -49,16 +51,25 @@ Picture PictureFromBytes(const void* data, size_t size);
 // picture, or a size below one pixel, gives an empty one.
 Picture SmoothlyScaledPicture(const Picture& picture, int width, int height);
 
-// The device pixels of one pixel, each way, on the primary screen (1, 2 ...),
-// as the runtime found it at start.
+// The device pixels of one pixel, each way, on the primary screen: 1, 1.25,
+// 1.5, 2 ..., as the runtime found it at start.
+double screenScale();
+// That scale in whole device pixels, rounded up (1, 2 ...).
 int deviceScale();
+// The scale of the fine pixels pictures keep for the screen (see
+// addFinePicture): the screen's own where it is whole and even; 2 where it is
+// not whole, the pictures drawn at twice the size being resampled to the
+// device pixels as they are shown; none (0) where it is whole and odd, every
+// pixel a block of device pixels.
+int fineScaleForScreen();
 
 // Gives a picture the same picture drawn at `scale` times its size (encoded
 // bytes as above; an 8-bit picture's must be 8-bit too, indices into the
-// same colour table), shown where the screen has that many device pixels to
-// a pixel, or a whole multiple of them. Every read and drawing still sees
-// the picture's own pixels. False, and nothing changes, when the screen has
-// another scale or the bytes do not make such a picture.
+// same colour table), shown where the screen's fine pixels (see
+// fineScaleForScreen) are that scale, or a whole multiple of it. Every read
+// and drawing still sees the picture's own pixels. False, and nothing
+// changes, when the screen keeps no fine pixels of that scale or the bytes do
+// not make such a picture.
 bool addFinePicture(const Picture& picture, int scale, const void* data, size_t size);
 
 } // namespace gdi

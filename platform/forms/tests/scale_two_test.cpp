@@ -3,11 +3,11 @@
 // drawing stay in pixels, and pictures drawn at twice the size show every
 // device pixel of theirs.
 
-#include <QBuffer>
 #include <QImage>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "platform/forms/tests/scaled_form.h"
 #include "platform/forms/tests/test_form.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/gdi.h"
@@ -23,23 +23,13 @@ constexpr QRgb kA = qRgb(0x20, 0x40, 0x60), kB = qRgb(0xF0, 0xE0, 0x10);
 
 // A 16 x 12 picture of colour A, drawn at twice the size as a checker of A and B.
 gdi::Picture checkeredPicture() {
-  auto png = [](const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-  };
   QImage small(16, 12, QImage::Format_RGB32);
   small.fill(kA);
   QImage twice(32, 24, QImage::Format_RGB32);
   for (int y = 0; y < 24; ++y)
     for (int x = 0; x < 32; ++x)
       twice.setPixel(x, y, (x + y) % 2 ? kB : kA);
-  const QByteArray smallPng = png(small), twicePng = png(twice);
-  gdi::Picture p = gdi::PictureFromBytes(smallPng.constData(), smallPng.size());
-  gdi::addFinePicture(p, 2, twicePng.constData(), twicePng.size());
-  return p;
+  return pictureDrawnTwice(small, twice);
 }
 
 uint32_t rgb(QRgb c) {
@@ -92,13 +82,7 @@ TEST(ScaleTwo, DrawingShowsTheBoxsOwnPixelsAsBlocks) {
   Boxes f;
   f.box.setPicture(checkeredPicture());
   f.Show();
-  f.box.setAutoRedraw(true);
-  f.box.Line({0, 2}, {16, 2}, 0x0000FF); // red, kept
-  f.box.setAutoRedraw(false);
-  f.box.setDrawMode(vbInvert);
-  f.box.Line({8, 0}, {8, 12}); // on the screen layer
-  f.box.setDrawMode(vbCopyPen);
-  processEvents();
+  drawALineAndAMarker(f.box);
   const Snapshot s = grab(f.box);
   ASSERT_EQ(s.width, 32);
   for (int x : {0, 1, 2, 3, 30, 31})
@@ -120,18 +104,9 @@ TEST(ScaleTwo, DrawingShowsTheBoxsOwnPixelsAsBlocks) {
 // pixels, those the outline takes show the box and the others the form beneath; none outside its
 // region shows it, whatever the outline says. The mouse goes by the region, a pixel at a time.
 TEST(ScaleTwo, AShapedBoxIsDrawnByItsOutlineInDevicePixelsAndTakesTheMouseByItsRegion) {
-  TestForm f; // back colour 0x404040
-  PictureBox box(f, "Picture20");
-  box.setPixelGeometry(20, 20, 16, 12);
-  box.setBackColor(0x0000FF);
-  SetWindowRgn(box.hWnd(), gdi::CreateRectRgn(0, 0, 8, 12), 1);
-  // Device columns 0..14 of the region's 0..15, and two columns beside it.
-  gdi::HRGN outline = gdi::CreateRectRgn(0, 0, 15, 24);
-  gdi::HRGN beside = gdi::CreateRectRgn(20, 0, 22, 24);
-  gdi::CombineRgn(outline, outline, beside, gdi::RGN_OR);
-  gdi::DeleteObject(beside);
-  EXPECT_EQ(SetWindowFineRgn(box.hWnd(), outline, 2), 1);
-  f.Show();
+  ShapedBox f;
+  PictureBox& box = f.box;
+  // Device columns 0..14 of the region's 0..15 show the box.
   const Snapshot s = grab(f);
   for (int y = 40; y < 64; ++y) {
     SCOPED_TRACE(y);
@@ -140,12 +115,7 @@ TEST(ScaleTwo, AShapedBoxIsDrawnByItsOutlineInDevicePixelsAndTakesTheMouseByItsR
     EXPECT_EQ(s.pixel(55, y), rgbOf(0x404040));
     EXPECT_EQ(s.pixel(60, y), rgbOf(0x404040));
   }
-  Recorder r;
-  r.hook(box);
-  click(box, 7, 5); // device columns 14 and 15: the region's last pixel
-  click(box, 8, 5); // beside the region
-  EXPECT_EQ(r.log, (std::vector<std::string>{"Picture20 down 1 0 7,5", "Picture20 up 1 7,5",
-                                             "Picture20 click"}));
+  f.expectTheMouseGoesByTheRegion();
   // A new region drops the outline: the box shows every device pixel of it again.
   SetWindowRgn(box.hWnd(), gdi::CreateRectRgn(0, 0, 8, 12), 1);
   processEvents();
