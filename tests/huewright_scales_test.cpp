@@ -6,6 +6,10 @@
 // drawn on the device pixels from its drawing at twice the size, the window's
 // shape follows its outline on device pixels, clicks land on the pixel drawn
 // under the pointer, and the eyedropper reads the screen's device pixels.
+//
+// ScaleChange starts at 1 and has the desktop change its scale while the
+// program runs, as a user picking another scale does: each time the whole
+// window is painted again at the new scale.
 
 #include <gtest/gtest.h>
 
@@ -343,6 +347,50 @@ TEST_F(FractionalScale, TheEyedropperReadsTheScreensDevicePixels) {
   const gdi::COLORREF expected = deviceColour(g.edge(101), g.edge(599));
   EXPECT_EQ(eyedropperWindow()->sampledColor, static_cast<int32_t>(expected));
   x.paintDesktop(0x000000);
+}
+
+class ScaleChange : public ProgramTest {
+protected:
+  X x;
+
+  void SetUp() override {
+    ProgramTest::SetUp();
+    ASSERT_NE(x.d, nullptr);
+    ASSERT_EQ(askedScale(), 1) << "run with HW_TEST_DPI at 96";
+  }
+  void TearDown() override {
+    changeDesktopDpi(96);
+    waitFor([] { return QGuiApplication::primaryScreen()->devicePixelRatio() == 1; });
+    ProgramTest::TearDown();
+  }
+};
+
+// The desktop's scale goes from 1 to 2, to 1.5 and back to 1 while the main window is open: each
+// time the window becomes its layout times the new scale, every device pixel of it shows what
+// it draws at that scale, its skin is drawn from the drawing at twice the size, and its shape
+// follows its outline at that scale.
+TEST_F(ScaleChange, TheWholeWindowIsPaintedAgainAtEachNewScale) {
+  Form1& f = start();
+  const Window w = windowOf(f);
+  ASSERT_TRUE(waitFor([&] { return deviceGeometry(x.d, w).size() == kMainWindow; }));
+  for (const int dpi : {192, 144, 96}) {
+    const double s = dpi / 96.0;
+    SCOPED_TRACE(s);
+    ASSERT_TRUE(changeDesktopDpi(dpi));
+    ASSERT_TRUE(waitFor([&] {
+      return deviceGeometry(x.d, w).size() == timesScale(kMainWindow, s);
+    })) << deviceGeometry(x.d, w).width()
+        << " x " << deviceGeometry(x.d, w).height();
+    EXPECT_EQ(f.ScaleWidth(), 706);
+    EXPECT_TRUE(showsWhatItDraws(x.d, f));
+    if (s != 1) {
+      // The window's top: at 1.5 and 2 its bottom is off the screen.
+      EXPECT_TRUE(showsTheSkinResampled(x.d, w, s, kTitle));
+      EXPECT_TRUE(shapedByItsOutline(x.d, w, s));
+    } else {
+      EXPECT_EQ(shapeOf(x.d, w), regionOfResource(53, 1));
+    }
+  }
 }
 
 } // namespace

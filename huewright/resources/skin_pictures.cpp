@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include "platform/system/resources.h"
 
@@ -25,9 +26,19 @@ struct Archive {
   }
 };
 
+// Pictures given the same picture drawn at twice the size from another
+// archive (a room's scene), held for as long as someone else holds them.
+struct TwiceOf {
+  int archive;
+  std::string name;
+  std::weak_ptr<gdi::detail::Bitmap> picture;
+};
+
 struct Skin {
   Archive pictures{kSkinResourceId};
   std::map<std::string, gdi::Picture> decoded;
+  std::vector<TwiceOf> others;
+  Skin();
 };
 
 Skin& skin() {
@@ -51,6 +62,32 @@ bool screenShowsTwice() {
 void addTwice(const Archive& twice, const std::string& name, const gdi::Picture& picture) {
   const auto e = twice.entries.find(name);
   if (e != twice.entries.end()) gdi::addFinePicture(picture, 2, e->second.data, e->second.size);
+}
+
+// After a change of the screen's scale, the pictures handed out so far are
+// given the pictures drawn at twice the size for it, where they lack them.
+void twiceAgain() {
+  if (!screenShowsTwice()) return;
+  const int fine = gdi::fineScaleForScreen();
+  Skin& s = skin();
+  for (const auto& [name, picture] : s.decoded)
+    if (picture.fineScale() != fine) addTwice(twiceTheSkin(), name, picture);
+  std::map<int, Archive> archives;
+  std::vector<TwiceOf> alive;
+  for (const TwiceOf& o : s.others) {
+    std::shared_ptr<gdi::detail::Bitmap> bitmap = o.picture.lock();
+    if (!bitmap) continue;
+    alive.push_back(o);
+    const gdi::Picture picture(std::move(bitmap));
+    if (picture.fineScale() == fine) continue;
+    const Archive& twice = archives.try_emplace(o.archive, o.archive).first->second;
+    addTwice(twice, o.name, picture);
+  }
+  s.others = std::move(alive);
+}
+
+Skin::Skin() {
+  gdi::onScreenScaleChange(twiceAgain);
 }
 
 uint32_t readLe(const uint8_t* p, int bytes) {
@@ -96,6 +133,11 @@ gdi::Picture skinPicture(const std::string& name) {
 
 void addTwicePictures(int twiceResourceId,
                       const std::vector<std::pair<std::string, gdi::Picture>>& pictures) {
+  // Those gone since are forgotten here, so the list holds no more than lives.
+  std::vector<TwiceOf>& others = skin().others;
+  std::erase_if(others, [](const TwiceOf& o) { return o.picture.expired(); });
+  for (const auto& [name, picture] : pictures)
+    if (picture.bitmap()) others.push_back(TwiceOf{twiceResourceId, name, picture.bitmap()});
   if (!screenShowsTwice()) return;
   const Archive twice(twiceResourceId);
   for (const auto& [name, picture] : pictures)

@@ -20,14 +20,15 @@ constexpr int kSkinTwiceResourceId = 901;
 
 // The picture of that name; an empty picture when the skin has none. On a
 // screen of scale 2, or one in between, it is shown as drawn at twice the
-// size.
+// size, now and after a change of the screen's scale.
 gdi::Picture skinPicture(const std::string& name);
 bool hasSkinPicture(const std::string& name);
 
 // Gives each picture the one of the same name in the archive of the pictures
 // drawn at twice the size (RT_RCDATA twiceResourceId), where the screen
-// shows them (a scale of 2 or 4 ..., or one in between); elsewhere the
-// archive is not read.
+// shows them (a scale of 2 or 4 ..., or one in between), and again after a
+// change of the screen's scale while the picture lives; elsewhere the archive
+// is not read.
 void addTwicePictures(int twiceResourceId,
                       const std::vector<std::pair<std::string, gdi::Picture>>& pictures);
 std::vector<std::string> skinPictureNames();

@@ -161,8 +161,8 @@ bool cDIBSectionRegion::LoadFromResource(int16_t id, const std::string& sDLL) {
   if (sDLL.empty()) {
     if (!CreateFromBytes(sys::LoadResData(id, sys::RT_RCDATA))) return false;
     const int twice = id + kRegionTwiceIdOffset;
-    // Kept at every scale: the window is drawn by it wherever the screen's
-    // scale calls for it.
+    // Kept at every scale: the window is drawn by it once the screen's scale
+    // calls for it, at start or later.
     if (sys::hasResource(twice, sys::RT_RCDATA)) {
       const std::vector<uint8_t> bytes = sys::LoadResData(twice, sys::RT_RCDATA);
       twiceHandle_ =

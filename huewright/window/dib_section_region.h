@@ -72,8 +72,8 @@ private:
 
   gdi::HRGN regionHandle_ = nullptr;
   // The same outline at twice the size, where the program has it (a region
-  // loaded from the program's own resources), for whatever the screen's
-  // scale calls for.
+  // loaded from the program's own resources), for the screen's scale now or
+  // after a change.
   gdi::HRGN twiceHandle_ = nullptr;
   std::vector<gdi::HWND> windowList_; // entries 1.. are windowList_[0..]
   int32_t windowCount_ = 0;

@@ -263,6 +263,13 @@ void ContainerImpl::takePictureFine(Bitmap& image, const QRect& area) const {
   image.setFine(s, fine);
 }
 
+void ContainerImpl::screenScaleChanged() {
+  if (persistent && !drawnOn && !owner->GetPicture().empty())
+    resetPersistent();
+  else
+    changed(clientRect());
+}
+
 void ContainerImpl::clientResized() {
   // A box with no image of its own shows its back colour and picture over
   // whatever it covers now.

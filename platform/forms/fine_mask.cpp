@@ -4,7 +4,8 @@
 // in between: a child window leaves its container showing through the device
 // pixels outside it, and a top-level window's shape on the X screen is made
 // of them. The outline is kept as traced and turned into device pixels for
-// the scale the window is painted at.
+// the scale the window is painted at, so a change of the desktop's scale
+// finds it still there.
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -79,13 +80,14 @@ Outline* outlineOf(const QWidget* w) {
 
 // Shapes a top-level window on the X screen by its outline in device pixels,
 // or where it has none for its scale by its region's device pixels, as Qt
-// shapes it by its mask. At scale 1 Qt's shape is the region's pixels.
-void shapeOnScreen(QWidget* w, Outline* o) {
+// shapes it by its mask at start. At scale 1 Qt's shape is the region's
+// pixels already, unless the scale changed since.
+void shapeOnScreen(QWidget* w, Outline* o, bool evenAtOne) {
   if (QGuiApplication::platformName() != "xcb" || !w->testAttribute(Qt::WA_WState_Created) ||
       w->mask().isEmpty())
     return;
   const double s = w->devicePixelRatioF();
-  if (s == 1) return;
+  if (s == 1 && !evenAtOne) return;
   const gdi::detail::DeviceGrid g{s, 0};
   QRegion fine = o ? devicePixelsOf(w, *o, s, g, g) : QRegion();
   if (fine.isEmpty()) fine = gdi::detail::deviceRegion(w->mask(), g, g);
@@ -113,7 +115,7 @@ void setFineMask(QWidget* w, const QRegion& traced, int scale) {
     QObject::connect(w, &QObject::destroyed, [w] { outlines().erase(w); });
   anyOutline = true;
   outlines()[w] = Outline{traced, scale};
-  if (w->isWindow()) shapeOnScreen(w, &outlines()[w]);
+  if (w->isWindow()) shapeOnScreen(w, &outlines()[w], false);
 }
 
 void copyFineMask(QWidget* to, const QWidget* from) {
@@ -127,8 +129,8 @@ bool hasFineMaskAt(const QWidget* w, const QPainter& painter) {
   return device && device->devicePixelRatioF() != 1 && outlineOf(w);
 }
 
-void reshapeOnScreen(QWidget* w) {
-  shapeOnScreen(w, outlineOf(w));
+void reshapeOnScreen(QWidget* w, bool scaleChanged) {
+  shapeOnScreen(w, outlineOf(w), scaleChanged);
 }
 
 void clipToFineMask(QPainter& painter, QWidget* w) {

@@ -126,8 +126,9 @@ void copyFineMask(QWidget* to, const QWidget* from);
 // Whether the window is drawn by an outline where the painter draws.
 bool hasFineMaskAt(const QWidget* w, const QPainter& painter);
 // Shapes a top-level window with a region on the X screen by its outline's or
-// its region's device pixels at its scale, where the scale is not 1.
-void reshapeOnScreen(QWidget* w);
+// its region's device pixels at its scale: where the scale is not 1, and at 1
+// too after a change of scale, when Qt's shape is that of the scale before.
+void reshapeOnScreen(QWidget* w, bool scaleChanged = false);
 // Clips a child window's painting to its outline in device pixels.
 void clipToFineMask(QPainter& painter, QWidget* w);
 
@@ -273,6 +274,10 @@ struct ContainerImpl : gdi::detail::Canvas {
   // The container's image, its windowless controls and its shaped boxes over
   // the area: all a paint event of its widget draws.
   void paintAll(QPainter& painter, const QRegion& area);
+  // The screen's scale changed: an image made from the picture and not drawn
+  // on since is made again, with the picture's fine pixels for the new scale,
+  // and all of it is painted anew.
+  void screenScaleChanged();
   void changed(const QRect& area);
   void layerChanged(const QRect& area);
   // Repaint requests are gathered while drawing and handed to Qt once the
@@ -360,9 +365,13 @@ void raisePaint(Form* form);
 // event Qt placed on another pixel is handed on, to `handle`, as one at that
 // pixel (true); one Qt placed right is left to the caller (false).
 bool inWholePixels(QWidget* w, QMouseEvent* e, const std::function<void(QMouseEvent*)>& handle);
-// Called once at start where the screen has several device pixels to a
-// pixel, or a part of one more.
+// Called where the screen has several device pixels to a pixel, or a part of
+// one more (at start, or when the scale changes); once is enough.
 void watchThePointerExactly();
+// Follows the desktop's scale from start: gdi's screen scale set, and after a
+// change every window made its own size again at the new scale, shaped and
+// painted anew, its pictures drawn for it.
+void followScreenScale();
 
 int16_t vbKeyCode(int qtKey, bool keypad);
 int16_t shiftBits(Qt::KeyboardModifiers m);

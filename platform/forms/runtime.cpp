@@ -171,9 +171,7 @@ Application::Application(int& argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   (void)app;
   // Pictures drawn for the screen's scale are picked by it.
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    gdi::detail::setDeviceScale(screen->devicePixelRatio());
-  if (gdi::screenScale() != 1) detail::watchThePointerExactly();
+  detail::followScreenScale();
   // Every window carries the program's icon, one picture per size as the
   // build compiled them in, so the desktop shows who the window is.
   QIcon icon;

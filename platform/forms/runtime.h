@@ -87,7 +87,8 @@ int SetWindowRgn(HWND hwnd, gdi::HRGN region, gdi::BOOL redraw);
 // the screen's scale is a multiple of `scale` the window is drawn, and on the
 // screen shaped, by it, within its region, and at a scale in between by the
 // device pixels whose centres it holds; the mouse and drops still go by the
-// region. The window owns the region from then on; SetWindowRgn drops it. 1 where it is kept, 0
+// region. It is kept for a later change of the screen's scale. The window
+// owns the region from then on; SetWindowRgn drops it. 1 where it is kept, 0
 // where the window has no region or the outline is empty.
 int SetWindowFineRgn(HWND hwnd, gdi::HRGN region, int scale);
 gdi::BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, uint32_t flags);

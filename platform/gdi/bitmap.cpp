@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace gdi::detail {
 
@@ -214,6 +216,7 @@ namespace {
 
 struct ScreenScale {
   double scale = 1;
+  std::vector<std::function<void()>> listeners;
 };
 
 ScreenScale& screenScaleState() {
@@ -228,7 +231,15 @@ bool whole(double scale) {
 } // namespace
 
 void setDeviceScale(double scale) {
-  screenScaleState().scale = std::max(1.0, scale);
+  ScreenScale& s = screenScaleState();
+  const double now = std::max(1.0, scale);
+  if (now == s.scale) return;
+  s.scale = now;
+  // A listener may add another (a picture made while pictures are given
+  // their fine pixels again): those added now hear the next change.
+  const std::vector<std::function<void()>> listeners = s.listeners;
+  for (const std::function<void()>& changed : listeners)
+    changed();
 }
 
 } // namespace gdi::detail
@@ -246,6 +257,10 @@ int gdi::fineScaleForScreen() {
   if (!detail::whole(s)) return 2;
   const int n = static_cast<int>(std::round(s));
   return n % 2 == 0 ? n : 0;
+}
+
+void gdi::onScreenScaleChange(std::function<void()> changed) {
+  detail::screenScaleState().listeners.push_back(std::move(changed));
 }
 
 namespace gdi::detail {

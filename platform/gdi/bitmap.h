@@ -110,7 +110,8 @@ private:
   std::optional<Fine> fine_;
 };
 
-// Set by the runtime at start (see gdi::screenScale).
+// Set by the runtime at start and after each change of the screen's scale
+// (see gdi::screenScale); tells those who asked (gdi::onScreenScaleChange).
 void setDeviceScale(double scale);
 
 // Where a device context draws. A picture box gives two: its persistent image

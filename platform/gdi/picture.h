@@ -3,6 +3,7 @@
 // every control and variable that holds it. An empty Picture stands for "no
 // picture" (LoadPicture with no file name).
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -52,7 +53,7 @@ Picture PictureFromBytes(const void* data, size_t size);
 Picture SmoothlyScaledPicture(const Picture& picture, int width, int height);
 
 // The device pixels of one pixel, each way, on the primary screen: 1, 1.25,
-// 1.5, 2 ..., as the runtime found it at start.
+// 1.5, 2 ..., as the runtime found it at start or at its last change.
 double screenScale();
 // That scale in whole device pixels, rounded up (1, 2 ...).
 int deviceScale();
@@ -62,6 +63,8 @@ int deviceScale();
 // device pixels as they are shown; none (0) where it is whole and odd, every
 // pixel a block of device pixels.
 int fineScaleForScreen();
+// Runs `changed` after every change of the screen's scale.
+void onScreenScaleChange(std::function<void()> changed);
 
 // Gives a picture the same picture drawn at `scale` times its size (encoded
 // bytes as above; an 8-bit picture's must be 8-bit too, indices into the
