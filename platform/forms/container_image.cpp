@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/forms/control.h"
 #include "platform/forms/internal.h"
@@ -87,7 +88,7 @@ public:
     }
     set(x, y, gdi::detail::mixPen(rop2, p, get(x, y)));
   }
-  void changed(const QRect& area) override { c_.layerChanged(area); }
+  void changed(const QRect& area) override { c_.layerChanged(area, true); }
 
 private:
   ContainerImpl& c_;
@@ -281,7 +282,7 @@ void ContainerImpl::clearLayer() {
   hasLayer = false;
   // Only where the layer was drawn does the window change; its buffers stay
   // for the next drawing and are wiped there.
-  changed(layerUsed);
+  layerChanged(layerUsed, false);
 }
 
 void ContainerImpl::ensureLayer() {
@@ -516,21 +517,6 @@ void ContainerImpl::paintPlain(QPainter& painter, const QRegion& area, const Dir
     }
     return;
   }
-  if (const std::optional<DevicePaint> at = devicePaintOf(painter)) {
-    // A scale in between: the picture from its pixels and those drawn at
-    // twice the size, resampled to the device pixels it covers.
-    const std::shared_ptr<Bitmap>& bitmap = owner->GetPicture().bitmap();
-    const QImage fine = pictured && bitmap->fineScale() == 2 ? bitmap->fineView() : QImage();
-    inBands(area, [&](const QRect& band) {
-      const QRect part = band & client;
-      if (part.isEmpty()) return;
-      const QRect covered = pictured ? part & pictureShows : QRect();
-      if (covered != part) painter.fillRect(part, back);
-      if (!covered.isEmpty())
-        drawResampled(painter, *at, covered, picture, fine, 2, picture.size());
-    });
-    return;
-  }
   // Where a pixel is several device pixels, the picture as drawn for them.
   const int s = wholeScaleOf(painter);
   const QImage fine = pictured && s > 1 && owner->GetPicture().bitmap()->fineScale() == s
@@ -552,6 +538,8 @@ void ContainerImpl::paintPlain(QPainter& painter, const QRegion& area, const Dir
 
 void ContainerImpl::paint(QPainter& painter, const QRegion& area, const DirectPixels* direct) {
   if (area.isEmpty()) return;
+  if (const std::optional<DevicePaint> at = devicePaintOf(painter))
+    return paintOnDevicePixels(painter, *at, area);
   // A picture of another depth is converted once, into the image, rather than
   // on every paint.
   const Picture& picture = owner->GetPicture();
@@ -580,16 +568,6 @@ void ContainerImpl::paint(QPainter& painter, const QRegion& area, const DirectPi
     }
     return;
   }
-  if (const std::optional<DevicePaint> at = devicePaintOf(painter)) {
-    // A scale in between: the image's pixels, and its fine pixels where it
-    // has them, resampled to the device pixels they cover.
-    const QImage fine = displayFine(2);
-    const QImage& image = displayImage();
-    inBands(area, [&](const QRect& band) {
-      drawResampled(painter, *at, band, image, fine, 2, image.size());
-    });
-    return;
-  }
   if (const int s = wholeScaleOf(painter); s > 1) {
     const QImage fine = displayFine(s);
     if (!fine.isNull()) {
@@ -601,15 +579,124 @@ void ContainerImpl::paint(QPainter& painter, const QRegion& area, const DirectPi
   inBands(area, [&](const QRect& band) { painter.drawImage(band.topLeft(), image, band); });
 }
 
+QImage ContainerImpl::deviceImage(const DevicePaint& at, const QRect& device) {
+  const Picture& picture = owner->GetPicture();
+  if (persistent ||
+      (!picture.empty() && (picture.bitCount() != 32 || picture.bitmap()->bottomUp()))) {
+    // The image and its fine pixels; a picture of another depth is converted
+    // once, into the image.
+    ensurePersistent();
+    return gdi::detail::resampleToDevice(
+        persistentView, persistent->fineScale() == 2 ? persistent->fineView() : QImage(), 2, device,
+        at.gx, at.gy);
+  }
+  // No image made yet: the back colour, and the picture over it.
+  QImage out(device.size(), QImage::Format_RGB32);
+  out.fill(QColor::fromRgb(displayRgb(owner->BackColor())));
+  if (picture.empty()) return out;
+  const std::shared_ptr<Bitmap>& bitmap = picture.bitmap();
+  const QRect covered =
+      device & devicePixelsOf(at, clientRect() & QRect(0, 0, bitmap->width(), bitmap->height()));
+  if (covered.isEmpty()) return out;
+  const QImage shown = gdi::detail::resampleToDevice(
+      pictureView(), bitmap->fineScale() == 2 ? bitmap->fineView() : QImage(), 2, covered, at.gx,
+      at.gy);
+  QPainter p(&out);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(covered.topLeft() - device.topLeft(), shown);
+  return out;
+}
+
+void ContainerImpl::layerOverDevicePixels(QImage& pixels, const DevicePaint& at,
+                                          const QRect& device) const {
+  // Each device pixel takes its pixel's drawing on the layer, or keeps what
+  // lies below inverted by its inversions, as displayFine does at a whole
+  // scale.
+  const QRect used = layerUsed & QRect(0, 0, opaque.width(), opaque.height());
+  if (used.isEmpty()) return;
+  std::vector<int> columns;
+  columns.reserve(static_cast<size_t>(device.width()));
+  for (int c = device.left(); c <= device.right(); ++c)
+    columns.push_back(at.gx.pixelAt(c));
+  uchar* const bits = pixels.bits();
+  const qsizetype stride = pixels.bytesPerLine();
+  for (int r = device.top(); r <= device.bottom(); ++r) {
+    const int y = at.gy.pixelAt(r);
+    if (y < used.top() || y > used.bottom()) continue;
+    const QRgb* o = opaqueRow(y);
+    const QRgb* inv = invertsRow(y);
+    QRgb* out = reinterpret_cast<QRgb*>(bits + (r - device.top()) * stride);
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const int x = columns[i];
+      if (x < used.left() || x > used.right()) continue;
+      const uint32_t v = qAlpha(o[x]) ? o[x] : out[i];
+      out[i] = 0xFF000000u | ((v ^ inv[x]) & 0xFFFFFF);
+    }
+  }
+}
+
+void ContainerImpl::paintOnDevicePixels(QPainter& painter, const DevicePaint& at,
+                                        const QRegion& area) {
+  const QRect client = clientRect();
+  if (!persistent && !hasLayer && owner->GetPicture().empty()) {
+    // The back colour alone, which Qt fills on the device grid (a swatch).
+    const QColor back = QColor::fromRgb(displayRgb(owner->BackColor()));
+    inBands(area, [&](const QRect& band) {
+      if (const QRect part = band & client; !part.isEmpty()) painter.fillRect(part, back);
+    });
+    return;
+  }
+  constexpr int64_t kMostKept = 1 << 22; // device pixels, 16 MB
+  const QRect whole = devicePixelsOf(at, client);
+  const bool keep = int64_t{whole.width()} * whole.height() <= kMostKept;
+  if (keep) {
+    if (deviceView.size() != whole.size() || deviceViewX.scale != at.gx.scale ||
+        deviceViewX.origin != at.gx.origin || deviceViewY.scale != at.gy.scale ||
+        deviceViewY.origin != at.gy.origin) {
+      deviceView = QImage(whole.size(), QImage::Format_RGB32);
+      deviceViewStale = client;
+      deviceViewX = at.gx;
+      deviceViewY = at.gy;
+    }
+    if (const QRect stale = deviceViewStale & client; !stale.isEmpty()) {
+      const QRect device = devicePixelsOf(at, stale);
+      const QImage made = deviceImage(at, device);
+      const QPoint to = device.topLeft() - whole.topLeft();
+      for (int y = 0; y < made.height(); ++y)
+        std::memcpy(deviceView.scanLine(to.y() + y) + to.x() * 4, made.constScanLine(y),
+                    static_cast<size_t>(made.width()) * 4);
+    }
+    deviceViewStale = QRect();
+  } else {
+    deviceView = QImage();
+  }
+  inBands(area, [&](const QRect& band) {
+    const QRect part = band & client;
+    if (part.isEmpty()) return;
+    const QRect device = devicePixelsOf(at, part);
+    const bool layered = hasLayer && layerUsed.intersects(part);
+    if (keep && !layered) {
+      drawDevicePixels(painter, at, device.topLeft(), deviceView,
+                       device.translated(-whole.topLeft()));
+      return;
+    }
+    QImage pixels =
+        keep ? deviceView.copy(device.translated(-whole.topLeft())) : deviceImage(at, device);
+    if (layered) layerOverDevicePixels(pixels, at, device);
+    drawDevicePixels(painter, at, device.topLeft(), pixels);
+  });
+}
+
 void ContainerImpl::changed(const QRect& area) {
+  deviceViewStale = unite(deviceViewStale, area);
+  layerChanged(area, false);
+}
+
+void ContainerImpl::layerChanged(const QRect& area, bool drawn) {
+  if (drawn) layerUsed = unite(layerUsed, area);
   shownStale = unite(shownStale, area);
   shownFineStale = unite(shownFineStale, area);
   requestRepaint(area);
-}
-
-void ContainerImpl::layerChanged(const QRect& area) {
-  layerUsed = unite(layerUsed, area);
-  changed(area);
 }
 
 void ContainerImpl::requestRepaint(const QRect& area) {

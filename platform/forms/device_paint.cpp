@@ -27,15 +27,23 @@ std::optional<DevicePaint> devicePaintOf(const QPainter& painter) {
                      DeviceGrid{t.m22(), t.dy() - origin.y()}};
 }
 
+QRect devicePixelsOf(const DevicePaint& at, const QRect& area) {
+  return QRect(QPoint(at.gx.edge(area.left()), at.gy.edge(area.top())),
+               QPoint(at.gx.edge(area.right() + 1) - 1, at.gy.edge(area.bottom() + 1) - 1));
+}
+
 void drawDevicePixels(QPainter& painter, const DevicePaint& at, const QPoint& where,
-                      const QImage& pixels) {
+                      const QImage& pixels, const QRect& part) {
   // The painter's units become device pixels from the origin: the world
   // transform that, with what Qt puts after it, moves by whole device pixels.
   const QTransform world = painter.worldTransform();
   const QTransform after = world.inverted() * painter.deviceTransform();
   painter.setWorldTransform(QTransform::fromTranslate(at.origin.x(), at.origin.y()) *
                             after.inverted());
-  painter.drawImage(where, pixels);
+  if (part.isNull())
+    painter.drawImage(where, pixels);
+  else
+    painter.drawImage(where, pixels, part);
   painter.setWorldTransform(world);
 }
 
@@ -48,8 +56,7 @@ void drawResampled(QPainter& painter, const DevicePaint& at, const QRect& area, 
   const DeviceGrid gy{at.gy.scale * shown.height() / own.height(), at.gy.origin};
   const QRect part = area & QRect(QPoint(0, 0), shown);
   if (part.isEmpty()) return;
-  const QRect device(QPoint(at.gx.edge(part.left()), at.gy.edge(part.top())),
-                     QPoint(at.gx.edge(part.right() + 1) - 1, at.gy.edge(part.bottom() + 1) - 1));
+  const QRect device = devicePixelsOf(at, part);
   if (device.isEmpty()) return;
   drawDevicePixels(painter, at, device.topLeft(),
                    gdi::detail::resampleToDevice(own, fine, k, device, gx, gy));

@@ -141,9 +141,12 @@ struct DevicePaint {
   gdi::detail::DeviceGrid gx, gy; // its pixels, in device pixels from there
 };
 std::optional<DevicePaint> devicePaintOf(const QPainter& painter);
-// Draws an image of device pixels at a device pixel (from the origin).
+// Draws an image of device pixels (the part `part` of it, all of it for a
+// null rectangle) at a device pixel (from the origin).
 void drawDevicePixels(QPainter& painter, const DevicePaint& at, const QPoint& where,
-                      const QImage& pixels);
+                      const QImage& pixels, const QRect& part = QRect());
+// The device pixels of an area of pixels (from the origin).
+QRect devicePixelsOf(const DevicePaint& at, const QRect& area);
 // Draws the part `area` (in the painter's pixels) of an image of pixels
 // (Format_RGB32) placed at the painter's origin and shown `shown` large, with
 // its fine pixels (k to a pixel, or a null image), resampled to the device
@@ -274,12 +277,27 @@ struct ContainerImpl : gdi::detail::Canvas {
   // The container's image, its windowless controls and its shaped boxes over
   // the area: all a paint event of its widget draws.
   void paintAll(QPainter& painter, const QRegion& area);
+  // At a scale in between (see DevicePaint), the image on its device pixels,
+  // made from its pixels and its fine pixels (or the back colour and the
+  // picture, while there is no image), and kept while the image does not
+  // change: the form behind the swatches is painted again on every change of
+  // colour, and its picture is resampled once. The screen layer goes over it
+  // as it is painted. A box too large to keep it for makes each part anew.
+  QImage deviceView;
+  QRect deviceViewStale; // in pixels: parts that no longer show the image
+  gdi::detail::DeviceGrid deviceViewX, deviceViewY; // the grids it was made on
+  void paintOnDevicePixels(QPainter& painter, const DevicePaint& at, const QRegion& area);
+  // The image's device pixels (of the grids, from their origin), no layer.
+  QImage deviceImage(const DevicePaint& at, const QRect& device);
+  void layerOverDevicePixels(QImage& pixels, const DevicePaint& at, const QRect& device) const;
   // The screen's scale changed: an image made from the picture and not drawn
   // on since is made again, with the picture's fine pixels for the new scale,
   // and all of it is painted anew.
   void screenScaleChanged();
+  // The image changed over the area; the screen layer changed there (drawn
+  // on, or cleared), the image not.
   void changed(const QRect& area);
-  void layerChanged(const QRect& area);
+  void layerChanged(const QRect& area, bool drawn);
   // Repaint requests are gathered while drawing and handed to Qt once the
   // drawing code returns to the event loop.
   void requestRepaint(const QRect& area);

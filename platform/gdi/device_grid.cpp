@@ -109,15 +109,20 @@ std::vector<Footprint> footprints(const DeviceGrid& g, int from, int to, int siz
   return out;
 }
 
-const QRgb* line(const QImage& image, int y) {
-  return reinterpret_cast<const QRgb*>(image.constScanLine(y));
-}
+// Rows of an image by their start and stride: QImage's own scanLine is a call
+// per row, and a device pixel reads up to nine fine pixels.
+struct Rows {
+  const uchar* bits;
+  qsizetype stride;
+  explicit Rows(const QImage& image) : bits(image.constBits()), stride(image.bytesPerLine()) {}
+  const QRgb* operator[](int y) const { return reinterpret_cast<const QRgb*>(bits + y * stride); }
+};
 
 // Whether the k x k fine pixels of a pixel are all one colour.
-bool flat(const QImage& fine, int k, int x, int y) {
-  const QRgb first = line(fine, y * k)[x * k] & 0xFFFFFF;
+bool flat(const Rows& fine, int k, int x, int y) {
+  const QRgb first = fine[y * k][x * k] & 0xFFFFFF;
   for (int dy = 0; dy < k; ++dy) {
-    const QRgb* row = line(fine, y * k + dy) + x * k;
+    const QRgb* row = fine[y * k + dy] + x * k;
     for (int dx = 0; dx < k; ++dx)
       if ((row[dx] & 0xFFFFFF) != first) return false;
   }
@@ -138,10 +143,14 @@ QImage resampleToDevice(const QImage& own, const QImage& fine, int k, const QRec
       footprints(gx, area.left(), area.right() + 1, own.width(), kk, tapsX);
   const std::vector<Footprint> rows =
       footprints(gy, area.top(), area.bottom() + 1, own.height(), kk, tapsY);
+  const Rows ownRows(own);
+  const Rows fineRows(hasFine ? fine : own);
+  uchar* const outBits = out.bits();
+  const qsizetype outStride = out.bytesPerLine();
   for (size_t r = 0; r < rows.size(); ++r) {
     const Footprint& fy = rows[r];
-    QRgb* outLine = reinterpret_cast<QRgb*>(out.scanLine(static_cast<int>(r)));
-    const QRgb* ownLine = line(own, fy.pixel);
+    QRgb* outLine = reinterpret_cast<QRgb*>(outBits + static_cast<qsizetype>(r) * outStride);
+    const QRgb* ownLine = ownRows[fy.pixel];
     int lastX = -1;
     bool lastFlat = false;
     for (size_t c = 0; c < cols.size(); ++c) {
@@ -152,16 +161,16 @@ QImage resampleToDevice(const QImage& own, const QImage& fine, int k, const QRec
       }
       if (fx.pixel != lastX) {
         lastX = fx.pixel;
-        lastFlat = !fx.inside || !fy.inside || flat(fine, k, fx.pixel, fy.pixel);
+        lastFlat = !fx.inside || !fy.inside || flat(fineRows, k, fx.pixel, fy.pixel);
       }
       if (lastFlat || fx.count == 0 || fy.count == 0) {
-        outLine[c] = 0xFF000000u | line(fine, fy.pixel * k)[fx.pixel * k];
+        outLine[c] = 0xFF000000u | fineRows[fy.pixel * k][fx.pixel * k];
         continue;
       }
       float red = 0, green = 0, blue = 0, total = 0;
       for (size_t j = 0; j < fy.count; ++j) {
         const Tap& ty = tapsY[fy.first + j];
-        const QRgb* fineLine = line(fine, ty.at);
+        const QRgb* fineLine = fineRows[ty.at];
         for (size_t i = 0; i < fx.count; ++i) {
           const Tap& tx = tapsX[fx.first + i];
           const float w = ty.weight * tx.weight;

@@ -99,13 +99,17 @@ TEST(ScaleBetween, PicturesAreResampledFromTheirDrawingAtTwiceTheSize) {
   EXPECT_EQ(f.box.Point(7, 3), static_cast<OLE_COLOR>(0x143264));
 }
 
-// Drawing on the box shows its own pixels where it drew, on all their device pixels: pixel row
-// 2 of the box covers device rows 3 and 4 of it. An inverted marker on the screen layer over
-// pixel column 8 (device columns 12 and 13) inverts what lies below. The rest stays resampled.
+// Drawing on the box, once it was shown, shows its own pixels where it drew, on all their device
+// pixels: pixel row 2 of the box covers device rows 3 and 4 of it. An inverted marker on the
+// screen layer over pixel column 8 (device columns 12 and 13) inverts what lies below, until a
+// refresh takes it away. The rest stays resampled.
 TEST(ScaleBetween, DrawingShowsTheBoxsOwnPixelsOnTheirDevicePixels) {
   Boxes f;
   f.box.setPicture(halvesPicture());
   f.Show();
+  const Snapshot before = grab(f.box);
+  EXPECT_EQ(before.pixel(0, 3), rgb(kA));
+  EXPECT_EQ(before.pixel(12, 0), rgb(kB));
   drawALineAndAMarker(f.box);
   const Snapshot s = grab(f.box);
   ASSERT_EQ(s.width, 24);
@@ -119,6 +123,10 @@ TEST(ScaleBetween, DrawingShowsTheBoxsOwnPixelsOnTheirDevicePixels) {
   EXPECT_EQ(s.pixel(11, 0), kMostlyB); // the finer drawing where nothing was drawn
   EXPECT_EQ(s.pixel(11, 8), kMostlyB);
   EXPECT_EQ(s.pixel(14, 5), rgb(kB));
+  f.box.Refresh();
+  const Snapshot refreshed = grab(f.box);
+  EXPECT_EQ(refreshed.pixel(12, 0), rgb(kB));
+  EXPECT_EQ(refreshed.pixel(12, 3), 0xFF0000u);
   f.box.setAutoRedraw(true);
   EXPECT_EQ(f.box.Point(5, 2), static_cast<OLE_COLOR>(0x0000FF));
   EXPECT_EQ(f.box.Point(5, 8), static_cast<OLE_COLOR>(0x000000));
