@@ -21,7 +21,9 @@
 // drawing alone, into images, is printed beside it; so is each member of our
 // chain on its own.
 //
-// Every ratio is our speed over the peer's: above 1 ours is faster.
+// Every ratio is our speed over the peer's: above 1 ours is faster. It runs at
+// scale 1, or at the scale QT_SCALE_FACTOR asks for (1.5 or 2, say), both
+// sides alike.
 
 #include <time.h>
 #include <unistd.h>
@@ -325,6 +327,15 @@ int main(int argc, char** argv) {
   setenv("HW_TEST_XVFB", "1", 1); // message boxes answer themselves
   forms::Application app(argc, argv);
   endProgram = [] {};
+  // A run that finds something wrong ends as one that does not: the main
+  // window goes while the application it was made in is still there.
+  auto fail = [&](const char* what) {
+    std::fprintf(stderr, "bench_redraw: %s\n", what);
+    unloadMainWindow();
+    settle();
+    std::filesystem::remove_all(home);
+    return 1;
+  };
   Form1& f = mainWindow();
   f.Show();
   f.clickTab(1);
@@ -339,10 +350,7 @@ int main(int argc, char** argv) {
   settle();
   QWidget* field = childOfClass(&dialog, "QColorPicker");
   QWidget* strip = childOfClass(&dialog, "QColorLuminancePicker");
-  if (!field || !strip) {
-    std::fprintf(stderr, "bench_redraw: the colour dialog's field and strip were not found\n");
-    return 1;
-  }
+  if (!field || !strip) return fail("the colour dialog's field and strip were not found");
   QWindow* ours = f.containerWidget()->windowHandle();
   QWindow* theirs = dialog.windowHandle();
   QWidget* stripWidget = f.Picture19.widget();
@@ -407,11 +415,8 @@ int main(int argc, char** argv) {
     wheelRatios.push_back(cost[2] / cost[3]);
     const long paintsBefore = peer.paints;
     best[0] = std::min(best[0], secondsOf([&] { peer.changes(); }));
-    if (peer.paints - paintsBefore != static_cast<long>(kChanges) * PeerViews::kViews) {
-      std::fprintf(stderr, "bench_redraw: the peer window painted %ld views for %d changes\n",
-                   peer.paints - paintsBefore, kChanges);
-      return 1;
-    }
+    if (peer.paints - paintsBefore != static_cast<long>(kChanges) * PeerViews::kViews)
+      return fail("the peer window painted a view more or less than once a change");
     peerDrawingBest = std::min(peerDrawingBest, secondsOf([&] { peerDrawing.changes(); }));
     for (int16_t model = 1; model <= 3; ++model) {
       f.clickModelButton(model);
@@ -430,12 +435,13 @@ int main(int argc, char** argv) {
   auto perEvent = [](double seconds, int events) { return seconds / events * 1e6; };
   const double peerChange = perEvent(best[0], kChanges);
   // The peer window shows what its drawing alone draws, pixel for pixel, where
-  // a view draws and no later view lies over it.
-  {
-    const QImage shown = QGuiApplication::primaryScreen()
-                             ->grabWindow(peer.window.winId())
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
+  // a view draws and no later view lies over it; on a screen of another scale
+  // (QT_SCALE_FACTOR) the window holds device pixels its drawing has not.
+  if (const QImage shown = QGuiApplication::primaryScreen()
+                               ->grabWindow(peer.window.winId())
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32);
+      shown.devicePixelRatio() == 1) {
     for (int v = 0; v < PeerViews::kViews; ++v) {
       const QRect place = PeerViews::kPlaces[v];
       QRegion seen = PeerViews::drawnArea(v).translated(place.topLeft()) & place;
@@ -444,11 +450,8 @@ int main(int argc, char** argv) {
       for (const QRect& r : seen)
         for (int y = r.top(); y <= r.bottom(); ++y)
           for (int x = r.left(); x <= r.right(); ++x)
-            if (shown.pixel(x, y) != peerDrawing.images[v].pixel(x - place.x(), y - place.y())) {
-              std::fprintf(stderr,
-                           "bench_redraw: the peer window shows view %d unlike its drawing\n", v);
-              return 1;
-            }
+            if (shown.pixel(x, y) != peerDrawing.images[v].pixel(x - place.x(), y - place.y()))
+              return fail("the peer window shows a view unlike its drawing");
     }
   }
   std::printf("peer: every view drawn with QPainter and shown     %8.1f us per change\n",
