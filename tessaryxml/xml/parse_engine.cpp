@@ -268,6 +268,14 @@ constexpr uint64_t kLowBytes[9] = {0,           0xFF,         0xFFFF,         0x
                                    0xFFFFFFFF,  0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF,
                                    ~uint64_t{0}};
 
+// How far past a position the reader loads without a bounds check: a scanner 16 bytes at a
+// time (a pair scan one byte further on), a tag's first word 8. The text's zero padding
+// covers the furthest such load made at the text's final 0 byte.
+constexpr size_t kScanBlock = 16;
+constexpr size_t kTagWord = 8;
+static_assert(TreeRegion::kTextPadding >= kScanBlock + 1, "a pair scan from the final 0");
+static_assert(TreeRegion::kTextPadding >= kTagWord + 1, "a tag's word from just past '<'");
+
 // A start tag's attributes are found by offsets from its tag, in 32 bits.
 constexpr size_t kMaxTagSpan = 0x7FFFFFF0u;
 

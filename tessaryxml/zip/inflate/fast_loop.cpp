@@ -19,6 +19,23 @@ namespace {
 constexpr uint64_t kLiteralMask = (1u << kLiteralLookupBits) - 1;
 constexpr uint64_t kDistanceMask = (1u << kDistanceLookupBits) - 1;
 
+// The loop below leans on these; a change of table width or refill that breaks one stops
+// the build rather than reading bits that were never loaded.
+constexpr int kMostLengthBits = kMaxCodeBits + kMostLengthExtraBits;     // 20
+constexpr int kMostDistanceBits = kMaxCodeBits + kMostDistanceExtraBits; // 28
+static_assert(kRefillBytes * 8 == kRegisterBits, "a refill loads one register's width");
+static_assert(kBitsAfterRefill >= kMostLengthBits + kMostDistanceBits,
+              "a length and a distance with their extra bits from one refill");
+static_assert(kRegisterBits - kMostLengthBits - kMostDistanceBits >= kLiteralLookupBits,
+              "after a match the register still holds the next code's first-level lookup");
+static_assert(3 * kLiteralLookupBits <= kBitsAfterRefill && 4 * kLiteralLookupBits <= kRegisterBits,
+              "three first-level literals and the lookup after them from one refill");
+static_assert((kMostRefillsPerTurn - 1) * (kRefillBytes - 1) + kRefillBytes <= kFastLoopInput,
+              "a turn's refills never read at or past inEnd");
+static_assert(kLiteralLookupBits <= 0xF && kDistanceLookupBits <= 0xF,
+              "a first-level width fits an entry's code-bits field");
+static_assert(kMaxCodeBits <= 0xF, "a code's length fits an entry's code-bits field");
+
 HW_ALWAYS_INLINE uint64_t load64(const unsigned char* p) {
   uint64_t v;
   std::memcpy(&v, p, 8);
@@ -107,8 +124,8 @@ template <bool kBmi2> HW_ALWAYS_INLINE FastLoopEnd fastLoop(FastLoopState& st) {
   // twice, advancing at most seven bytes each time, so no read reaches inEnd.
   auto refill = [&] {
     hold |= load64(in) << (bits & 63);
-    in += 7 - ((bits >> 3) & 7);
-    bits |= 56;
+    in += (kRefillBytes - 1) - ((bits >> 3) & 7);
+    bits |= kBitsAfterRefill;
   };
   auto take = [&](HuffEntry e) {
     hold >>= e.word & 63;

@@ -28,6 +28,18 @@ constexpr int kLiteralLookupBits = 10;
 constexpr int kDistanceLookupBits = 8;
 // A turn starts only while this many input bytes remain before inEnd.
 constexpr int64_t kFastLoopInput = 16;
+
+// The bit budget of a turn (fast_loop.cpp checks it at compile time). A refill loads one
+// word and keeps its whole bytes that fit above the bits held, so the register then counts
+// at least kBitsAfterRefill bits; a turn refills at most kMostRefillsPerTurn times.
+constexpr int kRefillBytes = 8;
+constexpr int kRegisterBits = 64;
+constexpr int kBitsAfterRefill = (kRefillBytes - 1) * 8;
+constexpr int kMostRefillsPerTurn = 2;
+// The longest code, and the most extra bits a length or a distance carries (RFC 1951).
+constexpr int kMaxCodeBits = 15;
+constexpr int kMostLengthExtraBits = 5;
+constexpr int kMostDistanceExtraBits = 13;
 // A turn starts only before outStop, and writes at most this many bytes past it: two
 // literals, the longest match and the spill of its copy.
 constexpr uint32_t kFastLoopSpill = 2 + 258 + 48;

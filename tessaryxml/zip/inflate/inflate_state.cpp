@@ -10,16 +10,27 @@ namespace {
 
 // Lengths of codes 257..287 and distances of codes 0..31; extra 99 marks the codes that
 // RFC 1951 gives no value (286, 287; distances 30, 31).
-const uint16_t kLengthBase[31] = {3,  4,   5,   6,   7,   8,   9,   10, 11, 13, 15,
-                                  17, 19,  23,  27,  31,  35,  43,  51, 59, 67, 83,
-                                  99, 115, 131, 163, 195, 227, 258, 0,  0};
-const uint8_t kLengthExtra[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,  2, 2,
-                                  3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 99, 99};
-const uint16_t kDistanceBase[32] = {
+constexpr uint16_t kLengthBase[31] = {3,  4,   5,   6,   7,   8,   9,   10, 11, 13, 15,
+                                      17, 19,  23,  27,  31,  35,  43,  51, 59, 67, 83,
+                                      99, 115, 131, 163, 195, 227, 258, 0,  0};
+constexpr uint8_t kLengthExtra[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,  2, 2,
+                                      3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 99, 99};
+constexpr uint16_t kDistanceBase[32] = {
     1,   2,   3,   4,   5,    7,    9,    13,   17,   25,   33,   49,    65,    97,    129, 193,
     257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 0,   0};
-const uint8_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
-                                    7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 99, 99};
+constexpr uint8_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
+                                        7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 99, 99};
+// The most extra bits of a table's valid codes (99 marks an invalid one).
+template <size_t N> constexpr int mostExtraBits(const uint8_t (&extra)[N]) {
+  int most = 0;
+  for (uint8_t bits : extra)
+    if (bits != 99 && bits > most) most = bits;
+  return most;
+}
+// The fast loop's bit budget is reckoned with these.
+static_assert(mostExtraBits(kLengthExtra) == kMostLengthExtraBits, "length extra bits");
+static_assert(mostExtraBits(kDistanceExtra) == kMostDistanceExtraBits, "distance extra bits");
+
 const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                       11, 4,  12, 3, 13, 2, 14, 1, 15};
 
