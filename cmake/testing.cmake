@@ -9,6 +9,13 @@
 # XVFB_HIDPI: the same on a 3840 x 2160 screen whose desktop asks for a scale of 2.
 # Both get their main from platform/forms (testing_main.cpp), which also
 # carries the leak suppressions for third-party libraries.
+# What every leak-checked test runs with. intercept_tls_get_addr=0: the sanitizer of Debian's
+# GCC 12 guesses a header before each block of a module's thread storage, and where a block
+# starts 16 bytes into a page it scans from a wild address and dies at exit ("Tracer caught
+# signal 11") after a passing test, depending only on the order of earlier allocations. The
+# storage is still scanned through each thread's module vector.
+set(HW_LEAK_CHECK_OPTIONS "detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0")
+
 if(HW_BUILD_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
@@ -32,6 +39,6 @@ function(hw_add_test name)
     target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gtest_main)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
+                       PROPERTIES ENVIRONMENT "ASAN_OPTIONS=${HW_LEAK_CHECK_OPTIONS}"
                                   ${arg_PROPERTIES})
 endfunction()
