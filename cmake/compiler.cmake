@@ -5,6 +5,13 @@
 # multiply-add contraction.
 add_compile_options(-Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wno-missing-field-initializers
                     -ffp-contract=off -fno-fast-math)
+# Our code builds without a warning and is kept so: a warning fails the build. A compiler
+# newer than Debian 12's may warn where this one does not; -DHW_WERROR=OFF (`make ... WERROR=OFF`)
+# builds with it all the same.
+option(HW_WERROR "Treat compiler warnings as errors" ON)
+if(HW_WERROR)
+  add_compile_options(-Werror)
+endif()
 # GCC 12 reports impossible overlaps in inlined std::string concatenation at -O2
 # (GCC bug 105329); the warning says nothing about our code there.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

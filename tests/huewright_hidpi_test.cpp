@@ -157,15 +157,16 @@ TEST_F(ScaleTwo, AClickLandsOnTheControlUnderIt) {
 // magnified: only A and B, a quarter of them A.
 TEST_F(ScaleTwo, TheEyedropperReadsTheScreensOwnDevicePixels) {
   const unsigned long a = 0xC03010, b = 0x1070E0;
-  const Window root = DefaultRootWindow(x.d);
-  const Pixmap tile = XCreatePixmap(x.d, root, 2, 2, static_cast<unsigned>(DefaultDepth(x.d, 0)));
+  const Window desktop = DefaultRootWindow(x.d);
+  const Pixmap tile =
+      XCreatePixmap(x.d, desktop, 2, 2, static_cast<unsigned>(DefaultDepth(x.d, 0)));
   GC gc = XCreateGC(x.d, tile, 0, nullptr);
   XSetForeground(x.d, gc, b);
   XFillRectangle(x.d, tile, gc, 0, 0, 2, 2);
   XSetForeground(x.d, gc, a);
   XDrawPoint(x.d, tile, gc, 0, 0);
-  XSetWindowBackgroundPixmap(x.d, root, tile);
-  XClearWindow(x.d, root);
+  XSetWindowBackgroundPixmap(x.d, desktop, tile);
+  XClearWindow(x.d, desktop);
   XSync(x.d, False);
   XFreeGC(x.d, gc);
   XFreePixmap(x.d, tile);
@@ -185,11 +186,11 @@ TEST_F(ScaleTwo, TheEyedropperReadsTheScreensOwnDevicePixels) {
   // Around the centre marker (Shape2, 5 x 5 at (73, 59)).
   const QRect marker(2 * 73, 2 * 59, 10, 10);
   size_t as = 0, all = 0;
-  for (int y = 0; y < view.height; ++y)
-    for (int x = 0; x < view.width; ++x) {
-      if (marker.contains(x, y)) continue;
-      const uint32_t p = view.pixel(x, y);
-      ASSERT_TRUE(p == a || p == b) << x << ", " << y << ": " << std::hex << p;
+  for (int row = 0; row < view.height; ++row)
+    for (int column = 0; column < view.width; ++column) {
+      if (marker.contains(column, row)) continue;
+      const uint32_t p = view.pixel(column, row);
+      ASSERT_TRUE(p == a || p == b) << column << ", " << row << ": " << std::hex << p;
       as += p == a;
       ++all;
     }

@@ -598,12 +598,12 @@ QImage ContainerImpl::deviceImage(const DevicePaint& at, const QRect& device) {
   const QRect covered =
       device & devicePixelsOf(at, clientRect() & QRect(0, 0, bitmap->width(), bitmap->height()));
   if (covered.isEmpty()) return out;
-  const QImage shown = gdi::detail::resampleToDevice(
+  const QImage resampled = gdi::detail::resampleToDevice(
       pictureView(), bitmap->fineScale() == 2 ? bitmap->fineView() : QImage(), 2, covered, at.gx,
       at.gy);
   QPainter p(&out);
   p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.drawImage(covered.topLeft() - device.topLeft(), shown);
+  p.drawImage(covered.topLeft() - device.topLeft(), resampled);
   return out;
 }
 
@@ -931,8 +931,8 @@ bool ContainerImpl::paintSwatch(QPainter& painter, QWidget* w, QPoint at,
       if (covered.isEmpty()) continue;
       const bool whole = covered == place;
       for (const QRect& rect : swatchInside) {
-        const QRect at = rect.translated(place.topLeft());
-        fillRows(bits, stride, whole ? at : at & covered, colour);
+        const QRect cell = rect.translated(place.topLeft());
+        fillRows(bits, stride, whole ? cell : cell & covered, colour);
       }
     }
     return true;

@@ -668,7 +668,9 @@ TEST_F(Mixer, PictureButtonsShowTheirPressedAndReleasedPictures) {
     EXPECT_EQ(shownOf(b), c.pressed);
     release(b(1), vbLeftButton, 3, 3);
     EXPECT_EQ(shownOf(b), c.released);
-    if (c.beside) EXPECT_EQ(shownOf(*c.beside), Shown{0});
+    if (c.beside) {
+      EXPECT_EQ(shownOf(*c.beside), Shown{0});
+    }
   }
   EXPECT_FALSE(f.Visible());                               // the eyedropper hides the main window
   press(eyedropperWindow()->Picture5, vbLeftButton, 3, 3); // its close box

@@ -949,7 +949,9 @@ TEST_F(ListsPages, TheChooserAndTheGridFollowTheirLayoutRules) {
     EXPECT_EQ(paletteState.paletteLastIndex, c.colours - 1);
     EXPECT_EQ(f.Picture18.Height(), c.height);
     EXPECT_EQ(f.glvScroll.Visible(), c.bar);
-    if (c.bar) EXPECT_EQ(f.glvScroll.Max(), c.max);
+    if (c.bar) {
+      EXPECT_EQ(f.glvScroll.Max(), c.max);
+    }
     EXPECT_EQ(paletteState.paletteNames, std::vector<std::string>(static_cast<size_t>(c.colours)));
   }
   EXPECT_EQ(f.Label1000(16).Left(), 0);

@@ -223,8 +223,9 @@ TEST_F(Keyboard, EachKeyOnTheExportListBarScrollsOnce) {
   };
   // The window's own keys move the rows (5 pixels, a page); End is the bar's
   // alone (its change done, the focus goes to the page, as after a drag).
-  const Case cases[] = {{vbKeyDown, -5}, {vbKeyDown, -10}, {vbKeyPageDown, -118},
-                        {vbKeyUp, -113}, {vbKeyPageUp, 0}, {vbKeyEnd, -f.gl2.Max()}};
+  const Case cases[] = {{vbKeyDown, -5},       {vbKeyDown, -10},
+                        {vbKeyPageDown, -118}, {vbKeyUp, -113},
+                        {vbKeyPageUp, 0},      {vbKeyEnd, -static_cast<float>(f.gl2.Max())}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     keyTap(f, c.key);

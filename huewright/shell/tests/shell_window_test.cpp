@@ -372,7 +372,9 @@ TEST_F(Shell, StoredExportEntriesBecomeRows) {
     EXPECT_EQ(f.Label12.UBound(), c.count - 1);
     EXPECT_EQ(f.Picture67.Height(), c.height);
     EXPECT_EQ(f.gl2.Visible(), c.bar);
-    if (c.bar) EXPECT_EQ(f.gl2.Max(), c.max);
+    if (c.bar) {
+      EXPECT_EQ(f.gl2.Max(), c.max);
+    }
     const int16_t last = static_cast<int16_t>(c.count - 1);
     EXPECT_EQ(f.Label12(last).Top(), 17 * last);
     EXPECT_TRUE(f.Label12(last).Visible());
@@ -501,8 +503,12 @@ TEST_F(Shell, DeleteRemovesTheSelectedEntry) {
           << i;
       EXPECT_EQ(f.Label200(i).BackColor(), was + 1) << i;
     }
-    if (c.countAfter == 0) EXPECT_FALSE(f.Label12(0).Visible());
-    if (c.white >= 0) EXPECT_EQ(f.Label12(c.white).ForeColor(), 0xFFFFFF);
+    if (c.countAfter == 0) {
+      EXPECT_FALSE(f.Label12(0).Visible());
+    }
+    if (c.white >= 0) {
+      EXPECT_EQ(f.Label12(c.white).ForeColor(), 0xFFFFFF);
+    }
     EXPECT_EQ(f.gl2.Visible(), c.bar);
     EXPECT_EQ(f.Picture67.Height(), 17 * c.countAfter);
     // The rows stay between their top and their end.

@@ -468,10 +468,12 @@ TEST_P(CodePageReference, MatchesTheOutsideReferenceButForKnownDifferences) {
   for (size_t i = 0; i < unexplained.size() && i < 40; ++i)
     report += "\n  " + unexplained[i];
   EXPECT_TRUE(unexplained.empty()) << unexplained.size() << " differences:" << report;
-  for (const KnownDifference& row : rows)
-    if (row.codePage == reference.codePage)
+  for (const KnownDifference& row : rows) {
+    if (row.codePage == reference.codePage) {
       EXPECT_TRUE(row.used) << "listed but no longer differs: " << row.kind << " " << row.first
                             << "-" << row.last << row.reason;
+    }
+  }
 
   // A stateful page's encodings are read back to the character they came from.
   if (reference.encodingsOnly) {
@@ -490,8 +492,8 @@ TEST_P(CodePageReference, MatchesTheOutsideReferenceButForKnownDifferences) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPage, CodePageReference, testing::ValuesIn(kReferences),
-                         [](const testing::TestParamInfo<Reference>& info) {
-                           return "cp" + std::to_string(info.param.codePage);
+                         [](const testing::TestParamInfo<Reference>& page) {
+                           return "cp" + std::to_string(page.param.codePage);
                          });
 
 TEST(CodePageReference, EveryConvertedPageIsComparedOrListedAsWithoutReference) {

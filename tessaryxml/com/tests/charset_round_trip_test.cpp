@@ -293,8 +293,9 @@ TEST_P(CharsetRoundTrip, EveryCharacterThePageHoldsSurvivesSaveAndLoad) {
     newChild(xml.get(), "t", line);
   ASSERT_EQ(xml->SaveXml(bstr(path).get()), S_OK);
   // A page without the question mark cannot write the declaration whole.
-  if (writes(codePage, "<?"))
+  if (writes(codePage, "<?")) {
     EXPECT_EQ(logTextOf(xml.get()).find("dropped"), std::string::npos) << logTextOf(xml.get());
+  }
 
   if (!writesAsciiMarkup(codePage)) {
     // Item by item: the outside decoder reads each as saved, but for the cells the reference
@@ -302,10 +303,12 @@ TEST_P(CharsetRoundTrip, EveryCharacterThePageHoldsSurvivesSaveAndLoad) {
     const std::vector<std::string> read = split(readOutside(codePage, path));
     const std::vector<std::string> saved = split(xmlOf(xml.get()));
     ASSERT_EQ(read.size(), saved.size());
-    for (size_t i = 0; i < read.size(); ++i)
-      if (read[i] != saved[i])
+    for (size_t i = 0; i < read.size(); ++i) {
+      if (read[i] != saved[i]) {
         EXPECT_TRUE(knownDifference(codePage, saved[i]))
             << "read " << hexOf(read[i]) << ", saved " << hexOf(saved[i]);
+      }
+    }
   }
   ComPtr<ITessaryXml> loaded = newXml();
   LONG success = 0;
