@@ -6,6 +6,10 @@ GEN     := -G Ninja
 # Seconds each fuzz target runs inside `make test`, and under `make fuzz`.
 FUZZ_TEST_SECONDS ?= 5
 FUZZ_SECONDS      ?= 300
+# Compiler warnings fail the build; WERROR=OFF builds with a newer compiler that warns where
+# Debian 12's does not.
+WERROR  ?= ON
+CONFIG  := -DHW_WERROR=$(WERROR)
 
 .PHONY: all deps test run install uninstall bench build-release build-fuzz build-tsan fuzz tidy clean
 
@@ -18,24 +22,25 @@ deps:
 # built first (clang, libFuzzer) so that ctest runs each one for a few seconds too, and so is
 # the component's thread test under ThreadSanitizer.
 test: deps build-fuzz build-tsan
-	@cmake -S . -B $(BUILD)/test $(GEN) -DCMAKE_BUILD_TYPE=Debug -DHW_SANITIZE=ON \
+	@cmake -S . -B $(BUILD)/test $(GEN) $(CONFIG) -DCMAKE_BUILD_TYPE=Debug -DHW_SANITIZE=ON \
 	  -DHW_FUZZ_RUN_DIR=$(abspath $(BUILD)/fuzz) -DHW_FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) \
 	  -DHW_TSAN_RUN_DIR=$(abspath $(BUILD)/tsan) >/dev/null
 	@cmake --build $(BUILD)/test -j $(JOBS)
 	@cd $(BUILD)/test && ctest --output-on-failure -j $(JOBS) --timeout 900
 
 build-release: deps
-	@cmake -S . -B $(BUILD)/release $(GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(BUILD)/release $(GEN) $(CONFIG) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD)/release -j $(JOBS)
 
 build-fuzz: deps
-	@cmake -S . -B $(BUILD)/fuzz $(GEN) -DCMAKE_BUILD_TYPE=Debug -DHW_FUZZ=ON \
+	@cmake -S . -B $(BUILD)/fuzz $(GEN) $(CONFIG) -DCMAKE_BUILD_TYPE=Debug -DHW_FUZZ=ON \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@cmake --build $(BUILD)/fuzz -j $(JOBS) --target fuzz_targets
 
 # The component and its thread test alone, under ThreadSanitizer.
 build-tsan: deps
-	@cmake -S . -B $(BUILD)/tsan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DHW_SANITIZE_THREAD=ON >/dev/null
+	@cmake -S . -B $(BUILD)/tsan $(GEN) $(CONFIG) -DCMAKE_BUILD_TYPE=Debug \
+	  -DHW_SANITIZE_THREAD=ON >/dev/null
 	@cmake --build $(BUILD)/tsan -j $(JOBS) --target tessaryxml_threads_test
 
 # Runs every fuzz target for FUZZ_SECONDS, one after the other, growing its corpus in
@@ -51,22 +56,28 @@ fuzz: build-fuzz
 	done
 
 # Starts Huewright (under a private Xvfb, with a picture of its main window
-# under $(BUILD)/release, when there is no display).
-run: build-release
+# under $(BUILD)/release, when there is no display). Only what that needs is built: the
+# program, the component and its registration tool, and the tool that takes the picture.
+RUN_TARGETS := huewright tessaryxml regsvr window_shot
+run: deps
+	@cmake -S . -B $(BUILD)/release $(GEN) $(CONFIG) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD)/release -j $(JOBS) --target $(RUN_TARGETS)
 	@tools/run/run-huewright $(BUILD)/release
 
-# Installs the program, its help pages, region files, desktop entry, icon and
-# metainfo, and the XML component, under PREFIX; the shared libraries go into
-# the program's own folder, PREFIX/lib/huewright.
-# The component is registered in the system registry store of that prefix.
+# Installs the program, its help pages, region files, desktop entry, icon, metainfo and
+# manual pages, and the XML component, under PREFIX: the program and the shared libraries
+# in its own folder, PREFIX/lib/huewright, its files in PREFIX/share/huewright. The
+# component is registered in the system registry store of that prefix (/var/lib/tessary
+# for /usr, PREFIX/var/lib/tessary for the others), unless DESTDIR stages the install.
 PREFIX ?= /usr/local
 install: deps
-	@cmake -S . -B $(BUILD)/release $(GEN) -DCMAKE_BUILD_TYPE=Release \
+	@cmake -S . -B $(BUILD)/release $(GEN) $(CONFIG) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	@cmake --build $(BUILD)/release -j $(JOBS)
 	@cmake --install $(BUILD)/release
 
-# Unregisters the component and removes every file the last `make install` wrote.
+# Unregisters the component and removes every file the last `make install` wrote; after a
+# staged install (DESTDIR=<stage> make install), the staged files alone.
 uninstall:
 	@cmake --build $(BUILD)/release --target uninstall
 
@@ -75,13 +86,15 @@ uninstall:
 # clang-tidy with the repository's checks on the C++ sources changed since the branch left
 # main (`make tidy BASE=<commit>` for another base), over the test build.
 tidy: deps
-	@cmake -S . -B $(BUILD)/test $(GEN) -DCMAKE_BUILD_TYPE=Debug -DHW_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(BUILD)/test $(GEN) $(CONFIG) -DCMAKE_BUILD_TYPE=Debug \
+	  -DHW_SANITIZE=ON >/dev/null
 	@cmake --build $(BUILD)/test -j $(JOBS)
 	@BUILD_DIR=$(BUILD)/test scripts/tidy-changed $(BASE)
 
 bench:
 	@scripts/install-deps --bench
-	@cmake -S . -B $(BUILD)/release $(GEN) -DCMAKE_BUILD_TYPE=Release -DHW_BUILD_BENCH=ON >/dev/null
+	@cmake -S . -B $(BUILD)/release $(GEN) $(CONFIG) -DCMAKE_BUILD_TYPE=Release \
+	  -DHW_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BUILD)/release -j $(JOBS)
 	@scripts/run-bench $(BUILD)/release/bench
 
