@@ -319,20 +319,14 @@ void Form1::Image33_MouseDown(int16_t, int16_t, int16_t, float, float) {
   showButton(Image33, 0);
 }
 
-// The preview goes to the program folder; where that cannot be written (an
-// install the user may not change) it goes to the user's data folder.
+// The preview's Temp pages go to the user's data folder: the program's folder
+// belongs to the install, which nothing writes into while the program runs.
 void Form1::Image31_MouseDown(int16_t, int16_t, int16_t, float, float) {
   showButton(Image31, 1);
   Refresh();
   webState.webPageBaseName = "Temp";
-  webState.webPageFolder = sys::AppPath() + "/";
-  WebPageWriter inProgramFolder = webPageWriter();
-  bool written = inProgramFolder.writeWebPages() && inProgramFolder.pagesWritten() > 0;
-  if (!written && isFramesetLayout(webState.frameLayout)) {
-    webState.webPageFolder = sys::makeUserFolder("") + "/";
-    written = writeWebPages();
-  }
-  if (written) {
+  webState.webPageFolder = sys::makeUserFolder("") + "/";
+  if (writeWebPages()) {
     const std::string page = webState.webPageFolder + webState.webPageBaseName + "Index.htm";
     if (sys::ShellExecuteA(hWnd(), "open", page.c_str(), nullptr, nullptr, kShowNormal) <= 32)
       MsgBox("No program could be started to show " + page + ".", vbExclamation);

@@ -480,23 +480,33 @@ TEST_F(WebDesigner, APageThatCannotBeWrittenIsReportedAndTheOldFileKept) {
   EXPECT_EQ(webState.webPageBaseName, "");
 }
 
-TEST_F(WebDesigner, PreviewWritesTheTempSetAndOpensItsEntryPage) {
+// The preview's pages are the user's: they go to the user's data folder, and
+// the program's folder, which belongs to the install, is never written.
+TEST_F(WebDesigner, PreviewWritesTheTempSetInTheUsersDataFolderAndOpensItsEntryPage) {
   Form1& f = startOnWebPage();
   chooseLayout(f, layoutLeftMain);
   sys::testing::DesktopScript desktop;
   MessageBoxScript boxes;
-  std::ofstream(programFolder() / "TempIndex.htm") << "an earlier preview";
+  const fs::path data = root / "data" / "huewright";
+  fs::create_directories(data);
+  std::ofstream(data / "TempIndex.htm") << "an earlier preview";
+  const auto listing = [&] {
+    std::set<fs::path> names;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(programFolder()))
+      names.insert(e.path());
+    return names;
+  };
+  const std::set<fs::path> installed = listing();
   press(f.Image31(0), vbLeftButton, 5, 5);
   EXPECT_EQ(shownOf(f.Image31), Shown{0});
   release(f.Image31(0), vbLeftButton, 5, 5); // the release does nothing
   EXPECT_TRUE(boxes.shown().empty());        // no question for the preview
   for (const char* name : {"TempIndex.htm", "TempLeftFrame.htm", "TempMainFrame.htm"})
-    EXPECT_TRUE(fs::exists(programFolder() / name)) << name;
-  EXPECT_FALSE(fs::exists(programFolder() / "TempTopFrame.htm"));
-  EXPECT_NE(readFile(programFolder() / "TempIndex.htm").find("src=\"TempLeftFrame.htm\""),
-            std::string::npos);
+    EXPECT_TRUE(fs::exists(data / name)) << name;
+  EXPECT_FALSE(fs::exists(data / "TempTopFrame.htm"));
+  EXPECT_NE(readFile(data / "TempIndex.htm").find("src=\"TempLeftFrame.htm\""), std::string::npos);
   ASSERT_EQ(desktop.opened().size(), 1u);
-  EXPECT_EQ(desktop.opened()[0], "file://" + (programFolder() / "TempIndex.htm").string());
+  EXPECT_EQ(desktop.opened()[0], "file://" + (data / "TempIndex.htm").string());
   EXPECT_EQ(webState.webPageBaseName, "Temp");
 
   // Layout 0 writes only the entry page; the other pages of the earlier
@@ -504,34 +514,26 @@ TEST_F(WebDesigner, PreviewWritesTheTempSetAndOpensItsEntryPage) {
   chooseLayout(f, layoutMainOnly);
   press(f.Image31(0), vbLeftButton, 5, 5);
   release(f.Image31(0), vbLeftButton, 5, 5);
-  EXPECT_NE(readFile(programFolder() / "TempIndex.htm").find("<title>MainFrame</title>"),
-            std::string::npos);
-  EXPECT_TRUE(fs::exists(programFolder() / "TempLeftFrame.htm"));
+  EXPECT_NE(readFile(data / "TempIndex.htm").find("<title>MainFrame</title>"), std::string::npos);
+  EXPECT_TRUE(fs::exists(data / "TempLeftFrame.htm"));
   EXPECT_EQ(desktop.opened().size(), 2u);
+  EXPECT_EQ(listing(), installed);
 }
 
-TEST_F(WebDesigner, APreviewThatCannotGoToTheProgramFolderGoesToTheUsersDataFolder) {
+// Where the data folder cannot be written the failure is said and nothing is opened.
+TEST_F(WebDesigner, APreviewThatCannotBeWrittenSaysSoAndOpensNothing) {
   Form1& f = startOnWebPage();
   chooseLayout(f, layoutMainOnly);
-  fs::create_directories(programFolder() / "TempIndex.htm" / "in the way");
+  const fs::path page = root / "data" / "huewright" / "TempIndex.htm";
+  fs::create_directories(page / "in the way");
   sys::testing::DesktopScript desktop;
   MessageBoxScript boxes;
   press(f.Image31(0), vbLeftButton, 5, 5);
   release(f.Image31(0), vbLeftButton, 5, 5);
-  EXPECT_TRUE(boxes.shown().empty());
-  const fs::path page = root / "data" / "huewright" / "TempIndex.htm";
-  EXPECT_NE(readFile(page).find("<title>MainFrame</title>"), std::string::npos);
-  ASSERT_EQ(desktop.opened().size(), 1u);
-  EXPECT_EQ(desktop.opened()[0], "file://" + page.string());
-
-  // Where neither can be written the failure is said and nothing is opened.
-  fs::remove(page);
-  fs::create_directories(page / "in the way");
-  press(f.Image31(0), vbLeftButton, 5, 5);
-  release(f.Image31(0), vbLeftButton, 5, 5);
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_NE(boxes.shown()[0].prompt.find(page.string()), std::string::npos);
-  EXPECT_EQ(desktop.opened().size(), 1u);
+  EXPECT_TRUE(desktop.opened().empty());
+  EXPECT_FALSE(fs::exists(programFolder() / "TempIndex.htm"));
 }
 
 // --- The preview's colours to the export list ------------------------------------
