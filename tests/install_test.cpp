@@ -1,9 +1,11 @@
 // The install as a user makes it, into a private prefix under the temporary
 // folder, from this build: the runtime's shared libraries in the program's own
-// folder and found by run path, TessaryXml registered there and created by
-// class identifier, the installed program started through its link on the
-// test's X server, and the uninstall, which unregisters the component and
-// leaves nothing the install wrote while keeping what a user put there.
+// folder and found by run path, the program's files in PREFIX/share/huewright,
+// TessaryXml registered there and created by class identifier, the installed
+// program started through its link on the test's X server, and the uninstall,
+// which unregisters the component and leaves nothing the install wrote while
+// keeping what a user put there. A staged install (DESTDIR) and its uninstall
+// touch the stage alone.
 //
 // The registry's system file is pointed into the prefix, where an install
 // configured for that prefix keeps it.
@@ -19,6 +21,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -78,6 +82,22 @@ std::string runPath(const fs::path& binary) {
   return out.substr(open + 1, close - open - 1);
 }
 
+// Everything under a folder with a digest of each file's bytes and each link's target.
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+  std::map<std::string, std::string> found;
+  if (!fs::exists(folder)) return found;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
+    const std::string relative = fs::relative(e.path(), folder).string();
+    if (e.is_symlink())
+      found[relative] = "-> " + fs::read_symlink(e.path()).string();
+    else if (e.is_directory())
+      found[relative] = "/";
+    else
+      found[relative] = std::to_string(std::hash<std::string>()(fileText(e.path())));
+  }
+  return found;
+}
+
 // Where the dynamic loader finds a library a binary needs, with nothing but
 // the binary's own run paths to go by.
 std::string resolved(const fs::path& binary, const std::string& library) {
@@ -119,22 +139,29 @@ protected:
     fs::remove_all(root, ignored);
   }
 
-  void install() {
+  // `make install`, or with a stage `DESTDIR=<stage> make install`.
+  void install(const fs::path& stage = {}) {
     std::string out;
-    ASSERT_EQ(run(std::string(HW_CMAKE) + " --install " + quoted(HW_BUILD_DIR) + " --prefix " +
+    ASSERT_EQ(run(destdir(stage) + HW_CMAKE + " --install " + quoted(HW_BUILD_DIR) + " --prefix " +
                       quoted(prefix),
                   &out),
               0)
         << out;
   }
 
-  // What `make uninstall` runs.
-  int uninstall(std::string* out) {
-    return run(std::string(HW_CMAKE) + " --build " + quoted(HW_BUILD_DIR) + " --target uninstall",
+  // What `make uninstall` runs, with DESTDIR set when a stage is given.
+  int uninstall(std::string* out, const fs::path& stage = {}) {
+    return run(destdir(stage) + HW_CMAKE + " --build " + quoted(HW_BUILD_DIR) +
+                   " --target uninstall",
                out);
   }
 
+  static std::string destdir(const fs::path& stage) {
+    return stage.empty() ? std::string("env -u DESTDIR ") : "env DESTDIR=" + quoted(stage) + " ";
+  }
+
   fs::path privateFolder() const { return prefix / "lib/huewright"; }
+  fs::path filesFolder() const { return prefix / "share/huewright"; }
 };
 
 TEST_F(PrivateInstall, TheRuntimeLibrariesLiveInTheProgramsFolderFoundByRunPath) {
@@ -146,7 +173,7 @@ TEST_F(PrivateInstall, TheRuntimeLibrariesLiveInTheProgramsFolderFoundByRunPath)
   EXPECT_EQ(inLib, std::set<std::string>{"huewright"});
 
   const fs::path program = privateFolder() / "huewright";
-  const fs::path regsvr = prefix / "bin/regsvr";
+  const fs::path regsvr = prefix / "bin/tessary-regsvr";
   const fs::path component = privateFolder() / "libtessaryxml.so";
   struct Case {
     fs::path binary;
@@ -170,6 +197,18 @@ TEST_F(PrivateInstall, TheRuntimeLibrariesLiveInTheProgramsFolderFoundByRunPath)
       EXPECT_EQ(fs::weakly_canonical(resolved(binary, library)),
                 fs::weakly_canonical(privateFolder() / library));
     }
+  // Qt's test library is the tests' alone.
+  EXPECT_EQ(resolved(program, "libQt6Test.so.6"), "<not needed>");
+  EXPECT_EQ(resolved(program, "libQt6Widgets.so.6").rfind("/", 0), 0u);
+
+  // The program's folder holds the program and the libraries; its files, the same on every
+  // architecture, are in share/huewright.
+  EXPECT_EQ(
+      contents(privateFolder()),
+      (std::set<std::string>{"huewright", "libcomrt.so", "libregistry.so", "libtessaryxml.so"}));
+  for (const char* file : {"HuewrightHelp/index.html", "Palettes/VisiBone2.pal",
+                           "Palettes/Websafe.pal", "interface.rgn", "roundbut.rgn"})
+    EXPECT_TRUE(fs::is_regular_file(filesFolder() / file)) << file;
 
   // The link users start, and the desktop's files.
   EXPECT_EQ(fs::read_symlink(prefix / "bin/huewright"), "../lib/huewright/huewright");
@@ -180,10 +219,19 @@ TEST_F(PrivateInstall, TheRuntimeLibrariesLiveInTheProgramsFolderFoundByRunPath)
   }
   EXPECT_TRUE(fs::is_regular_file(prefix / "share/applications/huewright.desktop"));
   // Sessions are the user's own, under the user's data folder: none beside the program.
-  EXPECT_FALSE(fs::exists(privateFolder() / "Sessions"));
+  EXPECT_FALSE(fs::exists(filesFolder() / "Sessions"));
   const fs::path metainfo = prefix / "share/metainfo/example.huewright.Huewright.metainfo.xml";
   std::string out;
   EXPECT_EQ(run("appstreamcli validate --no-net " + quoted(metainfo), &out), 0) << out;
+
+  // The manual pages, read by man as a user reads them, without a warning.
+  for (const char* page : {"huewright.1", "tessary-regsvr.1"}) {
+    SCOPED_TRACE(page);
+    const fs::path file = prefix / "share/man/man1" / page;
+    ASSERT_TRUE(fs::is_regular_file(file));
+    EXPECT_EQ(run("MANWIDTH=80 man --warnings -l " + quoted(file) + " >/dev/null", &out), 0);
+    EXPECT_EQ(out, "");
+  }
 }
 
 TEST_F(PrivateInstall, TheInstalledComponentIsRegisteredAndCreatedByClassId) {
@@ -267,25 +315,70 @@ TEST_F(PrivateInstall, UninstallUnregistersAndRemovesWhatTheInstallWrote) {
 TEST_F(PrivateInstall, UninstallKeepsTheUsersFilesAndOtherRegistrations) {
   install();
   {
-    std::ofstream(privateFolder() / "Palettes/Mine.pal") << "JASC-PAL\r\n0100\r\n0\r\n";
-    fs::create_directory(privateFolder() / "Sessions");
-    std::ofstream(privateFolder() / "Sessions/Evening.dat") << "<Settings/>";
+    std::ofstream(filesFolder() / "Palettes/Mine.pal") << "JASC-PAL\r\n0100\r\n0\r\n";
+    fs::create_directory(filesFolder() / "Sessions");
+    std::ofstream(filesFolder() / "Sessions/Evening.dat") << "<Settings/>";
   }
   std::string out;
-  ASSERT_EQ(run(quoted(prefix / "bin/regsvr") + " --system " + SAMPLE_SERVER_PATH, &out), 0) << out;
+  ASSERT_EQ(run(quoted(prefix / "bin/tessary-regsvr") + " --system " + SAMPLE_SERVER_PATH, &out), 0)
+      << out;
   ASSERT_EQ(uninstall(&out), 0) << out;
   EXPECT_EQ(contents(prefix),
-            (std::set<std::string>{"bin/", "lib/", "lib/huewright/", "lib/huewright/Palettes/",
-                                   "lib/huewright/Palettes/Mine.pal", "lib/huewright/Sessions/",
-                                   "lib/huewright/Sessions/Evening.dat", "share/", "var/",
-                                   "var/lib/", "var/lib/tessary/", "var/lib/tessary/registry.txt",
-                                   "var/lib/tessary/registry.txt.lock"}));
+            (std::set<std::string>{
+                "bin/", "lib/", "share/", "share/huewright/", "share/huewright/Palettes/",
+                "share/huewright/Palettes/Mine.pal", "share/huewright/Sessions/",
+                "share/huewright/Sessions/Evening.dat", "var/", "var/lib/", "var/lib/tessary/",
+                "var/lib/tessary/registry.txt", "var/lib/tessary/registry.txt.lock"}));
   EXPECT_FALSE(com::testing::registryKeyExists(HKEY_CLASSES_ROOT, kXmlClass));
   EXPECT_TRUE(com::testing::registryKeyExists(HKEY_CLASSES_ROOT, kSampleClass));
   com::ComPtr<tessaryxml::ITessaryXml> xml;
   EXPECT_EQ(CoCreateInstance(tessaryxml::CLSID_TessaryXml, nullptr, CLSCTX_INPROC_SERVER,
                              tessaryxml::IID_ITessaryXml, xml.putVoid()),
             REGDB_E_CLASSNOTREG);
+}
+
+// A staged install beside a live one, into the same prefix: the stage gets the files and
+// nothing is registered; its uninstall, with DESTDIR or without, removes the staged files
+// alone; a DESTDIR the last install did not go to removes nothing. The live install and
+// its registration stay byte for byte as they were throughout.
+TEST_F(PrivateInstall, AStagedInstallAndItsUninstallTouchOnlyTheStage) {
+  install();
+  const std::map<std::string, std::string> live = snapshot(prefix);
+  ASSERT_TRUE(live.count("lib/huewright/libtessaryxml.so"));
+  ASSERT_TRUE(live.count("var/lib/tessary/registry.txt"));
+  const fs::path stage = root / "stage", other = root / "other";
+  std::string out;
+
+  // The live install is not a stage's to remove.
+  EXPECT_NE(uninstall(&out, stage), 0) << out;
+  EXPECT_NE(out.find("nothing was removed"), std::string::npos) << out;
+  EXPECT_EQ(snapshot(prefix), live);
+
+  for (const bool destdirAgain : {true, false}) {
+    SCOPED_TRACE(destdirAgain ? "DESTDIR=stage make uninstall" : "make uninstall");
+    install(stage);
+    const fs::path staged = stage / prefix.relative_path();
+    std::map<std::string, std::string> expected = live;
+    expected.erase("var/lib/tessary/registry.txt");
+    expected.erase("var/lib/tessary/registry.txt.lock");
+    expected.erase("var/lib/tessary");
+    expected.erase("var/lib");
+    expected.erase("var");
+    EXPECT_EQ(snapshot(staged), expected) << "the stage holds the install, unregistered";
+    EXPECT_EQ(snapshot(prefix), live);
+
+    // Another folder given as the stage: refused, nothing removed.
+    fs::create_directories(other);
+    EXPECT_NE(uninstall(&out, other), 0) << out;
+    EXPECT_NE(out.find("nothing was removed"), std::string::npos) << out;
+    EXPECT_EQ(snapshot(staged), expected);
+
+    ASSERT_EQ(uninstall(&out, destdirAgain ? stage : fs::path()), 0) << out;
+    EXPECT_EQ(snapshot(staged),
+              (std::map<std::string, std::string>{{"bin", "/"}, {"lib", "/"}, {"share", "/"}}));
+    EXPECT_EQ(snapshot(prefix), live) << "the live install was changed";
+  }
+  EXPECT_TRUE(com::testing::registryKeyExists(HKEY_CLASSES_ROOT, kXmlClass));
 }
 
 // When the component cannot be unregistered (here the store refuses every

@@ -1,7 +1,9 @@
 # Undoes the last install from this build (the `uninstall` target):
 #
-#   cmake -DMANIFEST=<build>/install_manifest.txt -DCOMPONENT=lib/huewright/libtessaryxml.so
-#         -DREGSVR=bin/regsvr -DPRIVATE_DIR=lib/huewright -DSYSTEM_STORE=<file> -P uninstall.cmake
+#   cmake -DMANIFEST=<build>/install_manifest.txt -DSTAGE_RECORD=<build>/install_destdir.txt
+#         -DCOMPONENT=lib/huewright/libtessaryxml.so -DREGSVR=bin/tessary-regsvr
+#         -DPRIVATE_DIR=lib/huewright -DSYSTEM_STORE=<file> -DUNUSED_STORE=unused-store.sh
+#         -P uninstall.cmake
 #
 # The install's own list of what it wrote (the manifest) says what goes, so
 # nothing else under the prefix is touched: palettes and sessions a user kept
@@ -11,11 +13,43 @@
 # gone. Folders left empty go too, up to the prefix's own first-level folders
 # (bin, lib, share ...), which stay; a folder is only ever removed by rmdir,
 # which removes none that holds anything.
+#
+# The manifest names each file without the DESTDIR of a staged install; the
+# install wrote down the DESTDIR it went to (STAGE_RECORD), and the uninstall
+# works there and nowhere else: after a staged install it removes the staged
+# files alone, whether or not DESTDIR is given again, and refuses a DESTDIR
+# the last install did not go to, removing nothing.
 
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} is missing (no install from this build)")
 endif()
 file(STRINGS "${MANIFEST}" installed)
+
+# The DESTDIR of the last install, and the one asked for now, without closing slashes.
+set(stage "")
+if(EXISTS "${STAGE_RECORD}")
+  file(READ "${STAGE_RECORD}" stage)
+endif()
+set(asked "$ENV{DESTDIR}")
+foreach(var stage asked)
+  string(REGEX REPLACE "/+$" "" ${var} "${${var}}")
+endforeach()
+if(NOT asked STREQUAL "" AND NOT asked STREQUAL stage)
+  get_filename_component(realAsked "${asked}" REALPATH)
+  get_filename_component(realStage "${stage}" REALPATH)
+  if(stage STREQUAL "")
+    message(FATAL_ERROR "The last install went to its prefix itself, not into the stage "
+                        "${asked}: nothing was removed")
+  elseif(NOT realAsked STREQUAL realStage)
+    message(FATAL_ERROR "The last install was staged in ${stage}, not in ${asked}: "
+                        "nothing was removed")
+  endif()
+endif()
+set(staged "")
+foreach(path IN LISTS installed)
+  list(APPEND staged "${stage}${path}")
+endforeach()
+set(installed "${staged}")
 
 # The prefix the install went to (with DESTDIR before it), from where the
 # component was put.
@@ -39,7 +73,7 @@ endif()
 set(regsvr "${prefix}/${REGSVR}")
 
 # A staged install (DESTDIR) registered nothing, so there is nothing to undo.
-if("$ENV{DESTDIR}" STREQUAL "" AND EXISTS "${regsvr}" AND EXISTS "${component}")
+if(stage STREQUAL "" AND EXISTS "${regsvr}" AND EXISTS "${component}")
   execute_process(COMMAND "${regsvr}" -u --system "${component}" RESULT_VARIABLE rc
                   OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT rc EQUAL 0)
@@ -54,15 +88,12 @@ if("$ENV{DESTDIR}" STREQUAL "" AND EXISTS "${regsvr}" AND EXISTS "${component}")
   if(NOT "$ENV{TESSARY_REGISTRY_SYSTEM}" STREQUAL "")
     set(store "$ENV{TESSARY_REGISTRY_SYSTEM}")
   endif()
-  if(EXISTS "${store}")
-    file(READ "${store}" text)
-    string(REGEX REPLACE "\n[[#][^\n]*" "" values "\n${text}")
-    string(STRIP "${values}" values)
-    if(values STREQUAL "\"registered_dll\"=\"${component}\"")
-      file(REMOVE "${store}" "${store}.lock")
-      list(APPEND installed "${store}")
-      message(STATUS "Removed ${store}: it held no other registration")
-    endif()
+  execute_process(COMMAND sh -c ". \"$1\" && remove_unused_store \"$2\" \"$3\"" sh
+                          "${UNUSED_STORE}" "${store}" "${component}"
+                  OUTPUT_VARIABLE said OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT said STREQUAL "")
+    message(STATUS "${said}")
+    list(APPEND installed "${store}")
   endif()
 endif()
 
@@ -92,16 +123,20 @@ if(IS_DIRECTORY "${private}")
 endif()
 
 list(REMOVE_DUPLICATES folders)
+# A folder already gone (the store's, say) is passed on the way up.
+set(always ON)
 foreach(folder IN LISTS folders)
-  while(IS_DIRECTORY "${folder}")
+  while(always)
     get_filename_component(parent "${folder}" DIRECTORY)
     string(FIND "${parent}/" "${prefix}/" inside)
     if(NOT inside EQUAL 0 OR parent STREQUAL prefix)
       break()
     endif()
-    execute_process(COMMAND rmdir "${folder}" RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
-    if(NOT rc EQUAL 0)
-      break()
+    if(IS_DIRECTORY "${folder}")
+      execute_process(COMMAND rmdir "${folder}" RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+      if(NOT rc EQUAL 0)
+        break()
+      endif()
     endif()
     set(folder "${parent}")
   endwhile()

@@ -28,7 +28,15 @@ std::string AppPath() {
   }
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string(".") : exe.parent_path().string();
+  return ec ? std::string(".") : programFilesFolder(exe.parent_path().string());
+}
+
+std::string programFilesFolder(const std::string& programFolder) {
+  const std::string installed = "/" HW_INSTALL_DIR;
+  if (programFolder.size() < installed.size()) return programFolder;
+  const size_t prefix = programFolder.size() - installed.size();
+  if (programFolder.compare(prefix, installed.size(), installed) != 0) return programFolder;
+  return programFolder.substr(0, prefix) + "/" HW_DATA_DIR;
 }
 
 std::string xdgFolder(const char* variable, const char* fallback) {

@@ -12,6 +12,10 @@ namespace sys {
 // The program folder, without a closing separator. An install keeps only the
 // built-in files there and may be read-only.
 std::string AppPath();
+// The program folder of a program that lies in programFolder: the same folder in a build;
+// PREFIX/share/huewright for one installed in PREFIX/lib/huewright, whose files, the same
+// on every architecture, an install keeps apart from it.
+std::string programFilesFolder(const std::string& programFolder);
 
 // A base folder of the user's as the XDG base directories name them: the
 // variable's value when it is an absolute path (a relative one is ignored, as

@@ -1,4 +1,4 @@
-// regsvr [-u] [--system] path/to/library.so
+// tessary-regsvr [-u] [--system] path/to/library.so
 //
 // Registers (or with -u unregisters) an in-process server by calling its
 // DllRegisterServer (DllUnregisterServer). Classes go to the user's classes,
@@ -18,7 +18,7 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: regsvr [-u] [--system] path/to/library.so\n");
+  std::fprintf(stderr, "usage: tessary-regsvr [-u] [--system] path/to/library.so\n");
   return 1;
 }
 
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     const LONG overridden =
         rc == ERROR_SUCCESS ? RegOverridePredefKey(HKEY_CLASSES_ROOT, machineClasses) : rc;
     if (overridden != ERROR_SUCCESS) {
-      std::fprintf(stderr, "regsvr: cannot reach the machine's classes: %s\n",
+      std::fprintf(stderr, "tessary-regsvr: cannot reach the machine's classes: %s\n",
                    com::describeHresult(HRESULT_FROM_WIN32(overridden)).c_str());
       return 4;
     }
@@ -64,21 +64,22 @@ int main(int argc, char** argv) {
   void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) {
     const char* why = dlerror();
-    std::fprintf(stderr, "regsvr: cannot load %s: %s\n", path.c_str(), why ? why : "unknown error");
+    std::fprintf(stderr, "tessary-regsvr: cannot load %s: %s\n", path.c_str(),
+                 why ? why : "unknown error");
     return 2;
   }
   auto function = reinterpret_cast<HRESULT (*)()>(dlsym(library, entry));
   if (!function) {
-    std::fprintf(stderr, "regsvr: %s has no %s entry point\n", path.c_str(), entry);
+    std::fprintf(stderr, "tessary-regsvr: %s has no %s entry point\n", path.c_str(), entry);
     dlclose(library);
     return 3;
   }
   const HRESULT hr = function();
   int status = 0;
   if (SUCCEEDED(hr)) {
-    std::printf("regsvr: %s in %s succeeded.\n", entry, path.c_str());
+    std::printf("tessary-regsvr: %s in %s succeeded.\n", entry, path.c_str());
   } else {
-    std::fprintf(stderr, "regsvr: %s in %s failed: %s\n", entry, path.c_str(),
+    std::fprintf(stderr, "tessary-regsvr: %s in %s failed: %s\n", entry, path.c_str(),
                  com::describeHresult(hr).c_str());
     status = 4;
   }

@@ -22,6 +22,28 @@ TEST(Files, AppPathFollowsHuewrightHome) {
   EXPECT_FALSE(AppPath().empty());
 }
 
+// An install keeps the program in PREFIX/lib/huewright and its files in
+// PREFIX/share/huewright; a build, or a folder of another name, keeps them together.
+TEST(Files, AnInstalledProgramsFilesAreInTheSharedDataFolder) {
+  struct Case {
+    const char *programFolder, *files;
+  };
+  const Case cases[] = {
+      {"/usr/lib/huewright", "/usr/share/huewright"},
+      {"/opt/hw/lib/huewright", "/opt/hw/share/huewright"},
+      {"/lib/huewright", "/share/huewright"},
+      {"/home/me/src/build/release/bin", "/home/me/src/build/release/bin"},
+      {"/usr/lib/huewright2", "/usr/lib/huewright2"},
+      {"/usr/lib/x/huewright", "/usr/lib/x/huewright"},
+      {"lib/huewright", "lib/huewright"},
+      {"/", "/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.programFolder);
+    EXPECT_EQ(programFilesFolder(c.programFolder), c.files);
+  }
+}
+
 TEST(Files, PathsAreFoundWithoutRegardToCaseAndWithEitherSeparator) {
   TempHome home;
   std::filesystem::create_directories(home.dir / "Palettes");
