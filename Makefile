@@ -11,7 +11,7 @@ FUZZ_SECONDS      ?= 300
 WERROR  ?= ON
 CONFIG  := -DHW_WERROR=$(WERROR)
 
-.PHONY: all deps test run install uninstall bench build-release build-fuzz build-tsan fuzz tidy clean
+.PHONY: all deps test run install uninstall deb bench build-release build-fuzz build-tsan fuzz tidy clean
 
 all: build-release
 
@@ -20,11 +20,12 @@ deps:
 
 # Tests build under AddressSanitizer and UndefinedBehaviorSanitizer; the fuzz targets are
 # built first (clang, libFuzzer) so that ctest runs each one for a few seconds too, and so is
-# the component's thread test under ThreadSanitizer.
-test: deps build-fuzz build-tsan
+# the component's thread test under ThreadSanitizer, and the Debian packages, which a test
+# installs, runs and removes (as root).
+test: deps build-fuzz build-tsan deb
 	@cmake -S . -B $(BUILD)/test $(GEN) $(CONFIG) -DCMAKE_BUILD_TYPE=Debug -DHW_SANITIZE=ON \
 	  -DHW_FUZZ_RUN_DIR=$(abspath $(BUILD)/fuzz) -DHW_FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) \
-	  -DHW_TSAN_RUN_DIR=$(abspath $(BUILD)/tsan) >/dev/null
+	  -DHW_TSAN_RUN_DIR=$(abspath $(BUILD)/tsan) -DHW_DEB_DIR=$(abspath $(BUILD)/deb) >/dev/null
 	@cmake --build $(BUILD)/test -j $(JOBS)
 	@cd $(BUILD)/test && ctest --output-on-failure -j $(JOBS) --timeout 900
 
@@ -80,6 +81,11 @@ install: deps
 # staged install (DESTDIR=<stage> make install), the staged files alone.
 uninstall:
 	@cmake --build $(BUILD)/release --target uninstall
+
+# The Debian packages (huewright, huewright-data, tessaryxml and their debug symbols) in
+# $(BUILD)/deb, built by debhelper from a copy of the tree and checked by lintian.
+deb: deps
+	@HW_WERROR=$(WERROR) scripts/build-deb $(BUILD)/deb $(JOBS)
 
 # Benchmarks: optimised build with the peers of scripts/bench-packages; each prints its
 # figures, and a summary of every ratio against a peer closes the run.
