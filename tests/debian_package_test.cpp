@@ -24,6 +24,7 @@
 
 #include "platform/com/testing.h"
 #include "platform/registry/registry.h"
+#include "tests/package_owner.h"
 #include "tests/run_command.h"
 
 namespace {
@@ -209,9 +210,7 @@ TEST_F(DebianPackages, InstallRunAndPurgeLeaveNothingButTheUsersFiles) {
   for (const Where& f : files) {
     SCOPED_TRACE(f.path);
     EXPECT_TRUE(fs::is_regular_file(f.path));
-    std::string owner;
-    run(std::string("dpkg-query -S ") + f.path, &owner);
-    EXPECT_EQ(owner.substr(0, owner.find(':')), f.package);
+    EXPECT_EQ(package_owner::owner(f.path), f.package);
   }
   EXPECT_FALSE(fs::exists("/usr/var"));
   std::string libraries;

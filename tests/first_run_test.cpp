@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/package_owner.h"
 #include "tests/run_command.h"
 
 namespace {
@@ -230,12 +231,8 @@ std::string owner(const std::string& path) {
     names.push_back(path.substr(4));
   else
     names.push_back("/usr" + path);
-  for (const std::string& name : names) {
-    std::string out;
-    if (run("dpkg-query -S " + shellQuoted(name), &out) != 0) continue;
-    const std::string first = out.substr(0, out.find(": "));
-    return first.substr(0, first.find(':')); // without ":amd64"
-  }
+  for (const std::string& name : names)
+    if (std::string holder = package_owner::owner(name); !holder.empty()) return holder;
   return "";
 }
 
