@@ -1,6 +1,7 @@
 // Appending one byte at a time to StringBuffer and DataBuffer, against std::string and
 // std::vector. The time per byte at 100 MB against 25 MB shows whether growth is linear
-// (a ratio near 1); the ratio lines give our speed at 100 MB as a multiple of the peer's.
+// (a ratio near 1); the ratio lines give our speed at 100 MB as a multiple of the peer's,
+// medians of interleaved rounds.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,53 +15,47 @@ using namespace tessaryxml;
 namespace {
 
 constexpr size_t kMB = 1000 * 1000;
+constexpr int kRounds = 5;
 
-double stringBuffer(size_t n) {
-  return bench::bestSeconds(3, [n] {
-    StringBuffer sb;
-    for (size_t i = 0; i < n; ++i)
-      sb.appendChar(static_cast<char>(i));
-    bench::keep(sb.getSize());
-  });
+void stringBuffer(size_t n) {
+  StringBuffer sb;
+  for (size_t i = 0; i < n; ++i)
+    sb.appendChar(static_cast<char>(i));
+  bench::keep(sb.getSize());
 }
 
-double dataBuffer(size_t n) {
-  return bench::bestSeconds(3, [n] {
-    DataBuffer db;
-    for (size_t i = 0; i < n; ++i)
-      db.appendByte(static_cast<unsigned char>(i));
-    bench::keep(db.getSize());
-  });
+void dataBuffer(size_t n) {
+  DataBuffer db;
+  for (size_t i = 0; i < n; ++i)
+    db.appendByte(static_cast<unsigned char>(i));
+  bench::keep(db.getSize());
 }
 
-double stdString(size_t n) {
-  return bench::bestSeconds(3, [n] {
-    std::string s;
-    for (size_t i = 0; i < n; ++i)
-      s.push_back(static_cast<char>(i));
-    bench::keep(s.size());
-  });
+void stdString(size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; ++i)
+    s.push_back(static_cast<char>(i));
+  bench::keep(s.size());
 }
 
-double stdVector(size_t n) {
-  return bench::bestSeconds(3, [n] {
-    std::vector<unsigned char> v;
-    for (size_t i = 0; i < n; ++i)
-      v.push_back(static_cast<unsigned char>(i));
-    bench::keep(v.size());
-  });
+void stdVector(size_t n) {
+  std::vector<unsigned char> v;
+  for (size_t i = 0; i < n; ++i)
+    v.push_back(static_cast<unsigned char>(i));
+  bench::keep(v.size());
 }
 
-void report(const char* name, double (*ours)(size_t), const char* peerName, double (*peer)(size_t),
+void report(const char* name, void (*ours)(size_t), const char* peerName, void (*peer)(size_t),
             const char* work, const char* peerWork) {
-  const double small = ours(25 * kMB);
-  const double peerSmall = peer(25 * kMB);
-  const double large = ours(100 * kMB);
-  const double peerLarge = peer(100 * kMB);
+  const auto at = [](void (*fn)(size_t), size_t n) { return [fn, n] { fn(n); }; };
+  const std::vector<std::vector<double>> s = bench::interleaved(
+      kRounds, {at(ours, 25 * kMB), at(peer, 25 * kMB), at(ours, 100 * kMB), at(peer, 100 * kMB)});
+  const double small = bench::median(s[0]), peerSmall = bench::median(s[1]);
+  const double large = bench::median(s[2]), peerLarge = bench::median(s[3]);
   std::printf("%-13s 25 MB %7.3f s  100 MB %7.3f s  per-byte 100/25 MB %5.2f (%s %5.2f)\n", name,
               small, large, (large / 100) / (small / 25), peerName,
               (peerLarge / 100) / (peerSmall / 25));
-  bench::printRatio(work, peerWork, 1 / large, 1 / peerLarge);
+  bench::printRatio(work, peerWork, s[2], s[3]);
 }
 
 } // namespace

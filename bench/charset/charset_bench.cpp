@@ -1,6 +1,6 @@
 // Converts 10 MB of windows-1252 text to UTF-8 and back, and 10 MB of UTF-8 to UTF-16, through
 // the component's CharsetConvert and through glibc iconv in the same run, checks that both give
-// the same bytes, and prints the best time of each. Then, for pages the platform's converter
+// the same bytes, and prints the median time of each. Then, for pages the platform's converter
 // (platform/charset) serves through ICU (x-mac-cyrillic, x-mac-greek) and one it serves through
 // glibc (shift_jis), each way to and from UTF-8: that layer against iconv and ICU called
 // directly. Every side runs in interleaved rounds; each row ends with a ratio line, ours ÷ the
@@ -25,7 +25,7 @@ using tessaryxml::CharsetConvert;
 using tessaryxml::DataBuffer;
 
 constexpr size_t kSize = 10 * 1024 * 1024;
-constexpr int kRounds = 5;
+constexpr int kRounds = 9;
 
 // Western European prose: mostly ASCII, about one letter in twelve accented, some typographic
 // quotes and euro signs from the 0x80..0x9F range.
@@ -131,18 +131,21 @@ std::string_view utf8ToUtf16(const std::string& in) {
 
 using Side = std::function<std::string_view()>;
 
-// The best time of each side in milliseconds, over interleaved rounds. Each side's output
+// The CPU seconds of each side in every one of the interleaved rounds. Each side's output
 // lives in a buffer of its own that its next run reuses, so the views of the last round are
 // still good when outputs receives them.
-std::vector<double> bestMs(const std::vector<Side>& sides, std::vector<std::string_view>& outputs) {
+std::vector<std::vector<double>> rounds(const std::vector<Side>& sides,
+                                        std::vector<std::string_view>& outputs) {
   outputs.assign(sides.size(), {});
   std::vector<std::function<void()>> runs;
   for (size_t i = 0; i < sides.size(); ++i)
     runs.push_back([&, i] { outputs[i] = sides[i](); });
-  std::vector<double> best = bench::bestInterleaved(kRounds, runs);
-  for (double& seconds : best)
-    seconds *= 1000;
-  return best;
+  return bench::interleaved(kRounds, runs);
+}
+
+// The median of a side's rounds in milliseconds.
+double medianMs(const std::vector<double>& seconds) {
+  return bench::median(seconds) * 1000;
 }
 
 // Work names for the summary: "windows-1252 -> UTF-8" becomes "charset-windows-1252-to-utf-8".
@@ -162,11 +165,11 @@ std::string workName(const char* row) {
 
 bool compare(const char* name, const Side& ours, const Side& theirs) {
   std::vector<std::string_view> out;
-  const std::vector<double> ms = bestMs({ours, theirs}, out);
+  const std::vector<std::vector<double>> s = rounds({ours, theirs}, out);
   const bool same = out[0] == out[1];
-  std::printf("%-28s ours %8.2f ms   iconv %8.2f ms   %s\n", name, ms[0], ms[1],
+  std::printf("%-28s ours %8.2f ms   iconv %8.2f ms   %s\n", name, medianMs(s[0]), medianMs(s[1]),
               same ? "same output" : "OUTPUT DIFFERS");
-  bench::printRatio(workName(name), "iconv", 1 / ms[0], 1 / ms[1]);
+  bench::printRatio(workName(name), "iconv", s[0], s[1]);
   return same;
 }
 
@@ -221,16 +224,16 @@ bool compareThree(const char* name, const char* library, const Side& ours, const
   std::vector<Side> sides = {ours, icuDirect};
   if (iconvDirect) sides.push_back(iconvDirect);
   std::vector<std::string_view> out;
-  const std::vector<double> ms = bestMs(sides, out);
-  const double icuMs = ms[1];
-  const double iconvMs = iconvDirect ? ms[2] : 0;
+  const std::vector<std::vector<double>> s = rounds(sides, out);
+  const double oursMs = medianMs(s[0]), icuMs = medianMs(s[1]);
+  const double iconvMs = iconvDirect ? medianMs(s[2]) : 0;
   const bool same = out[0] == out[1] && (!iconvDirect || out[0] == out[2]);
   char iconvText[32] = "       -   ";
   if (iconvDirect) std::snprintf(iconvText, sizeof iconvText, "%8.2f ms", iconvMs);
-  std::printf("%-28s ours %8.2f ms   iconv %s   ICU %8.2f ms   %s\n", name, ms[0], iconvText, icuMs,
-              same ? "same output" : "OUTPUT DIFFERS");
-  const double called = std::string(library) == "ICU" ? icuMs : iconvMs;
-  bench::printRatio(workName(name), library, 1 / ms[0], 1 / called);
+  std::printf("%-28s ours %8.2f ms   iconv %s   ICU %8.2f ms   %s\n", name, oursMs, iconvText,
+              icuMs, same ? "same output" : "OUTPUT DIFFERS");
+  const bool icu = std::string(library) == "ICU";
+  bench::printRatio(workName(name), library, s[0], icu ? s[1] : s[2]);
   return same;
 }
 

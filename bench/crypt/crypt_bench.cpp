@@ -31,7 +31,7 @@ namespace {
 using namespace tessaryxml;
 
 constexpr size_t kSize = 64u << 20;
-constexpr int kRounds = 5;
+constexpr int kRounds = 9;
 const unsigned char kZeroIv[16] = {};
 
 std::string makeData() {
@@ -83,15 +83,15 @@ void fail(const std::string& what) {
 void compare(const std::string& work, const char* peer, size_t bytes,
              const std::function<void()>& oursEncrypt, const std::function<void()>& peerEncrypt,
              const std::function<void()>& oursDecrypt, const std::function<void()>& peerDecrypt) {
-  const std::vector<double> best =
-      bench::bestInterleaved(kRounds, {oursEncrypt, peerEncrypt, oursDecrypt, peerDecrypt});
+  const std::vector<std::vector<double>> rounds =
+      bench::interleaved(kRounds, {oursEncrypt, peerEncrypt, oursDecrypt, peerDecrypt});
   const char* ways[2] = {"encrypt", "decrypt"};
   for (int w = 0; w < 2; ++w) {
-    const double ours = mbPerSecond(bytes, best[2 * w]);
-    const double theirs = mbPerSecond(bytes, best[2 * w + 1]);
+    const double ours = mbPerSecond(bytes, bench::median(rounds[2 * w]));
+    const double theirs = mbPerSecond(bytes, bench::median(rounds[2 * w + 1]));
     const std::string name = work + "-" + ways[w];
     std::printf("%-28s ours %8.1f MB/s   %-10s %8.1f MB/s\n", name.c_str(), ours, peer, theirs);
-    bench::printRatio(name, peer, ours, theirs);
+    bench::printRatio(name, peer, rounds[2 * w], rounds[2 * w + 1]);
   }
 }
 
@@ -235,13 +235,14 @@ void benchBlowfish(const std::string& data) {
 void benchMd5(const std::string& data) {
   unsigned char ours[16], peer[16];
   unsigned int peerLength = 0;
-  const std::vector<double> best = bench::bestInterleaved(
+  const std::vector<std::vector<double>> rounds = bench::interleaved(
       kRounds, {[&] { md5Of(data.data(), kSize, ours); },
                 [&] { EVP_Digest(data.data(), kSize, peer, &peerLength, EVP_md5(), nullptr); }});
   if (std::memcmp(ours, peer, 16) != 0) fail("md5");
-  const double mine = mbPerSecond(kSize, best[0]), other = mbPerSecond(kSize, best[1]);
+  const double mine = mbPerSecond(kSize, bench::median(rounds[0]));
+  const double other = mbPerSecond(kSize, bench::median(rounds[1]));
   std::printf("%-28s ours %8.1f MB/s   %-10s %8.1f MB/s\n", "md5", mine, "libcrypto", other);
-  bench::printRatio("md5", "libcrypto", mine, other);
+  bench::printRatio("md5", "libcrypto", rounds[0], rounds[1]);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Parses and writes the same documents with our tree and, in the same run, with pugixml,
 // rapidxml, tinyxml2 and libxml2, and parses them with expat's SAX reader. Every library's
 // parse (building its tree and freeing it) and write (its tree into one growing buffer in
-// memory) run in interleaved rounds, best round counting, in MB of the document per second.
+// memory) run in interleaved rounds, in MB of the document per second at the median round.
 // Prints our speed as a ratio of each peer's, ratio lines against pugixml for the summary,
 // and the peak heap of each parse (the DOM and whatever the parser needed on the way),
 // measured in a fresh process per parser with the allocator's calls counted.
@@ -387,20 +387,21 @@ double peakMegabytes(size_t library, size_t input, bool quick,
   return mb;
 }
 
-// The best seconds of each run over interleaved rounds, and then over as many rounds more of
-// ours and pugixml's alone (libraries 0 and 1, the pair whose ratio the summary takes): a
-// big input gets few rounds of the slow peers, and a loaded machine needs more than those
-// for a steady ratio.
-std::vector<double> bestOfRounds(int rounds, const std::vector<std::function<void()>>& runs,
-                                 const std::vector<size_t>& library) {
-  std::vector<double> best = bench::bestInterleaved(rounds, runs);
+// The CPU seconds of each run in every interleaved round ([run][round]), and then as many
+// rounds more of ours and pugixml's alone (libraries 0 and 1, the pair whose ratio the
+// summary takes): a big input gets few rounds of the slow peers, and a loaded machine needs
+// more than those for a steady ratio.
+std::vector<std::vector<double>> roundsOf(int rounds,
+                                          const std::vector<std::function<void()>>& runs,
+                                          const std::vector<size_t>& library) {
+  std::vector<std::vector<double>> seconds = bench::interleaved(rounds, runs);
   if (library.size() >= 2 && library[0] == 0 && library[1] == 1) {
-    const std::vector<double> pair =
-        bench::bestInterleaved(std::max(rounds, 8), {runs[0], runs[1]});
-    best[0] = std::min(best[0], pair[0]);
-    best[1] = std::min(best[1], pair[1]);
+    const std::vector<std::vector<double>> pair =
+        bench::interleaved(std::max(rounds, 8), {runs[0], runs[1]});
+    for (int k = 0; k < 2; ++k)
+      seconds[k].insert(seconds[k].end(), pair[k].begin(), pair[k].end());
   }
-  return best;
+  return seconds;
 }
 
 struct Result {
@@ -506,14 +507,14 @@ int main(int argc, char** argv) {
         libs[l].destroy(docs[l]);
         docs[l] = nullptr;
       }
-    const std::vector<double> parseBest = bestOfRounds(rounds, parses, parsing);
+    const std::vector<std::vector<double>> parseRounds = roundsOf(rounds, parses, parsing);
     for (size_t k = 0; k < parsing.size(); ++k)
-      results[parsing[k]].parseMBs = mb / parseBest[k];
+      results[parsing[k]].parseMBs = mb / bench::median(parseRounds[k]);
     for (size_t k = 0; k < writing.size(); ++k)
       docs[writing[k]] = libs[writing[k]].parse(in.text);
-    const std::vector<double> writeBest = bestOfRounds(rounds, writes, writing);
+    const std::vector<std::vector<double>> writeRounds = roundsOf(rounds, writes, writing);
     for (size_t k = 0; k < writing.size(); ++k)
-      results[writing[k]].writeMBs = mb / writeBest[k];
+      results[writing[k]].writeMBs = mb / bench::median(writeRounds[k]);
 
     // Our tree and what our writer made of it, against pugixml's tree.
     if (docs[0] && docs[1]) {
@@ -551,10 +552,9 @@ int main(int argc, char** argv) {
                   parseRatio, write, writeRatio, peak);
     }
     if (results[0].ok && results[1].ok) {
-      bench::printRatio("xml-parse-" + in.name, "pugixml", results[0].parseMBs,
-                        results[1].parseMBs);
-      bench::printRatio("xml-write-" + in.name, "pugixml", results[0].writeMBs,
-                        results[1].writeMBs);
+      bench::printRatio("xml-parse-" + in.name, "pugixml", parseRounds[0], parseRounds[1]);
+      if (writing.size() >= 2 && writing[0] == 0 && writing[1] == 1)
+        bench::printRatio("xml-write-" + in.name, "pugixml", writeRounds[0], writeRounds[1]);
     }
   }
   xmlCleanupParser();

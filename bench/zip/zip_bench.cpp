@@ -1,12 +1,14 @@
 // Inflating the same raw deflate data (text and binary, 64 MB in all) with our inflater,
 // zlib and libdeflate; deflating through our pipeline and through zlib directly; CRC-32 by
-// ours, zlib's and libdeflate's from 4 KB to 64 MB. Every side runs in interleaved rounds
-// and its output is checked. Prints MB/s and ratio lines, ours ÷ peer throughput.
+// ours, zlib's and libdeflate's from 64 bytes to 64 MB. Every side runs in interleaved rounds
+// and its output is checked. Prints MB/s (medians of the rounds) and ratio lines, ours ÷ peer
+// throughput with the spread of the rounds.
 //
 //   bench_zip [--runs N] [--only ours] [inflate] [deflate] [crc]
 //
 // Names pick the groups to run (all by default); --runs sets how many timed runs each side
-// gets (rounds; best counts; by default 15 for inflate, 5 for CRC-32, at most 3 for deflate);
+// gets (rounds; the median counts; by default 15 for inflate, 7 for CRC-32, at most 3 for
+// deflate);
 // --only ours skips the peers, so that an instruction count under callgrind sees our code alone.
 #include <libdeflate.h>
 #include <zlib.h>
@@ -120,24 +122,21 @@ double mbps(size_t bytes, double seconds) {
 }
 
 std::string sizeLabel(size_t bytes) {
-  return bytes >= (1u << 20) ? std::to_string(bytes >> 20) + "mb"
-                             : std::to_string(bytes >> 10) + "kb";
+  return bytes >= (1u << 20)   ? std::to_string(bytes >> 20) + "mb"
+         : bytes >= (1u << 10) ? std::to_string(bytes >> 10) + "kb"
+                               : std::to_string(bytes) + "b";
 }
 
-// Our speed and the peer's, and the ratio line for the summary.
-void report(const char* what, size_t bytes, double ours, const char* peer, double theirs) {
+// Our speed and the peer's (medians of their rounds), and the ratio line for the summary.
+void report(const char* what, size_t bytes, const std::vector<double>& ours, const char* peer,
+            const std::vector<double>& theirs) {
   if (!options.peers) {
-    std::printf("%-34s ours %8.1f MB/s\n", what, mbps(bytes, ours));
+    std::printf("%-34s ours %8.1f MB/s\n", what, mbps(bytes, bench::median(ours)));
     return;
   }
-  std::printf("%-34s ours %8.1f MB/s   %-10s %8.1f MB/s\n", what, mbps(bytes, ours), peer,
-              mbps(bytes, theirs));
-  bench::printRatio(what, peer, mbps(bytes, ours), mbps(bytes, theirs));
-}
-
-// Times a peer only when peers are wanted.
-template <class Fn> double peerSeconds(int runs, Fn fn) {
-  return options.peers ? bench::bestSeconds(runs, fn) : 1.0;
+  std::printf("%-34s ours %8.1f MB/s   %-10s %8.1f MB/s\n", what, mbps(bytes, bench::median(ours)),
+              peer, mbps(bytes, bench::median(theirs)));
+  bench::printRatio(what, peer, ours, theirs);
 }
 
 // Rounds of a group: --runs when given, else the group's own number.
@@ -148,8 +147,8 @@ int rounds(int groupDefault) {
 // Each side decodes straight into a buffer made before the timed runs: ours into the room
 // its sink lends, the peers into the buffer they are given. Our inflater is made once and
 // started anew for each run (setSink), as the peers' decoders are made once. A text run
-// takes about 10 ms, so that the best of 5 rounds on a shared machine still varied by a fifth
-// from one run of the benchmark to the next, for both sides; the best of 15 holds within a
+// takes about 10 ms, so that 5 rounds on a shared machine still varied by a fifth from one
+// run of the benchmark to the next, for both sides; 15 hold within a
 // few percent.
 void benchInflate(const char* name, const Bytes& plain) {
   const Bytes packed = zlibDeflate(plain, 6);
@@ -185,7 +184,7 @@ void benchInflate(const char* name, const Bytes& plain) {
       bench::keep(ldSize);
     });
   }
-  const std::vector<double> best = bench::bestInterleaved(rounds(15), sides);
+  const std::vector<std::vector<double>> best = bench::interleaved(rounds(15), sides);
   libdeflate_free_decompressor(d);
   if (!ended || sink.used != plain.size() ||
       std::memcmp(sink.out.data(), plain.data(), plain.size()) != 0) {
@@ -198,7 +197,7 @@ void benchInflate(const char* name, const Bytes& plain) {
     std::exit(1);
   }
   const std::string label = std::string("inflate-") + name;
-  report(label.c_str(), plain.size(), best[0], "zlib", options.peers ? best[1] : 1);
+  report(label.c_str(), plain.size(), best[0], "zlib", options.peers ? best[1] : best[0]);
   if (options.peers) report(label.c_str(), plain.size(), best[0], "libdeflate", best[2]);
 }
 
@@ -218,18 +217,19 @@ void benchDeflate(const char* name, const Bytes& plain) {
     ours.takeFrom(out);
   }};
   if (options.peers) sides.push_back([&] { theirs = zlibDeflate(plain, 6); });
-  const std::vector<double> best = bench::bestInterleaved(runs, sides);
+  const std::vector<std::vector<double>> best = bench::interleaved(runs, sides);
   if (options.peers && (ours.getSize() != theirs.size() ||
                         std::memcmp(ours.data(), theirs.data(), theirs.size()) != 0)) {
     std::printf("deflate %s: ours and zlib's output differ\n", name);
     std::exit(1);
   }
   const std::string label = std::string("deflate-level6-") + name;
-  report(label.c_str(), plain.size(), best[0], "zlib", options.peers ? best[1] : 1);
+  report(label.c_str(), plain.size(), best[0], "zlib", options.peers ? best[1] : best[0]);
 }
 
-// At every size from 4 KB to 64 MB, against zlib's and libdeflate's, interleaved: the
-// same bytes run many times over at the small sizes, so each round takes a similar time.
+// At every size from 64 bytes to 64 MB, against zlib's and libdeflate's, interleaved: the
+// same bytes run many times over at the small sizes, so each round takes a similar time. Ours
+// is called as the component calls it, a register begun, updated and read for each run.
 void benchCrc(const Bytes& data) {
   for (const size_t size : {size_t(4) << 10, size_t(64) << 10, size_t(1) << 20, data.size()}) {
     const size_t repeats = data.size() / size;
@@ -240,8 +240,8 @@ void benchCrc(const Bytes& data) {
           once();
       };
     };
-    const std::vector<double> best = bench::bestInterleaved(
-        rounds(5), {run([&] {
+    const std::vector<std::vector<double>> s = bench::interleaved(
+        rounds(7), {run([&] {
                       ZipCRC crc;
                       crc.begin();
                       crc.update(data.data(), size);
@@ -257,8 +257,7 @@ void benchCrc(const Bytes& data) {
                       bench::keep(ldCrc);
                     }),
                     run([&] {
-                      // The path every processor has, which the folding path replaces
-                      // where it can.
+                      // The path of processors without carry-less multiplication.
                       tables = ~ZipCRC::updateByTables(0xFFFFFFFFu, data.data(), size);
                       bench::keep(tables);
                     })});
@@ -268,9 +267,9 @@ void benchCrc(const Bytes& data) {
     }
     const size_t bytes = repeats * size;
     const std::string label = "crc-32-" + sizeLabel(size);
-    report(label.c_str(), bytes, best[0], "zlib", best[1]);
-    report(label.c_str(), bytes, best[0], "libdeflate", best[2]);
-    report((label + "-by-tables").c_str(), bytes, best[3], "zlib", best[1]);
+    report(label.c_str(), bytes, s[0], "zlib", s[1]);
+    report(label.c_str(), bytes, s[0], "libdeflate", s[2]);
+    report((label + "-by-tables").c_str(), bytes, s[3], "zlib", s[1]);
   }
 }
 
