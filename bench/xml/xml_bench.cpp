@@ -553,7 +553,12 @@ int main(int argc, char** argv) {
     }
     if (results[0].ok && results[1].ok) {
       bench::printRatio("xml-parse-" + in.name, "pugixml", parseRounds[0], parseRounds[1]);
-      if (writing.size() >= 2 && writing[0] == 0 && writing[1] == 1)
+      // Our writer puts the instructions where our reader keeps them, in the prolog before
+      // the root, and pugixml puts them inside it: the two write different documents, so
+      // their speeds make no ratio.
+      if (in.name == "instructions")
+        std::printf("%s: the writes differ in what they write; no ratio\n", in.name.c_str());
+      else if (writing.size() >= 2 && writing[0] == 0 && writing[1] == 1)
         bench::printRatio("xml-write-" + in.name, "pugixml", writeRounds[0], writeRounds[1]);
     }
   }
