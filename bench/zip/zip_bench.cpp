@@ -231,7 +231,8 @@ void benchDeflate(const char* name, const Bytes& plain) {
 // same bytes run many times over at the small sizes, so each round takes a similar time. Ours
 // is called as the component calls it, a register begun, updated and read for each run.
 void benchCrc(const Bytes& data) {
-  for (const size_t size : {size_t(4) << 10, size_t(64) << 10, size_t(1) << 20, data.size()}) {
+  for (const size_t size : {size_t(64), size_t(256), size_t(1) << 10, size_t(4) << 10,
+                            size_t(64) << 10, size_t(1) << 20, data.size()}) {
     const size_t repeats = data.size() / size;
     uint32_t ours = 0, zlibCrc = 0, ldCrc = 0, tables = 0;
     const auto run = [&](auto once) {
