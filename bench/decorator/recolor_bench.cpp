@@ -1,14 +1,15 @@
 // One recolour of a facet as the decorator does it on every drop, menu choice
 // and undo: the working copy's colour table taken back from the source
 // (CopyPalette), recoloured (Colorize) and the picture drawn onto the facet's
-// 32-bit drawing (PaintPicture). The peer makes the same picture with Qt: an
-// indexed QImage given the same recoloured table and drawn with QPainter onto
-// a 32-bit image. Both run in interleaved rounds; the pixels of the two
-// drawings are compared after the last recolour.
+// 32-bit drawing (PaintPicture). The peer does the least that makes the same
+// picture: the same 256 colours recoloured into a table, and every pixel of
+// the 8-bit picture looked up in it into a 32-bit image. Both run in
+// interleaved rounds (the median counts); the pixels of the two drawings are
+// compared after the last recolour.
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 #include <cstdio>
+#include <vector>
 
 #include "bench/bench_timer.h"
 #include "huewright/core/program_state.h"
@@ -19,7 +20,7 @@ namespace {
 
 using namespace huewright;
 
-constexpr int kW = 298, kH = 224, kRecolours = 200, kRuns = 5;
+constexpr int kW = 298, kH = 224, kRecolours = 200, kRuns = 9;
 
 // A facet picture: shading across and down, 256 grey-brown shades.
 QImage facetImage() {
@@ -76,11 +77,13 @@ int main(int argc, char** argv) {
   gdi::SelectObject(targetDC, target);
   decoratorState.colorizeBrightnessFactor = 1.35;
 
-  QImage qtTarget(kW, kH, QImage::Format_RGB32);
-  QImage working = source;
+  // The peer's picture: the 8-bit rows as the bitmap holds them, bottom row first.
+  const int stride = (kW + 3) & ~3;
+  std::vector<uint8_t> pixels(static_cast<size_t>(stride) * kH);
+  std::copy_n(static_cast<const uint8_t*>(bits), pixels.size(), pixels.begin());
+  std::vector<uint32_t> peerTarget(static_cast<size_t>(kW) * kH);
   const QList<QRgb> sourceTable = source.colorTable();
-  QList<QRgb> table = sourceTable;
-  const std::vector<double> best = bench::bestInterleaved(
+  const std::vector<std::vector<double>> rounds = bench::interleaved(
       kRuns,
       {[&] {
          for (int n = 0; n < kRecolours; ++n) {
@@ -93,39 +96,42 @@ int main(int argc, char** argv) {
          }
        },
        [&] {
-         // The peer at its best: the source table and the working table made once, one
-         // painter open on the target for the whole round.
-         QPainter p(&qtTarget);
+         uint32_t table[256];
          for (int n = 0; n < kRecolours; ++n) {
            const HSBLong hsb = cc.RGBToHSB(colourOf(n));
            const int16_t k = colorizeShift(static_cast<int16_t>(cc.Brightness(hsb) - 75), 1.35);
-           for (qsizetype i = 0; i < sourceTable.size(); ++i) {
+           for (int i = 0; i < 256; ++i) {
              const QRgb c = sourceTable[i];
              const gdi::RGBQUAD q = colorizeEntry(
                  cc, gdi::RGBQUAD{uint8_t(qBlue(c)), uint8_t(qGreen(c)), uint8_t(qRed(c)), 0},
                  static_cast<int16_t>(cc.Hue(hsb)), static_cast<int16_t>(cc.Saturation(hsb)), k);
              table[i] = qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
            }
-           working.setColorTable(table);
-           p.drawImage(0, 0, working);
+           for (int y = 0; y < kH; ++y) {
+             const uint8_t* row = pixels.data() + static_cast<size_t>(kH - 1 - y) * stride;
+             uint32_t* out = peerTarget.data() + static_cast<size_t>(y) * kW;
+             for (int x = 0; x < kW; ++x)
+               out[x] = table[row[x]];
+           }
+           bench::keep(peerTarget[0]);
          }
        }});
 
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) {
       const gdi::COLORREF ours = gdi::GetPixel(targetDC, x, y);
-      const QRgb peer = qtTarget.pixel(x, y);
+      const QRgb peer = peerTarget[static_cast<size_t>(y) * kW + x];
       if (int(ours & 0xFF) != qRed(peer) || int((ours >> 8) & 0xFF) != qGreen(peer) ||
           int((ours >> 16) & 0xFF) != qBlue(peer)) {
-        std::printf("recolour: pixel %d,%d differs from Qt's\n", x, y);
+        std::printf("recolour: pixel %d,%d differs from the table lookup's\n", x, y);
         return 1;
       }
     }
 
-  const double ours = best[0] / kRecolours * 1e6, peer = best[1] / kRecolours * 1e6;
-  std::printf("recolour of a %dx%d facet: ours %.1f us, Qt indexed image %.1f us\n", kW, kH, ours,
-              peer);
-  bench::printRatio("facet-recolour", "qt-indexed-image", 1 / ours, 1 / peer);
-  bench::keep(qtTarget);
+  const double ours = bench::median(rounds[0]) / kRecolours * 1e6;
+  const double peer = bench::median(rounds[1]) / kRecolours * 1e6;
+  std::printf("recolour of a %dx%d facet: ours %.1f us, 256-entry table lookup %.1f us\n", kW, kH,
+              ours, peer);
+  bench::printRatio("facet-recolour", "table-lookup", rounds[0], rounds[1]);
   return 0;
 }
