@@ -76,12 +76,18 @@ constexpr size_t maxUtf8BytesForUtf16(size_t utf16Bytes) {
 }
 
 // Writes the UTF-16LE form of n bytes of UTF-8 at out, which has room for
-// maxUtf16BytesForUtf8(n) bytes; returns the bytes written.
+// maxUtf16BytesForUtf8(n) bytes (or exactly utf16BytesForUtf8(in, n)); returns the bytes
+// written.
 size_t utf8ToUtf16le(const char* in, size_t n, char* out);
 
 // Writes the UTF-8 form of n bytes of UTF-16LE (an odd last byte is ignored) at out, which has
-// room for maxUtf8BytesForUtf16(n) bytes; returns the bytes written.
+// room for maxUtf8BytesForUtf16(n) bytes (or exactly utf8BytesForUtf16le(in, n)); returns the
+// bytes written.
 size_t utf16leToUtf8(const char* in, size_t n, char* out);
+
+// The exact sizes those two write, for an output made to measure.
+size_t utf16BytesForUtf8(const char* in, size_t n);
+size_t utf8BytesForUtf16le(const char* in, size_t n);
 
 // The same, appending to a string.
 void appendUtf8AsUtf16le(const char* in, size_t n, std::string& out);

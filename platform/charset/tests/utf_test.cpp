@@ -19,6 +19,74 @@ std::u16string decode(const std::string& utf8) {
   return units;
 }
 
+// The conversions one character at a time, as the codec's rules say, without its fast paths.
+std::u16string referenceDecode(const std::string& utf8) {
+  std::u16string units;
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const unsigned char* const end = p + utf8.size();
+  while (p < end) {
+    uint32_t cp = *p;
+    if (cp < 0x80) {
+      ++p;
+    } else {
+      p += decodeUtf8Sequence(p, end, cp);
+    }
+    if (cp >= 0x10000) {
+      units.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      units.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    } else {
+      units.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return units;
+}
+
+std::string referenceEncode(const std::u16string& units) {
+  std::string out;
+  for (size_t i = 0; i < units.size(); ++i) {
+    uint32_t cp = units[i];
+    if (cp >= 0xD800 && cp <= 0xDFFF) {
+      if (cp <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (units[++i] - 0xDC00);
+      else
+        cp = kReplacementCharacter;
+    }
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string bytesOf(const std::u16string& units) {
+  std::string bytes;
+  for (char16_t u : units) {
+    bytes.push_back(static_cast<char>(u & 0xFF));
+    bytes.push_back(static_cast<char>(u >> 8));
+  }
+  return bytes;
+}
+
+std::u16string unitsOf(const std::vector<char>& bytes) {
+  std::u16string units(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < units.size(); ++i)
+    units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                     static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+  return units;
+}
+
 std::string encode(const std::u16string& units) {
   std::string bytes;
   for (char16_t u : units) {
@@ -130,6 +198,48 @@ TEST(Utf8Utf16, OutputsStayWithinTheStatedBounds) {
     ASSERT_LE(written16, out16.size());
     std::vector<char> out8(maxUtf8BytesForUtf16(written16));
     ASSERT_LE(utf16leToUtf8(out16.data(), written16, out8.data()), out8.size());
+  }
+}
+
+// Random texts with runs of ASCII of every length around the sixteen-wide steps, broken by
+// characters of every UTF-8 length, ill-formed bytes and (in UTF-16) surrogates paired and
+// unpaired, at every position and at both ends. Each direction must give what one character
+// at a time gives, and the counts must be its exact size: the outputs are made to measure, so
+// AddressSanitizer sees a write past them.
+TEST(Utf8Utf16, FastPathsMatchCharacterByCharacterAtEveryLength) {
+  std::mt19937 random(11);
+  const std::vector<std::string> pieces8 = {
+      "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x80", "\xC3",
+      "\xE2\x82", "\xF0\x9F\x98", "\xED\xA0\x80",     "\xFF", "\0"};
+  const std::vector<std::u16string> pieces16 = {u"\u00E9", u"\u20AC", u"\U0001F600",
+                                                u"\xD800", u"\xDC00", u"\xDBFF\xDBFF",
+                                                u"\u07FF", u"\u0800", u"\0"};
+  for (int round = 0; round < 3000; ++round) {
+    std::string utf8;
+    std::u16string utf16;
+    const int parts = static_cast<int>(random() % 6);
+    for (int k = 0; k <= parts; ++k) {
+      const size_t run = random() % 40;
+      for (size_t i = 0; i < run; ++i) {
+        const char c = static_cast<char>('a' + random() % 26);
+        utf8 += c;
+        utf16 += static_cast<char16_t>(c);
+      }
+      if (k < parts) {
+        utf8 += pieces8[random() % pieces8.size()];
+        utf16 += pieces16[random() % pieces16.size()];
+      }
+    }
+    SCOPED_TRACE(round);
+
+    std::vector<char> out16(utf16BytesForUtf8(utf8.data(), utf8.size()));
+    ASSERT_EQ(utf8ToUtf16le(utf8.data(), utf8.size(), out16.data()), out16.size());
+    EXPECT_EQ(unitsOf(out16), referenceDecode(utf8));
+
+    const std::string in16 = bytesOf(utf16);
+    std::vector<char> out8(utf8BytesForUtf16le(in16.data(), in16.size()));
+    ASSERT_EQ(utf16leToUtf8(in16.data(), in16.size(), out8.data()), out8.size());
+    EXPECT_EQ(std::string(out8.begin(), out8.end()), referenceEncode(utf16));
   }
 }
 
