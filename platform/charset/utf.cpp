@@ -70,6 +70,40 @@ inline size_t asciiUnits(const unsigned char* p, size_t units) {
   return i;
 }
 
+// Of the next sixteen bytes (there are at least sixteen), how many lead in ASCII (16: all).
+inline size_t asciiPrefix16(const unsigned char* p) {
+#if defined(__SSE2__)
+  const unsigned mask = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+  return mask ? static_cast<size_t>(__builtin_ctz(mask)) : 16;
+#else
+  size_t n = 0;
+  while (n < 16 && p[n] < 0x80)
+    ++n;
+  return n;
+#endif
+}
+
+// Of the next sixteen units (there are at least sixteen), how many lead below 0x80.
+inline size_t asciiUnitPrefix16(const unsigned char* p) {
+#if defined(__SSE2__)
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  // One byte of the pack per unit: 0xFF where the unit is ASCII.
+  const __m128i ascii = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(a, high), zero),
+                                        _mm_cmpeq_epi16(_mm_and_si128(b, high), zero));
+  const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(ascii)) & 0xFFFF;
+  return other ? static_cast<size_t>(__builtin_ctz(other)) : 16;
+#else
+  size_t n = 0;
+  while (n < 16 && unitAt(p + 2 * n) < 0x80)
+    ++n;
+  return n;
+#endif
+}
+
 // Widens n ASCII bytes (a multiple of 16) to units.
 inline void widenAscii(const unsigned char* p, size_t n, char* out) {
 #if defined(__SSE2__)
@@ -134,12 +168,22 @@ size_t utf8ToUtf16le(const char* in, size_t n, char* out) {
     widenAscii(p, ascii, out);
     p += ascii;
     out += 2 * ascii;
-    // Then character by character up to the next run of sixteen ASCII bytes.
-    for (int k = 0; k < 16 && p < end; ++k) {
-      if (*p < 0x80) {
+    if (p == end) break;
+    // The ASCII before the next other character: widened sixteen at a time into a block on
+    // the stack, of which only those bytes' units are written (the output may end there).
+    if (end - p >= 16) {
+      const size_t prefix = asciiPrefix16(p);
+      char units[32];
+      widenAscii(p, 16, units);
+      std::memcpy(out, units, 2 * prefix);
+      p += prefix;
+      out += 2 * prefix;
+    } else {
+      while (p < end && *p < 0x80)
         putUnit(out, *p++);
-        continue;
-      }
+    }
+    // Then the characters that are not ASCII, one by one.
+    while (p < end && *p >= 0x80) {
       uint32_t cp;
       p += decodeUtf8Sequence(p, end, cp);
       if (cp >= 0x10000) {
@@ -162,12 +206,16 @@ size_t utf16BytesForUtf8(const char* in, size_t n) {
     const size_t ascii = asciiBytes(p, end);
     p += ascii;
     bytes += 2 * ascii;
-    for (int k = 0; k < 16 && p < end; ++k) {
-      if (*p < 0x80) {
-        ++p;
+    if (p == end) break;
+    if (end - p >= 16) {
+      const size_t prefix = asciiPrefix16(p);
+      p += prefix;
+      bytes += 2 * prefix;
+    } else {
+      for (; p < end && *p < 0x80; ++p)
         bytes += 2;
-        continue;
-      }
+    }
+    while (p < end && *p >= 0x80) {
       uint32_t cp;
       p += decodeUtf8Sequence(p, end, cp);
       bytes += cp >= 0x10000 ? 4 : 2;
@@ -186,13 +234,25 @@ size_t utf16leToUtf8(const char* in, size_t n, char* out) {
     narrowAscii(p + 2 * i, ascii, out);
     i += ascii;
     out += ascii;
-    for (int k = 0; k < 16 && i < units; ++k, ++i) {
+    if (i == units) break;
+    // The ASCII before the next other unit: narrowed sixteen at a time into a block on the
+    // stack, of which only those units' bytes are written (the output may end there).
+    if (units - i >= 16) {
+      const size_t prefix = asciiUnitPrefix16(p + 2 * i);
+      char bytes[16];
+      narrowAscii(p + 2 * i, 16, bytes);
+      std::memcpy(out, bytes, prefix);
+      i += prefix;
+      out += prefix;
+    } else {
+      for (; i < units && unitAt(p + 2 * i) < 0x80; ++i)
+        *out++ = static_cast<char>(p[2 * i]);
+    }
+    // Then the units that are not ASCII, one character at a time.
+    while (i < units && unitAt(p + 2 * i) >= 0x80) {
       uint32_t cp;
       bool pair;
       switch (utf8LengthOfUnit(p, i, units, unitAt(p + 2 * i), cp, pair)) {
-      case 1:
-        *out++ = static_cast<char>(cp);
-        break;
       case 2:
         *out++ = static_cast<char>(0xC0 | (cp >> 6));
         *out++ = static_cast<char>(0x80 | (cp & 0x3F));
@@ -209,7 +269,7 @@ size_t utf16leToUtf8(const char* in, size_t n, char* out) {
         *out++ = static_cast<char>(0x80 | (cp & 0x3F));
         break;
       }
-      if (pair) ++i;
+      i += pair ? 2 : 1;
     }
   }
   return static_cast<size_t>(out - start);
@@ -222,6 +282,21 @@ size_t utf8BytesForUtf16le(const char* in, size_t n) {
   size_t i = 0;
   while (i < units) {
     // Eight units at a time while none is a surrogate: each is one, two or three bytes.
+#if defined(__SSE2__)
+    const __m128i below80 = _mm_set1_epi16(0x7F), below800 = _mm_set1_epi16(0x7FF);
+    const __m128i surrogateBits = _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    const __m128i zero = _mm_setzero_si128();
+    for (; units - i >= 8; i += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * i));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, surrogateBits), surrogate))) break;
+      // Two mask bits per unit that stays below each bound.
+      const int ascii = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, below80), zero));
+      const int two = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, below800), zero));
+      bytes += 8 + (16 - __builtin_popcount(static_cast<unsigned>(ascii))) / 2 +
+               (16 - __builtin_popcount(static_cast<unsigned>(two))) / 2;
+    }
+#else
     for (; units - i >= 8; i += 8) {
       uint64_t a, b;
       std::memcpy(&a, p + 2 * i, 8);
@@ -237,6 +312,7 @@ size_t utf8BytesForUtf16le(const char* in, size_t n) {
       if (surrogate) break;
       bytes += block;
     }
+#endif
     for (int k = 0; k < 8 && i < units; ++k, ++i) {
       uint32_t cp;
       bool pair;
