@@ -93,6 +93,14 @@ void DataBuffer::takeFrom(DataBuffer& other) {
   other.borrowed_ = false;
 }
 
+unsigned char* DataBuffer::detachBlock() {
+  if (borrowed_ || !data_) return nullptr;
+  unsigned char* block = data_;
+  data_ = nullptr;
+  length_ = capacity_ = 0;
+  return block;
+}
+
 bool DataBuffer::setData(const void* bytes, uint32_t n) {
   unsigned char* copy = nullptr;
   if (n > 0) {

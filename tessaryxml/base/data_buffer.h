@@ -37,6 +37,9 @@ public:
   void borrow(const void* bytes, uint32_t n);
   // Takes ownership of a block from the C allocator.
   void adopt(void* block, uint32_t n);
+  // Hands the owned block (from the C allocator, getSize() bytes in use) to the caller and
+  // leaves the buffer empty; null, with the buffer unchanged, when it borrows or holds none.
+  unsigned char* detachBlock();
   // Moves the other's block, length, capacity and borrowed flag into this one.
   void takeFrom(DataBuffer& other);
   // An owned copy of exactly n bytes.

@@ -2,6 +2,7 @@
 // attributes, the declaration), exchange nodes between objects, load and save documents,
 // sort children, step through records and read the object's log.
 
+#include "platform/com/bstr.h"
 #include "tessaryxml/base/file_sys.h"
 #include "tessaryxml/base/progress_monitor.h"
 #include "tessaryxml/charset/charset_utf8_cache.h"
@@ -318,11 +319,11 @@ HRESULT CTessaryXml::LoadXml(BSTR xmlData, LONG* success) {
   *success = 0;
   return f.run(
       [&] {
-        DataBuffer bytes;
-        converter().bstrToUtf8Data(xmlData, bytes);
+        // The text's UTF-8 form is made once, straight into the reader's own copy.
         ProgressMonitor progress(kParseEventId, 0, this, kPercentTotal);
         ParsedTree parsed;
-        parseUtf8Data(bytes, &progress, &logger_, parsed.out());
+        parseUtf16leText(reinterpret_cast<const char*>(xmlData), size_t{SysStringLen(xmlData)} * 2,
+                         &progress, &logger_, parsed.out());
         if (!parsed.get()) return f.fail(kParseFailed);
         replaceTree(parsed.release());
         // The tree holds UTF-8 now, whatever the text declared.

@@ -10,6 +10,7 @@
 
 #include "tessaryxml/xml/parse_engine.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <strings.h>
@@ -924,6 +925,14 @@ ParseEngine::ParseEngine(const void* bytes, size_t count) {
   region_ = TreeRegion::create(static_cast<const char*>(bytes), length_);
   TreeRegion::addUser(region_);
   text_ = region_->text();
+  pos_ = text_;
+}
+
+ParseEngine::ParseEngine(TreeRegion* region, size_t start) : region_(region) {
+  TreeRegion::addUser(region_);
+  start = std::min(start, region_->size());
+  text_ = region_->text() + start;
+  length_ = region_->size() - start;
   pos_ = text_;
 }
 

@@ -20,6 +20,9 @@ class ParseEngine {
 public:
   ParseEngine(const void* bytes, size_t count);
   explicit ParseEngine(const StringBuffer& text);
+  // The text of a region made for it (TreeRegion::createForText, adoptText) from its byte
+  // start on; the engine holds the region as a copy it made.
+  ParseEngine(TreeRegion* region, size_t start);
   ParseEngine(const ParseEngine&) = delete;
   ParseEngine& operator=(const ParseEngine&) = delete;
   virtual ~ParseEngine();

@@ -57,23 +57,57 @@ struct TreeRegion::Page {
   char* bytes() { return reinterpret_cast<char*>(this + 1); }
 };
 
-TreeRegion* TreeRegion::create(const char* bytes, size_t count) {
-  if (count > SIZE_MAX - sizeof(TreeRegion) - kTextPadding) throw std::bad_alloc();
+TreeRegion* TreeRegion::withText(void* memory, char* text, size_t count) {
   ThreadHeap::RegionIds& ids = ThreadHeap::current().regions;
+  auto* region = new (memory) TreeRegion;
+  region->id_ = takeId(ids, region);
+  region->size_ = count;
+  region->text_ = text;
+  std::memset(text + count, 0, kTextPadding);
+  ++ids.live;
+  return region;
+}
+
+TreeRegion* TreeRegion::createForText(size_t count) {
+  if (count > SIZE_MAX - sizeof(TreeRegion) - kTextPadding) throw std::bad_alloc();
   void* memory = std::malloc(sizeof(TreeRegion) + count + kTextPadding);
   if (!memory) throw std::bad_alloc();
-  auto* region = new (memory) TreeRegion;
   try {
-    region->id_ = takeId(ids, region);
+    return withText(memory, static_cast<char*>(memory) + sizeof(TreeRegion), count);
   } catch (...) {
     std::free(memory);
     throw;
   }
-  region->size_ = count;
+}
+
+TreeRegion* TreeRegion::create(const char* bytes, size_t count) {
+  TreeRegion* region = createForText(count);
   if (count) std::memcpy(region->text(), bytes, count);
-  std::memset(region->text() + count, 0, kTextPadding);
-  ++ids.live;
   return region;
+}
+
+TreeRegion* TreeRegion::adoptText(void* block, size_t count) {
+  // Growing a large block by its padding moves no bytes: the allocator maps it anew.
+  void* text =
+      count <= SIZE_MAX - kTextPadding ? std::realloc(block, count + kTextPadding) : nullptr;
+  if (!text) {
+    std::free(block);
+    throw std::bad_alloc();
+  }
+  void* memory = std::malloc(sizeof(TreeRegion));
+  if (!memory) {
+    std::free(text);
+    throw std::bad_alloc();
+  }
+  try {
+    TreeRegion* region = withText(memory, static_cast<char*>(text), count);
+    region->ownBlock_ = true;
+    return region;
+  } catch (...) {
+    std::free(memory);
+    std::free(text);
+    throw;
+  }
 }
 
 void TreeRegion::destroy(TreeRegion* region) noexcept {
@@ -96,6 +130,7 @@ void TreeRegion::destroy(TreeRegion* region) noexcept {
   ThreadHeap::RegionIds& ids = ThreadHeap::currentIfAny()->regions;
   --ids.live;
   giveId(ids, region->id_);
+  if (region->ownBlock_) std::free(region->text_);
   region->~TreeRegion();
   std::free(region);
 }

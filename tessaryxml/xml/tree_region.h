@@ -30,6 +30,12 @@ public:
 
   // A region holding a copy of the bytes, with no users yet.
   static TreeRegion* create(const char* bytes, size_t count);
+  // A region whose count bytes of text the caller writes (text()) before reading it.
+  static TreeRegion* createForText(size_t count);
+  // A region whose text is the block (from the C allocator, count bytes), taken over rather
+  // than copied: a document read or converted into memory of its own is read where it lies.
+  // The block is freed on failure too. Both throw std::bad_alloc.
+  static TreeRegion* adoptText(void* block, size_t count);
   static void addUser(TreeRegion* region) { ++region->users_; }
   static void release(TreeRegion* region) noexcept {
     if (region && --region->users_ == 0) destroy(region);
@@ -43,7 +49,7 @@ public:
   static TreeRegion* fromId(uint32_t id) { return ThreadHeap::currentIfAny()->regions.byId[id]; }
 
   // The text, followed by kTextPadding zero bytes.
-  char* text() { return reinterpret_cast<char*>(this + 1); }
+  char* text() { return text_; }
   size_t size() const { return size_; }
 
   // bytes, rounded up to 8; lives as long as the region. Throws std::bad_alloc.
@@ -85,8 +91,12 @@ private:
   static void destroy(TreeRegion* region) noexcept;
   void* allocateSlow(size_t bytes);
 
+  static TreeRegion* withText(void* memory, char* text, size_t count);
+
   size_t users_ = 0;
   size_t size_ = 0;
+  char* text_ = nullptr;
+  bool ownBlock_ = false; // the text is a block of its own, freed with the region
   uint32_t id_ = 0;
   char* bump_ = nullptr;
   char* limit_ = nullptr;

@@ -5,6 +5,7 @@
 #include <string>
 #include <strings.h>
 
+#include "platform/charset/utf.h"
 #include "tessaryxml/charset/charset_convert.h"
 #include "tessaryxml/charset/charset_sanitize.h"
 #include "tessaryxml/xml/document_encoding.h"
@@ -54,11 +55,11 @@ bool isValidUtf8(const unsigned char* s, size_t n) {
 
 // The encoding named in the declaration, lower-cased; empty when there is none. The
 // declaration's white space and quotes may be of any kind. Like any text search here it
-// ends at a 0 byte.
+// ends at a 0 byte, which is looked for only before the declaration found: the search stops
+// there, at the start of almost every document, rather than reading it all.
 std::string declaredEncoding(const unsigned char* bytes, size_t n) {
   const auto* text = reinterpret_cast<const char*>(bytes);
-  const void* zero = std::memchr(text, 0, n);
-  const char* end = zero ? static_cast<const char*>(zero) : text + n;
+  const char* end = text + n;
   const char* decl = nullptr;
   for (const char* p = text; p + 5 <= end; ++p) {
     p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
@@ -68,9 +69,11 @@ std::string declaredEncoding(const unsigned char* bytes, size_t n) {
       break;
     }
   }
-  if (!decl) return {};
+  if (!decl || std::memchr(text, 0, static_cast<size_t>(decl - text))) return {};
   const void* gt = std::memchr(decl, '>', static_cast<size_t>(end - decl));
   const char* stop = gt ? static_cast<const char*>(gt) : end;
+  if (const void* zero = std::memchr(decl, 0, static_cast<size_t>(stop - decl)))
+    stop = static_cast<const char*>(zero);
   std::string squeezed;
   for (const char* p = decl; p < stop; ++p)
     if (!isXmlSpace(static_cast<unsigned char>(*p)))
@@ -182,6 +185,16 @@ bool parseRaw(const void* bytes, size_t count, ProgressMonitor* progress, LogBas
   return parseXmlText(engine, log, progress, out);
 }
 
+// The buffer's bytes from start on, read where they lie: the reader takes the block over.
+bool parseTaken(DataBuffer& data, size_t start, ProgressMonitor* progress, LogBase* log,
+                TreeNode** out) {
+  const size_t size = data.getSize();
+  unsigned char* block = data.detachBlock();
+  if (!block) return parseRaw(data.data() + start, size - start, progress, log, out);
+  ParseEngine engine(TreeRegion::adoptText(block, size), start);
+  return parseXmlText(engine, log, progress, out);
+}
+
 bool parseConverted(const DataBuffer& data, ProgressMonitor* progress, LogBase* log,
                     TreeNode** out) {
   DataBuffer utf8;
@@ -203,9 +216,18 @@ void markUtf8(TreeNode* root) {
     root->setEncoding("utf-8");
 }
 
-bool parseLoadedFile(const DataBuffer& data, LogBase* log, ProgressMonitor* progress,
-                     TreeNode** out) {
-  if (!parseConverted(data, progress, log, out)) return false;
+// A file's bytes, or their UTF-8 form, become the reader's own text without a copy.
+bool parseLoadedFile(DataBuffer& data, LogBase* log, ProgressMonitor* progress, TreeNode** out) {
+  DataBuffer utf8;
+  bool converted;
+  size_t skip;
+  if (!toUtf8(data.data(), data.getSize(), utf8, converted, skip, log)) return false;
+  if (converted) {
+    data.clear();
+    if (!parseTaken(utf8, 0, progress, log, out)) return false;
+  } else if (!parseTaken(data, skip, progress, log, out)) {
+    return false;
+  }
   markUtf8(*out);
   return true;
 }
@@ -245,6 +267,16 @@ bool parseStringBuffer(const StringBuffer& text, LogBase* log, ProgressMonitor* 
 
 bool parseBytes(const void* bytes, size_t count, ProgressMonitor* progress, TreeNode** out) {
   return parseRaw(bytes, bytes ? count : 0, progress, nullptr, out);
+}
+
+bool parseUtf16leText(const char* units, size_t count, ProgressMonitor* progress, LogBase* log,
+                      TreeNode** out) {
+  if (!units) count = 0;
+  const size_t size = charset::utf8BytesForUtf16le(units, count);
+  TreeRegion* region = TreeRegion::createForText(size);
+  ParseEngine engine(region, 0);
+  charset::utf16leToUtf8(units, count, region->text());
+  return parseXmlText(engine, log, progress, out);
 }
 
 bool parseXmlFile(const char* fileName, LogBase* log, ProgressMonitor* progress, TreeNode** out) {

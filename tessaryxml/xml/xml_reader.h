@@ -25,6 +25,10 @@ bool parseUtf8Data(const DataBuffer& data, ProgressMonitor* progress, LogBase* l
 bool parseStringBuffer(const StringBuffer& text, LogBase* log, ProgressMonitor* progress,
                        TreeNode** out);
 bool parseBytes(const void* bytes, size_t count, ProgressMonitor* progress, TreeNode** out);
+// UTF-16LE text (count bytes; an odd last byte is ignored), converted as it is read in: the
+// reader's copy of the text is its UTF-8 form, made to measure.
+bool parseUtf16leText(const char* units, size_t count, ProgressMonitor* progress, LogBase* log,
+                      TreeNode** out);
 // A file by its ANSI (UTF-8) name, and by its wide name with the ANSI name as fallback. A
 // declared "utf-16", "ucs-2" or "unicode" becomes "utf-8": the tree holds UTF-8.
 bool parseXmlFile(const char* fileName, LogBase* log, ProgressMonitor* progress, TreeNode** out);
