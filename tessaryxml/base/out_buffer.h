@@ -18,7 +18,21 @@ public:
   ~OutBuffer() { std::free(data_); }
 
   const char* data() const { return data_; }
+  char* mutableData() { return data_; }
   size_t size() const { return size_; }
+  size_t capacity() const { return cap_; }
+  // Empty again, keeping the memory for the next text.
+  void clear() { size_ = 0; }
+  // Bytes past n dropped.
+  void truncate(size_t n) {
+    if (n < size_) size_ = n;
+  }
+  // Empty, with its memory given back.
+  void freeMemory() {
+    std::free(data_);
+    data_ = nullptr;
+    size_ = cap_ = 0;
+  }
   char last() const { return size_ ? data_[size_ - 1] : 0; }
 
   void reserve(size_t extra) {

@@ -110,17 +110,19 @@ size_t encodeUtf16ToSingleByte(const SingleByteEncodeTable& table, const uint8_t
 }
 
 size_t encodeUtf8ToSingleByte(const SingleByteEncodeTable& table, const uint8_t* utf8, size_t n,
-                              uint8_t* out) {
+                              uint8_t* out, size_t* dropped) {
   const uint8_t* p = utf8;
   const uint8_t* const end = utf8 + n;
   uint8_t* const start = out;
+  size_t left = 0;
+  // Every byte is read before a byte is written at or before it, so out may be utf8.
   while (p < end) {
     // Runs of ASCII, the common case, go eight bytes at a time.
     while (end - p >= 8) {
       uint64_t word;
       std::memcpy(&word, p, 8);
       if (word & 0x8080808080808080ull) break;
-      std::memcpy(out, p, 8);
+      std::memcpy(out, &word, 8);
       out += 8;
       p += 8;
     }
@@ -132,10 +134,13 @@ size_t encodeUtf8ToSingleByte(const SingleByteEncodeTable& table, const uint8_t*
     uint32_t cp;
     p += charset::decodeUtf8Sequence(p, end, cp);
     // Beyond U+FFFF a character is a surrogate pair in UTF-16, and no table holds surrogates.
-    if (cp > 0xFFFF) continue;
-    if (const int byte = upperByteFor(static_cast<char16_t>(cp), table); byte >= 0)
+    const int byte = cp > 0xFFFF ? -1 : upperByteFor(static_cast<char16_t>(cp), table);
+    if (byte >= 0)
       *out++ = static_cast<uint8_t>(byte);
+    else
+      ++left;
   }
+  if (dropped) *dropped = left;
   return static_cast<size_t>(out - start);
 }
 

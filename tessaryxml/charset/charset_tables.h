@@ -27,9 +27,10 @@ size_t decodeSingleByteToUtf16(const char16_t* upperHalf, const uint8_t* in, siz
 size_t encodeUtf16ToSingleByte(const SingleByteEncodeTable& table, const uint8_t* utf16, size_t n,
                                uint8_t* out);
 // The same straight from UTF-8, as if it were first decoded leniently to UTF-16 (ill-formed
-// sequences become U+FFFD, which no table holds): at most one byte out per byte in.
+// sequences become U+FFFD, which no table holds): at most one byte out per byte in, so out
+// may be utf8 itself. dropped, when given, counts the characters left out.
 size_t encodeUtf8ToSingleByte(const SingleByteEncodeTable& table, const uint8_t* utf8, size_t n,
-                              uint8_t* out);
+                              uint8_t* out, size_t* dropped = nullptr);
 
 class QuickConvert {
 public:

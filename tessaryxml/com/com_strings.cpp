@@ -1,5 +1,6 @@
 #include "tessaryxml/com/com_strings.h"
 
+#include <cstdint>
 #include <new>
 
 #include "platform/charset/utf.h"
@@ -25,17 +26,14 @@ StringBuffer argToAnsi(BSTR arg) {
 }
 
 BSTR utf8ToNewBstr(std::string_view utf8) {
-  // Straight into the string's own storage: ill-formed bytes become U+FFFD, never a failure.
-  BSTR result = SysAllocStringLen(nullptr, static_cast<UINT>(utf8.size()));
+  // Measured first, then written straight into the string's own storage: ill-formed bytes
+  // become U+FFFD, never a failure.
+  const size_t bytes = charset::utf16BytesForUtf8(utf8.data(), utf8.size());
+  if (bytes / 2 > UINT32_MAX) throw std::bad_alloc();
+  BSTR result = SysAllocStringLen(nullptr, static_cast<UINT>(bytes / 2));
   if (!result) throw std::bad_alloc();
-  const size_t bytes =
-      charset::utf8ToUtf16le(utf8.data(), utf8.size(), reinterpret_cast<char*>(result));
-  const UINT units = static_cast<UINT>(bytes / 2);
-  if (units == utf8.size()) return result;
-  BSTR exact = SysAllocStringLen(result, units);
-  SysFreeString(result);
-  if (!exact) throw std::bad_alloc();
-  return exact;
+  charset::utf8ToUtf16le(utf8.data(), utf8.size(), reinterpret_cast<char*>(result));
+  return result;
 }
 
 BSTR orEmptyBstr(BSTR text) {

@@ -2,13 +2,16 @@
 // attributes, the declaration), exchange nodes between objects, load and save documents,
 // sort children, step through records and read the object's log.
 
+#include "platform/charset/code_pages.h"
 #include "platform/com/bstr.h"
 #include "tessaryxml/base/file_sys.h"
 #include "tessaryxml/base/progress_monitor.h"
+#include "tessaryxml/charset/charset_tables.h"
 #include "tessaryxml/charset/charset_utf8_cache.h"
 #include "tessaryxml/com/com_strings.h"
 #include "tessaryxml/com/parsed_tree.h"
 #include "tessaryxml/com/tessary_xml.h"
+#include "tessaryxml/com/written_text.h"
 #include "tessaryxml/xml/xml_reader.h"
 
 namespace tessaryxml {
@@ -397,37 +400,59 @@ HRESULT CTessaryXml::SaveXml(BSTR fileName) {
       current_->setEncoding("utf-8");
       encoding.setString("utf-8");
     }
-    StringBuffer xml;
+    WrittenText text;
+    OutBuffer& xml = text.buffer();
     current_->serialize(xml);
 
     DataBuffer converted;
-    const bool utf8 = encoding.equalsNoCase("utf-8");
-    if (!utf8) {
+    const char* data = xml.data();
+    size_t size = xml.size();
+    if (!encoding.equalsNoCase("utf-8")) {
       CharsetConvert target;
       target.setFromCharset("utf-8", nullptr);
       // A name the component does not know leaves the converter's first target, iso-8859-1:
       // the text is written in it and the declaration keeps the name, which the reader
       // takes back as iso-8859-1.
       target.setToCharset(encoding.getString(), nullptr);
-      const auto* bytes = reinterpret_cast<const uint8_t*>(xml.getString());
-      const uint32_t count = static_cast<uint32_t>(xml.getSize());
-      if (!target.convertDirect(bytes, count, converted, nullptr)) {
-        converted.clear();
-        DataBuffer source;
-        source.borrow(bytes, count);
-        Utf8Cache cache;
-        target.convertWithSubstitutes(source, converted, 0, '?', cache);
-        // Not even the markup came out: the converter cannot write this charset at all, and
-        // an empty file in place of the old one would lose the document.
-        if (converted.getSize() == 0)
-          return f.fail("The declared encoding cannot be written, the file was not written",
+      const SingleByteEncodeTable* table = charset::composesOnDecode(target.toCodePage())
+                                               ? nullptr
+                                               : encodeTableFor(target.toCodePage());
+      if (table) {
+        // A page of one byte a character takes no more bytes than UTF-8 did: encoded where
+        // the text lies. (The pages that compose on reading write their accented letters as
+        // base and mark, which the converter below does.)
+        size_t dropped = 0;
+        auto* bytes = reinterpret_cast<uint8_t*>(xml.mutableData());
+        xml.truncate(encodeUtf8ToSingleByte(*table, bytes, size, bytes, &dropped));
+        size = xml.size();
+        if (dropped)
+          f.logInfo("Characters the declared encoding cannot hold were dropped",
+                    {{"encoding", encoding.getString()}});
+      } else {
+        // The converters take texts below 4 GiB.
+        if (size > UINT32_MAX - 16)
+          return f.fail("The document is too large to write in its declared encoding",
                         {{"encoding", encoding.getString()}});
-        f.logInfo("Characters the declared encoding cannot hold were dropped",
-                  {{"encoding", encoding.getString()}});
+        const auto* bytes = reinterpret_cast<const uint8_t*>(xml.data());
+        const uint32_t count = static_cast<uint32_t>(size);
+        if (!target.convertDirect(bytes, count, converted, nullptr)) {
+          converted.clear();
+          DataBuffer source;
+          source.borrow(bytes, count);
+          Utf8Cache cache;
+          target.convertWithSubstitutes(source, converted, 0, '?', cache);
+          // Not even the markup came out: the converter cannot write this charset at all, and
+          // an empty file in place of the old one would lose the document.
+          if (converted.getSize() == 0)
+            return f.fail("The declared encoding cannot be written, the file was not written",
+                          {{"encoding", encoding.getString()}});
+          f.logInfo("Characters the declared encoding cannot hold were dropped",
+                    {{"encoding", encoding.getString()}});
+        }
+        data = reinterpret_cast<const char*>(converted.data());
+        size = converted.getSize();
       }
     }
-    const void* data = utf8 ? static_cast<const void*>(xml.getString()) : converted.data();
-    const uint32_t size = utf8 ? static_cast<uint32_t>(xml.getSize()) : converted.getSize();
 
     if (FileSys::writeFile(fileName, data, size, &logger_)) return f.succeed();
     // Once more by the ANSI name, with a fresh log.
@@ -443,9 +468,9 @@ HRESULT CTessaryXml::GetXml(BSTR* xmlData) {
   if (!xmlData) return f.fail(kParameterIsNull);
   *xmlData = nullptr;
   return f.run([&] {
-    StringBuffer xml;
-    current_->serialize(xml);
-    *xmlData = utf8ToNewBstr(view(xml));
+    WrittenText text;
+    current_->serialize(text.buffer());
+    *xmlData = utf8ToNewBstr({text.buffer().data(), text.buffer().size()});
     return f.succeed();
   });
 }

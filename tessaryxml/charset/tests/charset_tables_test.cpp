@@ -151,7 +151,8 @@ TEST(CharsetTables, EncodeDropsUnitsWithoutAnEntry) {
 
 TEST(CharsetTables, EncodingFromUtf8MatchesEncodingItsUtf16) {
   // Pieces of well-formed and ill-formed UTF-8, joined at random: the straight path must drop
-  // and keep exactly what decoding to UTF-16 first and encoding that would.
+  // and keep exactly what decoding to UTF-16 first and encoding that would, also when it
+  // writes over its own input.
   const std::string pieces[] = {"a",
                                 "\xC3\xA9",
                                 "\xC5\xBD",
@@ -176,6 +177,11 @@ TEST(CharsetTables, EncodingFromUtf8MatchesEncodingItsUtf16) {
       utf8 += pieces[random() % std::size(pieces)];
     std::vector<char> units(utf8.size() * 2);
     units.resize(charset::utf8ToUtf16le(utf8.data(), utf8.size(), units.data()));
+    size_t characters = 0; // a surrogate pair is one
+    for (size_t i = 0; i + 1 < units.size(); i += 2, ++characters) {
+      const unsigned unit = static_cast<unsigned char>(units[i + 1]);
+      if (unit >= 0xD8 && unit <= 0xDB) i += 2;
+    }
     for (const SingleByteEncodeTable& table : kEncodeTables) {
       SCOPED_TRACE(testing::Message() << table.codePage << " round " << round);
       std::vector<uint8_t> viaUtf16(units.size() / 2);
@@ -185,6 +191,13 @@ TEST(CharsetTables, EncodingFromUtf8MatchesEncodingItsUtf16) {
       straight.resize(encodeUtf8ToSingleByte(table, reinterpret_cast<const uint8_t*>(utf8.data()),
                                              utf8.size(), straight.data()));
       EXPECT_EQ(straight, viaUtf16);
+      // Over its own input, counting what it leaves out.
+      std::vector<uint8_t> inPlace(utf8.begin(), utf8.end());
+      size_t dropped = 0;
+      inPlace.resize(
+          encodeUtf8ToSingleByte(table, inPlace.data(), inPlace.size(), inPlace.data(), &dropped));
+      EXPECT_EQ(inPlace, viaUtf16);
+      EXPECT_EQ(dropped, characters - viaUtf16.size());
     }
   }
 }
