@@ -187,13 +187,13 @@ bool FileSys::getTempFilePath(const char* wanted, StringBuffer& out) {
 
 namespace {
 // The whole file written by the rule every user file is written by.
-atomicfile::Result replaceWhole(const std::string& path, const void* data, uint32_t count) {
+atomicfile::Result replaceWhole(const std::string& path, const void* data, size_t count) {
   return atomicfile::replace(path, data ? std::string_view(static_cast<const char*>(data), count)
                                         : std::string_view());
 }
 } // namespace
 
-bool FileSys::writeFile(const char* fileName, const void* data, uint32_t count, LogBase* log) {
+bool FileSys::writeFile(const char* fileName, const void* data, size_t count, LogBase* log) {
   if (!fileName || !*fileName) return false;
   const atomicfile::Result written = replaceWhole(nativePath(fileName), data, count);
   if (written) return true;
@@ -206,7 +206,7 @@ bool FileSys::writeFile(const char* fileName, const void* data, uint32_t count, 
   return false;
 }
 
-bool FileSys::writeFile(const char16_t* fileName, const void* data, uint32_t count, LogBase* log) {
+bool FileSys::writeFile(const char16_t* fileName, const void* data, size_t count, LogBase* log) {
   if (!fileName || !*fileName) return false;
   const std::string name = com::toUtf8(fileName);
   const atomicfile::Result written = replaceWhole(nativePath(name.c_str()), data, count);

@@ -39,8 +39,8 @@ public:
   // makeUniqueFilePath in $TMPDIR, or /tmp.
   static bool getTempFilePath(const char* wanted, StringBuffer& out);
   // Replaces the file with the bytes; the old file stays as it was when the write fails.
-  static bool writeFile(const char* fileName, const void* data, uint32_t count, LogBase* log);
-  static bool writeFile(const char16_t* fileName, const void* data, uint32_t count, LogBase* log);
+  static bool writeFile(const char* fileName, const void* data, size_t count, LogBase* log);
+  static bool writeFile(const char16_t* fileName, const void* data, size_t count, LogBase* log);
 };
 
 // fopen with fall-backs: a file in the way of a write is deleted (or moved to the temporary

@@ -1,14 +1,19 @@
 #include "tessaryxml/base/file_sys.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +165,47 @@ TEST(FileSys, WriteFileReplacesWholeFiles) {
   EXPECT_FALSE(FileSys::writeFile(u"/no/such/folder.xml", "x", 1, &log));
   EXPECT_EQ(textLog(log),
             "No such file or directory\r\nFailed to open/create file for writing\r\n");
+}
+
+TEST(FileSys, WriteFileWritesFourGibibytesAndMoreWhole) {
+  // A text past 4 GiB, its last bytes marked; the rest are pages never written, which cost no
+  // memory to hold or to read. It goes into a pipe (written in place, as a device is), whose
+  // reader counts what arrives: no disk has to take 4 GiB.
+  const size_t size = (size_t{1} << 32) + 4096 + 3;
+  void* text = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(text, MAP_FAILED);
+  // In large pages where the system has them, so that reading it takes few faults.
+  madvise(text, size, MADV_HUGEPAGE);
+  std::memcpy(static_cast<char*>(text) + size - 3, "end", 3);
+  TempDir dir;
+  const std::string path = dir.file("large.xml");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  // Both ends open before the write, so that neither waits for the other; the reader sees
+  // the end once the write and the end kept here are closed.
+  const int readEnd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  const int keptEnd = open(path.c_str(), O_WRONLY);
+  ASSERT_GE(readEnd, 0);
+  ASSERT_GE(keptEnd, 0);
+  fcntl(readEnd, F_SETFL, 0);
+  size_t received = 0;
+  std::string last;
+  std::thread reader([&] {
+    std::vector<char> buffer(size_t{1} << 20);
+    for (ssize_t n; (n = read(readEnd, buffer.data(), buffer.size())) > 0;) {
+      received += static_cast<size_t>(n);
+      last.append(buffer.data() + std::max<ssize_t>(n - 3, 0), buffer.data() + n);
+      if (last.size() > 3) last.erase(0, last.size() - 3);
+    }
+  });
+  const bool written = FileSys::writeFile(path.c_str(), text, size, nullptr);
+  close(keptEnd);
+  reader.join();
+  close(readEnd);
+  munmap(text, size);
+  EXPECT_TRUE(written);
+  EXPECT_EQ(received, size);
+  EXPECT_EQ(last, "end");
 }
 
 TEST(FileSys, WriteFileFollowsLinksAndKeepsPermissions) {
