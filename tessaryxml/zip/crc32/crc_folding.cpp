@@ -3,7 +3,8 @@
 // x^D mod P, added into the block D bits further on, without changing the CRC. Four blocks
 // are carried side by side, each folded 512 bits forward over the next 64 bytes with
 // carry-less multiplication; at the end they are folded into one block, whose CRC from an
-// empty register the byte tables finish, with the bytes left over after it. Bits are
+// empty register the byte tables finish, with the bytes left over after it. Runs of 16 to 63
+// bytes fold one block into the next. Bits are
 // reflected throughout, as the zip CRC takes them, which is why each constant is the
 // remainder's bits reversed and shifted left by one.
 //
@@ -12,6 +13,7 @@
 // two halves into one block, which the 128-bit path takes from there. Each path is compiled
 // for its instructions alone (a target attribute per function) and runs only where the
 // processor has them.
+#include "tessaryxml/zip/crc32/crc_tables.h"
 #include "tessaryxml/zip/crc32/zip_crc.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -27,7 +29,7 @@ namespace {
 #ifdef HW_CRC_FOLDING
 
 // x^k modulo the generator x^32 + 0x04C11DB7, reflected and shifted as a fold constant.
-uint64_t foldConstant(int k) {
+constexpr uint64_t foldConstant(int k) {
   uint64_t r = 1;
   for (int i = 0; i < k; ++i) {
     r <<= 1;
@@ -43,48 +45,57 @@ uint64_t foldConstant(int k) {
 // x^(D+32) mod P and its second half by x^(D-32) mod P.
 struct FoldPair {
   long long early, late;
-  explicit FoldPair(int d)
+  constexpr explicit FoldPair(int d)
       : early(static_cast<long long>(foldConstant(d + 32))),
         late(static_cast<long long>(foldConstant(d - 32))) {}
 };
 
 struct FoldConstants {
-  FoldPair by1024{1024}, by512{512}, by256{256}, by128{128};
+  FoldPair by1024{1024}, by512{512}, by384{384}, by256{256}, by128{128};
 };
 
-const FoldConstants& foldConstants() {
-  static const FoldConstants constants;
-  return constants;
+constexpr FoldConstants kFoldConstants{};
+
+constexpr const FoldConstants& foldConstants() {
+  return kFoldConstants;
 }
 
 #define HW_PCLMUL __attribute__((target("pclmul,sse2")))
+#define HW_INLINE __attribute__((always_inline))
 #define HW_VPCLMUL __attribute__((target("avx2,vpclmulqdq,pclmul")))
 
-HW_PCLMUL inline __m128i fold(__m128i x, __m128i k) {
+HW_PCLMUL HW_INLINE inline __m128i fold(__m128i x, __m128i k) {
   return _mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11));
 }
 
-HW_PCLMUL inline __m128i load(const unsigned char* p) {
+HW_PCLMUL HW_INLINE inline __m128i load(const unsigned char* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-HW_PCLMUL inline __m128i constants128(const FoldPair& k) {
+HW_PCLMUL HW_INLINE inline __m128i constants128(const FoldPair& k) {
   return _mm_set_epi64x(k.late, k.early);
 }
 
 // One block x standing for everything before p: the 16-byte blocks left are folded in, and
 // the block's CRC from an empty register, run on over the last bytes, is the register.
-HW_PCLMUL uint32_t finish(__m128i x, const unsigned char* p, size_t n) {
+HW_PCLMUL HW_INLINE inline uint32_t finish(__m128i x, const unsigned char* p, size_t n) {
   const __m128i k128 = constants128(foldConstants().by128);
   for (; n >= 16; p += 16, n -= 16)
     x = _mm_xor_si128(fold(x, k128), load(p));
-  unsigned char block[16];
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(block), x);
-  return ZipCRC::updateByTables(ZipCRC::updateByTables(0, block, 16), p, n);
+  // The block's CRC from an empty register, its bytes taken from the vector itself.
+  const auto& t = crc_detail::kTables.t;
+  const uint64_t lo = static_cast<uint64_t>(_mm_cvtsi128_si64(x));
+  const uint64_t hi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(x, x)));
+  uint32_t reg = 0;
+  for (int i = 0; i < 8; ++i)
+    reg ^= t[15 - i][(lo >> (8 * i)) & 0xFF] ^ t[7 - i][(hi >> (8 * i)) & 0xFF];
+  while (n--)
+    reg = crc_detail::byteStep(reg, *p++);
+  return reg;
 }
 
 // n is at least 64.
-HW_PCLMUL uint32_t foldBlocks(uint32_t reg, const unsigned char* p, size_t n) {
+HW_PCLMUL HW_INLINE inline uint32_t foldBlocks(uint32_t reg, const unsigned char* p, size_t n) {
   const FoldConstants& c = foldConstants();
   const __m128i k512 = constants128(c.by512);
   const __m128i k128 = constants128(c.by128);
@@ -97,10 +108,17 @@ HW_PCLMUL uint32_t foldBlocks(uint32_t reg, const unsigned char* p, size_t n) {
     x2 = _mm_xor_si128(fold(x2, k512), load(p + 32));
     x3 = _mm_xor_si128(fold(x3, k512), load(p + 48));
   }
-  __m128i x = _mm_xor_si128(fold(x0, k128), x1);
-  x = _mm_xor_si128(fold(x, k128), x2);
-  x = _mm_xor_si128(fold(x, k128), x3);
+  // The four blocks folded onto the last at once, each by its own distance.
+  const __m128i x =
+      _mm_xor_si128(_mm_xor_si128(fold(x0, constants128(c.by384)), fold(x1, constants128(c.by256))),
+                    _mm_xor_si128(fold(x2, k128), x3));
   return finish(x, p, n);
+}
+
+// n is at least 16: a short run, block after block.
+HW_PCLMUL HW_INLINE inline uint32_t foldShort(uint32_t reg, const unsigned char* p, size_t n) {
+  const __m128i x = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(reg)));
+  return finish(x, p + 16, n - 16);
 }
 
 HW_VPCLMUL inline __m256i fold(__m256i x, __m256i k) {
@@ -164,9 +182,14 @@ bool ZipCRC::wideFoldingAvailable() {
 #endif
 }
 
+#ifdef HW_CRC_FOLDING
+// Compiled for the instructions it uses, so that the whole path is one call.
+HW_PCLMUL
+#endif
 uint32_t ZipCRC::updateByFolding(uint32_t reg, const unsigned char* p, size_t n) {
 #ifdef HW_CRC_FOLDING
   if (n >= 64) return foldBlocks(reg, p, n);
+  if (n >= 16) return foldShort(reg, p, n);
 #endif
   return updateByTables(reg, p, n);
 }

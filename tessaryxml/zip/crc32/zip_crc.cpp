@@ -2,90 +2,115 @@
 
 #include <cstring>
 
+#include "tessaryxml/zip/crc32/crc_tables.h"
+
 namespace tessaryxml {
 namespace {
 
-constexpr uint32_t kPolynomial = 0x04C11DB7u;
-// Below this many bytes the folding path's set-up costs more than it saves.
-constexpr size_t kFoldingMinimum = 256;
+using crc_detail::kTables;
 
-uint32_t reverseBits(uint32_t v, int width) {
-  uint32_t r = 0;
-  for (int i = 0; i < width; ++i) {
-    r = (r << 1) | (v & 1);
-    v >>= 1;
-  }
-  return r;
-}
+// The folding path takes blocks of sixteen bytes.
+constexpr size_t kFoldingMinimum = 16;
+// The table path's long runs: four streams of kStream bytes side by side, whose registers
+// are joined at the end of each run of 4 * kStream.
+constexpr size_t kStream = 256;
 
-// Table 0 is the classic byte table; table k gives the effect of a byte followed by k zero
-// bytes, so sixteen bytes are folded into the register with sixteen independent lookups.
-struct CrcTables {
-  uint32_t t[16][256];
-  CrcTables() {
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t v = reverseBits(i, 8) << 24;
-      for (int round = 0; round < 8; ++round)
-        v = (v & 0x80000000u) ? (v << 1) ^ kPolynomial : (v << 1);
-      t[0][i] = reverseBits(v, 32);
+// The register moved over kStream zero bytes, by its four bytes: the move is linear, so it is
+// the sum of what each byte of the register becomes, built from the moves of single bits.
+struct StreamShift {
+  uint32_t byByte[4][256] = {};
+  constexpr StreamShift() {
+    uint32_t ofBit[32] = {};
+    for (int bit = 0; bit < 32; ++bit) {
+      uint32_t reg = uint32_t{1} << bit;
+      for (size_t i = 0; i < kStream; ++i)
+        reg = (reg >> 8) ^ kTables.t[0][reg & 0xFF];
+      ofBit[bit] = reg;
     }
-    for (uint32_t i = 0; i < 256; ++i)
-      for (int k = 1; k < 16; ++k)
-        t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+    for (int k = 0; k < 4; ++k)
+      for (uint32_t v = 0; v < 256; ++v) {
+        uint32_t moved = 0;
+        for (int bit = 0; bit < 8; ++bit)
+          if (v >> bit & 1) moved ^= ofBit[8 * k + bit];
+        byByte[k][v] = moved;
+      }
+  }
+  uint32_t operator()(uint32_t reg) const {
+    return byByte[0][reg & 0xFF] ^ byByte[1][(reg >> 8) & 0xFF] ^ byByte[2][(reg >> 16) & 0xFF] ^
+           byByte[3][reg >> 24];
   }
 };
 
-const CrcTables& tables() {
-  static const CrcTables built;
-  return built;
+constexpr StreamShift kStreamShift{};
+
+using crc_detail::load32;
+
+inline uint64_t load64(const unsigned char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
 }
 
-inline uint32_t load32(const unsigned char* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
+// Eight bytes into a register, by the tables of a byte followed by 7..0 zero bytes.
+inline uint32_t eightBytes(const uint32_t (*t)[256], uint32_t reg, uint64_t word) {
+  const uint64_t w = word ^ reg;
+  return t[7][w & 0xFF] ^ t[6][(w >> 8) & 0xFF] ^ t[5][(w >> 16) & 0xFF] ^ t[4][(w >> 24) & 0xFF] ^
+         t[3][(w >> 32) & 0xFF] ^ t[2][(w >> 40) & 0xFF] ^ t[1][(w >> 48) & 0xFF] ^ t[0][w >> 56];
 }
 
 } // namespace
 
-ZipCRC::ZipCRC() {
-  (void)tables();
-  (void)foldingAvailable();
-  (void)wideFoldingAvailable();
-}
+ZipCRC::ZipCRC() = default;
 
 const uint32_t* ZipCRC::table() {
-  return tables().t[0];
+  return kTables.t[0];
 }
 
 uint32_t ZipCRC::step(uint32_t reg, unsigned char byte) {
-  return (reg >> 8) ^ tables().t[0][(reg ^ byte) & 0xFF];
+  return crc_detail::byteStep(reg, byte);
 }
 
 uint32_t ZipCRC::updateByTables(uint32_t reg, const unsigned char* p, size_t n) {
-  const auto& t = tables().t;
-  for (; n >= 16; n -= 16, p += 16) {
-    // The register meets the first four bytes (little-endian loads).
-    const uint32_t a = load32(p) ^ reg, b = load32(p + 4), c = load32(p + 8), d = load32(p + 12);
-    reg = t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^ t[12][a >> 24] ^
-          t[11][b & 0xFF] ^ t[10][(b >> 8) & 0xFF] ^ t[9][(b >> 16) & 0xFF] ^ t[8][b >> 24] ^
-          t[7][c & 0xFF] ^ t[6][(c >> 8) & 0xFF] ^ t[5][(c >> 16) & 0xFF] ^ t[4][c >> 24] ^
-          t[3][d & 0xFF] ^ t[2][(d >> 8) & 0xFF] ^ t[1][(d >> 16) & 0xFF] ^ t[0][d >> 24];
+  const auto& t = kTables.t;
+  // Long runs as four streams, each eight bytes at a time: four chains of lookups that do not
+  // wait for each other. The first stream goes on from the register, the others from zero;
+  // moving each register over the streams after it and adding them joins them.
+  for (; n >= 4 * kStream; n -= 4 * kStream, p += 4 * kStream) {
+    uint32_t r0 = reg, r1 = 0, r2 = 0, r3 = 0;
+    for (size_t i = 0; i < kStream; i += 8) {
+      r0 = eightBytes(t, r0, load64(p + i));
+      r1 = eightBytes(t, r1, load64(p + kStream + i));
+      r2 = eightBytes(t, r2, load64(p + 2 * kStream + i));
+      r3 = eightBytes(t, r3, load64(p + 3 * kStream + i));
+    }
+    reg = kStreamShift(kStreamShift(kStreamShift(r0) ^ r1) ^ r2) ^ r3;
   }
+  for (; n >= 16; n -= 16, p += 16)
+    reg = crc_detail::sixteenBytes(reg, p);
   while (n--)
-    reg = (reg >> 8) ^ t[0][(reg ^ *p++) & 0xFF];
+    reg = crc_detail::byteStep(reg, *p++);
   return reg;
 }
+
+namespace {
+
+// The paths the processor has, asked once: 0 tables, 1 folding, 2 wide folding too.
+int pathLevel() {
+  return ZipCRC::wideFoldingAvailable() ? 2 : ZipCRC::foldingAvailable() ? 1 : 0;
+}
+
+} // namespace
 
 void ZipCRC::update(const void* bytes, size_t n) {
   if (!bytes) return;
   const auto* p = static_cast<const unsigned char*>(bytes);
-  static const bool folding = foldingAvailable();
-  static const bool wide = wideFoldingAvailable();
-  if (n < kFoldingMinimum || !folding)
+  static const int level = pathLevel();
+  if (n < kFoldingMinimum || level == 0)
     reg_ = updateByTables(reg_, p, n);
+  else if (level == 2 && n >= 128)
+    reg_ = updateByWideFolding(reg_, p, n);
   else
-    reg_ = wide ? updateByWideFolding(reg_, p, n) : updateByFolding(reg_, p, n);
+    reg_ = updateByFolding(reg_, p, n);
 }
 
 } // namespace tessaryxml

@@ -1,12 +1,12 @@
 #pragma once
 
 // ZipCRC: the CRC-32 of zip archives (reflected polynomial 0xEDB88320, register starting at
-// all ones, result inverted). The byte table is shared by every instance and built on the
-// first construction. Updates take one of three paths over the same register: sixteen bytes
-// at a time through tables derived from the byte table, on any processor; or, for longer
-// runs on x86-64 processors with carry-less multiplication, by folding 64 bytes at a time,
-// or 128 bytes at a time where the processor multiplies 256-bit vectors (chosen at run
-// time).
+// all ones, result inverted). Its tables are built by the compiler (crc_tables.h). Updates
+// take one of three paths over the same register: through the tables on any processor,
+// sixteen bytes at a time, and long runs as four streams side by side; or, from sixteen bytes
+// on x86-64 processors with carry-less multiplication, by folding blocks of 16 bytes, 64 at a
+// time, or 128 at a time where the processor multiplies 256-bit vectors (chosen at run time,
+// once).
 
 #include <cstddef>
 #include <cstdint>
