@@ -1,5 +1,7 @@
 #include "platform/com/bstr.h"
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,15 @@ BSTR allocate(const void* bytes, size_t byteLength) {
   if (byteLength > kMaxBytes) return nullptr;
   char* block = static_cast<char*>(std::malloc(kPrefix + byteLength + sizeof(OLECHAR)));
   if (!block) return nullptr;
+  // A string of many megabytes (a whole document) takes its memory in large pages where the
+  // system gives them: a fault for every 4 KiB of fresh memory cost more than filling it.
+  constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+  if (byteLength >= 2 * kLargePage) {
+    const uintptr_t from =
+        (reinterpret_cast<uintptr_t>(block) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + byteLength) & ~(kLargePage - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  }
   const uint32_t prefix = static_cast<uint32_t>(byteLength);
   std::memcpy(block, &prefix, kPrefix);
   if (bytes) {

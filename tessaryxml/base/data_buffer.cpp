@@ -1,5 +1,7 @@
 #include "tessaryxml/base/data_buffer.h"
 
+#include "tessaryxml/base/large_pages.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -234,6 +236,7 @@ bool DataBuffer::loadOpened(int fd, const char* fileName, LogBase* log) {
     close(fd);
     return false;
   }
+  adviseLargePages(block, size);
   adopt(block, size);
   uint32_t got = 0;
   bool ok = true;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include "tessaryxml/base/large_pages.h"
+
 namespace tessaryxml {
 
 class OutBuffer {
@@ -65,6 +67,7 @@ private:
     if (!p) throw std::bad_alloc();
     data_ = p;
     cap_ = cap;
+    adviseLargePages(p, cap);
   }
 
   char* data_ = nullptr;

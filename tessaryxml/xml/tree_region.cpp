@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "tessaryxml/base/large_pages.h"
 #include "tessaryxml/xml/tag_table.h"
 
 namespace tessaryxml {
@@ -72,6 +73,7 @@ TreeRegion* TreeRegion::createForText(size_t count) {
   if (count > SIZE_MAX - sizeof(TreeRegion) - kTextPadding) throw std::bad_alloc();
   void* memory = std::malloc(sizeof(TreeRegion) + count + kTextPadding);
   if (!memory) throw std::bad_alloc();
+  adviseLargePages(memory, sizeof(TreeRegion) + count + kTextPadding);
   try {
     return withText(memory, static_cast<char*>(memory) + sizeof(TreeRegion), count);
   } catch (...) {
