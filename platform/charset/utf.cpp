@@ -283,19 +283,31 @@ size_t utf8BytesForUtf16le(const char* in, size_t n) {
   while (i < units) {
     // Eight units at a time while none is a surrogate: each is one, two or three bytes.
 #if defined(__SSE2__)
+    // Each unit is three bytes, less one below 0x800 and one more below 0x80: the units below
+    // each bound are counted in the lanes of a vector, summed before a lane could overflow.
     const __m128i below80 = _mm_set1_epi16(0x7F), below800 = _mm_set1_epi16(0x7FF);
     const __m128i surrogateBits = _mm_set1_epi16(static_cast<short>(0xF800));
     const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
     const __m128i zero = _mm_setzero_si128();
+    __m128i below = zero;
+    size_t counted = 0;
+    const auto flush = [&] {
+      const __m128i sums = _mm_madd_epi16(below, _mm_set1_epi16(1));
+      alignas(16) int32_t lanes[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
+      bytes += 3 * counted - static_cast<size_t>(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
+      below = zero;
+      counted = 0;
+    };
     for (; units - i >= 8; i += 8) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * i));
       if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, surrogateBits), surrogate))) break;
-      // Two mask bits per unit that stays below each bound.
-      const int ascii = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, below80), zero));
-      const int two = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, below800), zero));
-      bytes += 8 + (16 - __builtin_popcount(static_cast<unsigned>(ascii))) / 2 +
-               (16 - __builtin_popcount(static_cast<unsigned>(two))) / 2;
+      below = _mm_sub_epi16(below, _mm_cmpeq_epi16(_mm_subs_epu16(v, below80), zero));
+      below = _mm_sub_epi16(below, _mm_cmpeq_epi16(_mm_subs_epu16(v, below800), zero));
+      counted += 8;
+      if (counted == 8 * 16384) flush(); // at most 2 a lane each time: below 32768
     }
+    flush();
 #else
     for (; units - i >= 8; i += 8) {
       uint64_t a, b;
