@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "bench/bench_timer.h"
+#include "bench/xml_digest.h"
 #include "platform/com/activation.h"
 #include "platform/com/bstr.h"
 #include "platform/com/com_ptr.h"
@@ -54,6 +55,7 @@
 
 namespace {
 
+using bench::Digest;
 using com::Bstr;
 using com::ComPtr;
 using tessaryxml::CLSID_TessaryXml;
@@ -157,55 +159,9 @@ void writeWhole(const std::string& path, std::string_view bytes) {
     fail("cannot write " + path);
 }
 
-// What a document holds: element names, attributes and texts in document order, texts with
-// runs of white space taken as one blank (our writer breaks long texts into lines).
-struct Digest {
-  uint64_t hash = 1469598103934665603ull;
-  size_t elements = 0;
-  void add(std::string_view bytes) {
-    for (unsigned char c : bytes)
-      hash = (hash ^ c) * 1099511628211ull;
-    hash = (hash ^ 0xFF) * 1099511628211ull;
-  }
-  void addText(std::string_view text) {
-    std::string norm;
-    bool blank = false;
-    for (char c : text) {
-      if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-        blank = !norm.empty();
-        continue;
-      }
-      if (blank) norm += ' ';
-      blank = false;
-      norm += c;
-    }
-    add(norm);
-  }
-  bool operator==(const Digest& o) const { return hash == o.hash && elements == o.elements; }
-};
-
-void digestNode(const pugi::xml_node& n, Digest& d) {
-  ++d.elements;
-  d.add(n.name());
-  for (const pugi::xml_attribute& a : n.attributes()) {
-    d.add(a.name());
-    d.add(a.value());
-  }
-  std::string text;
-  for (const pugi::xml_node& c : n.children())
-    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
-      if (!text.empty()) text += ' ';
-      text += c.value();
-    }
-  d.addText(text);
-  for (const pugi::xml_node& c : n.children())
-    if (c.type() == pugi::node_element) digestNode(c, d);
-  d.add("/");
-}
-
 Digest digestOf(const pugi::xml_document& doc) {
   Digest d;
-  if (doc.document_element()) digestNode(doc.document_element(), d);
+  if (doc.document_element()) bench::digestPugi(doc.document_element(), d);
   return d;
 }
 

@@ -43,6 +43,7 @@
 #include <tinyxml2.h>
 
 #include "bench/bench_timer.h"
+#include "bench/xml_digest.h"
 #include "tessaryxml/base/out_buffer.h"
 #include "tessaryxml/xml/xml_reader.h"
 
@@ -109,6 +110,8 @@ int posix_memalign(void** out, size_t alignment, size_t size) {
 namespace {
 
 using namespace tessaryxml;
+using bench::Digest;
+using bench::digestPugi;
 
 struct Input {
   std::string name;
@@ -192,34 +195,6 @@ struct Library {
   std::function<void(void*)> destroy;
 };
 
-// A digest of a tree: element names, attributes and text in document order. Text is an
-// element's character data (pugixml's pieces joined by a blank, as ours joins them) with
-// runs of white space as one blank and none at either end.
-struct Digest {
-  uint64_t hash = 1469598103934665603ull;
-  size_t elements = 0;
-  void add(std::string_view bytes) {
-    for (unsigned char c : bytes)
-      hash = (hash ^ c) * 1099511628211ull;
-    hash = (hash ^ 0xFF) * 1099511628211ull; // ends a field
-  }
-  void addText(std::string_view text) {
-    std::string norm;
-    bool blank = false;
-    for (char c : text) {
-      if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-        blank = !norm.empty();
-        continue;
-      }
-      if (blank) norm += ' ';
-      blank = false;
-      norm += c;
-    }
-    add(norm);
-  }
-  bool operator==(const Digest& o) const { return hash == o.hash && elements == o.elements; }
-};
-
 void digestOurs(const TreeNode* n, Digest& d) {
   ++d.elements;
   d.add(n->tagView());
@@ -231,25 +206,6 @@ void digestOurs(const TreeNode* n, Digest& d) {
   d.addText(n->content());
   for (const TreeNode* c = n->firstChild(); c; c = c->nextSibling())
     digestOurs(c, d);
-  d.add("/");
-}
-
-void digestPugi(const pugi::xml_node& n, Digest& d) {
-  ++d.elements;
-  d.add(n.name());
-  for (const pugi::xml_attribute& a : n.attributes()) {
-    d.add(a.name());
-    d.add(a.value());
-  }
-  std::string text;
-  for (const pugi::xml_node& c : n.children())
-    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
-      if (!text.empty()) text += ' ';
-      text += c.value();
-    }
-  d.addText(text);
-  for (const pugi::xml_node& c : n.children())
-    if (c.type() == pugi::node_element) digestPugi(c, d);
   d.add("/");
 }
 
