@@ -83,15 +83,17 @@ const char* const kNotes[] = {
     "Lorem ipsum dolor sit amet, consectetur adipiscing elit.",
 };
 
-// A document of records of about the given size, declaring the encoding named.
+// A document of records of about the given size, declaring the encoding named. The records
+// alone are counted against the size, so that the same records follow every declaration.
 std::string makeDocument(size_t bytes, const char* encoding) {
   std::string s;
   s.reserve(bytes + 4096);
   s += "<?xml version=\"1.0\" encoding=\"";
   s += encoding;
   s += "\"?>\n<records>\n";
+  const size_t head = s.size();
   char line[512];
-  for (size_t i = 0; s.size() < bytes; ++i) {
+  for (size_t i = 0; s.size() - head < bytes; ++i) {
     const int n = std::snprintf(
         line, sizeof line,
         "  <record id=\"%zu\" kind=\"%s\">\n    <name>%s%s</name>\n    <city>%s</city>\n"
