@@ -55,6 +55,11 @@ public:
     return length_;
   }
   uint32_t append(const void* bytes, uint32_t n);
+  // Appends all n bytes, or nothing and false.
+  bool appendAll(const void* bytes, uint32_t n) {
+    const uint32_t before = length_;
+    return n == 0 || append(bytes, n) - before == n;
+  }
   void removeFront(uint32_t n);
   // Sets the length within the capacity (for bytes written through mutableData).
   bool setLength(uint32_t n);

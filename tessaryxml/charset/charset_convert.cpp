@@ -1,5 +1,6 @@
 #include "tessaryxml/charset/charset_convert.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -29,6 +30,14 @@ void skipUtf8Mark(const uint8_t*& bytes, uint32_t& count) {
     bytes += 3;
     count -= 3;
   }
+}
+
+// Runs a conversion that appends to out; when it fails, out is as it was before.
+template <class Run> bool appendedOrNothing(DataBuffer& out, Run run) {
+  const uint32_t start = out.getSize();
+  if (run()) return true;
+  if (out.getSize() > start) out.setLength(start);
+  return false;
 }
 
 void noMultiLanguage(LogBase* log) {
@@ -129,17 +138,19 @@ bool CharsetConvert::setCharset(const char* name, bool target, LogBase* log) {
   return true;
 }
 
-void CharsetConvert::afterBig5(uint32_t target, DataBuffer& out, uint32_t start) {
-  if (target != kBig5 || !fullWidthBig5_ || out.getSize() <= start) return;
+bool CharsetConvert::afterBig5(uint32_t target, DataBuffer& out, uint32_t start) {
+  if (target != kBig5 || !fullWidthBig5_ || out.getSize() <= start) return true;
   // Only what this conversion appended is rewritten.
   DataBuffer appended;
-  appended.append(out.data() + start, out.getSize() - start);
-  big5FullWidth(appended);
+  if (!appended.appendAll(out.data() + start, out.getSize() - start) || !big5FullWidth(appended))
+    return false;
   DataBuffer whole;
-  whole.ensureCapacity(start + appended.getSize());
-  if (start) whole.append(out.data(), start);
-  if (appended.getSize()) whole.append(appended.data(), appended.getSize());
+  if (uint64_t{start} + appended.getSize() > UINT32_MAX ||
+      !whole.ensureCapacity(start + appended.getSize()) || !whole.appendAll(out.data(), start) ||
+      !whole.appendAll(appended.data(), appended.getSize()))
+    return false;
   out.takeFrom(whole);
+  return true;
 }
 
 bool CharsetConvert::viaMultiLanguage(DataBuffer& out, LogBase* log,
@@ -149,30 +160,26 @@ bool CharsetConvert::viaMultiLanguage(DataBuffer& out, LogBase* log,
     return false;
   }
   const uint32_t start = out.getSize();
-  if (!run(*multiLang_)) return false;
-  afterBig5(toCodePage_, out, start);
-  return true;
+  return run(*multiLang_) && afterBig5(toCodePage_, out, start);
 }
 
 bool CharsetConvert::convert(const uint8_t* bytes, uint32_t count, DataBuffer& out, LogBase* log) {
+  return appendedOrNothing(out, [&] { return convertAppending(bytes, count, out, log); });
+}
+
+bool CharsetConvert::convertAppending(const uint8_t* bytes, uint32_t count, DataBuffer& out,
+                                      LogBase* log) {
   if (count == 0 || !bytes) return true;
-  if (fromCodePage_ == toCodePage_) {
-    out.append(bytes, count);
-    return true;
-  }
-  if (encodeByTable(false, bytes, count, out, log)) return true;
-  if (toCodePage_ == kUtf8 && isTableDecoded(fromCodePage_)) {
-    CharsetHelp::singleByteToUtf8(fromCodePage_, bytes, count, out);
-    return true;
-  }
+  if (fromCodePage_ == toCodePage_) return out.appendAll(bytes, count);
+  bool whole = false;
+  if (encodeByTable(false, bytes, count, out, whole)) return whole;
+  if (toCodePage_ == kUtf8 && isTableDecoded(fromCodePage_))
+    return CharsetHelp::singleByteToUtf8(fromCodePage_, bytes, count, out);
   uint32_t source = fromCodePage_;
   DataBuffer macArabic;
   if (source == kMacArabic) {
-    CharsetHelp::macArabicToUtf16(bytes, count, macArabic);
-    if (toCodePage_ == kUtf16LE) {
-      if (macArabic.getSize()) out.append(macArabic.data(), macArabic.getSize());
-      return true;
-    }
+    if (!CharsetHelp::macArabicToUtf16(bytes, count, macArabic)) return false;
+    if (toCodePage_ == kUtf16LE) return out.appendAll(macArabic.data(), macArabic.getSize());
     bytes = macArabic.data();
     count = macArabic.getSize();
     source = kUtf16LE;
@@ -188,92 +195,88 @@ bool CharsetConvert::convert(const uint8_t* bytes, uint32_t count, DataBuffer& o
 
 bool CharsetConvert::convertDirect(const uint8_t* bytes, uint32_t count, DataBuffer& out,
                                    LogBase* log) {
-  if (count == 0 || !bytes) return true;
-  if (fromCodePage_ == toCodePage_) {
-    out.append(bytes, count);
-    return true;
-  }
-  if (fromCodePage_ == kUtf8) {
-    skipUtf8Mark(bytes, count);
-    if (count == 0) return true;
-    if (!multiLang_) {
-      if (toCodePage_ == kUtf16LE) {
-        utf8ToUtf16(bytes, count, out);
-        return out.getSize() > 0;
+  return appendedOrNothing(out, [&] {
+    if (count == 0 || !bytes) return true;
+    if (fromCodePage_ == toCodePage_) return out.appendAll(bytes, count);
+    if (fromCodePage_ == kUtf8) {
+      skipUtf8Mark(bytes, count);
+      if (count == 0) return true;
+      if (!multiLang_) {
+        if (toCodePage_ == kUtf16LE) return utf8ToUtf16(bytes, count, out) && out.getSize() > 0;
+        std::string units;
+        charset::appendUtf8AsUtf16le(reinterpret_cast<const char*>(bytes), count, units);
+        std::string converted;
+        if (units.empty() ||
+            !charset::fromUtf16(toCodePage_, units.data(), units.size(), converted) ||
+            converted.empty() || converted.size() > UINT32_MAX)
+          return false;
+        return out.appendAll(converted.data(), static_cast<uint32_t>(converted.size()));
       }
-      std::string units;
-      charset::appendUtf8AsUtf16le(reinterpret_cast<const char*>(bytes), count, units);
-      std::string converted;
-      if (units.empty() ||
-          !charset::fromUtf16(toCodePage_, units.data(), units.size(), converted) ||
-          converted.empty())
-        return false;
-      out.append(converted.data(), static_cast<uint32_t>(converted.size()));
-      return true;
     }
-  }
-  return viaMultiLanguage(out, log, [&](MultiLang& m) {
-    return m.convertAppend(fromCodePage_, toCodePage_, bytes, count, out, log);
+    return viaMultiLanguage(out, log, [&](MultiLang& m) {
+      return m.convertAppend(fromCodePage_, toCodePage_, bytes, count, out, log);
+    });
   });
 }
 
 bool CharsetConvert::toUnicode(const uint8_t* bytes, uint32_t count, DataBuffer& out,
                                LogBase* log) {
-  if (count == 0 || !bytes) return true;
-  if (fromCodePage_ == kUtf16LE) {
-    out.append(bytes, count);
-    return true;
-  }
-  if (isTableDecoded(fromCodePage_)) {
-    CharsetHelp::singleByteToUtf16(fromCodePage_, bytes, count, out);
-    return true;
-  }
-  if (fromCodePage_ == kUtf8) {
-    skipUtf8Mark(bytes, count);
-    return utf8ToUtf16(bytes, count, out);
-  }
-  if (!multiLang_) {
-    noMultiLanguage(log);
-    return false;
-  }
-  return multiLang_->toUnicode(fromCodePage_, bytes, count, out, log);
+  return appendedOrNothing(out, [&] {
+    if (count == 0 || !bytes) return true;
+    if (fromCodePage_ == kUtf16LE) return out.appendAll(bytes, count);
+    if (isTableDecoded(fromCodePage_))
+      return CharsetHelp::singleByteToUtf16(fromCodePage_, bytes, count, out);
+    if (fromCodePage_ == kUtf8) {
+      skipUtf8Mark(bytes, count);
+      return utf8ToUtf16(bytes, count, out);
+    }
+    if (!multiLang_) {
+      noMultiLanguage(log);
+      return false;
+    }
+    return multiLang_->toUnicode(fromCodePage_, bytes, count, out, log);
+  });
 }
 
 bool CharsetConvert::fromUnicode(const uint8_t* bytes, uint32_t count, DataBuffer& out,
                                  LogBase* log) {
-  if (encodeByTable(true, bytes, count, out, log)) return true;
-  if (count == 0 || !bytes) return true;
-  if (toCodePage_ == kUtf16LE) {
-    out.append(bytes, count);
-    return true;
-  }
-  return viaMultiLanguage(
-      out, log, [&](MultiLang& m) { return m.fromUnicode(toCodePage_, bytes, count, out, log); });
+  return appendedOrNothing(out, [&] {
+    bool whole = false;
+    if (encodeByTable(true, bytes, count, out, whole)) return whole;
+    if (count == 0 || !bytes) return true;
+    if (toCodePage_ == kUtf16LE) return out.appendAll(bytes, count);
+    return viaMultiLanguage(
+        out, log, [&](MultiLang& m) { return m.fromUnicode(toCodePage_, bytes, count, out, log); });
+  });
 }
 
 bool CharsetConvert::encodeByTable(bool inputIsUtf16, const uint8_t* bytes, uint32_t count,
-                                   DataBuffer& out, LogBase*) {
+                                   DataBuffer& out, bool& whole) {
   const SingleByteEncodeTable* table = encodeTableFor(toCodePage_);
   if (!table) return false;
   if (inputIsUtf16 || fromCodePage_ == kUtf16LE) {
-    encodeByTableInto(*table, bytes, count, out);
+    whole = encodeByTableInto(*table, bytes, count, out);
     return true;
   }
   if (fromCodePage_ == kUtf8) {
     // Straight from UTF-8, with no UTF-16 copy of the whole text in between.
     skipUtf8Mark(bytes, count);
-    encodeUtf8ByTableInto(*table, bytes, count, out);
+    whole = encodeUtf8ByTableInto(*table, bytes, count, out);
     return true;
   }
   // A source the tables cannot take is converted by the later steps, which report their own
   // failures; this attempt logs nothing.
   DataBuffer units;
   if (!toUnicode(bytes, count, units, nullptr)) return false;
-  encodeByTableInto(*table, units.data(), units.getSize(), out);
+  whole = encodeByTableInto(*table, units.data(), units.getSize(), out);
   return true;
 }
 
 bool CharsetConvert::utf8ToUtf16(const uint8_t* bytes, uint32_t count, DataBuffer& out) {
+  return appendedOrNothing(out, [&] { return utf8ToUtf16Appending(bytes, count, out); });
+}
+
+bool CharsetConvert::utf8ToUtf16Appending(const uint8_t* bytes, uint32_t count, DataBuffer& out) {
   if (count == 0 || !bytes) return true;
   // Blocks through a buffer on the stack; a sequence cut by a block's end is finished first.
   out.ensureCapacity(out.getSize() + static_cast<uint32_t>(std::min<uint64_t>(
@@ -286,31 +289,34 @@ bool CharsetConvert::utf8ToUtf16(const uint8_t* bytes, uint32_t count, DataBuffe
       ++n;
     const size_t written =
         charset::utf8ToUtf16le(reinterpret_cast<const char*>(bytes + done), n, buffer);
-    out.append(buffer, static_cast<uint32_t>(written));
+    if (!out.appendAll(buffer, static_cast<uint32_t>(written))) return false;
     done += n;
   }
   return true;
 }
 
-void CharsetConvert::big5FullWidth(DataBuffer& data) {
+bool CharsetConvert::big5FullWidth(DataBuffer& data) {
   const uint8_t* in = data.data();
   const uint32_t n = data.getSize();
   DataBuffer rewritten;
-  rewritten.ensureCapacity(n * 2);
+  rewritten.ensureCapacity(static_cast<uint32_t>(std::min<uint64_t>(uint64_t{n} * 2, UINT32_MAX)));
   for (uint32_t i = 0; i < n; ++i) {
     const uint8_t c = in[i];
+    bool taken = true;
     if (c & 0x80) {
       // A lead byte without its second byte at the very end is dropped.
-      if (i + 1 < n) rewritten.append(in + i, 2);
+      if (i + 1 < n) taken = rewritten.appendAll(in + i, 2);
       ++i;
     } else if (c == '\n' || c == '\r') {
-      rewritten.appendByte(c);
+      taken = rewritten.appendAll(&c, 1);
     } else if (const uint16_t wide = big5FullWidthOf(c)) {
       const uint8_t pair[2] = {static_cast<uint8_t>(wide >> 8), static_cast<uint8_t>(wide)};
-      rewritten.append(pair, 2);
+      taken = rewritten.appendAll(pair, 2);
     }
+    if (!taken) return false;
   }
   data.takeFrom(rewritten);
+  return true;
 }
 
 } // namespace tessaryxml

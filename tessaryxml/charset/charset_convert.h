@@ -2,8 +2,8 @@
 // CharsetConvert: byte strings between two charsets chosen by name, and COM strings (UTF-16)
 // to and from the component's UTF-8. The cheapest mechanism comes first: the component's own
 // single-byte tables, then the UTF-8/UTF-16 codec, then the system converter (MultiLang).
-// A conversion that fails appends nothing, except the table encoding, which drops the
-// characters it cannot represent.
+// A conversion that fails appends nothing, and so does one whose result the buffer cannot
+// take whole; the table encoding drops the characters it cannot represent and succeeds.
 
 #include <cstdint>
 #include <functional>
@@ -44,9 +44,6 @@ public:
   bool convertDirect(const uint8_t* bytes, uint32_t count, DataBuffer& out, LogBase* log);
   bool toUnicode(const uint8_t* bytes, uint32_t count, DataBuffer& out, LogBase* log);
   bool fromUnicode(const uint8_t* bytes, uint32_t count, DataBuffer& out, LogBase* log);
-  // False when the target has no encoding table or the input does not convert to UTF-16.
-  bool encodeByTable(bool inputIsUtf16, const uint8_t* bytes, uint32_t count, DataBuffer& out,
-                     LogBase* log);
   bool utf8ToUtf16(const uint8_t* bytes, uint32_t count, DataBuffer& out);
 
   // COM strings (BSTR, a char16_t pointer with its length before it), in
@@ -58,8 +55,9 @@ public:
   void bstrToUtf8Data(const char16_t* text, DataBuffer& out);
   void bstrToUtf8(const char16_t* text, StringBuffer& out);
 
-  // Rewrites Big5 text in place with the ASCII characters in their full-width forms.
-  void big5FullWidth(DataBuffer& data);
+  // Rewrites Big5 text in place with the ASCII characters in their full-width forms; false,
+  // with the text unchanged, when the longer form does not fit in a buffer.
+  bool big5FullWidth(DataBuffer& data);
 
   // Converts UTF-8 to the target, treating each character that cannot be converted by the
   // error mode: 0 drops it, 1 writes its escape, 2 writes the substitute byte.
@@ -68,7 +66,13 @@ public:
 
 private:
   bool setCharset(const char* name, bool target, LogBase* log);
-  void afterBig5(uint32_t target, DataBuffer& out, uint32_t start);
+  bool convertAppending(const uint8_t* bytes, uint32_t count, DataBuffer& out, LogBase* log);
+  bool utf8ToUtf16Appending(const uint8_t* bytes, uint32_t count, DataBuffer& out);
+  // The table step: false when the target has no encoding table or the input does not
+  // convert to UTF-16; otherwise whole says whether out took all of it.
+  bool encodeByTable(bool inputIsUtf16, const uint8_t* bytes, uint32_t count, DataBuffer& out,
+                     bool& whole);
+  bool afterBig5(uint32_t target, DataBuffer& out, uint32_t start);
   // Appends what the multi-language converter's `run` writes to out, with a Big5 target's
   // full-width forms; false, logged, when there is no such converter, or when run fails.
   bool viaMultiLanguage(DataBuffer& out, LogBase* log, const std::function<bool(MultiLang&)>& run);

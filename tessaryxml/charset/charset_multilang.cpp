@@ -20,8 +20,10 @@ const char* asChars(const uint8_t* bytes) {
   return reinterpret_cast<const char*>(bytes);
 }
 
-void appendTo(DataBuffer& out, const std::string& bytes) {
-  if (!bytes.empty()) out.append(bytes.data(), static_cast<uint32_t>(bytes.size()));
+// False when the buffer cannot take all of the bytes.
+bool appendTo(DataBuffer& out, const std::string& bytes) {
+  return bytes.size() <= UINT32_MAX &&
+         out.appendAll(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
 void logError(LogBase* log, const char* text) {
@@ -106,8 +108,7 @@ std::unique_ptr<charset::Converter> MultiLangImpl::unicodeConverterTo(uint32_t c
 bool MultiLangImpl::convert(uint32_t source, uint32_t target, const uint8_t* bytes, uint32_t count,
                             DataBuffer& out, LogBase* log) {
   if (source == target) {
-    if (count) out.append(bytes, count);
-    return true;
+    return out.appendAll(bytes, count);
   }
   if (target == kUtf16LE) return toUnicode(source, bytes, count, out, log);
   if (source == kUtf16LE) return fromUnicode(target, bytes, count, out, log);
@@ -124,8 +125,7 @@ bool MultiLangImpl::convert(uint32_t source, uint32_t target, const uint8_t* byt
     target_ = target;
     std::string result;
     if (!guardedConvert(bytes, count, result, false, log)) return false;
-    appendTo(out, result);
-    return true;
+    return appendTo(out, result);
   } catch (const std::exception&) {
     logError(log, "Character conversion failed (2)");
     return false;
@@ -135,8 +135,7 @@ bool MultiLangImpl::convert(uint32_t source, uint32_t target, const uint8_t* byt
 bool MultiLangImpl::convertAppend(uint32_t source, uint32_t target, const uint8_t* bytes,
                                   uint32_t count, DataBuffer& out, LogBase* log) {
   if (source == target) {
-    if (count) out.append(bytes, count);
-    return true;
+    return out.appendAll(bytes, count);
   }
   try {
     getConverter(source, target, nullptr);
@@ -144,9 +143,7 @@ bool MultiLangImpl::convertAppend(uint32_t source, uint32_t target, const uint8_
     target_ = target;
     std::string result;
     if (!guardedConvert(bytes, count, result, false, log)) return false;
-    out.ensureCapacity(out.getSize() + static_cast<uint32_t>(result.size()));
-    appendTo(out, result);
-    return true;
+    return appendTo(out, result);
   } catch (const std::exception&) {
     logError(log, "Character conversion failed (22)");
     return false;
@@ -173,8 +170,7 @@ bool MultiLangImpl::convertInPlace(uint32_t source, uint32_t target, StringBuffe
         source_ = source;
         target_ = target;
         std::string result;
-        ok = guardedConvert(bytes, count, result, false, log);
-        if (ok) appendTo(converted, result);
+        ok = guardedConvert(bytes, count, result, false, log) && appendTo(converted, result);
       }
     } catch (const std::exception&) {
       logError(log, "Character conversion failed (1)");
@@ -195,8 +191,7 @@ bool MultiLangImpl::convertInPlace(uint32_t source, uint32_t target, StringBuffe
 bool MultiLangImpl::fromUnicode(uint32_t target, const uint8_t* bytes, uint32_t count,
                                 DataBuffer& out, LogBase* log) {
   if (target == kUtf16LE) {
-    if (count) out.append(bytes, count);
-    return true;
+    return out.appendAll(bytes, count);
   }
   if (target == kUtf8) return utf16ToUtf8(bytes, count, out, log);
   if (target == kLatin1) return utf16ToCodePage(kLatin1, bytes, count, out, log);
@@ -208,8 +203,7 @@ bool MultiLangImpl::fromUnicode(uint32_t target, const uint8_t* bytes, uint32_t 
   try {
     std::string result;
     if (!mlangFromUnicode(bytes, count, result, log)) return false;
-    appendTo(out, result);
-    return true;
+    return appendTo(out, result);
   } catch (const std::exception&) {
     logError(log, "Character conversion from Unicode failed");
     return false;
@@ -219,8 +213,7 @@ bool MultiLangImpl::fromUnicode(uint32_t target, const uint8_t* bytes, uint32_t 
 bool MultiLangImpl::toUnicode(uint32_t source, const uint8_t* bytes, uint32_t count,
                               DataBuffer& out, LogBase* log) {
   if (source == kUtf16LE) {
-    if (count) out.append(bytes, count);
-    return true;
+    return out.appendAll(bytes, count);
   }
   if (source == kUtf8) return utf8ToUtf16(bytes, count, out);
   if (source == kLatin1) return codePageToUtf16(kLatin1, bytes, count, out);
@@ -228,8 +221,7 @@ bool MultiLangImpl::toUnicode(uint32_t source, const uint8_t* bytes, uint32_t co
   try {
     std::string result;
     if (!mlangToUnicode(bytes, count, result, log)) return false;
-    appendTo(out, result);
-    return true;
+    return appendTo(out, result);
   } catch (const std::exception&) {
     logError(log, "Character conversion to Unicode failed");
     return false;
@@ -337,8 +329,7 @@ bool MultiLangImpl::utf8ToUtf16(const uint8_t* bytes, uint32_t count, DataBuffer
   if (count == 0) return true;
   std::string units;
   charset::appendUtf8AsUtf16le(asChars(bytes), count, units);
-  appendTo(out, units);
-  return true;
+  return appendTo(out, units);
 }
 
 bool MultiLangImpl::codePageToUtf16(uint32_t codePage, const uint8_t* bytes, uint32_t count,
@@ -346,16 +337,14 @@ bool MultiLangImpl::codePageToUtf16(uint32_t codePage, const uint8_t* bytes, uin
   if (count == 0) return true;
   std::string units;
   if (!charset::toUtf16(codePage, asChars(bytes), count, units)) return false;
-  appendTo(out, units);
-  return true;
+  return appendTo(out, units);
 }
 
 bool MultiLangImpl::utf16ToUtf8(const uint8_t* bytes, uint32_t count, DataBuffer& out, LogBase*) {
   if (count < 2) return true;
   std::string utf8;
   charset::appendUtf16leAsUtf8(asChars(bytes), count, utf8);
-  appendTo(out, utf8);
-  return true;
+  return appendTo(out, utf8);
 }
 
 bool MultiLangImpl::utf16ToCodePage(uint32_t codePage, const uint8_t* bytes, uint32_t count,
@@ -370,8 +359,7 @@ bool MultiLangImpl::utf16ToCodePage(uint32_t codePage, const uint8_t* bytes, uin
     logErrorWithNumber(log, "Failed to convert from Unicode (ucs-2) to code page ", codePage);
     return false;
   }
-  appendTo(out, converted);
-  return true;
+  return appendTo(out, converted);
 }
 
 bool MultiLangImpl::detectCodePage(const uint8_t* bytes, uint32_t count, uint32_t& codePage,

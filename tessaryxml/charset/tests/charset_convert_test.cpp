@@ -100,6 +100,59 @@ TEST(CharsetConvert, SystemConversionsThatFailAppendNothing) {
   EXPECT_EQ(log.entries.back(), "E:Failed to get converter for converting from 50000 to utf-8");
 }
 
+TEST(CharsetConvert, AConversionTheBufferCannotTakeWholeFailsAndAppendsNothing) {
+  // A buffer 64 bytes short of the 4 GiB limit; its pages are never written, so they cost
+  // no memory.
+  constexpr uint32_t kNearlyFull = 0xFFFFFFFFu - 64;
+  DataBuffer out;
+  ASSERT_TRUE(out.ensureCapacity(kNearlyFull));
+  ASSERT_TRUE(out.setLength(kNearlyFull));
+  std::string cp1250, utf8, cyrillic;
+  std::u16string units;
+  for (int i = 0; i < 20; ++i) {
+    cp1250 += "P\xF8\xEDli\x9A \x9Elu\x9Do\xE8k\xFD k\xF9\xF2";
+    utf8 += "P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD";
+    cyrillic += "\xCF\xF0\xE8\xE2\xE5\xF2";
+    units += u"P\u0159\u00EDli\u0161 \u017Elu\u0165ou\u010Dk\u00FD";
+  }
+  struct Case {
+    const char* from;
+    const char* to;
+    std::string in;
+  };
+  const Case cases[] = {
+      {"windows-1250", "utf-8", cp1250},
+      {"windows-1251", "utf-8", cyrillic},
+      {"windows-1250", "utf-16", cp1250},
+      {"utf-8", "windows-1250", utf8},
+      {"utf-8", "utf-16", utf8},
+      {"utf-16", "utf-8", utf16(units)},
+      {"utf-16", "windows-1250", utf16(units)},
+      {"utf-8", "utf-8", utf8},
+      {"utf-8", "koi8-r", utf8 + "\xD0\x9F"},
+      {"koi8-r", "utf-8", cyrillic},
+  };
+  for (const Case& c : cases) {
+    CharsetConvert converter;
+    ASSERT_TRUE(converter.setFromCharset(c.from, nullptr));
+    ASSERT_TRUE(converter.setToCharset(c.to, nullptr));
+    const auto count = static_cast<uint32_t>(c.in.size());
+    EXPECT_FALSE(converter.convert(bytesOf(c.in), count, out, nullptr)) << c.from << " " << c.to;
+    EXPECT_EQ(out.getSize(), kNearlyFull) << c.from << " " << c.to;
+    out.setLength(kNearlyFull);
+    if (std::string(c.from) == "utf-16") {
+      EXPECT_FALSE(converter.fromUnicode(bytesOf(c.in), count, out, nullptr)) << c.to;
+      EXPECT_EQ(out.getSize(), kNearlyFull) << c.to;
+      out.setLength(kNearlyFull);
+    }
+    if (std::string(c.to) == "utf-16") {
+      EXPECT_FALSE(converter.toUnicode(bytesOf(c.in), count, out, nullptr)) << c.from;
+      EXPECT_EQ(out.getSize(), kNearlyFull) << c.from;
+      out.setLength(kNearlyFull);
+    }
+  }
+}
+
 TEST(CharsetConvert, MacCyrillicReadsAsTheComponentsOwnTableWritesIt) {
   // The system converter reads the page's first form, the form the encoding table writes.
   const std::string text = "\xC2\xA2\xE2\x88\x82\xC2\xA4\xD0\x90"; // cent, partial, currency, A
