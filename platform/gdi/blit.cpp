@@ -134,6 +134,12 @@ BOOL StretchBlt(HDC destDc, int x, int y, int width, int height, HDC sourceDc, i
       uint32_t* out = reinterpret_cast<uint32_t*>(db->row(ty)) + left;
       if (sb->bitCount() == 8) {
         const uint8_t* in = sb->row(static_cast<int>(ry)) + (left + shift);
+        // Once a pixel is known to change, the rest are only looked up.
+        if (differ) {
+          for (int64_t i = 0; i <= right - left; ++i)
+            out[i] = opaque[in[i]];
+          continue;
+        }
         for (int64_t i = 0; i <= right - left; ++i) {
           differ |= (out[i] ^ opaque[in[i]]) & 0xFFFFFF;
           out[i] = opaque[in[i]];
