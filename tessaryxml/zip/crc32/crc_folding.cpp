@@ -3,10 +3,10 @@
 // x^D mod P, added into the block D bits further on, without changing the CRC. Four blocks
 // are carried side by side, each folded 512 bits forward over the next 64 bytes with
 // carry-less multiplication; at the end they are folded into one block, whose CRC from an
-// empty register the byte tables finish, with the bytes left over after it. Runs of 16 to 63
-// bytes fold one block into the next. Bits are
-// reflected throughout, as the zip CRC takes them, which is why each constant is the
-// remainder's bits reversed and shifted left by one.
+// empty register Barrett's reduction finds, the byte tables going on over the bytes left.
+// Runs of 16 to 63 bytes fold one block into the next. Bits are reflected throughout, as the
+// zip CRC takes them, which is why each constant is the remainder's bits reversed and
+// shifted left by one.
 //
 // The wide path does the same with 256-bit vectors, two blocks to a vector: four vectors
 // side by side, folded 1024 bits forward over each 128 bytes, then into one vector and its
@@ -50,8 +50,28 @@ struct FoldPair {
         late(static_cast<long long>(foldConstant(d - 32))) {}
 };
 
+// The quotient x^64 / P, for Barrett's reduction, reflected over its 33 bits as the fold
+// constants are.
+constexpr uint64_t barrettQuotient() {
+  unsigned __int128 rest = static_cast<unsigned __int128>(1) << 64;
+  uint64_t q = 0;
+  for (int d = 64; d >= 32; --d)
+    if ((rest >> d) & 1) {
+      rest ^= static_cast<unsigned __int128>(0x104C11DB7ull) << (d - 32);
+      q |= uint64_t{1} << (d - 32);
+    }
+  uint64_t reflected = 0;
+  for (int i = 0; i <= 32; ++i)
+    reflected |= ((q >> i) & 1) << (32 - i);
+  return reflected;
+}
+
 struct FoldConstants {
   FoldPair by1024{1024}, by512{512}, by384{384}, by256{256}, by128{128};
+  long long by64 = static_cast<long long>(foldConstant(64));
+  // The generator reflected over its 33 bits, and the quotient.
+  long long generator = 0x1DB710641ll;
+  long long quotient = static_cast<long long>(barrettQuotient());
 };
 
 constexpr FoldConstants kFoldConstants{};
@@ -82,13 +102,17 @@ HW_PCLMUL HW_INLINE inline uint32_t finish(__m128i x, const unsigned char* p, si
   const __m128i k128 = constants128(foldConstants().by128);
   for (; n >= 16; p += 16, n -= 16)
     x = _mm_xor_si128(fold(x, k128), load(p));
-  // The block's CRC from an empty register, its bytes taken from the vector itself.
-  const auto& t = crc_detail::kTables.t;
-  const uint64_t lo = static_cast<uint64_t>(_mm_cvtsi128_si64(x));
-  const uint64_t hi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(x, x)));
-  uint32_t reg = 0;
-  for (int i = 0; i < 8; ++i)
-    reg ^= t[15 - i][(lo >> (8 * i)) & 0xFF] ^ t[7 - i][(hi >> (8 * i)) & 0xFF];
+  // The block's CRC from an empty register: its first half folded into its second (128 to 96
+  // bits), the first 32 bits of that into the rest (to 64), and Barrett's reduction to 32.
+  const FoldConstants& c = foldConstants();
+  const __m128i low32 = _mm_setr_epi32(-1, 0, -1, 0);
+  x = _mm_xor_si128(_mm_clmulepi64_si128(x, k128, 0x10), _mm_srli_si128(x, 8));
+  x = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x, low32), _mm_cvtsi64_si128(c.by64), 0x00),
+                    _mm_srli_si128(x, 4));
+  const __m128i barrett = _mm_set_epi64x(c.quotient, c.generator);
+  __m128i q = _mm_clmulepi64_si128(_mm_and_si128(x, low32), barrett, 0x10);
+  q = _mm_clmulepi64_si128(_mm_and_si128(q, low32), barrett, 0x00);
+  uint32_t reg = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(_mm_xor_si128(x, q), 4)));
   while (n--)
     reg = crc_detail::byteStep(reg, *p++);
   return reg;
