@@ -6,9 +6,12 @@
 //   loadxmlfile-utf-8         LoadXmlFile               pugixml's load_file
 //   loadxmlfile-windows-1250  LoadXmlFile               the file read, iconv to UTF-8, pugixml
 //   getxml                    GetXml, to a BSTR         pugixml saving UTF-16 to a string
-//   savexml-utf-8             SaveXml                   pugixml's save_file
+//   savexml-utf-8             SaveXml                   pugixml saving to a file
 //   savexml-windows-1250      SaveXml                   pugixml saving to a string, iconv to
 //                                                        windows-1250, the file written
+//
+// Both sides of a save replace the file as SaveXml does: a temporary file written, flushed to
+// the disk and renamed over the target.
 //
 // on documents of records (mostly ASCII markup, names and notes in Czech and Polish) of 1, 10,
 // 100 and 1000 MiB made here at run time, in UTF-8 and in windows-1250. Each side's call is
@@ -159,6 +162,23 @@ void writeWhole(const std::string& path, std::string_view bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
     fail("cannot write " + path);
+}
+
+// A file replaced as SaveXml replaces one: written under a temporary name by `write`, flushed
+// to the disk, renamed over the target, and the rename itself made durable.
+void replaceDurably(const std::string& path, const std::function<bool(FILE*)>& write) {
+  const std::string temp = path + ".partial";
+  FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) fail("cannot create " + temp);
+  const bool written = write(f) && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+  if (std::fclose(f) != 0 || !written) fail("cannot write " + temp);
+  if (std::rename(temp.c_str(), path.c_str()) != 0) fail("cannot rename " + temp);
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
 }
 
 Digest digestOf(const pugi::xml_document& doc) {
@@ -342,7 +362,18 @@ bool peerLoad1250(pugi::xml_document& doc, const std::string& path) {
 void peerSave1250(const pugi::xml_document& doc, const std::string& path) {
   StringWriter out;
   doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-  writeWhole(path, viaIconv("WINDOWS-1250", "UTF-8", out.text));
+  const std::string bytes = viaIconv("WINDOWS-1250", "UTF-8", out.text);
+  replaceDurably(
+      path, [&](FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); });
+}
+
+// pugixml's save_file, writing as SaveXml writes.
+void peerSaveUtf8(const pugi::xml_document& doc, const std::string& path) {
+  replaceDurably(path, [&](FILE* f) {
+    pugi::xml_writer_file writer(f);
+    doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    return std::ferror(f) == 0;
+  });
 }
 
 // All rows at one size. At 1000 MiB, smaller holds the 100 MiB document for the growth line.
@@ -497,13 +528,8 @@ void benchSize(const Component& c, const Options& o, const Document& d, const Do
   const Side smallSave = save(oursSmall, smallFileName.get());
   if (o.wanted("savexml-utf-8")) {
     smallLoaded(smaller ? smaller->utf8Path : "");
-    writing("savexml-utf-8", "pugixml-save-file", d.utf8Path, save(ours, ourFileName.get()),
-            Side{nullptr,
-                 [&] {
-                   if (!peer.save_file(peerFile.c_str(), "", pugi::format_raw, pugi::encoding_utf8))
-                     fail("save_file");
-                 },
-                 nullptr},
+    writing("savexml-utf-8", "pugixml-save-file-durably", d.utf8Path, save(ours, ourFileName.get()),
+            Side{nullptr, [&] { peerSaveUtf8(peer, peerFile); }, nullptr},
             smaller ? &smallSave : nullptr, [&] {
               for (const std::string& file : {ourFile, peerFile}) {
                 const std::string utf8 = readWhole(file);
@@ -515,7 +541,7 @@ void benchSize(const Component& c, const Options& o, const Document& d, const Do
   }
   if (o.wanted("savexml-windows-1250")) {
     smallLoaded(smaller ? smaller->cp1250Path : "");
-    writing("savexml-windows-1250", "pugixml-iconv-write", d.cp1250Path,
+    writing("savexml-windows-1250", "pugixml-iconv-write-durably", d.cp1250Path,
             save(ours, ourFileName.get()),
             Side{nullptr, [&] { peerSave1250(peer, peerFile); }, nullptr},
             smaller ? &smallSave : nullptr, [&] {
