@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "bench/bench_timer.h"
+#include "bench/self_child.h"
 #include "bench/xml_digest.h"
 #include "platform/com/activation.h"
 #include "platform/com/bstr.h"
@@ -592,14 +593,7 @@ int measurePeak(const std::string& who, const std::string& path) {
 }
 
 double peakMegabytes(const char* who, const std::string& path) {
-  const std::string command =
-      "/proc/" + std::to_string(getpid()) + "/exe --peak " + who + " '" + path + "'";
-  FILE* child = popen(command.c_str(), "r");
-  if (!child) return -1;
-  double mb = -1;
-  if (std::fscanf(child, "%lf", &mb) != 1) mb = -1;
-  pclose(child);
-  return mb;
+  return bench::numberFromSelf(std::string("--peak ") + who + " '" + path + "'");
 }
 
 void reportPeak(const Document& d) {

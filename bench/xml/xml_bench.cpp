@@ -43,6 +43,7 @@
 #include <tinyxml2.h>
 
 #include "bench/bench_timer.h"
+#include "bench/self_child.h"
 #include "bench/xml_digest.h"
 #include "tessaryxml/base/out_buffer.h"
 #include "tessaryxml/xml/xml_reader.h"
@@ -330,17 +331,11 @@ std::vector<Library> libraries() {
 // -1 on failure.
 double peakMegabytes(size_t library, size_t input, bool quick,
                      const std::vector<std::string>& files) {
-  std::string command = "/proc/" + std::to_string(getpid()) + "/exe --peak " +
-                        std::to_string(library) + " " + std::to_string(input) +
-                        (quick ? " --quick" : "");
+  std::string arguments =
+      "--peak " + std::to_string(library) + " " + std::to_string(input) + (quick ? " --quick" : "");
   for (const std::string& f : files)
-    command += " '" + f + "'";
-  FILE* child = popen(command.c_str(), "r");
-  if (!child) return -1;
-  double mb = -1;
-  if (std::fscanf(child, "%lf", &mb) != 1) mb = -1;
-  pclose(child);
-  return mb;
+    arguments += " '" + f + "'";
+  return bench::numberFromSelf(arguments);
 }
 
 // The CPU seconds of each run in every interleaved round ([run][round]), and then as many
