@@ -589,7 +589,12 @@ int measurePeak(const std::string& who, const std::string& path) {
   const long peak = statusKb("VmHWM:");
   std::printf("%f\n", ok ? static_cast<double>(peak - before) * 1024 / 1e6 : -1.0);
   std::fflush(stdout);
-  std::_Exit(0); // the measurement is taken; nothing to tidy
+  // The measurement is taken: only the registry store is tidied, as nothing else is left.
+  if (c) {
+    std::error_code ec;
+    std::filesystem::remove_all(c->dir(), ec);
+  }
+  std::_Exit(0);
 }
 
 double peakMegabytes(const char* who, const std::string& path) {
