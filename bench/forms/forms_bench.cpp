@@ -9,6 +9,7 @@
 //    one of 100;
 //  - an export list of 1927 entries restored and shown, against 100;
 //  - start-up with 1927 stored entries, against none;
+//  - start-up with a settings file of 30000 sections, against none stored;
 //  - the memory each palette swatch and each export row adds.
 // In this process, with the main window: the same loads and their heap, and
 // one wheel step of the export list and of the palette grid at those sizes,
@@ -57,6 +58,7 @@ constexpr int kScrollSteps = 60;
 constexpr int kStartRounds = 5;
 constexpr int kLargestList = 1927;
 constexpr int kLargestPalette = 32768;
+constexpr int kStoredSections = 30000;
 
 double cpuSeconds() {
   timespec t{};
@@ -148,6 +150,14 @@ fs::path storeFor(const fs::path& root, const std::string& name, int entries,
     }
   }
   return config;
+}
+
+// The same store with n more sections of one key each after its own, as other
+// programs' or earlier versions' sections may lie in a settings file.
+void addSections(const fs::path& config, int n) {
+  std::ofstream out(config / "huewright" / "settings", std::ios::binary | std::ios::app);
+  for (int i = 0; i < n; ++i)
+    out << "[Section " << i << "]\nkey=" << i << "\n";
 }
 
 bool isMainWindow(Display* d, Window w) {
@@ -263,12 +273,15 @@ int main(int argc, char** argv) {
   writePalette(home / "Palettes", "start.pal", 216);
 
   // The program's runs first, before this process grows.
-  enum { kNone, kList100, kListFull, kPalette100, kPaletteFull, kCases };
+  enum { kNone, kList100, kListFull, kPalette100, kPaletteFull, kSections, kCases };
   const fs::path stores[kCases] = {
-      storeFor(root, "none", 0, "start.pal", 1), storeFor(root, "list-100", 100, "start.pal", 1),
+      storeFor(root, "none", 0, "start.pal", 1),
+      storeFor(root, "list-100", 100, "start.pal", 1),
       storeFor(root, "list-full", kLargestList, "start.pal", 1),
       storeFor(root, "palette-100", 0, "bench100.pal", 2),
-      storeFor(root, "palette-full", 0, "bench" + std::to_string(kLargestPalette) + ".pal", 2)};
+      storeFor(root, "palette-full", 0, "bench" + std::to_string(kLargestPalette) + ".pal", 2),
+      storeFor(root, "sections", 0, "start.pal", 1)};
+  addSections(stores[kSections], kStoredSections);
   Best runs[kCases];
   for (int round = 0; round < kStartRounds; ++round)
     for (int k = 0; k < kCases; ++k)
@@ -343,8 +356,9 @@ int main(int argc, char** argv) {
   const Cost listScroll = scrollCost(f.gl2);
   const Cost gridScroll = scrollCost(f.glvScroll);
 
-  const char* names[kCases] = {"nothing stored", "100 export entries", "1927 export entries",
-                               "palette of 100 colours", "palette of 32768 colours"};
+  const char* names[kCases] = {"nothing stored",           "100 export entries",
+                               "1927 export entries",      "palette of 100 colours",
+                               "palette of 32768 colours", "30000 settings sections"};
   std::printf("the program started with ...      mapped after   CPU until idle   resident\n");
   for (int k = 0; k < kCases; ++k)
     std::printf("  %-26s %9.3f s %12.1f ms %9.1f MB\n", names[k], runs[k].mapped, runs[k].cpu * 1e3,
@@ -374,6 +388,9 @@ int main(int argc, char** argv) {
   ratio("start-up with 1927 stored entries to the main window mapped, a time: lower is better, at "
         "most 1.15",
         "none stored", runs[kListFull].mapped / runs[kNone].mapped);
+  ratio("start-up with 30000 settings sections, CPU until idle, a cost: lower is better, at most "
+        "1.15",
+        "none stored", runs[kSections].cpu / runs[kNone].cpu);
   ratio("memory per palette swatch, lower is better, at most 1", "1 KB", perSwatch / 1024);
   ratio("memory per export row, lower is better, at most 1", "1 KB", perRow / 1024);
   ratio("wheel step of the export list at 1927 entries, a time: lower is better, at most 1", "2 ms",

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/atomic_file/atomic_file.h"
@@ -92,9 +93,53 @@ Entry* findEntry(Section& section, const std::string& key) {
   return nullptr;
 }
 
+struct NoCaseHash {
+  size_t operator()(const std::string& s) const { return keyHash(s); }
+};
+struct NoCaseEqual {
+  bool operator()(const std::string& a, const std::string& b) const { return sameKey(a, b); }
+};
+
+// The sections of a file in their order, found by name through a hash table:
+// a file of many sections is read, and each of its sections found, in time
+// in proportion to its size.
+class Sections {
+public:
+  Section* find(const std::string& name) {
+    const auto at = index_.find(name);
+    return at == index_.end() ? nullptr : &list_[at->second];
+  }
+  // A new section takes the name as given.
+  Section& findOrAdd(const std::string& name) {
+    if (Section* found = find(name)) return *found;
+    list_.push_back(Section{name, {}, {}, 0});
+    index_.emplace(name, list_.size() - 1);
+    return list_.back();
+  }
+  // False when there is no such section.
+  bool remove(const std::string& name) {
+    const auto at = index_.find(name);
+    if (at == index_.end()) return false;
+    list_.erase(list_.begin() + static_cast<std::ptrdiff_t>(at->second));
+    index_.clear();
+    for (size_t i = 0; i < list_.size(); ++i)
+      index_.emplace(list_[i].name, i);
+    return true;
+  }
+  const std::vector<Section>& all() const { return list_; }
+  void clear() {
+    list_.clear();
+    index_.clear();
+  }
+
+private:
+  std::vector<Section> list_;
+  std::unordered_map<std::string, size_t, NoCaseHash, NoCaseEqual> index_;
+};
+
 struct Store {
   bool loaded = false;
-  std::vector<Section> sections;
+  Sections sections;
   std::string refusal; // why the file must not be written over; empty when it may be
 };
 
@@ -190,7 +235,7 @@ struct ReadCounts {
   size_t skipped = 0;
 };
 
-ReadCounts parse(const std::string& text, std::vector<Section>& sections) {
+ReadCounts parse(const std::string& text, Sections& sections) {
   ReadCounts counts;
   Section* current = nullptr;
   size_t start = 0;
@@ -208,13 +253,7 @@ ReadCounts parse(const std::string& text, std::vector<Section>& sections) {
         ++counts.skipped;
         continue;
       }
-      const std::string name = line.substr(1, line.size() - 2);
-      for (Section& section : sections)
-        if (lower(section.name) == lower(name)) current = &section;
-      if (!current) {
-        sections.push_back(Section{name, {}, {}, 0});
-        current = &sections.back();
-      }
+      current = &sections.findOrAdd(line.substr(1, line.size() - 2));
       continue;
     }
     const size_t eq = keyEnd(line);
@@ -285,7 +324,7 @@ bool writeStore(const std::string& app, const Store& s) {
     return false;
   }
   std::string text;
-  for (const Section& section : s.sections) {
+  for (const Section& section : s.sections.all()) {
     text += "[" + section.name + "]\n";
     for (const Entry& e : section.entries)
       text += escape(e.key, true) + "=" + escape(e.value, false) + "\n";
@@ -301,12 +340,6 @@ bool writeStore(const std::string& app, const Store& s) {
   return true;
 }
 
-Section* findSection(Store& s, const std::string& name) {
-  for (Section& section : s.sections)
-    if (lower(section.name) == lower(name)) return &section;
-  return nullptr;
-}
-
 } // namespace
 
 std::string settingsFilePath(const std::string& appName) {
@@ -316,7 +349,7 @@ std::string settingsFilePath(const std::string& appName) {
 std::string GetSetting(const std::string& appName, const std::string& section,
                        const std::string& key, const std::string& defaultValue) {
   Store& s = load(appName);
-  if (Section* found = findSection(s, section))
+  if (Section* found = s.sections.find(section))
     if (const Entry* e = findEntry(*found, key)) return e->value;
   return defaultValue;
 }
@@ -324,11 +357,7 @@ std::string GetSetting(const std::string& appName, const std::string& section,
 bool SaveSetting(const std::string& appName, const std::string& section, const std::string& key,
                  const std::string& value) {
   Store& s = load(appName);
-  Section* found = findSection(s, section);
-  if (!found) {
-    s.sections.push_back(Section{section, {}, {}, 0});
-    found = &s.sections.back();
-  }
+  Section* found = &s.sections.findOrAdd(section);
   found->name = section;
   if (Entry* e = findEntry(*found, key)) {
     e->key = key;
@@ -341,12 +370,7 @@ bool SaveSetting(const std::string& appName, const std::string& section, const s
 
 bool DeleteSetting(const std::string& appName, const std::string& section) {
   Store& s = load(appName);
-  const auto before = s.sections.size();
-  s.sections.erase(
-      std::remove_if(s.sections.begin(), s.sections.end(),
-                     [&](const Section& x) { return lower(x.name) == lower(section); }),
-      s.sections.end());
-  return s.sections.size() == before ? true : store(appName, s);
+  return s.sections.remove(section) ? store(appName, s) : true;
 }
 
 SettingsBatch::SettingsBatch(std::string appName) : appName_(std::move(appName)) {

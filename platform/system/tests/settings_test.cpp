@@ -56,6 +56,37 @@ TEST(Settings, EveryKeyOfALargeSectionIsFoundInAnyCase) {
   EXPECT_NE(text.find("COLEXPORTS(17)=x"), std::string::npos);
 }
 
+// A file of 30,000 sections, one of them given twice: each section is found
+// in any case, the repeat adds to the first, and a write keeps them all.
+TEST(Settings, EverySectionOfAManySectionedFileIsFoundInAnyCase) {
+  TempHome home;
+  const std::string path = settingsFilePath("huewright");
+  std::filesystem::create_directories(home.dir / "huewright");
+  constexpr int kSections = 30000;
+  {
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < kSections; ++i)
+      out << "[Room " << i << "]\nwall=" << i << "\n";
+    out << "[ROOM 7]\nfloor=oak\n";
+  }
+  reloadSettings();
+  for (int i = 0; i < kSections; ++i) {
+    const std::string value = GetSetting("huewright", "room " + std::to_string(i), "WALL", "none");
+    if (value != std::to_string(i)) FAIL() << "section " << i << " gave " << value;
+  }
+  EXPECT_EQ(GetSetting("huewright", "Room 7", "floor"), "oak");
+  EXPECT_EQ(GetSetting("huewright", "Room 30000", "wall", "none"), "none");
+  ASSERT_TRUE(SaveSetting("huewright", "room 29999", "wall", "last"));
+  reloadSettings();
+  EXPECT_EQ(GetSetting("huewright", "Room 29999", "wall"), "last");
+  EXPECT_EQ(GetSetting("huewright", "Room 0", "wall"), "0");
+  std::ifstream in(path);
+  int sectionLines = 0;
+  for (std::string line; std::getline(in, line);)
+    sectionLines += !line.empty() && line[0] == '[';
+  EXPECT_EQ(sectionLines, kSections);
+}
+
 TEST(Settings, AnyTextRoundTrips) {
   TempHome home;
   reloadSettings();
