@@ -23,6 +23,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace atomicfile {
 namespace {
@@ -186,10 +187,38 @@ bool copyExclusively(const std::string& from, const std::string& to) {
   return ok;
 }
 
+Stamp stampOfTarget(const std::string& target) {
+  struct stat st {};
+  if (stat(target.c_str(), &st) != 0) return {};
+  Stamp s;
+  s.exists = true;
+  s.device = st.st_dev;
+  s.inode = st.st_ino;
+  s.size = static_cast<uint64_t>(st.st_size);
+  s.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s.changed = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return s;
+}
+
 } // namespace
 
+FolderLock::FolderLock(const std::string& folder)
+    : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  while (fd_ >= 0 && flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) close(fd_); // and with it the lock
+}
+
 std::string Result::reason() const {
+  if (stage == Changed) return "it was changed since it was read";
   return error ? std::strerror(error) : std::string();
+}
+
+Stamp stampOf(const std::string& path) {
+  return stampOfTarget(finalTarget(path));
 }
 
 std::string finalTarget(const std::string& path) {
@@ -203,13 +232,14 @@ std::string temporaryPrefix(const std::string& path) {
   return "." + nameOf(path).substr(0, room) + std::string(kTemporaryMark);
 }
 
-Result replace(const std::string& path, std::string_view bytes) {
+Result replace(const std::string& path, std::string_view bytes, const Stamp* expected) {
   if (path.empty()) return {Result::NotStarted, ENOENT};
   std::string target;
   int error = 0;
   if (!resolveLinks(path, target, error)) return {Result::NotStarted, error};
   const std::string name = nameOf(target);
   if (name.empty() || name == "." || name == "..") return {Result::NotStarted, EISDIR};
+  if (expected && stampOfTarget(target) != *expected) return {Result::Changed, 0};
 
   struct stat old {};
   const bool existed = stat(target.c_str(), &old) == 0;
@@ -255,14 +285,24 @@ Result replace(const std::string& path, std::string_view bytes) {
   const int closed = close(fd);
   fd = -1;
   if (closed != 0) return fail(Result::NotWritten, errno);
-  if (rename(temp.c_str(), target.c_str()) != 0) return fail(Result::NotWritten, errno);
+  Result done;
+  {
+    // The last look and the rename, with no other careful writer between them.
+    std::optional<FolderLock> lock;
+    if (expected) {
+      lock.emplace(folder);
+      if (stampOfTarget(target) != *expected) return fail(Result::Changed, 0);
+    }
+    if (rename(temp.c_str(), target.c_str()) != 0) return fail(Result::NotWritten, errno);
+    done.stamp = stampOfTarget(target);
+  }
   // The rename itself made durable.
   const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     fsync(dirFd);
     close(dirFd);
   }
-  return {};
+  return done;
 }
 
 std::string keepDamagedCopy(const std::string& path, bool moveAway) {

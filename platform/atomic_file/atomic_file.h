@@ -16,31 +16,70 @@
 //   - a target that is not a regular file (a device, a pipe) is written in
 //     place: it holds nothing to lose;
 //   - a folder that takes no new file, a full disk, any error: the target
-//     stays as it was, no temporary file is left, and the answer says why.
+//     stays as it was, no temporary file is left, and the answer says why;
+//   - given the stamp of the file as the caller read or last wrote it, the
+//     file is replaced only while it is still that file: a file another
+//     program (or another copy of this one) changed meanwhile is left as it
+//     is, and the answer says so.
 //
 // Damaged store files are kept beside themselves by the same library, under
 // names that never replace an earlier copy.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace atomicfile {
+
+// What a file is at one moment: which file (a replace makes a new one), its
+// size and the times its contents and its attributes last changed. A missing
+// file has a stamp too, which says so.
+struct Stamp {
+  bool exists = false;
+  uint64_t device = 0, inode = 0, size = 0;
+  int64_t modified = 0, changed = 0; // nanoseconds since the epoch
+  bool operator==(const Stamp&) const = default;
+};
+
+// The stamp of the file path finally names, symbolic links followed.
+Stamp stampOf(const std::string& path);
 
 struct Result {
   enum Stage {
     Written,    // the target holds the new bytes
     NotStarted, // nothing could be made: the target was refused or no file could be created
     NotWritten, // the bytes could not all be written, flushed or put in place
+    Changed,    // the target is not the file the caller knew: it was left as it is
   };
   Stage stage = Written;
   int error = 0; // the system's error number when not written
+  Stamp stamp;   // the new file's, when written
 
   explicit operator bool() const { return stage == Written; }
   std::string reason() const; // the system's text for error
 };
 
 // Replaces the contents of the file at path with bytes, by the rule above.
-Result replace(const std::string& path, std::string_view bytes);
+// With `expected`, only while the file is still the one of that stamp: the
+// last look and the rename happen under a lock on the folder that every such
+// replace takes, so of two writers that knew the same file one replaces it
+// and the other is told it changed.
+Result replace(const std::string& path, std::string_view bytes, const Stamp* expected = nullptr);
+
+// An exclusive lock on a folder while it lives: the one replace takes for its
+// last look at a stamp and its rename. Writers that read a file, merge their
+// changes into it and write it back take it around all three. Where the
+// folder cannot be opened there is no lock.
+class FolderLock {
+public:
+  explicit FolderLock(const std::string& folder);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+  int fd_;
+};
 
 // The start of the names of path's temporary files (".<name>.saving-").
 std::string temporaryPrefix(const std::string& path);

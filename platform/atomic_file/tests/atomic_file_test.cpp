@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -296,6 +297,66 @@ TEST_F(AtomicFile, DamagedCopiesNeverReplaceEarlierOnes) {
   EXPECT_EQ(readFile(p.string() + ".damaged"), "first damage");
   EXPECT_EQ(readFile(p.string() + ".damaged.2"), "second damage");
   EXPECT_EQ(keepDamagedCopy((dir / "missing").string(), true), "");
+}
+
+// A stamp taken when the file was read: the file is replaced only while it
+// is still that file, whatever changed it, and a refused write leaves
+// nothing behind.
+TEST_F(AtomicFile, AFileChangedSinceItsStampIsNotReplaced) {
+  const fs::path p = dir / "Warm.pal";
+  struct Case {
+    const char* name;
+    bool existsAtFirst;
+    std::function<void()> meanwhile; // what another program does after the stamp
+    const char* left;                // the file afterwards; null when there is none
+  };
+  const Case cases[] = {
+      {"nothing", true, [] {}, "mine"},
+      {"edited in place", true, [&] { std::ofstream(p, std::ios::app) << " and more"; },
+       "theirs and more"},
+      {"replaced whole", true, [&] { ASSERT_TRUE(replace(p.string(), "other")); }, "other"},
+      {"removed", true, [&] { fs::remove(p); }, nullptr},
+      {"nothing, no file", false, [] {}, "mine"},
+      {"made meanwhile", false, [&] { writeFile(p, "new of theirs"); }, "new of theirs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(p);
+    if (c.existsAtFirst) writeFile(p, "theirs");
+    const Stamp known = stampOf(p.string());
+    EXPECT_EQ(known.exists, c.existsAtFirst);
+    c.meanwhile();
+    const Result r = replace(p.string(), "mine", &known);
+    if (std::string(c.name).rfind("nothing", 0) == 0) {
+      EXPECT_EQ(outcome(r), "");
+      EXPECT_EQ(r.stamp, stampOf(p.string())); // the new file's, for the next write
+    } else {
+      EXPECT_EQ(r.stage, Result::Changed);
+    }
+    if (c.left) {
+      EXPECT_EQ(readFile(p), c.left);
+      EXPECT_EQ(namesIn(dir), std::set<std::string>{"Warm.pal"});
+    } else {
+      EXPECT_TRUE(namesIn(dir).empty());
+    }
+  }
+}
+
+// Two writers that read the same file: the first replaces it, the second is
+// told, and a link's stamp is its target's.
+TEST_F(AtomicFile, OfTwoWritersThatKnewTheSameFileOnlyTheFirstReplacesIt) {
+  writeFile(dir / "real.dat", "read by both");
+  fs::create_symlink("real.dat", dir / "s.dat");
+  const std::string link = (dir / "s.dat").string();
+  const Stamp known = stampOf(link);
+  EXPECT_EQ(known, stampOf((dir / "real.dat").string()));
+  const Result first = replace(link, "first", &known);
+  EXPECT_EQ(outcome(first), "");
+  EXPECT_EQ(replace(link, "second", &known).stage, Result::Changed);
+  EXPECT_EQ(readFile(dir / "real.dat"), "first");
+  EXPECT_EQ(outcome(replace(link, "second", &first.stamp)), "");
+  EXPECT_EQ(readFile(dir / "real.dat"), "second");
+  EXPECT_TRUE(fs::is_symlink(link));
 }
 
 } // namespace
