@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "huewright/core/rooms.h"
+#include "huewright/core/settings_model.h"
 #include "huewright/core/undo_stack.h"
 
 namespace forms {
@@ -184,6 +185,8 @@ struct ShellState {
   std::string helpFileName;
   // The folder of the last file chosen in each kind of dialog, "" before any.
   std::array<std::string, kFileKinds> dialogFolders;
+  // The settings as this copy had them right after the start's restore.
+  StoredSettings settingsAtStart;
 };
 
 inline ColourState colourState;

@@ -1,6 +1,7 @@
 #include "huewright/core/settings_model.h"
 
 #include <cmath>
+#include <optional>
 
 #include "platform/system/settings.h"
 #include "platform/vbrt/conversions.h"
@@ -50,6 +51,49 @@ int32_t readSettingInt32(const std::string& section, const std::string& key, int
 
 bool readSettingFlag(const std::string& section, const std::string& key, bool defaultValue) {
   return textToFlag(readSetting(section, key, vbrt::boolText(defaultValue)), defaultValue);
+}
+
+namespace {
+// The text stored under a key, when there is one.
+std::optional<std::string> storedText(const std::string& section, const std::string& key) {
+  for (const char* absent : {"\x01", "\x02"}) // a stored text can equal one of them, not both
+    if (std::string text = readSetting(section, key, absent); text != absent) return text;
+  return std::nullopt;
+}
+} // namespace
+
+StoredSettings startingSettings(StoredSettings restored) {
+  for (StoredSetting& item : restored) {
+    if (item.group.empty()) continue;
+    for (const sys::SettingValue& v : item.values)
+      if (const auto text = storedText(v.section, v.key); text && *text != v.value) {
+        item.values.clear();
+        break;
+      }
+  }
+  return restored;
+}
+
+bool storeSettings(const StoredSettings& now, const StoredSettings& start) {
+  sys::SettingsBatch batch(kSettingsApp);
+  for (size_t i = 0; i < now.size(); ++i) {
+    const StoredSetting& item = now[i];
+    const bool changed = i >= start.size() || start[i].values != item.values;
+    if (!item.group.empty()) {
+      if (changed)
+        sys::SaveSettingGroup(kSettingsApp, item.group, item.values);
+      else
+        sys::KeepSettingGroup(kSettingsApp, item.group, item.values);
+      continue;
+    }
+    for (const sys::SettingValue& v : item.values) {
+      if (changed)
+        sys::SaveSetting(kSettingsApp, v.section, v.key, v.value);
+      else
+        sys::KeepSetting(kSettingsApp, v.section, v.key, v.value);
+    }
+  }
+  return batch.commit();
 }
 
 std::string indexedKey(const std::string& prefix, int index) {

@@ -192,6 +192,9 @@ void Form1::restoreSettings() {
   mixerState.activeMixMode = readSettingInt16(kSettings, "Mixmode", 1);
   clickTab(mixerState.activeMixMode);
 
+  // What this copy changes from here on is what its exit stores over the file.
+  shellState.settingsAtStart = startingSettings(settingsToStore());
+
   // A store found damaged or unreadable is told first.
   if (const std::string problem = sys::takeSettingsProblem(); !problem.empty())
     startupNotices.insert(startupNotices.begin(), problem);
@@ -249,48 +252,62 @@ void Form1::Form_Unload(int16_t&) {
   endProgram();
 }
 
-void Form1::saveSettings() {
-  // Everything reaches the store in one write, so a failure half-way loses
-  // nothing of the previous exit.
-  sys::SettingsBatch batch(kSettingsApp);
+// Everything the exit stores, in the order it has always been written. The
+// room with its facet colours and the export list with its count are lists
+// stored only whole: of two copies' lists the file never holds a mix.
+StoredSettings Form1::settingsToStore() {
+  StoredSettings stored;
   auto number = [](int32_t v) { return vbrt::CStr(v); };
-  writeSetting(kSettings, "ExportType", number(exportListState.exportFormat));
-  writeSetting(kSettings, "Mixmode", number(mixerState.activeMixMode));
-  writeSetting(kSettings, "Picture27", vbrt::boolText(mixerState.paintWellsShown));
-  writeSetting(kSettings, "slidermode", number(mixerState.sliderColorModel));
-  writeSetting(kSettings, "harmonyBackCol", number(mixerState.harmonyBackgroundColor));
-  writeSetting(kSettings, "harmonyBackOn", vbrt::boolText(mixerState.harmonyBackgroundOn));
-  writeSetting(kSettings, "exportHeader", exportListState.exportHeaderText);
-  writeSetting(kSettings, "undolevels", number(shellState.undoDepth));
-  writeSetting(kSettings, "dec_whichroom", number(decoratorState.decoratorRoom));
-  deleteSettingSection(kColors);
+  auto single = [&](const char* section, const std::string& key, const std::string& value) {
+    stored.push_back({{}, {{section, key, value}}});
+  };
+  single(kSettings, "ExportType", number(exportListState.exportFormat));
+  single(kSettings, "Mixmode", number(mixerState.activeMixMode));
+  single(kSettings, "Picture27", vbrt::boolText(mixerState.paintWellsShown));
+  single(kSettings, "slidermode", number(mixerState.sliderColorModel));
+  single(kSettings, "harmonyBackCol", number(mixerState.harmonyBackgroundColor));
+  single(kSettings, "harmonyBackOn", vbrt::boolText(mixerState.harmonyBackgroundOn));
+  single(kSettings, "exportHeader", exportListState.exportHeaderText);
+  single(kSettings, "undolevels", number(shellState.undoDepth));
+  StoredSetting facets{{{kSettings, "dec_whichroom"}, {kColors, "dec_colors("}},
+                       {{kSettings, "dec_whichroom", number(decoratorState.decoratorRoom)}}};
   for (int16_t i = 0; i < facetCountOfRoom(); ++i)
-    writeSetting(kColors, indexedKey("dec_colors(", i),
-                 number(decoratorState.facetColors[static_cast<size_t>(i)]));
-  writeSetting(kSettings, "colexportsnum", number(exportListState.exportCount));
+    facets.values.push_back({kColors, indexedKey("dec_colors(", i),
+                             number(decoratorState.facetColors[static_cast<size_t>(i)])});
+  stored.push_back(std::move(facets));
+  StoredSetting exports{
+      {{kSettings, "colexportsnum"}, {kColors, "colexports("}, {kColors, "expNames("}},
+      {{kSettings, "colexportsnum", number(exportListState.exportCount)}}};
   for (int16_t i = 0; i < exportListState.exportCount &&
                       static_cast<size_t>(i) < exportListState.exportColors.size();
        ++i) {
-    writeSetting(kColors, indexedKey("colexports(", i),
-                 number(exportListState.exportColors[static_cast<size_t>(i)]));
-    writeSetting(kColors, indexedKey("expNames(", i),
-                 exportListState.exportNames[static_cast<size_t>(i)]);
+    exports.values.push_back({kColors, indexedKey("colexports(", i),
+                              number(exportListState.exportColors[static_cast<size_t>(i)])});
+    exports.values.push_back(
+        {kColors, indexedKey("expNames(", i), exportListState.exportNames[static_cast<size_t>(i)]});
   }
+  stored.push_back(std::move(exports));
   for (int16_t i = 0; i <= 9; ++i)
-    writeSetting(kSettings, indexedKey("Picture33(", i), number(Picture33(i).BackColor()));
-  writeSetting(kSettings, "framemode", number(webState.frameLayout));
-  writeSetting(kSettings, "PaletteName", paletteState.paletteFileName);
+    single(kSettings, indexedKey("Picture33(", i), number(Picture33(i).BackColor()));
+  single(kSettings, "framemode", number(webState.frameLayout));
+  single(kSettings, "PaletteName", paletteState.paletteFileName);
   for (int16_t k = 0; k <= 2; ++k)
-    writeSetting(kSettings, indexedKey("Picture47(", k), number(Picture47(k).BackColor()));
+    single(kSettings, indexedKey("Picture47(", k), number(Picture47(k).BackColor()));
   for (int16_t k = 0; k <= 2; ++k) {
     const std::pair<ControlArray<Label>*, const char*> labels[6] = {
         {&Label1, "Label1("}, {&Label5, "Label5("}, {&Label6, "Label6("},
         {&label7, "Label7("}, {&Label8, "Label8("}, {&Label9, "Label9("}};
     for (const auto& [array, prefix] : labels)
-      writeSetting(kSettings, indexedKey(prefix, k), number((*array)(k).ForeColor()));
+      single(kSettings, indexedKey(prefix, k), number((*array)(k).ForeColor()));
   }
-  writeSetting(kSettings, "CurrentColor", number(colourState.currentRGB));
-  batch.commit();
+  single(kSettings, "CurrentColor", number(colourState.currentRGB));
+  return stored;
+}
+
+// In one write, so a failure half-way loses nothing of the previous exit;
+// only what this copy changed since it started replaces what the file holds.
+bool Form1::saveSettings() {
+  return storeSettings(settingsToStore(), shellState.settingsAtStart);
 }
 
 // --- Window-level handlers --------------------------------------------------------

@@ -410,7 +410,8 @@ private:
   void shapeWindow(cDIBSectionRegion& region, gdi::HWND hwnd, int16_t id, const char* file,
                    bool refreshOnFallback = false);
   void restoreSettings();
-  void saveSettings();
+  StoredSettings settingsToStore();
+  bool saveSettings();
   void paintStrip(PictureBox& strip, int index, bool fixed);
   std::unique_ptr<ShownStrips> shownStripsObject;
   ShownStrips& shownStrips = *shownStripsObject;

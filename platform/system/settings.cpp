@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/atomic_file/atomic_file.h"
@@ -137,10 +138,123 @@ private:
   std::unordered_map<std::string, size_t, NoCaseHash, NoCaseEqual> index_;
 };
 
+bool startsWithNoCase(const std::string& s, const std::string& prefix) {
+  return s.size() >= prefix.size() && sameKey(s.substr(0, prefix.size()), prefix);
+}
+
+// One change of this copy's, kept until it is in the file.
+struct Change {
+  enum Kind { Set, Keep, DeleteSection, SetGroup, KeepGroup };
+  Kind kind;
+  std::vector<SettingValue> values; // one for Set and Keep
+  SettingsGroup group;
+  std::string section; // DeleteSection
+};
+
+bool holds(Sections& sections, const SettingValue& v) {
+  Section* section = sections.find(v.section);
+  return section && findEntry(*section, v.key);
+}
+
+bool holdsAnyOf(Sections& sections, const SettingsGroup& group) {
+  for (const KeyPrefix& k : group)
+    if (const Section* section = sections.find(k.section))
+      for (const Entry& e : section->entries)
+        if (startsWithNoCase(e.key, k.prefix)) return true;
+  return false;
+}
+
+void set(Sections& sections, const SettingValue& v) {
+  Section& section = sections.findOrAdd(v.section);
+  section.name = v.section;
+  if (Entry* e = findEntry(section, v.key)) {
+    e->key = v.key;
+    e->value = v.value;
+  } else {
+    section.entries.push_back(Entry{v.key, v.value});
+  }
+}
+
+void removeGroup(Sections& sections, const SettingsGroup& group) {
+  for (const KeyPrefix& k : group) {
+    Section* section = sections.find(k.section);
+    if (!section) continue;
+    std::erase_if(section->entries,
+                  [&](const Entry& e) { return startsWithNoCase(e.key, k.prefix); });
+    section->slots.clear(); // positions moved: the table is made again
+    section->indexed = 0;
+  }
+}
+
+void apply(Sections& sections, const Change& c) {
+  switch (c.kind) {
+  case Change::Set:
+    set(sections, c.values[0]);
+    break;
+  case Change::Keep:
+    if (!holds(sections, c.values[0])) set(sections, c.values[0]);
+    break;
+  case Change::DeleteSection:
+    sections.remove(c.section);
+    break;
+  case Change::SetGroup:
+    removeGroup(sections, c.group);
+    for (const SettingValue& v : c.values)
+      set(sections, v);
+    break;
+  case Change::KeepGroup:
+    if (!holdsAnyOf(sections, c.group))
+      for (const SettingValue& v : c.values)
+        set(sections, v);
+    break;
+  }
+}
+
+// What a change is about, the same text for the same setting, key, group or
+// section in any case.
+std::string targetOf(const Change& c) {
+  std::string target;
+  auto add = [&](const std::string& part) {
+    target += std::to_string(part.size()) + ":" + lower(part);
+  };
+  switch (c.kind) {
+  case Change::Set:
+  case Change::Keep:
+    target = "key ";
+    add(c.values[0].section);
+    add(c.values[0].key);
+    break;
+  case Change::SetGroup:
+  case Change::KeepGroup:
+    target = "group ";
+    for (const KeyPrefix& k : c.group) {
+      add(k.section);
+      add(k.prefix);
+    }
+    break;
+  case Change::DeleteSection:
+    target = "section ";
+    add(c.section);
+    break;
+  }
+  return target;
+}
+
+// Of several changes about the same thing, the last one counts.
+void dropSuperseded(std::vector<Change>& pending) {
+  std::unordered_set<std::string> later;
+  std::vector<Change> kept;
+  for (auto c = pending.rbegin(); c != pending.rend(); ++c)
+    if (later.insert(targetOf(*c)).second) kept.push_back(std::move(*c));
+  std::reverse(kept.begin(), kept.end());
+  pending = std::move(kept);
+}
+
 struct Store {
   bool loaded = false;
-  Sections sections;
-  std::string refusal; // why the file must not be written over; empty when it may be
+  Sections sections;           // the file as last read or written, with `pending` applied
+  std::vector<Change> pending; // this copy's changes not yet in the file
+  atomicfile::Stamp handled;   // a damaged file already kept aside and told
 };
 
 std::map<std::string, Store>& stores() {
@@ -148,13 +262,9 @@ std::map<std::string, Store>& stores() {
   return s;
 }
 
-// Open batches per application (lower case) and whether they hold changes.
-struct BatchState {
-  int depth = 0;
-  bool dirty = false;
-};
-std::map<std::string, BatchState>& batches() {
-  static std::map<std::string, BatchState> b;
+// Open batches per application (lower case).
+std::map<std::string, int>& batches() {
+  static std::map<std::string, int> b;
   return b;
 }
 
@@ -269,75 +379,108 @@ ReadCounts parse(const std::string& text, Sections& sections) {
   return counts;
 }
 
-// Reads the store once. A file that cannot be read is left alone and never
-// written over; a damaged one gives what can be read of it and is kept aside
-// first. Either is told once (takeSettingsProblem).
-Store& load(const std::string& app) {
-  Store& s = stores()[lower(app)];
-  if (s.loaded) return s;
-  s.loaded = true;
-  s.sections.clear();
-  s.refusal.clear();
-  const std::string path = settingsFilePath(app);
+// What a read of the file gave: what could be read of it, what to tell, and
+// when it must not be written over, why.
+struct FileRead {
+  Sections sections;
+  std::string problem;
+  std::string refusal;
+  atomicfile::Stamp stamp;
+};
+
+// Reads the file. One that cannot be read is left alone and never written
+// over; a damaged one gives what can be read of it and is kept aside first,
+// unless it is the one `handled` already kept.
+FileRead readStoreFile(const std::string& path, const atomicfile::Stamp& handled) {
+  FileRead r;
+  r.stamp = atomicfile::stampOf(path);
   std::string bytes, reason;
   int code = 0;
   if (!readWholeFile(path, bytes, &reason, &code)) {
-    if (code == ENOENT) return s; // the first run
-    s.refusal = "the settings file " + path + " could not be read (" + reason + ")";
-    problem() = "The settings file " + path + " could not be read: " + reason +
+    if (code == ENOENT) return r; // the first run
+    r.refusal = "the settings file " + path + " could not be read (" + reason + ")";
+    r.problem = "The settings file " + path + " could not be read: " + reason +
                 ". The settings start from their defaults, and that file is left as it is.";
-    return s;
+    return r;
   }
-  const ReadCounts counts = parse(bytes, s.sections);
-  if (counts.skipped == 0) return s;
-  std::string text = "The settings file " + path +
-                     " was damaged: " + std::to_string(counts.skipped) +
-                     (counts.skipped == 1 ? " line" : " lines") + " could not be read. The " +
-                     std::to_string(counts.kept) + " settings that could be read were kept";
+  const ReadCounts counts = parse(bytes, r.sections);
+  if (counts.skipped == 0 || r.stamp == handled) return r;
+  r.problem = "The settings file " + path + " was damaged: " + std::to_string(counts.skipped) +
+              (counts.skipped == 1 ? " line" : " lines") + " could not be read. The " +
+              std::to_string(counts.kept) + " settings that could be read were kept";
   const std::string copy = atomicfile::keepDamagedCopy(path, false);
   if (!copy.empty()) {
-    text += ", and the damaged file is kept as " + copy + ".";
+    r.problem += ", and the damaged file is kept as " + copy + ".";
+    r.stamp = atomicfile::stampOf(path); // a second name changes the file's own times
   } else {
     const std::string why = std::strerror(errno);
-    s.refusal = "the damaged settings file " + path + " could not be kept aside (" + why + ")";
-    text += ", but the damaged file could not be kept aside (" + why +
-            "), so it is left as it is and the settings are not saved over it.";
+    r.refusal = "the damaged settings file " + path + " could not be kept aside (" + why + ")";
+    r.problem += ", but the damaged file could not be kept aside (" + why +
+                 "), so it is left as it is and the settings are not saved over it.";
   }
-  problem() = text;
+  return r;
+}
+
+// Reads the store once; what went wrong is told once (takeSettingsProblem).
+Store& load(const std::string& app) {
+  Store& s = stores()[lower(app)];
+  if (s.loaded) return s;
+  s = Store{};
+  s.loaded = true;
+  FileRead read = readStoreFile(settingsFilePath(app), s.handled);
+  s.sections = std::move(read.sections);
+  if (!read.problem.empty()) problem() = read.problem;
+  if (!read.problem.empty() && read.refusal.empty()) s.handled = read.stamp;
   return s;
 }
 
-bool writeStore(const std::string& app, const Store& s);
-
-bool store(const std::string& app, const Store& s) {
-  auto batch = batches().find(lower(app));
-  if (batch != batches().end() && batch->second.depth > 0) {
-    batch->second.dirty = true;
-    return true;
-  }
-  return writeStore(app, s);
-}
-
-bool writeStore(const std::string& app, const Store& s) {
-  if (!s.refusal.empty()) {
-    problem() = "The settings were not saved: " + s.refusal + ".";
-    return false;
-  }
+std::string formatStore(const Sections& sections) {
   std::string text;
-  for (const Section& section : s.sections.all()) {
+  for (const Section& section : sections.all()) {
     text += "[" + section.name + "]\n";
     for (const Entry& e : section.entries)
       text += escape(e.key, true) + "=" + escape(e.value, false) + "\n";
   }
+  return text;
+}
+
+// Puts this copy's changes into the file as it is now, under the lock of
+// its folder that every copy takes for this.
+bool writeChanges(const std::string& app, Store& s) {
+  if (s.pending.empty()) return true;
   const std::string path = settingsFilePath(app);
+  const std::string folder = fs::path(path).parent_path().string();
   std::error_code ec;
-  fs::create_directories(fs::path(path).parent_path(), ec);
-  std::string error;
-  if (!writeFileAtomically(path, text, &error)) {
-    problem() = "The settings could not be written to " + path + ": " + error;
+  fs::create_directories(folder, ec);
+  const atomicfile::FolderLock lock(folder);
+  FileRead now = readStoreFile(path, s.handled);
+  if (!now.refusal.empty()) {
+    problem() = "The settings were not saved: " + now.refusal + ".";
     return false;
   }
+  if (!now.problem.empty()) problem() = now.problem; // damaged since it was read
+  dropSuperseded(s.pending);
+  for (const Change& c : s.pending)
+    apply(now.sections, c);
+  const atomicfile::Result written = atomicfile::replace(path, formatStore(now.sections));
+  if (!written) {
+    problem() = "The settings could not be written to " + path + ": " + written.reason();
+    return false;
+  }
+  s.sections = std::move(now.sections);
+  s.pending.clear();
+  s.handled = {};
   return true;
+}
+
+// Applies a change in memory and writes it, or leaves it to the open batch.
+bool change(const std::string& app, Change c) {
+  Store& s = load(app);
+  apply(s.sections, c);
+  s.pending.push_back(std::move(c));
+  const auto batch = batches().find(lower(app));
+  if (batch != batches().end() && batch->second > 0) return true;
+  return writeChanges(app, s);
 }
 
 } // namespace
@@ -356,25 +499,30 @@ std::string GetSetting(const std::string& appName, const std::string& section,
 
 bool SaveSetting(const std::string& appName, const std::string& section, const std::string& key,
                  const std::string& value) {
-  Store& s = load(appName);
-  Section* found = &s.sections.findOrAdd(section);
-  found->name = section;
-  if (Entry* e = findEntry(*found, key)) {
-    e->key = key;
-    e->value = value;
-  } else {
-    found->entries.push_back(Entry{key, value});
-  }
-  return store(appName, s);
+  return change(appName, Change{Change::Set, {{section, key, value}}, {}, {}});
+}
+
+bool KeepSetting(const std::string& appName, const std::string& section, const std::string& key,
+                 const std::string& value) {
+  return change(appName, Change{Change::Keep, {{section, key, value}}, {}, {}});
 }
 
 bool DeleteSetting(const std::string& appName, const std::string& section) {
-  Store& s = load(appName);
-  return s.sections.remove(section) ? store(appName, s) : true;
+  return change(appName, Change{Change::DeleteSection, {}, {}, section});
+}
+
+bool SaveSettingGroup(const std::string& appName, const SettingsGroup& group,
+                      const std::vector<SettingValue>& values) {
+  return change(appName, Change{Change::SetGroup, values, group, {}});
+}
+
+bool KeepSettingGroup(const std::string& appName, const SettingsGroup& group,
+                      const std::vector<SettingValue>& values) {
+  return change(appName, Change{Change::KeepGroup, values, group, {}});
 }
 
 SettingsBatch::SettingsBatch(std::string appName) : appName_(std::move(appName)) {
-  ++batches()[lower(appName_)].depth;
+  ++batches()[lower(appName_)];
 }
 
 SettingsBatch::~SettingsBatch() {
@@ -384,11 +532,8 @@ SettingsBatch::~SettingsBatch() {
 bool SettingsBatch::commit() {
   if (!open_) return true;
   open_ = false;
-  BatchState& b = batches()[lower(appName_)];
-  --b.depth;
-  if (b.depth > 0 || !b.dirty) return true;
-  b.dirty = false;
-  return writeStore(appName_, load(appName_));
+  if (--batches()[lower(appName_)] > 0) return true;
+  return writeChanges(appName_, load(appName_));
 }
 
 std::string takeSettingsProblem() {

@@ -9,21 +9,55 @@
 // and so on). A file that cannot be read (no permission, a pipe, a folder) is
 // left alone: the store starts empty and never writes over it. Both are
 // reported once through takeSettingsProblem.
+//
+// Several copies of a program may run at once on one store. A write takes
+// the file as it is then (read again under a lock the copies share) and puts
+// into it the changes this copy made since it last wrote: what SaveSetting,
+// SaveSettingGroup and DeleteSetting gave replaces what the file holds, what
+// KeepSetting and KeepSettingGroup gave goes in only where the file holds
+// nothing of it, and every other key stays as the file has it. So two copies
+// that changed different settings both keep their changes.
 
 #include <string>
+#include <vector>
 
 namespace sys {
 
+struct SettingValue {
+  std::string section, key, value;
+  bool operator==(const SettingValue&) const = default;
+};
+// Keys that are only ever written and taken together, as one list: in each
+// section named, every key that starts with its prefix.
+struct KeyPrefix {
+  std::string section, prefix;
+};
+using SettingsGroup = std::vector<KeyPrefix>;
+
+// The value stored, with this copy's changes; the default when there is none.
 std::string GetSetting(const std::string& appName, const std::string& section,
                        const std::string& key, const std::string& defaultValue = std::string());
-// False when the store could not be written (the old file is untouched).
+// A change of this copy's. False when the store could not be written (the
+// old file is untouched; the change is tried again with the next write).
 bool SaveSetting(const std::string& appName, const std::string& section, const std::string& key,
                  const std::string& value);
 bool DeleteSetting(const std::string& appName, const std::string& section);
+// The group's keys become exactly these values: the file's keys of the group
+// all go, whichever copy wrote them.
+bool SaveSettingGroup(const std::string& appName, const SettingsGroup& group,
+                      const std::vector<SettingValue>& values);
+// A value this copy holds but did not change: the file keeps its own, and
+// the value is written only where the file holds none (for a group, no key
+// of the group at all).
+bool KeepSetting(const std::string& appName, const std::string& section, const std::string& key,
+                 const std::string& value);
+bool KeepSettingGroup(const std::string& appName, const SettingsGroup& group,
+                      const std::vector<SettingValue>& values);
 
 // While a batch of an application lives, its writes and deletes change the
 // store in memory only; the batch's end (or commit) writes the file once, so
-// a sequence of changes reaches the file whole or not at all.
+// a sequence of changes reaches the file whole or not at all. A later change
+// of a setting not yet written takes the place of the earlier one.
 class SettingsBatch {
 public:
   explicit SettingsBatch(std::string appName);

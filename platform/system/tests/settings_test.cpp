@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "platform/atomic_file/tests/ordinary_user.h"
 #include "platform/system/tests/temp_home.h"
@@ -302,6 +306,225 @@ TEST(Settings, ABatchReachesTheFileInOneWrite) {
   reloadSettings();
   EXPECT_EQ(GetSetting("huewright", "Settings", "Mixmode"), "2");
   EXPECT_EQ(GetSetting("huewright", "Colors", "colexports(0)"), "7");
+}
+
+} // namespace
+} // namespace sys
+
+namespace sys {
+namespace {
+
+// A copy of a program in a child process, with the store in its own memory:
+// it runs each of its steps when the test says so and answers what the step
+// answered.
+class Copy {
+public:
+  explicit Copy(std::vector<std::function<std::string()>> steps) {
+    if (pipe(go_) != 0 || pipe(done_) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(go_[1]);
+      close(done_[0]);
+      for (const auto& step : steps) {
+        char c = 0;
+        if (read(go_[0], &c, 1) != 1) _exit(1);
+        const std::string answer = step() + "\n";
+        if (write(done_[1], answer.data(), answer.size()) < 0) _exit(1);
+      }
+      _exit(0);
+    }
+    close(go_[0]);
+    close(done_[1]);
+  }
+  ~Copy() {
+    close(go_[1]);
+    close(done_[0]);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  Copy(const Copy&) = delete;
+  Copy& operator=(const Copy&) = delete;
+
+  std::string next() {
+    if (pid_ <= 0 || write(go_[1], "g", 1) != 1) return "no copy";
+    std::string answer;
+    for (char c = 0; read(done_[0], &c, 1) == 1 && c != '\n';)
+      answer += c;
+    return answer;
+  }
+
+private:
+  int go_[2] = {-1, -1}, done_[2] = {-1, -1};
+  pid_t pid_ = -1;
+};
+
+std::string startCopy() {
+  reloadSettings();
+  GetSetting("huewright", "Settings", "Mixmode");
+  return "started";
+}
+
+std::string answerOf(bool written) {
+  return written ? "written" : "not written: " + takeSettingsProblem();
+}
+
+// Two copies started on the same file each change a setting of their own: the
+// file ends with both changes, whichever copy writes last, and with a key
+// neither of them changed as it was.
+TEST(Settings, EachCopysOwnChangesReachTheFileAndNoOthers) {
+  for (bool firstWritesFirst : {true, false}) {
+    SCOPED_TRACE(firstWritesFirst ? "the first copy writes first" : "the second copy writes first");
+    TempHome home;
+    std::filesystem::create_directories(home.dir / "huewright");
+    std::ofstream(settingsFilePath("huewright"))
+        << "[Settings]\nMixmode=1\nexportHeader=Mine\nPaletteName=a.pal\n";
+    Copy first(
+        {startCopy, [] { return answerOf(SaveSetting("huewright", "Settings", "Mixmode", "3")); }});
+    Copy second({startCopy, [] {
+                   SettingsBatch batch("huewright");
+                   SaveSetting("huewright", "Settings", "exportHeader", "Theirs");
+                   SaveSetting("huewright", "Settings", "SliderMode", "2");
+                   return answerOf(batch.commit());
+                 }});
+    ASSERT_EQ(first.next(), "started");
+    ASSERT_EQ(second.next(), "started");
+    if (firstWritesFirst) {
+      EXPECT_EQ(first.next(), "written");
+      EXPECT_EQ(second.next(), "written");
+    } else {
+      EXPECT_EQ(second.next(), "written");
+      EXPECT_EQ(first.next(), "written");
+    }
+    reloadSettings();
+    EXPECT_EQ(GetSetting("huewright", "Settings", "Mixmode"), "3");
+    EXPECT_EQ(GetSetting("huewright", "Settings", "exportHeader"), "Theirs");
+    EXPECT_EQ(GetSetting("huewright", "Settings", "SliderMode"), "2");
+    EXPECT_EQ(GetSetting("huewright", "Settings", "PaletteName"), "a.pal");
+  }
+}
+
+// A list kept as a group goes into the file whole: the copy that changed it
+// replaces it, one that did not keeps whatever the file holds, and the file
+// never holds a mix of two copies' lists.
+TEST(Settings, AListKeptTogetherIsNeverMixed) {
+  const SettingsGroup list = {{"Settings", "count"}, {"Colors", "item("}};
+  auto listOf = [](const std::string& name, int n) {
+    std::vector<SettingValue> values = {{"Settings", "count", std::to_string(n)}};
+    for (int i = 0; i < n; ++i)
+      values.push_back({"Colors", "item(" + std::to_string(i) + ")", name + std::to_string(i)});
+    return values;
+  };
+  // What the file lists afterwards: the count, then each item found.
+  auto fileList = [] {
+    reloadSettings();
+    std::string text = GetSetting("huewright", "Settings", "count", "none");
+    for (int i = 0; i < 8; ++i)
+      text += " " + GetSetting("huewright", "Colors", "item(" + std::to_string(i) + ")", "-");
+    return text;
+  };
+  struct Case {
+    const char* name;
+    bool secondChangesItsList; // the first copy always shortens the list to 2
+    bool firstWritesFirst;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"only the first changed it, first writes first", false, true, "2 new0 new1 - - - - - -"},
+      {"only the first changed it, second writes first", false, false, "2 new0 new1 - - - - - -"},
+      {"both changed it: the last write's list", true, true, "7 b0 b1 b2 b3 b4 b5 b6 -"},
+      {"both changed it, the other order", true, false, "2 new0 new1 - - - - - -"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempHome home;
+    reloadSettings();
+    ASSERT_TRUE(SaveSettingGroup("huewright", list, listOf("old", 5)));
+    ASSERT_EQ(fileList(), "5 old0 old1 old2 old3 old4 - - -");
+    Copy first({startCopy,
+                [&] { return answerOf(SaveSettingGroup("huewright", list, listOf("new", 2))); }});
+    Copy second({startCopy, [&] {
+                   SettingsBatch batch("huewright");
+                   if (c.secondChangesItsList)
+                     SaveSettingGroup("huewright", list, listOf("b", 7));
+                   else
+                     KeepSettingGroup("huewright", list, listOf("old", 5));
+                   SaveSetting("huewright", "Settings", "Mixmode", "2");
+                   return answerOf(batch.commit());
+                 }});
+    ASSERT_EQ(first.next(), "started");
+    ASSERT_EQ(second.next(), "started");
+    if (c.firstWritesFirst) {
+      EXPECT_EQ(first.next(), "written");
+      EXPECT_EQ(second.next(), "written");
+    } else {
+      EXPECT_EQ(second.next(), "written");
+      EXPECT_EQ(first.next(), "written");
+    }
+    EXPECT_EQ(fileList(), c.expected);
+    EXPECT_EQ(GetSetting("huewright", "Settings", "Mixmode"), "2");
+  }
+}
+
+// What a copy holds but did not change goes in only where the file has
+// nothing of it: a first run writes every setting, a later copy's own value
+// does not replace another's.
+TEST(Settings, KeptValuesGoInOnlyWhereTheFileHasNone) {
+  TempHome home;
+  reloadSettings();
+  const SettingsGroup list = {{"Colors", "item("}};
+  {
+    SettingsBatch batch("huewright");
+    KeepSetting("huewright", "Settings", "Mixmode", "1");
+    KeepSettingGroup("huewright", list, {{"Colors", "item(0)", "a"}});
+    ASSERT_TRUE(batch.commit());
+  }
+  reloadSettings();
+  EXPECT_EQ(GetSetting("huewright", "Settings", "Mixmode"), "1");
+  EXPECT_EQ(GetSetting("huewright", "Colors", "item(0)"), "a");
+  ASSERT_TRUE(SaveSetting("huewright", "Settings", "MIXMODE", "4"));
+  ASSERT_TRUE(SaveSettingGroup("huewright", list, {{"Colors", "item(0)", "b"}}));
+  {
+    SettingsBatch batch("huewright");
+    KeepSetting("huewright", "Settings", "Mixmode", "1");
+    KeepSettingGroup("huewright", list, {{"Colors", "item(0)", "a"}, {"Colors", "item(1)", "a"}});
+    ASSERT_TRUE(batch.commit());
+  }
+  reloadSettings();
+  EXPECT_EQ(GetSetting("huewright", "Settings", "Mixmode"), "4");
+  EXPECT_EQ(GetSetting("huewright", "Colors", "item(0)"), "b");
+  EXPECT_EQ(GetSetting("huewright", "Colors", "item(1)", "none"), "none");
+}
+
+// Copies writing at the same moment, each many times: every copy's last
+// value is in the file.
+TEST(Settings, CopiesWritingAtOnceLoseNothing) {
+  TempHome home;
+  reloadSettings();
+  ASSERT_TRUE(SaveSetting("huewright", "Settings", "shared", "kept"));
+  constexpr int kCopies = 6, kWrites = 40;
+  std::vector<pid_t> copies;
+  for (int k = 0; k < kCopies; ++k) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      reloadSettings();
+      bool all = true;
+      for (int n = 0; n < kWrites; ++n)
+        all = SaveSetting("huewright", "Settings", "copy" + std::to_string(k), std::to_string(n)) &&
+              all;
+      _exit(all ? 0 : 1);
+    }
+    copies.push_back(pid);
+  }
+  for (pid_t pid : copies) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  reloadSettings();
+  for (int k = 0; k < kCopies; ++k)
+    EXPECT_EQ(GetSetting("huewright", "Settings", "copy" + std::to_string(k), "lost"),
+              std::to_string(kWrites - 1))
+        << "copy " << k;
+  EXPECT_EQ(GetSetting("huewright", "Settings", "shared"), "kept");
 }
 
 } // namespace
