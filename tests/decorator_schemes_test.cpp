@@ -129,12 +129,17 @@ TEST_F(Schemes, AFailedSaveKeepsTheOldFileAndSaysSo) {
   FileDialogScript files;
   files.choose(path);
   boxes.answer(vbOK);
+  boxes.answer(vbRetry); // tried again, failing again, then left
+  boxes.answer(vbCancel);
   pressAndRelease(f.Image56);
-  ASSERT_EQ(boxes.shown().size(), 2u);
-  EXPECT_EQ(boxes.shown()[1].prompt.rfind("The scheme could not be saved: ", 0), 0u);
-  EXPECT_NE(boxes.shown()[1].prompt.find("Any earlier file is kept."), std::string::npos);
-  EXPECT_NE(boxes.shown()[1].prompt.find(std::strerror(EACCES)), std::string::npos)
-      << boxes.shown()[1].prompt;
+  ASSERT_EQ(boxes.shown().size(), 3u);
+  for (size_t i : {1u, 2u}) {
+    EXPECT_EQ(boxes.shown()[i].prompt.rfind("The scheme could not be saved: ", 0), 0u);
+    EXPECT_NE(boxes.shown()[i].prompt.find("Any earlier file is kept."), std::string::npos);
+    EXPECT_NE(boxes.shown()[i].prompt.find(std::strerror(EACCES)), std::string::npos)
+        << boxes.shown()[i].prompt;
+    EXPECT_EQ(boxes.shown()[i].buttons, vbRetryCancel + vbExclamation + vbDefaultButton2);
+  }
   EXPECT_EQ(fileText(path), "old");
 }
 

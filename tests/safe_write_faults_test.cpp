@@ -169,19 +169,6 @@ protected:
 
   void giveToUser(const fs::path& p) { ASSERT_EQ(lchown(p.c_str(), user.uid, user.gid), 0) << p; }
 
-  // Fills the file system that holds folder to its last byte.
-  static void fill(const fs::path& folder) {
-    const int fd = open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0);
-    const std::string block(4096, 'x');
-    while (::write(fd, block.data(), block.size()) > 0) {
-    }
-    while (::write(fd, block.data(), 1) > 0) {
-    }
-    EXPECT_EQ(errno, ENOSPC);
-    close(fd);
-  }
-
   // One row: the writer's file under the fault, in its own folder in base.
   void checkRow(const WriterCase& writer, Fault fault, const fs::path& base) {
     const Writer w = writer.writer;
@@ -235,7 +222,7 @@ protected:
         ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
       }
       if (fault == Fault::FullDisk) {
-        fill(folder);
+        ASSERT_TRUE(atomicfile::testing::fillFileSystem(folder.string()));
         expected.insert("filler");
       }
       struct stat old {};

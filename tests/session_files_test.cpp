@@ -405,6 +405,28 @@ TEST_F(Sessions, AFailedSaveKeepsTheOldFileAndSaysSo) {
   EXPECT_NE(fileText(path).find("<Settings>"), std::string::npos);
 }
 
+// A save that fails is told, and the user may try again: Retry writes once
+// more (and asks again when that fails too), Cancel leaves it.
+TEST_F(Sessions, AFailedSaveCanBeTriedAgain) {
+  Form1& f = start();
+  const std::string path = sessionPath("s.dat");
+  std::ofstream(path) << "old";
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  MessageBoxScript boxes;
+  FileDialogScript files;
+  files.choose(path);
+  boxes.answer(vbOK);
+  boxes.answer(vbRetry);
+  boxes.answer(vbCancel);
+  pressInOptions(f, &Form3::Picture2);
+  ASSERT_EQ(boxes.shown().size(), 3u); // the overwrite question, then the failure twice
+  for (size_t i : {1u, 2u}) {
+    EXPECT_EQ(boxes.shown()[i].prompt.rfind("The session could not be saved: ", 0), 0u);
+    EXPECT_EQ(boxes.shown()[i].buttons, vbRetryCancel + vbExclamation + vbDefaultButton2);
+  }
+  EXPECT_EQ(fileText(path), "old");
+}
+
 // Counts the elements a saved file holds under one tag.
 size_t countOf(const std::string& text, const std::string& tag) {
   size_t n = 0;

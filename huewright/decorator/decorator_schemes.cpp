@@ -75,9 +75,10 @@ void Form1::Image56_MouseDown(int16_t, int16_t, int16_t, float, float) {
   if (!file.empty() && (!sys::fileExists(file) ||
                         MsgBox("Overwrite Existing file?", vbOKCancel, AppTitle()) != vbCancel)) {
     std::string error;
-    if (!saveScheme(file, error))
-      MsgBox("The scheme could not be saved: " + error + ". Any earlier file is kept.",
-             vbExclamation);
+    while (!saveScheme(file, error) &&
+           MsgBox("The scheme could not be saved: " + error + ". Any earlier file is kept.",
+                  vbRetryCancel + vbExclamation + vbDefaultButton2) == vbRetry) {
+    }
   }
   showButton(Image56, 0);
 }

@@ -19,6 +19,7 @@
 #include "huewright/lists/palette_file.h"
 #include "huewright/lists/palette_folders.h"
 #include "huewright/window/main_window.h"
+#include "huewright/window/save_questions.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/files.h"
 
@@ -125,15 +126,14 @@ void Form1::Timer2_Timer() {
     paletteState.paletteFileName = paletteToLoad;
 }
 
-bool Form1::savePalette(const std::string& path) {
+std::string Form1::savePalette(const std::string& path) {
   const std::vector<RGBLong> colours = swatchColours();
   paletteState.paletteNames.resize(colours.size());
   for (size_t i = 0; i < paletteState.paletteNames.size(); ++i)
     paletteState.paletteNames[i] = nameOrIndex(paletteState.paletteNames[i], static_cast<int>(i));
   std::string error;
-  if (writePaletteFiles(path, colours, paletteState.paletteNames, error)) return true;
-  MsgBox("The palette could not be saved to " + path + ": " + error, vbOKOnly + vbExclamation);
-  return false;
+  if (writePaletteFiles(path, colours, paletteState.paletteNames, error)) return "";
+  return "The palette could not be saved to " + path + ": " + error;
 }
 
 void Form1::layoutPaletteGrid(int16_t n) {
@@ -430,19 +430,25 @@ void Form1::Label14_Click(int16_t Index) {
 
 // --- Commands ---------------------------------------------------------------------
 
-void Form1::confirmSavePalette() {
+bool Form1::confirmSavePalette(PaletteSaveMoment moment) {
   // A built-in palette is never written over, renamed colours or not.
-  if (!paletteState.paletteChanged || isBuiltInPalette(paletteState.paletteFileName)) return;
+  if (!paletteState.paletteChanged || isBuiltInPalette(paletteState.paletteFileName)) return true;
   paletteState.paletteSaveYes = false;
   paletteState.paletteSaveNo = false;
   paletteChangedWindow()->Show(vbModal, this);
-  if (!paletteState.paletteSaveNo)
-    savePalette(paletteFolders().pathToWrite(paletteState.paletteFileName));
+  if (paletteState.paletteSaveNo) return true;
+  const bool exiting = moment == PaletteSaveMoment::Exit;
+  return saveOrAsk(
+      [this] { return savePalette(paletteFolders().pathToWrite(paletteState.paletteFileName)); },
+      exiting ? "closes Huewright without saving it" : "goes on without saving it",
+      exiting ? "goes back to Huewright, where Save As can save it elsewhere"
+              : "keeps it here, unsaved");
 }
 
+// The palette stays changed when its save failed and the user chose to stay.
 void Form1::Image27_MouseUp(int16_t, int16_t, int16_t, float, float) {
   showButton(Image27, 0);
-  confirmSavePalette();
+  if (!confirmSavePalette()) return;
   paletteState.paletteChanged = false;
   CD1.DialogTitle = "Load Palette";
   const std::string chosen = chooseUserFile(CD1, FileKind::Palettes, kPaletteFilter, false);
@@ -467,7 +473,7 @@ std::optional<std::string> Form1::choosePaletteToWrite(const char* title) {
 
 void Form1::Image26_MouseUp(int16_t, int16_t, int16_t, float, float) {
   showButton(Image26, 0);
-  confirmSavePalette();
+  if (!confirmSavePalette()) return;
   paletteState.paletteChanged = false;
   if (!choosePaletteToWrite("Enter Name of New Palette")) return;
   paletteState.paletteFileName = paletteFolders().entry(CD1.FileName);
@@ -485,7 +491,11 @@ void Form1::Image26_MouseUp(int16_t, int16_t, int16_t, float, float) {
 void Form1::Image28_MouseUp(int16_t, int16_t, int16_t, float, float) {
   showButton(Image28, 0);
   const std::optional<std::string> path = choosePaletteToWrite("Save Palette As");
-  if (!path || !savePalette(*path)) return;
+  if (!path) return;
+  if (const std::string failure = savePalette(*path); !failure.empty()) {
+    MsgBox(failure, vbOKOnly + vbExclamation);
+    return;
+  }
   paletteState.paletteFileName = paletteFolders().entry(*path);
   Label15.setCaption(paletteCaption(paletteState.paletteFileName));
   listPalettes();

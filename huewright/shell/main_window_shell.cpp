@@ -18,6 +18,7 @@
 #include "huewright/shell/program.h"
 #include "huewright/window/help.h"
 #include "huewright/window/main_window.h"
+#include "huewright/window/save_questions.h"
 #include "huewright/window/skin_controls.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/files.h"
@@ -238,9 +239,13 @@ void Form1::clickTab(int16_t mode) {
 
 // --- Shutdown ---------------------------------------------------------------------
 
-void Form1::Form_Unload(int16_t&) {
-  confirmSavePalette();
-  saveSettings();
+// A save that fails here is told with the system's reason, and the user
+// chooses: try again, close without it, or go back to the program (Cancel).
+void Form1::Form_Unload(int16_t& Cancel) {
+  if (!confirmSavePalette(PaletteSaveMoment::Exit) || !saveSettingsAtExit()) {
+    Cancel = 1;
+    return;
+  }
   clearUpFacetImages();
   unloadExportRows();
   Picture7.setVisible(false);
@@ -308,6 +313,11 @@ StoredSettings Form1::settingsToStore() {
 // only what this copy changed since it started replaces what the file holds.
 bool Form1::saveSettings() {
   return storeSettings(settingsToStore(), shellState.settingsAtStart);
+}
+
+bool Form1::saveSettingsAtExit() {
+  return saveOrAsk([this] { return saveSettings() ? std::string() : sys::takeSettingsProblem(); },
+                   "closes Huewright without saving them", "goes back to Huewright");
 }
 
 // --- Window-level handlers --------------------------------------------------------

@@ -281,9 +281,10 @@ void chooseSessionToSave(Form3& dialog) {
       MsgBox("Overwrite Existing file?", vbOKCancel, AppTitle()) == vbCancel)
     return;
   std::string error;
-  if (!saveSession(file, error))
-    MsgBox("The session could not be saved: " + error + ". Any earlier file is kept.",
-           vbExclamation);
+  while (!saveSession(file, error))
+    if (MsgBox("The session could not be saved: " + error + ". Any earlier file is kept.",
+               vbRetryCancel + vbExclamation + vbDefaultButton2) != vbRetry)
+      return;
 }
 
 void chooseSessionToLoad(Form3& dialog) {

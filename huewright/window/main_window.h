@@ -107,9 +107,14 @@ public:
   // The palette (main_window_palette.cpp).
   void LoadPalette(const std::string& Palette);
   void listPalettes();
-  // Writes the palette and its name file; false (reported) when either fails.
-  bool savePalette(const std::string& path);
-  void confirmSavePalette();
+  // Writes the palette and its name file; "" when both are written, else why
+  // they were not.
+  std::string savePalette(const std::string& path);
+  // Offers a changed palette for saving before Load, New or the exit goes on.
+  // A save that fails is told, and the user may try again, go on without it
+  // (true) or stay (false: the palette stays changed).
+  enum class PaletteSaveMoment { LoadOrNew, Exit };
+  bool confirmSavePalette(PaletteSaveMoment moment = PaletteSaveMoment::LoadOrNew);
   void layoutPaletteGrid(int16_t n);
   void pickSwatch(int16_t i);
   void markSwatch(int16_t i);
@@ -412,6 +417,9 @@ private:
   void restoreSettings();
   StoredSettings settingsToStore();
   bool saveSettings();
+  // Until the settings are saved, or the user says to close without them
+  // (true) or to go back to the program (false).
+  bool saveSettingsAtExit();
   void paintStrip(PictureBox& strip, int index, bool fixed);
   std::unique_ptr<ShownStrips> shownStripsObject;
   ShownStrips& shownStrips = *shownStripsObject;

@@ -449,6 +449,57 @@ TEST_F(ListsPages, ASaveThatFailsIsReportedAndKeepsThePaletteChanged) {
   EXPECT_TRUE(paletteState.paletteChanged);
 }
 
+// Load with a changed palette whose save fails (its file is read-only): the
+// failure is told with the system's reason, and the palette stays changed,
+// the Load not going on, unless the user says to go on without saving it.
+TEST_F(ListsPages, LoadAfterASaveThatFailedKeepsThePaletteChangedUnlessTheUserSaysSo) {
+  struct Case {
+    const char* name;
+    std::vector<int16_t> answers;
+    size_t questions;
+    bool loadGoesOn;
+  };
+  const Case cases[] = {
+      {"kept here", {vbCancel}, 1, false},
+      {"tried again, then kept", {vbYes, vbCancel}, 2, false},
+      {"gone on without saving", {vbNo}, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writePalette("Warm.pal", kWarm, kWarmNames);
+    const fs::path file = palettes() / "Warm.pal";
+    fs::permissions(file, fs::perms(0444)); // read-only for everyone, root included
+    sys::SaveSetting("huewright", "Settings", "PaletteName", "Warm.pal");
+    sys::reloadSettings();
+    Form1& f = startOnPalette();
+    dragAndDrop(f.Picture1, f.Picture18, 100, 8);
+    ASSERT_TRUE(paletteState.paletteChanged);
+    MessageBoxScript boxes;
+    for (int16_t a : c.answers)
+      boxes.answer(a);
+    FileDialogScript dialogs; // the Load dialog, when it comes, is cancelled
+    onNextModal([](Form& dialog) {
+      auto& d = static_cast<palchangedfrm&>(dialog);
+      press(d.Picture1(0), vbLeftButton, 5, 5);
+      release(d.Picture1(1), vbLeftButton, 5, 5);
+    });
+    pressAndRelease(f.Image27);
+    ASSERT_EQ(boxes.shown().size(), c.questions);
+    for (const ShownMessageBox& box : boxes.shown())
+      EXPECT_EQ(box.prompt, "The palette could not be saved to " + file.string() + ": " +
+                                std::strerror(EACCES) +
+                                ".\n\nTry again? No goes on without saving it; Cancel keeps it "
+                                "here, unsaved.");
+    EXPECT_EQ(dialogs.shown().size(), c.loadGoesOn ? 1u : 0u);
+    EXPECT_EQ(paletteState.paletteChanged, !c.loadGoesOn);
+    EXPECT_EQ(readPaletteText(readFile(file)), kWarm);
+    unloadMainWindow();
+    processEvents();
+    resetProgramState();
+    fs::permissions(file, fs::perms(0644));
+  }
+}
+
 TEST_F(ListsPages, BuiltInPalettesRefuseEveryEdit) {
   installBuiltIns();
   const std::string visibone = readFile(builtIns() / "VisiBone2.pal");

@@ -460,8 +460,21 @@ TEST_F(Shell, AStoreProblemIsToldOnceTheWindowShows) {
     EXPECT_EQ(boxes.shown()[0].prompt, c.told);
     EXPECT_TRUE(f.Visible());
     EXPECT_EQ(mixerState.activeMixMode, c.mixMode);
+    // The exit tells the settings it cannot save, and closes without them when told to.
+    boxes.answer(vbNo);
     exitThroughTheButton(f);
-    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(ends, 1);
+    if (c.folder) {
+      ASSERT_EQ(boxes.shown().size(), 2u);
+      EXPECT_EQ(boxes.shown()[1].prompt,
+                "The settings were not saved: the settings file " + path + " could not be read (" +
+                    std::strerror(EISDIR) +
+                    ").\n\nTry again? No closes Huewright without saving them; Cancel goes back "
+                    "to Huewright.");
+    } else {
+      EXPECT_EQ(boxes.shown().size(), 1u);
+    }
+    ends = 0;
     EXPECT_EQ(std::filesystem::is_directory(path), c.folder);
     processEvents();
   }

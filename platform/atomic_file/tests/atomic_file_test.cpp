@@ -217,15 +217,7 @@ TEST_F(AtomicFile, AFullDiskKeepsTheOldFile) {
   ASSERT_TRUE(testing::mountSmallFileSystem(dir.string(), "64k", why)) << why;
   const fs::path p = dir / "settings";
   writeFile(p, "old");
-  const int fd = open((dir / "filler").c_str(), O_WRONLY | O_CREAT, 0600);
-  ASSERT_GE(fd, 0);
-  const std::string block(4096, 'x');
-  while (write(fd, block.data(), block.size()) > 0) {
-  }
-  while (write(fd, block.data(), 1) > 0) {
-  }
-  ASSERT_EQ(errno, ENOSPC);
-  close(fd);
+  ASSERT_TRUE(testing::fillFileSystem(dir.string()));
   EXPECT_EQ(outcome(replace(p.string(), std::string(10000, 'n'))),
             std::string("not written: ") + std::strerror(ENOSPC));
   EXPECT_EQ(readFile(p), "old");

@@ -3,6 +3,7 @@
 // permissions, so a test run as root drops to "nobody" in a child process),
 // and a small file system to fill up.
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sched.h>
@@ -83,6 +84,22 @@ inline bool mountSmallFileSystem(const std::string& folder, const std::string& s
     return false;
   }
   return true;
+}
+
+// Fills the file system that holds folder to its last byte, with a file
+// named "filler" there; false when what stopped the writes was not a full
+// disk.
+inline bool fillFileSystem(const std::string& folder) {
+  const int fd = open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) return false;
+  const std::string block(4096, 'x');
+  while (write(fd, block.data(), block.size()) > 0) {
+  }
+  while (write(fd, block.data(), 1) > 0) {
+  }
+  const bool full = errno == ENOSPC;
+  close(fd);
+  return full;
 }
 
 } // namespace atomicfile::testing
