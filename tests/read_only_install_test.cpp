@@ -132,7 +132,7 @@ TEST_F(ReadOnlyInstall, PalettesAreMadeSavedAndLoadedAsTheUsersOwn) {
   pressAndRelease(f.Image28);
   EXPECT_EQ(dialogs.shown().at(1).initDir, userPalettes().string());
   EXPECT_EQ(fileText(userPalettes() / "Copy.pal"), paletteFileText({0x112233}));
-  EXPECT_EQ(fileText(userPalettes() / "Copy.nam"), "0\r\n");
+  EXPECT_EQ(fileText(userPalettes() / "Copy.nam"), colourNameBlock({"0"}, {0x112233}));
   EXPECT_EQ(paletteState.paletteFileName, "Copy.pal");
   EXPECT_EQ(chooser(f), (std::vector<std::string>{"Copy.pal", "VisiBone2.pal", "Websafe.pal"}));
 

@@ -108,7 +108,7 @@ std::string write(Writer w, const fs::path& base, const fs::path& target, int v)
     root->put_Tag(huewright::xml::bstr("Settings").get());
     huewright::xml::newValue(root.get(), "v", v);
     if (w == Writer::Session) {
-      if (huewright::xml::saveReplacing(root.get(), target.string(), error)) return "";
+      if (huewright::xml::saveReplacing(root.get(), target.string(), nullptr, error)) return "";
       return error.empty() ? "refused" : error;
     }
     const HRESULT hr = root->SaveXml(huewright::xml::bstr(target.string()).get());

@@ -22,6 +22,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "huewright/colour/color_text.h"
 #include "huewright/lists/palette_file.h"
 #include "huewright/shell/sessions.h"
+#include "platform/system/files.h"
 #include "tests/component_fixture.h"
 
 namespace huewright::testing {
@@ -388,7 +389,7 @@ TEST_F(Sessions, AFailedSaveKeepsTheOldFileAndSaysSo) {
   std::filesystem::permissions(path, std::filesystem::perms::owner_read);
   std::string error;
   EXPECT_FALSE(saveSession(path, error));
-  EXPECT_EQ(error, std::string(std::strerror(EACCES)) + "; Failed to open/create file for writing");
+  EXPECT_EQ(error, std::strerror(EACCES));
   EXPECT_EQ(fileText(path), "old");
 
   MessageBoxScript boxes;
@@ -425,6 +426,52 @@ TEST_F(Sessions, AFailedSaveCanBeTriedAgain) {
     EXPECT_EQ(boxes.shown()[i].buttons, vbRetryCancel + vbExclamation + vbDefaultButton2);
   }
   EXPECT_EQ(fileText(path), "old");
+}
+
+// A session this copy read or saved, changed since by another program (or
+// another copy of this one): saving over it asks, after the overwrite
+// question, and keeps the other file unless the user says to replace it.
+TEST_F(Sessions, ASessionChangedSinceThisCopyReadItIsOverwrittenOnlyWhenTheUserKnows) {
+  Form1& f = start();
+  const std::string path = sessionPath("evening.dat");
+  MessageBoxScript boxes;
+  FileDialogScript files;
+  files.choose(path);
+  pressInOptions(f, &Form3::Picture2); // a new file: no question
+  ASSERT_TRUE(boxes.shown().empty());
+  for (bool loadedFirst : {false, true}) {
+    SCOPED_TRACE(loadedFirst ? "loaded, then changed" : "saved, then changed");
+    if (loadedFirst) {
+      files.choose(path);
+      pressInOptions(f, &Form3::Picture1);
+    }
+    const std::string theirs =
+        "<?xml version=\"1.0\"?>\n<Settings><mixmode>4</mixmode></Settings>\n";
+    std::ofstream(path) << theirs;
+    for (int16_t replace : {vbNo, vbYes}) {
+      const size_t before = boxes.shown().size();
+      files.choose(path);
+      boxes.answer(vbOK); // Overwrite Existing file?
+      boxes.answer(replace);
+      pressInOptions(f, &Form3::Picture2);
+      ASSERT_EQ(boxes.shown().size(), before + 2);
+      EXPECT_EQ(boxes.shown()[before].prompt, "Overwrite Existing file?");
+      EXPECT_EQ(boxes.shown()[before + 1].prompt,
+                path + " was changed since Huewright read or saved it here: another copy of "
+                       "Huewright, or another program, wrote it.\n\nReplace it?");
+      if (replace == vbNo) {
+        EXPECT_EQ(fileText(path), theirs);
+      } else {
+        EXPECT_NE(fileText(path).find("<paintwellsonoff>"), std::string::npos);
+      }
+    }
+    // Saved here again: the next save asks only whether to overwrite.
+    const size_t before = boxes.shown().size();
+    files.choose(path);
+    boxes.answer(vbOK);
+    pressInOptions(f, &Form3::Picture2);
+    EXPECT_EQ(boxes.shown().size(), before + 1);
+  }
 }
 
 // Counts the elements a saved file holds under one tag.

@@ -14,10 +14,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "huewright/lists/palette_file.h"
 #include "platform/system/settings.h"
 
 extern char** environ;
@@ -25,6 +27,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using huewright::RGBLong;
 
 // A copy of the program, started at once; each command waits for its answer.
 class ProgramCopy {
@@ -179,6 +182,63 @@ TEST_F(TwoCopies, EachCopysSettingsChangesStay) {
     EXPECT_EQ(setting("Colors", "colexports(0)"), "none");
     EXPECT_EQ(setting("Colors", "expNames(2)"), "none");
     EXPECT_EQ(setting("Settings", "Mixmode"), "0");
+  }
+}
+
+// One copy adds 216 colours to the palette, the other deletes one, and both
+// answer Ok to "Palette has changed. Save Changes?" at exit. The copy that
+// closes last finds the palette the other saved and asks; the other's
+// palette stays, with its own names, unless the user says to replace it.
+TEST_F(TwoCopies, APaletteSavedByTheOtherCopyIsReplacedOnlyWhenTheUserSaysSo) {
+  const std::vector<RGBLong> warm = {0x0080FF, 0x336699, 0xCCCCCC};
+  const fs::path palette = palettes() / "Warm.pal";
+  struct Case {
+    const char* name;
+    bool adderClosesFirst;
+    const char* lastAnswers; // to the question, then (when kept) to what follows
+    size_t colours;          // the palette's afterwards
+  };
+  const Case cases[] = {
+      {"the adder first; the deleter keeps its palette", true, "no no", 3 + 216},
+      {"the adder first; the deleter replaces it", true, "yes", 2},
+      {"the deleter first; the adder keeps its palette", false, "no no", 2},
+      {"the deleter first; the adder replaces it", false, "yes", 3 + 216},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root / "config");
+    std::ofstream(palette, std::ios::binary) << huewright::paletteFileText(warm);
+    std::ofstream(palettes() / "Warm.nam", std::ios::binary)
+        << huewright::colourNameFileText({"Sun", "Sea", "Ash"});
+    sys::reloadSettings();
+    ASSERT_TRUE(sys::SaveSetting("huewright", "Settings", "PaletteName", "Warm.pal"));
+    ASSERT_TRUE(sys::SaveSetting("huewright", "Settings", "Mixmode", "2")); // the palette page
+    auto [adder, deleter] = startTwo();
+    ASSERT_EQ(adder->ask("add 216"), "done");
+    ASSERT_EQ(deleter->ask("delete 0"), "done");
+    ProgramCopy& first = c.adderClosesFirst ? *adder : *deleter;
+    ProgramCopy& last = c.adderClosesFirst ? *deleter : *adder;
+    EXPECT_EQ(first.ask("exit ok"), "ended");
+    const std::string answer = last.ask(std::string("exit ok ") + c.lastAnswers);
+    EXPECT_EQ(answer.rfind("box: " + palette.string() +
+                               " was changed since Huewright read or "
+                               "saved it here",
+                           0),
+              0u)
+        << answer;
+    EXPECT_EQ(answer.substr(answer.size() - 5), "ended") << answer;
+    EXPECT_TRUE(first.endedCleanly());
+    EXPECT_TRUE(last.endedCleanly());
+    std::ifstream in(palette, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::optional<std::vector<RGBLong>> colours = huewright::readPaletteText(bytes);
+    ASSERT_TRUE(colours);
+    EXPECT_EQ(colours->size(), c.colours);
+    std::ifstream namesIn(palettes() / "Warm.nam", std::ios::binary);
+    const std::string names((std::istreambuf_iterator<char>(namesIn)), {});
+    const auto own = huewright::readColourNames(names, *colours);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->front(), c.colours == 2 ? "Sea" : "Sun");
   }
 }
 

@@ -9,12 +9,14 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "huewright/core/rooms.h"
 #include "huewright/core/settings_model.h"
 #include "huewright/core/undo_stack.h"
+#include "platform/atomic_file/atomic_file.h"
 
 namespace forms {
 class Control;
@@ -187,6 +189,8 @@ struct ShellState {
   std::array<std::string, kFileKinds> dialogFolders;
   // The settings as this copy had them right after the start's restore.
   StoredSettings settingsAtStart;
+  // The user's files as this copy last read or wrote them (known_files.h).
+  std::map<std::string, atomicfile::Stamp> knownFiles;
 };
 
 inline ColourState colourState;

@@ -1,5 +1,9 @@
 #include "huewright/core/xml_client.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <sstream>
 
 #include "platform/charset/utf.h"
@@ -89,20 +93,42 @@ bool loadFile(ITessaryXml* root, const std::string& fileName) {
   return SUCCEEDED(hr) && ok;
 }
 
-bool saveReplacing(ITessaryXml* root, const std::string& fileName, std::string& error) {
-  const HRESULT hr = root->SaveXml(bstr(sys::resolvePath(fileName)).get());
-  if (SUCCEEDED(hr)) return true;
-  // The component's log says why in its lines after the member's name and the
-  // file's: the system's reason, then what could not be done.
-  error.clear();
-  std::istringstream log(errorDescription());
-  for (std::string line; std::getline(log, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '(' || line.rfind("filename:", 0) == 0) continue;
-    error += (error.empty() ? "" : "; ") + line;
+atomicfile::Result saveReplacing(ITessaryXml* root, const std::string& fileName,
+                                 const atomicfile::Stamp* expected, std::string& error) {
+  const std::string target = atomicfile::finalTarget(sys::resolvePath(fileName));
+  // The component writes beside the file, under a name a later save sweeps
+  // away should this process be killed before it is gone.
+  const size_t slash = target.rfind('/');
+  std::string temporary =
+      (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
+      atomicfile::temporaryPrefix(target) + std::to_string(getpid()) + "-XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) {
+    const atomicfile::Result refused{atomicfile::Result::NotStarted, errno};
+    error = refused.reason();
+    return refused;
   }
-  if (error.empty()) error = "the XML component could not write " + fileName;
-  return false;
+  close(fd);
+  std::string bytes;
+  const HRESULT hr = root->SaveXml(bstr(temporary).get());
+  const bool read = SUCCEEDED(hr) && sys::readWholeFile(temporary, bytes, &error);
+  unlink(temporary.c_str());
+  if (!SUCCEEDED(hr)) {
+    // The component's log says why in its lines after the member's name and
+    // the file's: the system's reason, then what could not be done.
+    error.clear();
+    std::istringstream log(errorDescription());
+    for (std::string line; std::getline(log, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty() || line[0] == '(' || line.rfind("filename:", 0) == 0) continue;
+      error += (error.empty() ? "" : "; ") + line;
+    }
+    if (error.empty()) error = "the XML component could not write " + fileName;
+  }
+  if (!read) return {atomicfile::Result::NotWritten, EIO};
+  const atomicfile::Result written = atomicfile::replace(target, bytes, expected);
+  if (!written) error = written.reason();
+  return written;
 }
 
 } // namespace huewright::xml

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/atomic_file/atomic_file.h"
 #include "platform/com/bstr.h"
 #include "platform/com/com_ptr.h"
 #include "tessaryxml/com/interfaces.h"
@@ -36,11 +37,14 @@ std::optional<std::string> childText(ITessaryXml* parent, const std::string& nam
 // Reads a file into the object; false when it cannot be read as XML.
 bool loadFile(ITessaryXml* root, const std::string& fileName);
 
-// Writes the document to fileName through the component's SaveXml, which
-// replaces a file by the rule every user file is written by (a temporary file
-// renamed over it when whole, a link's target written, owner and permissions
-// kept, a file the user may not write refused). False with the component's
-// reason otherwise, the old file untouched.
-bool saveReplacing(ITessaryXml* root, const std::string& fileName, std::string& error);
+// Writes the document to fileName: the component's SaveXml writes it beside
+// the file under a temporary name, and its bytes then replace the file by the
+// rule every user file is written by (a temporary file renamed over it when
+// whole, a link's target written, owner and permissions kept, a file the user
+// may not write refused); with `expected`, only while the file is still as
+// that stamp says (stage Changed otherwise). The reason in error when not
+// written, the old file untouched.
+atomicfile::Result saveReplacing(ITessaryXml* root, const std::string& fileName,
+                                 const atomicfile::Stamp* expected, std::string& error);
 
 } // namespace huewright::xml

@@ -4,12 +4,14 @@
 
 #include "huewright/decorator/decorator_schemes.h"
 
+#include "huewright/core/known_files.h"
 #include "huewright/core/program_state.h"
 #include "huewright/core/rooms.h"
 #include "huewright/core/xml_client.h"
 #include "huewright/decorator/scheme_file.h"
 #include "huewright/lists/file_dialog.h"
 #include "huewright/window/main_window.h"
+#include "huewright/window/save_questions.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/files.h"
 
@@ -28,14 +30,15 @@ std::string chooseSchemeFile(CommonDialog& dialog, const char* title, bool save)
 
 } // namespace
 
-bool saveScheme(const std::string& fileName, std::string& error) {
+atomicfile::Result saveScheme(const std::string& fileName, std::string& error,
+                              const atomicfile::Stamp* expected) {
   ComPtr<ITessaryXml> root = createXmlObject(error);
   if (!root) {
     error = "the XML component could not be created (" + error + ")";
-    return false;
+    return {atomicfile::Result::NotStarted, 0};
   }
   buildSchemeDocument(root.get(), decoratorState.decoratorRoom, decoratorState.facetColors);
-  return saveReplacing(root.get(), fileName, error);
+  return saveReplacing(root.get(), fileName, expected, error);
 }
 
 bool loadScheme(const std::string& fileName, std::string& error) {
@@ -48,6 +51,7 @@ bool loadScheme(const std::string& fileName, std::string& error) {
     error = "the XML component could not be created (" + error + ")";
     return false;
   }
+  const atomicfile::Stamp read = atomicfile::stampOf(sys::resolvePath(fileName));
   if (!loadFile(root.get(), fileName)) {
     error = "it is not an XML file";
     return false;
@@ -61,6 +65,7 @@ bool loadScheme(const std::string& fileName, std::string& error) {
     error = "it names none of the eight rooms";
     return false;
   }
+  rememberFile(fileName, read);
   Form1& f = mainWindow();
   decoratorState.decoratorRoom = scheme->room;
   decoratorState.facetColors = scheme->colours;
@@ -73,13 +78,11 @@ void Form1::Image56_MouseDown(int16_t, int16_t, int16_t, float, float) {
   showButton(Image56, 1);
   const std::string file = chooseSchemeFile(CD1, "Save Interior or Exterior", true);
   if (!file.empty() && (!sys::fileExists(file) ||
-                        MsgBox("Overwrite Existing file?", vbOKCancel, AppTitle()) != vbCancel)) {
-    std::string error;
-    while (!saveScheme(file, error) &&
-           MsgBox("The scheme could not be saved: " + error + ". Any earlier file is kept.",
-                  vbRetryCancel + vbExclamation + vbDefaultButton2) == vbRetry) {
-    }
-  }
+                        MsgBox("Overwrite Existing file?", vbOKCancel, AppTitle()) != vbCancel))
+    saveChosenFile(file, "The scheme could not be saved: ",
+                   [&](const atomicfile::Stamp& expected, std::string& error) {
+                     return saveScheme(file, error, &expected);
+                   });
   showButton(Image56, 0);
 }
 

@@ -6,10 +6,15 @@
 
 #include <string>
 
+#include "platform/atomic_file/atomic_file.h"
+
 namespace huewright {
 
-// false with the reason in error; nothing changed then.
-bool saveScheme(const std::string& fileName, std::string& error);
+// false with the reason in error; nothing changed then. With `expected` the
+// file is replaced only while it is as that stamp says (stage Changed
+// otherwise). A scheme read is remembered as this copy read it.
+atomicfile::Result saveScheme(const std::string& fileName, std::string& error,
+                              const atomicfile::Stamp* expected = nullptr);
 bool loadScheme(const std::string& fileName, std::string& error);
 
 } // namespace huewright

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "huewright/core/known_files.h"
 #include "huewright/core/program_state.h"
 #include "huewright/lists/colour_name_window.h"
 #include "huewright/lists/file_dialog.h"
@@ -78,8 +79,11 @@ void Form1::LoadPalette(const std::string& Palette) {
 // Reads the palette file `entry` names into the grid. A file that cannot be
 // read, or is not a palette, changes nothing (it is read whole before the grid
 // is touched) and is reported; the answer is whether the grid now shows it.
+// Names that belong to other colours are not shown, and the user is told.
 bool Form1::showPaletteFile(const std::string& entry) {
   const std::string path = sys::resolvePath(paletteFolders().path(entry));
+  // Taken before the read: a file changed while it is read is not the one read.
+  const PaletteStamps read = paletteStampsOf(path);
   std::string bytes, reason;
   if (!sys::readWholeFile(path, bytes, &reason)) {
     MsgBox("The palette file " + path + " could not be read: " + reason, vbOKOnly);
@@ -94,11 +98,21 @@ bool Form1::showPaletteFile(const std::string& entry) {
   Label15.setCaption(paletteCaption(entry));
   std::vector<std::string> names(colours->size());
   const std::string nameFile = sys::resolvePath(paletteNameFile(path));
-  if (sys::fileExists(nameFile) && sys::readWholeFile(nameFile, bytes))
-    names = readColourNames(bytes, colours->size());
+  bool namesBelong = true;
+  if (sys::fileExists(nameFile) && sys::readWholeFile(nameFile, bytes)) {
+    std::optional<std::vector<std::string>> own = readColourNames(bytes, *colours);
+    namesBelong = own.has_value();
+    if (own) names = std::move(*own);
+  }
+  rememberFile(path, read.palette);
+  rememberFile(nameFile, read.names);
   showPalette(*colours, std::move(names));
   if (clickedSwatch && *clickedSwatch > 0 && *clickedSwatch < paletteState.paletteLastIndex)
     placeSwatchMark(*clickedSwatch);
+  if (!namesBelong)
+    MsgBox("The names in " + nameFile + " belong to other colours than those of " + path +
+               ", so the palette is shown without names.",
+           vbExclamation);
   return true;
 }
 
@@ -126,14 +140,32 @@ void Form1::Timer2_Timer() {
     paletteState.paletteFileName = paletteToLoad;
 }
 
+// Files changed since this copy read or wrote them are replaced only when
+// the user says so.
 std::string Form1::savePalette(const std::string& path) {
   const std::vector<RGBLong> colours = swatchColours();
   paletteState.paletteNames.resize(colours.size());
   for (size_t i = 0; i < paletteState.paletteNames.size(); ++i)
     paletteState.paletteNames[i] = nameOrIndex(paletteState.paletteNames[i], static_cast<int>(i));
-  std::string error;
-  if (writePaletteFiles(path, colours, paletteState.paletteNames, error)) return "";
-  return "The palette could not be saved to " + path + ": " + error;
+  const std::string nameFile = paletteNameFile(sys::resolvePath(path));
+  PaletteStamps known{knownStamp(path), knownStamp(nameFile)};
+  for (;;) {
+    PaletteStamps written = known;
+    const atomicfile::Result result =
+        writePaletteFiles(path, colours, paletteState.paletteNames, &known, &written);
+    // What this save wrote, or put back as it was, is this copy's own.
+    if (written.palette != known.palette) rememberFile(path, written.palette);
+    if (written.names != known.names) rememberFile(nameFile, written.names);
+    known = written;
+    if (result) return "";
+    if (result.stage != atomicfile::Result::Changed)
+      return "The palette could not be saved to " + path + ": " + result.reason();
+    const PaletteStamps now = paletteStampsOf(path);
+    if (!askToReplaceChangedFile(now.palette != known.palette ? path : nameFile))
+      return "The palette was not saved to " + path +
+             ": it was changed since it was read here, and was kept as it is";
+    known = now;
+  }
 }
 
 void Form1::layoutPaletteGrid(int16_t n) {
@@ -468,6 +500,9 @@ std::optional<std::string> Form1::choosePaletteToWrite(const char* title) {
   }
   if (sys::fileExists(CD1.FileName) && MsgBox("Overwrite Existing file?", vbOKCancel) == vbCancel)
     return std::nullopt;
+  // Agreed to be replaced as they are now, unless this copy knew them before.
+  for (const std::string& file : {CD1.FileName, paletteNameFile(sys::resolvePath(CD1.FileName))})
+    if (!isKnownFile(file)) rememberFileAsItIs(file);
   return CD1.FileName;
 }
 

@@ -1,7 +1,10 @@
 #include "huewright/lists/palette_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "platform/system/files.h"
 #include "platform/vbrt/conversions.h"
@@ -82,10 +85,64 @@ std::optional<std::vector<RGBLong>> readPaletteText(std::string_view bytes) {
   return colours;
 }
 
-std::vector<std::string> readColourNames(std::string_view bytes, size_t count) {
-  std::vector<std::string> lines = splitFileLines(bytes);
-  lines.resize(count);
-  return lines;
+namespace {
+
+constexpr std::string_view kCheckMark = "#palette check ";
+
+// A digest of the colours in order (64-bit FNV-1a over red, green, blue).
+uint64_t colourDigest(const std::vector<RGBLong>& colours) {
+  uint64_t h = 14695981039346656037ull;
+  for (const RGBLong c : colours)
+    for (const int shift : {0, 8, 16})
+      h = (h ^ ((static_cast<uint32_t>(c) >> shift) & 0xFF)) * 1099511628211ull;
+  return h;
+}
+
+// The number of colours a check line gives, when the line is one.
+std::optional<size_t> checkLineCount(std::string_view line) {
+  if (line.substr(0, kCheckMark.size()) != kCheckMark) return std::nullopt;
+  const std::string_view rest = line.substr(kCheckMark.size());
+  const size_t blank = rest.find(' ');
+  if (blank == 0 || blank == std::string_view::npos || blank > 5) return std::nullopt;
+  size_t count = 0;
+  for (const char c : rest.substr(0, blank)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    count = count * 10 + static_cast<size_t>(c - '0');
+  }
+  const std::string_view digest = rest.substr(blank + 1);
+  if (digest.size() != 16 || digest.find_first_not_of("0123456789abcdef") != std::string_view::npos)
+    return std::nullopt;
+  return count;
+}
+
+} // namespace
+
+std::string paletteCheckLine(const std::vector<RGBLong>& colours) {
+  char digest[17];
+  std::snprintf(digest, sizeof digest, "%016llx",
+                static_cast<unsigned long long>(colourDigest(colours)));
+  return std::string(kCheckMark) + std::to_string(colours.size()) + " " + digest;
+}
+
+std::optional<std::vector<std::string>> readColourNames(std::string_view bytes,
+                                                        const std::vector<RGBLong>& colours) {
+  const std::vector<std::string> lines = splitFileLines(bytes);
+  const std::string own = paletteCheckLine(colours);
+  bool checked = false;
+  size_t start = 0; // the first line of the block being read
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::optional<size_t> count = checkLineCount(lines[i]);
+    if (!count) continue;
+    checked = true;
+    if (*count == i - start && lines[i] == own)
+      return std::vector<std::string>(lines.begin() + start, lines.begin() + i);
+    start = i + 1;
+  }
+  if (checked) return std::nullopt;
+  std::vector<std::string> names(lines.begin(),
+                                 lines.begin() + std::min(lines.size(), colours.size()));
+  names.resize(colours.size());
+  return names;
 }
 
 std::string paletteFileText(const std::vector<RGBLong>& colours) {
@@ -108,12 +165,63 @@ std::string colourNameFileText(const std::vector<std::string>& names) {
   return text;
 }
 
+std::string colourNameBlock(const std::vector<std::string>& names,
+                            const std::vector<RGBLong>& colours) {
+  return colourNameFileText(names) + paletteCheckLine(colours) + "\r\n";
+}
+
+PaletteStamps paletteStampsOf(const std::string& palettePath) {
+  const std::string resolved = sys::resolvePath(palettePath);
+  return {atomicfile::stampOf(resolved),
+          atomicfile::stampOf(sys::resolvePath(paletteNameFile(resolved)))};
+}
+
+atomicfile::Result writePaletteFiles(const std::string& path, const std::vector<RGBLong>& colours,
+                                     const std::vector<std::string>& names,
+                                     const PaletteStamps* known, PaletteStamps* written) {
+  const std::string palettePath = sys::resolvePath(path);
+  const std::string namePath = sys::resolvePath(paletteNameFile(palettePath));
+  if (known) {
+    const PaletteStamps now = paletteStampsOf(palettePath);
+    if (now.palette != known->palette || now.names != known->names)
+      return {atomicfile::Result::Changed, 0};
+  }
+  // The old palette's colours with the names they have now.
+  std::string oldNameFile, oldBlock, bytes;
+  const bool hadNameFile = sys::readWholeFile(namePath, oldNameFile);
+  if (sys::readWholeFile(palettePath, bytes))
+    if (const std::optional<std::vector<RGBLong>> old = readPaletteText(bytes)) {
+      const std::optional<std::vector<std::string>> oldNames = readColourNames(oldNameFile, *old);
+      oldBlock =
+          colourNameBlock(oldNames ? *oldNames : std::vector<std::string>(old->size()), *old);
+    }
+  const std::string newBlock = colourNameBlock(names, colours);
+
+  const atomicfile::Result both =
+      atomicfile::replace(namePath, newBlock + oldBlock, known ? &known->names : nullptr);
+  if (!both) return both;
+  const atomicfile::Result palette =
+      atomicfile::replace(palettePath, paletteFileText(colours), known ? &known->palette : nullptr);
+  if (!palette) {
+    // The old palette stays: its name file goes back to what it was.
+    if (hadNameFile)
+      atomicfile::replace(namePath, oldNameFile, &both.stamp);
+    else if (atomicfile::stampOf(namePath) == both.stamp)
+      unlink(atomicfile::finalTarget(namePath).c_str());
+    if (written) written->names = atomicfile::stampOf(namePath); // ours, put back
+    return palette;
+  }
+  // Should this last step fail, the new names still come first in the file.
+  const atomicfile::Result alone = atomicfile::replace(namePath, newBlock, &both.stamp);
+  if (written) *written = {palette.stamp, alone ? alone.stamp : both.stamp};
+  return palette;
+}
+
 bool writePaletteFiles(const std::string& path, const std::vector<RGBLong>& colours,
                        const std::vector<std::string>& names, std::string& error) {
-  const std::string palettePath = sys::resolvePath(path);
-  return sys::writeFileAtomically(palettePath, paletteFileText(colours), &error) &&
-         sys::writeFileAtomically(sys::resolvePath(paletteNameFile(palettePath)),
-                                  colourNameFileText(names), &error);
+  const atomicfile::Result r = writePaletteFiles(path, colours, names);
+  if (!r) error = r.reason();
+  return static_cast<bool>(r);
 }
 
 namespace {

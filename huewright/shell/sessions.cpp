@@ -11,15 +11,18 @@
 #include "huewright/shell/sessions.h"
 
 #include "huewright/colour/color_text.h"
+#include "huewright/core/known_files.h"
 #include "huewright/core/program_state.h"
 #include "huewright/core/settings_model.h"
 #include "huewright/core/xml_client.h"
 #include "huewright/decorator/scheme_file.h"
 #include "huewright/lists/file_dialog.h"
 #include "huewright/lists/palette_file.h"
+#include "huewright/lists/palette_folders.h"
 #include "huewright/shell/options_window.h"
 #include "huewright/shell/session_names.h"
 #include "huewright/window/main_window.h"
+#include "huewright/window/save_questions.h"
 #include "platform/forms/runtime.h"
 #include "platform/system/files.h"
 #include "platform/vbrt/text.h"
@@ -74,9 +77,10 @@ bool xmlComponentAvailable(std::string& reason) {
   return static_cast<bool>(createXmlObject(reason));
 }
 
-bool saveSession(const std::string& fileName, std::string& error) {
+atomicfile::Result saveSession(const std::string& fileName, std::string& error,
+                               const atomicfile::Stamp* expected) {
   ComPtr<ITessaryXml> root = createXmlObject(error);
-  if (!root) return false;
+  if (!root) return {atomicfile::Result::NotStarted, 0};
   Form1& f = mainWindow();
   root->put_Tag(bstr("Settings").get());
   ITessaryXml* r = root.get();
@@ -131,16 +135,19 @@ bool saveSession(const std::string& fileName, std::string& error) {
   writeDecorateElement(r, decoratorState.decoratorRoom, decoratorState.facetColors);
 
   // Written beside the old file and renamed over it only when whole.
-  return saveReplacing(r, fileName, error);
+  return saveReplacing(r, fileName, expected, error);
 }
 
 bool loadSession(const std::string& fileName, Form3* dialog, std::string& error) {
   ComPtr<ITessaryXml> root = createXmlObject(error);
   if (!root) return false;
+  // Taken before the read: a file changed while it is read is not the one read.
+  const atomicfile::Stamp read = atomicfile::stampOf(sys::resolvePath(fileName));
   if (!loadFile(root.get(), fileName) || tagOf(root.get()) != "Settings") {
     error = "it is not a session file";
     return false;
   }
+  rememberFile(fileName, read);
   ITessaryXml* r = root.get();
   Form1& f = mainWindow();
   const ColorConverter cc;
@@ -154,6 +161,11 @@ bool loadSession(const std::string& fileName, Form3* dialog, std::string& error)
   size_t paletteHeld = 0, exportHeld = 0;
   paletteState.paletteFileName = childText(r, "palettename").value_or("visibone2.pal");
   f.Label15.setCaption(paletteCaption(paletteState.paletteFileName));
+  // The palette's files are taken as they are now: a later save replaces
+  // them, unless another program changes them meanwhile.
+  const std::string palettePath = paletteFolders().pathToWrite(paletteState.paletteFileName);
+  for (const std::string& file : {palettePath, paletteNameFile(sys::resolvePath(palettePath))})
+    if (!isKnownFile(file)) rememberFileAsItIs(file);
   if (ComPtr<ITessaryXml> palette = findChild(r, "Palette")) {
     std::vector<RGBLong> colours;
     std::vector<std::string> names;
@@ -280,11 +292,10 @@ void chooseSessionToSave(Form3& dialog) {
   if (sys::fileExists(file) &&
       MsgBox("Overwrite Existing file?", vbOKCancel, AppTitle()) == vbCancel)
     return;
-  std::string error;
-  while (!saveSession(file, error))
-    if (MsgBox("The session could not be saved: " + error + ". Any earlier file is kept.",
-               vbRetryCancel + vbExclamation + vbDefaultButton2) != vbRetry)
-      return;
+  saveChosenFile(file, "The session could not be saved: ",
+                 [&](const atomicfile::Stamp& expected, std::string& error) {
+                   return saveSession(file, error, &expected);
+                 });
 }
 
 void chooseSessionToLoad(Form3& dialog) {

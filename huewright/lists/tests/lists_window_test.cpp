@@ -427,7 +427,8 @@ TEST_F(ListsPages, APaletteIsLoadedEditedAndSavedAs) {
   EXPECT_EQ(dialogs.shown().back().title, "Save Palette As");
   EXPECT_EQ(readFile(elsewhere),
             "JASC-PAL\r\n0100\r\n3\r\n204 204 204\r\n255 128 0\r\n153 102 51\r\n");
-  EXPECT_EQ(readFile(root / "elsewhere" / "Mine.nam"), "Ash\r\nNoon\r\n2\r\n");
+  EXPECT_EQ(readFile(root / "elsewhere" / "Mine.nam"),
+            colourNameBlock({"Ash", "Noon", "2"}, {0xCCCCCC, 0x0080FF, 0x336699}));
   EXPECT_EQ(paletteState.paletteNames.back(), "2");
   EXPECT_EQ(paletteState.paletteFileName, elsewhere.string()); // later saves go back there
   EXPECT_EQ(f.Label15.Caption(), "Mine.pal");
@@ -498,6 +499,91 @@ TEST_F(ListsPages, LoadAfterASaveThatFailedKeepsThePaletteChangedUnlessTheUserSa
     resetProgramState();
     fs::permissions(file, fs::perms(0644));
   }
+}
+
+// Another program (or another copy of this one) writes the palette or its
+// name file after it was loaded here: the exit's save asks before it
+// replaces the file, and keeps the other one unless the user says to.
+TEST_F(ListsPages, APaletteChangedOnDiskSinceItWasReadIsReplacedOnlyWhenTheUserSaysSo) {
+  const std::vector<RGBLong> mine = {0x0080FF, 0x336699, 0xCCCCCC, 0x445566};
+  const std::vector<RGBLong> theirs = {0x010101};
+  struct Case {
+    const char* name;
+    bool namesChanged; // else the palette file
+    int16_t replace;   // the answer to the question
+  };
+  const Case cases[] = {
+      {"the palette changed, kept", false, vbNo},
+      {"the palette changed, replaced", false, vbYes},
+      {"the name file changed, replaced", true, vbYes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writePalette("Warm.pal", kWarm, kWarmNames);
+    sys::SaveSetting("huewright", "Settings", "PaletteName", "Warm.pal");
+    sys::reloadSettings();
+    Form1& f = startOnPalette();
+    f.adoptColor(0x445566);
+    dragAndDrop(f.Picture1, f.Picture18, 100, 8);
+    const fs::path changed = c.namesChanged ? palettes() / "Warm.nam" : palettes() / "Warm.pal";
+    if (c.namesChanged)
+      writeFile(changed, colourNameBlock({"Noon", "Sea", "Ash"}, kWarm));
+    else
+      writePalette("Warm.pal", theirs, {"Theirs"});
+    const std::string pal = readFile(palettes() / "Warm.pal"),
+                      nam = readFile(palettes() / "Warm.nam");
+    MessageBoxScript boxes;
+    boxes.answer(c.replace);
+    boxes.answer(vbNo); // when kept: close without saving
+    exitSavingThePalette(f);
+    ASSERT_GE(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].prompt,
+              changed.string() +
+                  " was changed since Huewright read or saved it here: another copy of "
+                  "Huewright, or another program, wrote it.\n\nReplace it?");
+    EXPECT_EQ(boxes.shown()[0].buttons, vbYesNo + vbExclamation + vbDefaultButton2);
+    EXPECT_EQ(ends, 1);
+    if (c.replace == vbYes) {
+      EXPECT_EQ(boxes.shown().size(), 1u);
+      EXPECT_EQ(readPaletteText(readFile(palettes() / "Warm.pal")), mine);
+      EXPECT_EQ(readColourNames(readFile(palettes() / "Warm.nam"), mine),
+                (std::vector<std::string>{"Sun", "1", "Ash", "3"}));
+    } else {
+      ASSERT_EQ(boxes.shown().size(), 2u);
+      EXPECT_EQ(boxes.shown()[1].prompt.rfind("The palette was not saved to " +
+                                                  (palettes() / "Warm.pal").string() +
+                                                  ": it was changed since it was read here, and "
+                                                  "was kept as it is.\n\nTry again?",
+                                              0),
+                0u)
+          << boxes.shown()[1].prompt;
+      EXPECT_EQ(readFile(palettes() / "Warm.pal"), pal);
+      EXPECT_EQ(readFile(palettes() / "Warm.nam"), nam);
+    }
+    unloadMainWindow();
+    processEvents();
+    resetProgramState();
+    ends = 0;
+  }
+}
+
+// A name file whose names belong to other colours (the palette was replaced
+// without it): the palette is shown without names, and the user is told.
+TEST_F(ListsPages, ANameFileOfOtherColoursIsNotAppliedAndTheUserIsTold) {
+  writeFile(palettes() / "Warm.pal", paletteFileText(kWarm));
+  writeFile(palettes() / "Warm.nam", colourNameBlock({"Ice", "Moss"}, {0xFF0000, 0x00FF00}));
+  sys::SaveSetting("huewright", "Settings", "PaletteName", "Warm.pal");
+  sys::reloadSettings();
+  MessageBoxScript boxes;
+  Form1& f = startOnPalette();
+  EXPECT_EQ(grid(f), kWarm);
+  EXPECT_EQ(paletteState.paletteNames, (std::vector<std::string>{"", "", ""}));
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].prompt, "The names in " + (palettes() / "Warm.nam").string() +
+                                         " belong to other colours than those of " +
+                                         (palettes() / "Warm.pal").string() +
+                                         ", so the palette is shown without names.");
+  EXPECT_FALSE(paletteState.paletteChanged);
 }
 
 TEST_F(ListsPages, BuiltInPalettesRefuseEveryEdit) {
@@ -683,7 +769,7 @@ TEST_F(ListsPages, NewAndSaveAsKeepTheNameTheyWereGiven) {
     exitSavingThePalette(f);
   }
   EXPECT_EQ(readFile(palettes() / "mine.pal"), paletteFileText({0x010203}));
-  EXPECT_EQ(readFile(palettes() / "mine.nam"), "0\r\n");
+  EXPECT_EQ(readFile(palettes() / "mine.nam"), colourNameBlock({"0"}, {0x010203}));
   EXPECT_FALSE(fs::exists(palettes() / "mine"));
   EXPECT_FALSE(fs::exists(palettes() / "mnam"));
 
@@ -700,7 +786,7 @@ TEST_F(ListsPages, NewAndSaveAsKeepTheNameTheyWereGiven) {
   pressAndRelease(f.Image28);
   EXPECT_EQ(paletteState.paletteFileName, "other.pal");
   EXPECT_EQ(readFile(palettes() / "other.pal"), paletteFileText({0x010203}));
-  EXPECT_EQ(readFile(palettes() / "other.nam"), "0\r\n");
+  EXPECT_EQ(readFile(palettes() / "other.nam"), colourNameBlock({"0"}, {0x010203}));
   EXPECT_FALSE(fs::exists(palettes() / "other"));
   EXPECT_FALSE(fs::exists(palettes() / "otnam"));
 }
@@ -733,7 +819,7 @@ TEST_F(ListsPages, APaletteKeptBesideTheProgramIsFoundAndSavedAsTheUsersOwn) {
   }
   const std::vector<RGBLong> saved = {0x0080FF, 0x336699, 0xCCCCCC, 0x445566};
   EXPECT_EQ(readFile(palettes() / "Old.pal"), paletteFileText(saved));
-  EXPECT_EQ(readFile(palettes() / "Old.nam"), "Sun\r\n1\r\nAsh\r\n3\r\n");
+  EXPECT_EQ(readFile(palettes() / "Old.nam"), colourNameBlock({"Sun", "1", "Ash", "3"}, saved));
   EXPECT_EQ(readFile(builtIns() / "Old.pal"), paletteFileText(kWarm));
   EXPECT_EQ(sys::GetSetting("huewright", "Settings", "PaletteName"), "Old.pal");
 
@@ -803,7 +889,7 @@ TEST_F(ListsPages, APaletteOutsideThePaletteFolderStaysLoaded) {
   }
   const std::vector<RGBLong> saved = {0x0080FF, 0x336699, 0xCCCCCC, 0x445566};
   EXPECT_EQ(readFile(home), paletteFileText(saved));
-  EXPECT_EQ(readFile(root / "home" / "Mine.nam"), "Sun\r\n1\r\nAsh\r\n3\r\n");
+  EXPECT_EQ(readFile(root / "home" / "Mine.nam"), colourNameBlock({"Sun", "1", "Ash", "3"}, saved));
   EXPECT_FALSE(fs::exists(palettes() / "Mine.pal"));
   EXPECT_EQ(readFile(palettes() / "Warm.pal"), paletteFileText(kWarm));
 
@@ -855,7 +941,9 @@ TEST_F(ListsPages, APaletteOfTheLargestSizeIsEditedAndSaved) {
   EXPECT_EQ(lines[2], "32768");
   EXPECT_EQ(lines[3], "255 127 0");     // 32767
   EXPECT_EQ(lines.back(), "254 127 0"); // 32766
-  EXPECT_EQ(splitFileLines(readFile(palettes() / "Copy.nam")).size(), 32768u);
+  const std::vector<std::string> names = splitFileLines(readFile(palettes() / "Copy.nam"));
+  ASSERT_EQ(names.size(), 32768u + 1u); // and the check line
+  EXPECT_EQ(names.back(), paletteCheckLine(*readPaletteText(readFile(palettes() / "Copy.pal"))));
   EXPECT_TRUE(boxes.shown().empty());
 }
 
@@ -910,7 +998,9 @@ TEST_F(ListsPages, TheExitPromptSavesAChangedPaletteUnlessCancelled) {
     } else {
       EXPECT_EQ(after, "JASC-PAL\r\n0100\r\n4\r\n255 128 0\r\n153 102 51\r\n204 204 204\r\n"
                        "102 85 68\r\n");
-      EXPECT_EQ(readFile(palettes() / "Warm.nam"), "Sun\r\n1\r\nAsh\r\n3\r\n");
+      EXPECT_EQ(
+          readFile(palettes() / "Warm.nam"),
+          colourNameBlock({"Sun", "1", "Ash", "3"}, {0x0080FF, 0x336699, 0xCCCCCC, 0x445566}));
     }
     unloadMainWindow();
     processEvents();

@@ -124,7 +124,53 @@ TEST(ColourNames, TakeOneLinePerColourAndNoMore) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(visible(c.bytes));
-    EXPECT_EQ(readColourNames(c.bytes, c.count), c.names);
+    EXPECT_EQ(readColourNames(c.bytes, std::vector<RGBLong>(c.count)), c.names);
+  }
+}
+
+// A name file of blocks gives the names of the block whose check line is
+// that of the palette's colours, whichever block that is; a file whose check
+// lines all name other colours gives none.
+TEST(ColourNames, BelongToTheColoursOfTheirCheckLine) {
+  const std::vector<RGBLong> warm = {0x0080FF, 0x336699, 0xCCCCCC};
+  const std::vector<RGBLong> cold = {0xFF0000, 0x00FF00};
+  const std::vector<RGBLong> none;
+  const std::string warmBlock = colourNameBlock({"Sun", "", "Ash"}, warm);
+  const std::string coldBlock = colourNameBlock({"Ice", "Moss"}, cold);
+  const std::string emptyBlock = colourNameBlock({}, none);
+  EXPECT_EQ(warmBlock, "Sun\r\n\r\nAsh\r\n" + paletteCheckLine(warm) + "\r\n");
+  EXPECT_EQ(paletteCheckLine(warm).rfind("#palette check 3 ", 0), 0u);
+  EXPECT_EQ(paletteCheckLine(warm).size(), std::string("#palette check 3 ").size() + 16);
+  EXPECT_NE(paletteCheckLine(warm),
+            paletteCheckLine({0x0080FF, 0xCCCCCC, 0x336699})); // order counts
+  using Names = std::optional<std::vector<std::string>>;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<RGBLong> colours;
+    Names names;
+  };
+  const Case cases[] = {
+      {"its own block", warmBlock, warm, Names({"Sun", "", "Ash"})},
+      {"the second block", coldBlock + warmBlock, warm, Names({"Sun", "", "Ash"})},
+      {"the first block", coldBlock + warmBlock, cold, Names({"Ice", "Moss"})},
+      {"an empty palette's block", warmBlock + emptyBlock, none, Names(std::vector<std::string>{})},
+      {"other colours only", coldBlock, warm, std::nullopt},
+      {"the same colours in another order",
+       warmBlock,
+       {0x0080FF, 0xCCCCCC, 0x336699},
+       std::nullopt},
+      {"a check line cut short",
+       "Sun\r\n" + paletteCheckLine(warm).substr(0, 25) + "\r\n",
+       {1},
+       Names({"Sun"})},
+      {"a block with a line too many", "Extra\r\n" + warmBlock, warm, std::nullopt},
+      {"lines after the last block", warmBlock + "stray\r\n", warm, Names({"Sun", "", "Ash"})},
+      {"no check line: one line each", "Sun\r\nSea\r\n", cold, Names({"Sun", "Sea"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(readColourNames(c.bytes, c.colours), c.names);
   }
 }
 
@@ -132,6 +178,8 @@ TEST(PaletteWriter, WritesTheGoldenFiles) {
   const std::vector<RGBLong> colours = {rgb(255, 128, 0), 0, rgb(18, 52, 86)};
   EXPECT_EQ(visible(paletteFileText(colours)), visible(golden("three.pal")));
   EXPECT_EQ(visible(colourNameFileText({"Orange", "1", "Deep sea"})), visible(golden("three.nam")));
+  EXPECT_EQ(visible(colourNameBlock({"Orange", "1", "Deep sea"}, colours)),
+            visible(golden("three-checked.nam")));
   EXPECT_EQ(visible(paletteFileText({})), visible(golden("empty.pal")));
   EXPECT_EQ(colourNameFileText({}), golden("empty.nam"));
 }
@@ -140,14 +188,16 @@ TEST(PaletteWriter, WhatItWritesReadsBack) {
   const std::vector<RGBLong> colours = {0xFFFFFF, 0, 0x123456, 0x0000FF};
   EXPECT_EQ(readPaletteText(paletteFileText(colours)), std::optional(colours));
   const std::vector<std::string> names = {"One", "", " two ", "4"};
-  EXPECT_EQ(readColourNames(colourNameFileText(names), names.size()), names);
+  EXPECT_EQ(readColourNames(colourNameBlock(names, colours), colours), names);
+  EXPECT_EQ(readColourNames(colourNameFileText(names), colours), names);
   EXPECT_EQ(readPaletteText(golden("three.pal")),
             std::optional(std::vector<RGBLong>{rgb(255, 128, 0), 0, rgb(18, 52, 86)}));
 }
 
 TEST(PaletteWriter, ALineBreakInANameCannotShiftTheLaterNames) {
   const std::vector<std::string> names = {"Dusk\r\nred", "Sea\nblue", "Sand"};
-  EXPECT_EQ(readColourNames(colourNameFileText(names), 3),
+  const std::vector<RGBLong> colours = {1, 2, 3};
+  EXPECT_EQ(readColourNames(colourNameBlock(names, colours), colours),
             (std::vector<std::string>{"Dusk  red", "Sea blue", "Sand"}));
 }
 
