@@ -487,4 +487,27 @@ TEST_F(ComActivation, RegsvrReportsFailuresAndRegistersForTheMachine) {
   EXPECT_TRUE(create());
 }
 
+// Registrations started at the same time (an install script and a user, say),
+// some of them removing what the others make: each run waits for the one
+// before it, so every one of them succeeds, and the last word stands.
+TEST_F(ComActivation, RegsvrRunsAtTheSameTimeWaitForEachOther) {
+  constexpr int kRuns = 8;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::thread> runs;
+    std::vector<RunResult> results(kRuns);
+    for (int i = 0; i < kRuns; ++i)
+      runs.emplace_back([&results, i] {
+        results[static_cast<size_t>(i)] =
+            regsvr(std::string(i % 2 ? "-u " : "") + SAMPLE_SERVER_PATH);
+      });
+    for (std::thread& run : runs)
+      run.join();
+    for (const RunResult& r : results)
+      EXPECT_EQ(r.status, 0) << r.output;
+  }
+  registerServer();
+  EXPECT_TRUE(create());
+}
+
 } // namespace

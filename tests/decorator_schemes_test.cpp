@@ -119,6 +119,36 @@ TEST_F(Schemes, OverwritingAsksFirstAndCancelKeepsTheFile) {
   EXPECT_EQ(boxes.shown().size(), 2u);
 }
 
+// A scheme saved under a name without ".dcr" gets it; saved again over it
+// after another program changed it, it is replaced only when the user says so.
+TEST_F(Schemes, ASchemeGetsDcrAndAChangedOneIsNotOverwrittenUnknowingly) {
+  Form1& f = startInRoom(2);
+  MessageBoxScript boxes;
+  FileDialogScript files;
+  files.choose(sessionPath("Attic"));
+  pressAndRelease(f.Image56);
+  const std::string path = sessionPath("Attic.dcr");
+  ASSERT_NE(fileText(path).find("<dec_whichroom>2<"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(sessionPath("Attic")));
+  EXPECT_TRUE(boxes.shown().empty());
+  writeText(path, scheme("<Decorate><dec_whichroom>5</dec_whichroom></Decorate>"));
+  const std::string theirs = fileText(path);
+  for (int16_t replace : {vbNo, vbYes}) {
+    files.choose(sessionPath("Attic"));
+    boxes.answer(vbOK);
+    boxes.answer(replace);
+    pressAndRelease(f.Image56);
+    EXPECT_EQ(boxes.shown().back().prompt,
+              path + " was changed since Huewright read or saved it here: another copy of "
+                     "Huewright, or another program, wrote it.\n\nReplace it?");
+    EXPECT_EQ(fileText(path).find("<dec_whichroom>2<") != std::string::npos, replace == vbYes);
+    if (replace == vbNo) {
+      EXPECT_EQ(fileText(path), theirs);
+    }
+  }
+  EXPECT_EQ(boxes.shown().size(), 4u);
+}
+
 TEST_F(Schemes, AFailedSaveKeepsTheOldFileAndSaysSo) {
   Form1& f = startInRoom(3);
   const std::string path = sessionPath("busy.dcr");

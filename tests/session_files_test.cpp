@@ -474,6 +474,20 @@ TEST_F(Sessions, ASessionChangedSinceThisCopyReadItIsOverwrittenOnlyWhenTheUserK
   }
 }
 
+// A session saved under a name without ".dat" gets it, so that the load
+// dialog, which lists "*.dat", lists it; a name with it in any case keeps it.
+TEST_F(Sessions, ASessionSavedUnderABareNameGetsDatAndIsListedForLoading) {
+  Form1& f = start();
+  FileDialogScript files;
+  for (const char* name : {"Evening", "Morning.DAT", "Noon.dat.bak"}) {
+    files.choose(sessionPath(name));
+    pressInOptions(f, &Form3::Picture2);
+  }
+  EXPECT_EQ(sys::listFiles(userSessions().string(), "*.dat"),
+            (std::vector<std::string>{"Evening.dat", "Morning.DAT", "Noon.dat.bak.dat"}));
+  EXPECT_FALSE(std::filesystem::exists(userSessions() / "Evening"));
+}
+
 // Counts the elements a saved file holds under one tag.
 size_t countOf(const std::string& text, const std::string& tag) {
   size_t n = 0;

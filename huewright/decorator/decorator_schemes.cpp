@@ -9,6 +9,7 @@
 #include "huewright/core/rooms.h"
 #include "huewright/core/xml_client.h"
 #include "huewright/decorator/scheme_file.h"
+#include "huewright/lists/dialog_folders.h"
 #include "huewright/lists/file_dialog.h"
 #include "huewright/window/main_window.h"
 #include "huewright/window/save_questions.h"
@@ -22,10 +23,12 @@ using namespace xml;
 
 namespace {
 
-// Shows the scheme dialog; the chosen file, "" when cancelled.
+// Shows the scheme dialog; the chosen file, "" when cancelled. A scheme saved
+// under a name without ".dcr" gets it, or the load dialog would not list it.
 std::string chooseSchemeFile(CommonDialog& dialog, const char* title, bool save) {
   dialog.DialogTitle = title;
-  return chooseUserFile(dialog, FileKind::Schemes, "Dcr (*.dcr)|*.dcr", save);
+  const std::string file = chooseUserFile(dialog, FileKind::Schemes, "Dcr (*.dcr)|*.dcr", save);
+  return save && !file.empty() ? withExtension(file, ".dcr") : file;
 }
 
 } // namespace

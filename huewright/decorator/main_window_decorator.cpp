@@ -347,6 +347,9 @@ void Form1::popFacetUndo() {
   if (!box || entry->index < 0 || entry->index > 15) return;
   box->setBackColor(entry->colour);
   paintFacet(entry->index, entry->colour, box->hDC());
+  // The stored colour follows the screen, so that a scheme, a session or the
+  // exit keeps what the user sees, not the colour taken back.
+  decoratorState.facetColors[static_cast<size_t>(entry->index)] = entry->colour;
 }
 
 void Form1::Image54_MouseDown(int16_t, int16_t, int16_t, float, float) {

@@ -1,6 +1,8 @@
 #include "huewright/lists/dialog_folders.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -42,6 +44,17 @@ void rememberDialogChoice(FileKind kind, const std::string& chosenFile) {
   std::error_code ec;
   const fs::path file = fs::absolute(sys::resolvePath(chosenFile), ec).lexically_normal();
   shellState.dialogFolders[static_cast<size_t>(kind)] = file.parent_path().string();
+}
+
+std::string withExtension(const std::string& name, std::string_view extension) {
+  const bool has =
+      name.size() >= extension.size() &&
+      std::equal(extension.begin(), extension.end(),
+                 name.end() - static_cast<std::ptrdiff_t>(extension.size()), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) ==
+                          std::tolower(static_cast<unsigned char>(b));
+                 });
+  return has ? name : name + std::string(extension);
 }
 
 } // namespace huewright

@@ -9,6 +9,7 @@
 // long as the program runs.
 
 #include <string>
+#include <string_view>
 
 #include "huewright/core/program_state.h"
 
@@ -20,5 +21,10 @@ std::string dialogFolder(FileKind kind);
 // A file was chosen in a dialog of this kind: the next one opens in its
 // folder. An empty choice (a cancelled dialog) changes nothing.
 void rememberDialogChoice(FileKind kind, const std::string& chosenFile);
+
+// A name chosen in a save dialog, with `extension` (".dat") added when it
+// does not end in it in any case: the open dialog of the kind lists only
+// such files, and a file without it would look lost.
+std::string withExtension(const std::string& name, std::string_view extension);
 
 } // namespace huewright

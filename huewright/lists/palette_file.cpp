@@ -1,5 +1,7 @@
 #include "huewright/lists/palette_file.h"
 
+#include "huewright/lists/dialog_folders.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -240,7 +242,7 @@ std::string paletteNameFile(const std::string& palettePath) {
 }
 
 std::string withPaletteExtension(const std::string& name) {
-  return hasPaletteExtension(name) ? name : name + std::string(kPaletteExtension);
+  return withExtension(name, kPaletteExtension);
 }
 
 std::string paletteCaption(const std::string& palette) {

@@ -16,6 +16,7 @@
 #include "huewright/core/settings_model.h"
 #include "huewright/core/xml_client.h"
 #include "huewright/decorator/scheme_file.h"
+#include "huewright/lists/dialog_folders.h"
 #include "huewright/lists/file_dialog.h"
 #include "huewright/lists/palette_file.h"
 #include "huewright/lists/palette_folders.h"
@@ -287,8 +288,9 @@ bool loadSession(const std::string& fileName, Form3* dialog, std::string& error)
 void chooseSessionToSave(Form3& dialog) {
   std::string reason;
   if (!xmlComponentAvailable(reason)) return reportMissingComponent(reason);
-  const std::string file = chooseUserFile(dialog.cd1, FileKind::Sessions, kSessionFilter, true);
+  std::string file = chooseUserFile(dialog.cd1, FileKind::Sessions, kSessionFilter, true);
   if (file.empty()) return;
+  file = withExtension(file, ".dat");
   if (sys::fileExists(file) &&
       MsgBox("Overwrite Existing file?", vbOKCancel, AppTitle()) == vbCancel)
     return;

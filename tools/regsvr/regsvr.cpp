@@ -4,15 +4,24 @@
 // DllRegisterServer (DllUnregisterServer). Classes go to the user's classes,
 // or with --system to the machine's. Exit codes: 0 done, 1 usage, 2 the
 // library does not load, 3 it lacks the entry point, 4 the entry point failed.
+//
+// A registration deletes keys and makes them again, one change at a time, so
+// two runs at once on one store would trip over each other's half-made keys:
+// each run holds the stores it writes for its whole length, and a second run
+// waits for the first.
 
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/atomic_file/atomic_file.h"
 #include "platform/com/activation.h"
 #include "platform/com/registrar.h"
+#include "platform/registry/key_store.h"
 #include "platform/registry/registry.h"
 
 namespace {
@@ -20,6 +29,14 @@ namespace {
 int usage() {
   std::fprintf(stderr, "usage: tessary-regsvr [-u] [--system] path/to/library.so\n");
   return 1;
+}
+
+// The folder of a store file, made when missing (as its first write would).
+std::string storeFolder(const std::string& storeFile) {
+  const std::filesystem::path folder = std::filesystem::path(storeFile).parent_path();
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return folder.empty() ? "." : folder.string();
 }
 
 } // namespace
@@ -44,6 +61,11 @@ int main(int argc, char** argv) {
   }
   if (path.empty()) return usage();
   const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
+
+  // Always in this order, so that two runs never each hold what the other waits for.
+  const atomicfile::FolderLock userStore(storeFolder(registry::userStorePath()));
+  std::optional<atomicfile::FolderLock> machineStore;
+  if (system) machineStore.emplace(storeFolder(registry::systemStorePath()));
 
   HKEY machineClasses = nullptr;
   if (system) {

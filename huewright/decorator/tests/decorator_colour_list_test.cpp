@@ -105,7 +105,7 @@ TEST_F(ColourListPage, BlocksShowTheBoxesColoursUndoneOrNone) {
   f.Picture3000_DragDrop(0, f.Picture33(0), 0, 0);
   f.Picture33(0).setBackColor(0x00FF00);
   f.Picture3000_DragDrop(0, f.Picture33(0), 0, 0);
-  f.popFacetUndo(); // the box shows red again, the stored colour stays green
+  f.popFacetUndo(); // the box shows red again, and red is stored again
   FileDialogScript files;
   const fs::path file = root / "cottage.png";
   files.choose(file.string(), 2);
@@ -122,7 +122,7 @@ TEST_F(ColourListPage, BlocksShowTheBoxesColoursUndoneOrNone) {
   for (int k = 0; k < 10; ++k)
     EXPECT_EQ(p.label(labels[k])(0).Caption(), red[k]) << labels[k];
   EXPECT_EQ(p.label(41)(0).Caption(), "Shingles");
-  EXPECT_EQ(decoratorState.facetColors[0], 0x00FF00);
+  EXPECT_EQ(decoratorState.facetColors[0], 0x0000FF);
 }
 
 // Labels clip their text at their right edge: every caption of a block, and

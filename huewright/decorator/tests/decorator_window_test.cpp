@@ -193,7 +193,10 @@ TEST_F(Decorator, RecolouringTwiceEqualsRecolouringOnceWithTheSecond) {
   EXPECT_EQ(grab(f.Picture10000), twice);
 }
 
-TEST_F(Decorator, UndoRestoresTheBoxButNotTheStoredColour) {
+// An undo gives the facet its earlier colour on the screen and in the stored
+// colours alike, so that what a scheme, a session or the exit stores is what
+// the user sees.
+TEST_F(Decorator, UndoRestoresTheBoxAndTheStoredColour) {
   Form1& f = startOnDecorator(4);
   f.Picture3000_DragDrop(2, well(f, 0x0000FF), 0, 0);
   f.Picture3000_DragDrop(2, well(f, 0xFF0000), 0, 0);
@@ -203,15 +206,16 @@ TEST_F(Decorator, UndoRestoresTheBoxButNotTheStoredColour) {
   release(f.Image54(1), vbLeftButton, 5, 5);
   EXPECT_TRUE(f.Image54(0).Visible());
   EXPECT_EQ(f.Picture3000(2).BackColor(), 0x0000FF);
-  EXPECT_EQ(decoratorState.facetColors[2], 0xFF0000);
+  EXPECT_EQ(decoratorState.facetColors[2], 0x0000FF);
   EXPECT_LT(shownHueSaturation(f, at).first % 357, 4);
   f.popFacetUndo();
   EXPECT_EQ(f.Picture3000(2).BackColor(), 0xFFFFFF);
+  EXPECT_EQ(decoratorState.facetColors[2], 0xFFFFFF);
   EXPECT_LT(shownHueSaturation(f, at).second, 8); // white: the facet's shades in grey
   const Snapshot after = grab(f.Picture10000);
   f.popFacetUndo();
   EXPECT_EQ(grab(f.Picture10000), after);
-  EXPECT_EQ(decoratorState.facetColors[2], 0xFF0000);
+  EXPECT_EQ(decoratorState.facetColors[2], 0xFFFFFF);
 }
 
 TEST_F(Decorator, EveryChangeUpToTheDepthIsUndoneOnce) {
@@ -393,11 +397,11 @@ TEST_F(Decorator, ExitStoresTheRoomAndItsColoursAndReleasesTheImages) {
   Form1& f = startOnDecorator(8);
   f.Picture3000_DragDrop(4, well(f, 0x0A0B0C), 0, 0);
   f.Picture3000_DragDrop(4, well(f, 0x0000FF), 0, 0);
-  f.popFacetUndo(); // the box shows the earlier colour, the stored one stays
+  f.popFacetUndo(); // the earlier colour, on the box and in the stored colours
   f.Unload();
   processEvents();
   EXPECT_EQ(sys::GetSetting("huewright", "Settings", "dec_whichroom", ""), "8");
-  EXPECT_EQ(sys::GetSetting("huewright", "Colors", "dec_colors(4)", ""), "255");
+  EXPECT_EQ(sys::GetSetting("huewright", "Colors", "dec_colors(4)", ""), "658188");
   EXPECT_EQ(sys::GetSetting("huewright", "Colors", "dec_colors(0)", ""), "-1");
   EXPECT_EQ(sys::GetSetting("huewright", "Colors", "dec_colors(5)", "none"), "none");
 }
