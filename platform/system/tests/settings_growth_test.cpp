@@ -18,6 +18,12 @@
 
 namespace {
 std::atomic<size_t> heapBlocks{0};
+
+// Out of line, so the compiler does not take the free of a block this test's
+// own operator new took from malloc for a mismatched pair.
+[[gnu::noinline]] void release(void* p) noexcept {
+  std::free(p);
+}
 } // namespace
 
 void* operator new(size_t size) {
@@ -29,16 +35,16 @@ void* operator new[](size_t size) {
   return ::operator new(size);
 }
 void operator delete(void* p) noexcept {
-  std::free(p);
+  release(p);
 }
 void operator delete[](void* p) noexcept {
-  std::free(p);
+  release(p);
 }
 void operator delete(void* p, size_t) noexcept {
-  std::free(p);
+  release(p);
 }
 void operator delete[](void* p, size_t) noexcept {
-  std::free(p);
+  release(p);
 }
 
 namespace sys {
