@@ -14,10 +14,11 @@
 // In this process, with the main window: the same loads and their heap, and
 // one wheel step of the export list and of the palette grid at those sizes,
 // against the 2 ms a smooth scroll allows.
-// Each case runs several times, the sides of a ratio interleaved, and keeps
-// its best. Every ratio here is a cost against a baseline of ours, not a
-// speed against a peer: the lower the better, and each work name says so and
-// carries its target.
+// Each case runs several times, the sides of a ratio interleaved: a program
+// start keeps the medians of its rounds, a step in this process its best.
+// Every ratio here is a cost against a baseline of ours, not a speed against
+// a peer: the lower the better, and each work name says so and carries its
+// target.
 
 #include <malloc.h>
 #include <signal.h>
@@ -55,7 +56,7 @@ namespace fs = std::filesystem;
 
 constexpr int kRounds = 5;
 constexpr int kScrollSteps = 60;
-constexpr int kStartRounds = 5;
+constexpr int kStartRounds = 7;
 constexpr int kLargestList = 1927;
 constexpr int kLargestPalette = 32768;
 constexpr int kStoredSections = 30000;
@@ -239,14 +240,26 @@ Run runProgram(const fs::path& home, const fs::path& config) {
   return run;
 }
 
-struct Best {
-  double mapped = 1e30, cpu = 1e30, resident = 1e30;
-  void keep(const Run& r) {
-    mapped = std::min(mapped, r.mapped);
-    cpu = std::min(cpu, r.cpu);
-    resident = std::min(resident, r.resident);
+// The program's runs of one case, one per round; its figures are their
+// medians.
+struct Rounds {
+  std::vector<Run> runs;
+  static double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
   }
-  bool ok() const { return mapped > 0 && mapped < 1e30 && cpu > 0; }
+  double of(double Run::*field) const {
+    std::vector<double> v;
+    for (const Run& r : runs)
+      v.push_back(r.*field);
+    return median(v);
+  }
+  bool ok() const {
+    for (const Run& r : runs)
+      if (r.mapped < 0 || r.cpu <= 0) return false;
+    return !runs.empty();
+  }
 };
 
 } // namespace
@@ -282,16 +295,19 @@ int main(int argc, char** argv) {
       storeFor(root, "palette-full", 0, "bench" + std::to_string(kLargestPalette) + ".pal", 2),
       storeFor(root, "sections", 0, "start.pal", 1)};
   addSections(stores[kSections], kStoredSections);
-  Best runs[kCases];
+  Rounds rounds[kCases];
   for (int round = 0; round < kStartRounds; ++round)
     for (int k = 0; k < kCases; ++k)
-      runs[k].keep(runProgram(home, stores[k]));
-  for (const Best& b : runs)
-    if (!b.ok()) {
+      rounds[k].runs.push_back(runProgram(home, stores[k]));
+  for (const Rounds& r : rounds)
+    if (!r.ok()) {
       std::fprintf(stderr,
                    "bench_forms: the program's main window was not mapped, or never idle\n");
       return 1;
     }
+  Run runs[kCases];
+  for (int k = 0; k < kCases; ++k)
+    runs[k] = {rounds[k].of(&Run::mapped), rounds[k].of(&Run::cpu), rounds[k].of(&Run::resident)};
 
   fs::create_directories(root / "config");
   setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
