@@ -4,7 +4,8 @@
 The program's folders stand in layers, bottom to top (LAYERS below); a file
 may include headers of its own folder and of the folders beneath it, never of
 one above. Tests (any tests/ folder) exercise the whole program and may reach
-anything. The platform layer lies beneath the program and includes none of it.
+anything. Beneath the program lies the component (tessaryxml/), which includes
+none of the program, and beneath both the platform, which includes neither.
 A folder's CMakeLists.txt builds only its own files: a source path that climbs
 out of the folder ("../") hides a file in the wrong layer, so it fails too.
 
@@ -19,6 +20,9 @@ import tempfile
 
 LAYERS = ["core", "resources", "window", "colour", "lists", "web", "output", "decorator", "shell"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"huewright/([A-Za-z0-9_]+)/', re.MULTILINE)
+# The trees beneath the program, each with the trees above it that it must not include.
+NAMES = {"huewright": "the program", "tessaryxml": "the component", "platform": "the platform"}
+BENEATH = {"tessaryxml": ["huewright"], "platform": ["huewright", "tessaryxml"]}
 SOURCES = (".h", ".cpp")
 CLIMBING_SOURCE = re.compile(r"\.\./[\w/]+\.(?:cpp|h)\b")
 
@@ -43,11 +47,16 @@ def faults(root):
                     found.append(f"{relative}: includes huewright/{included}, which is in no layer")
                 elif rank[included] > rank[folder.name]:
                     found.append(f"{relative}: {folder.name} includes the higher {included}")
-    platform = root / "platform"
-    if platform.is_dir():
-        for path in sorted(platform.rglob("*")):
-            if path.suffix in SOURCES and INCLUDE.search(path.read_text(errors="replace")):
-                found.append(f"{path.relative_to(root).as_posix()}: the platform includes the program")
+    for tree, above in BENEATH.items():
+        if not (root / tree).is_dir():
+            continue
+        upward = re.compile(rf'^\s*#\s*include\s+"({"|".join(above)})/', re.MULTILINE)
+        for path in sorted((root / tree).rglob("*")):
+            if path.suffix not in SOURCES:
+                continue
+            for included in dict.fromkeys(upward.findall(path.read_text(errors="replace"))):
+                found.append(f"{path.relative_to(root).as_posix()}: {NAMES[tree]} includes"
+                             f" {NAMES[included]}")
     return found
 
 
@@ -68,6 +77,8 @@ def self_test():
         write("huewright/shell/CMakeLists.txt", 'file(CREATE_LINK "../${DIR}/huewright" link)\n')
         write("huewright/shell/program.cpp", '#include "huewright/colour/mixer.h"\n')
         write("platform/forms/form.cpp", '#include "platform/gdi/gdi.h"\n')
+        write("tessaryxml/xml/reader.cpp",
+              '#include "tessaryxml/base/text.h"\n#include "platform/com/com.h"\n')
         clean = faults(root)
         if clean:
             print("self-test: a sound tree was faulted:", *clean, sep="\n  ")
@@ -78,11 +89,15 @@ def self_test():
         write("huewright/shell/CMakeLists.txt", "add_library(b STATIC ../colour/mixer.cpp)\n")
         write("huewright/extra/thing.cpp", "\n")
         write("platform/gdi/dc.cpp", '#include "huewright/core/state.h"\n')
+        write("platform/com/server.cpp", '# include "tessaryxml/xml/reader.h"\n')
+        write("tessaryxml/zip/tests/zip_test.cpp", '#include "huewright/output/zip_export.h"\n')
         expected = [
             "huewright/colour/views.cpp: colour includes the higher shell",
             "huewright/extra/thing.cpp: huewright/extra is in no layer",
             "huewright/lists/page.h: lists includes the higher decorator",
             "huewright/shell/CMakeLists.txt: builds a file outside its folder (../)",
+            "tessaryxml/zip/tests/zip_test.cpp: the component includes the program",
+            "platform/com/server.cpp: the platform includes the component",
             "platform/gdi/dc.cpp: the platform includes the program",
         ]
         got = faults(root)
