@@ -144,10 +144,6 @@ void addTwicePictures(int twiceResourceId,
     addTwice(twice, name, picture);
 }
 
-bool hasSkinPicture(const std::string& name) {
-  return skin().pictures.entries.count(name) != 0;
-}
-
 std::vector<std::string> skinPictureNames() {
   std::vector<std::string> names;
   for (const auto& [name, entry] : skin().pictures.entries)

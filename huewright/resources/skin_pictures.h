@@ -22,7 +22,6 @@ constexpr int kSkinTwiceResourceId = 901;
 // screen of scale 2, or one in between, it is shown as drawn at twice the
 // size, now and after a change of the screen's scale.
 gdi::Picture skinPicture(const std::string& name);
-bool hasSkinPicture(const std::string& name);
 
 // Gives each picture the one of the same name in the archive of the pictures
 // drawn at twice the size (RT_RCDATA twiceResourceId), where the screen

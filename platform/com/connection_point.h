@@ -36,7 +36,6 @@ public:
   HRESULT EnumConnections(IEnumConnections** ppEnum) override;
 
   const IID& iid() const { return iid_; }
-  size_t sinkCount() const { return sinks_.size(); }
   // Invokes dispid as a method on every sink with args given last one first
   // (as DISPPARAMS holds them); the sinks' results and failures are ignored.
   void fire(DISPID dispid, VARIANT* argsLastFirst, UINT argCount);

@@ -57,8 +57,6 @@ public:
   // The non-delegating unknown: what an aggregating outer object holds, and
   // the object's identity when it is not aggregated.
   IUnknown* innerUnknown() { return &inner_; }
-  // The unknown whose count keeps this object alive.
-  IUnknown* controllingUnknown() { return outer_; }
 
   // Runs finalConstruct; createInstance calls it once.
   HRESULT construct() { return finalConstruct(); }

@@ -98,14 +98,6 @@ float Container::ScaleHeight() const {
   return static_cast<float>(clientPixelHeight() * unitsPerPixel(scaleMode_));
 }
 
-void Container::setScaleLeft(float v) {
-  if (scaleMode_ != vbUser) setScaleMode(vbUser);
-  scaleLeft_ = v;
-}
-void Container::setScaleTop(float v) {
-  if (scaleMode_ != vbUser) setScaleMode(vbUser);
-  scaleTop_ = v;
-}
 void Container::setScaleWidth(float v) {
   if (v == 0) vbrt::raiseError(vbrt::kInvalidPropertyValue);
   if (scaleMode_ != vbUser) setScaleMode(vbUser);
@@ -302,12 +294,6 @@ float Container::TextWidth(const std::string& text) const {
   for (const QString& line : QString::fromStdString(text).split('\r'))
     widest = std::max(widest, m.horizontalAdvance(QString(line).remove('\n')));
   return sizeFromPixelsX(widest);
-}
-
-float Container::TextHeight(const std::string& text) const {
-  const QFontMetrics m(gdi::detail::runtimeFont(fontName_, fontSize_, false, false, false));
-  const auto lines = QString::fromStdString(text).split('\r').size();
-  return sizeFromPixelsY(static_cast<double>(m.height()) * static_cast<double>(lines));
 }
 
 HDC Container::hDC() {

@@ -325,10 +325,6 @@ void Control::setTabIndex(int16_t index) {
   detail::applyTabOrder(parentForm());
 }
 
-void Control::setTabStop(bool v) {
-  tabStop_ = v;
-}
-
 void Control::SetFocus() {
   if (!visible_ || !enabled_) vbrt::raiseError(5);
   // A windowless control takes no focus, as a label's window never did.
@@ -434,7 +430,6 @@ void Control::copyPropertiesFrom(const Control& other) {
   setEnabled(other.Enabled());
   setToolTipText(other.ToolTipText());
   setTag(other.Tag());
-  tabStop_ = other.tabStop_;
   mousePointer_ = other.mousePointer_;
   dragMode_ = other.dragMode_;
   dragIcon_ = other.dragIcon_;

@@ -173,8 +173,6 @@ public:
   void setTag(const std::string& tag);
   int16_t TabIndex() const { return tabIndex_; }
   void setTabIndex(int16_t index);
-  bool TabStop() const { return tabStop_; }
-  void setTabStop(bool v);
   void SetFocus();
   int16_t MousePointer() const { return mousePointer_; }
   void setMousePointer(int16_t pointer);
@@ -200,7 +198,6 @@ public:
   // "ForeColor", "hDC" ...); 438 for a property the control does not have.
   virtual Variant getProperty(std::string_view name) const;
   virtual void setProperty(std::string_view name, const Variant& value);
-  OLE_COLOR BackColorByName() const { return variantToLong(getProperty("BackColor")); }
 
   // Its events (Click, MouseDown ... of ControlEvents): an element of a
   // control array raises its array's instead.
@@ -265,7 +262,6 @@ private:
   int16_t tabIndex_ = 0;
   int16_t mousePointer_ = vbDefault;
   int16_t dragMode_ = vbManual;
-  bool tabStop_ = true;
   bool windowless_ = false;
   bool designed_ = false; // an element the array's design gave
   bool visible_ = true;
@@ -286,8 +282,6 @@ public:
   float ScaleTop() const;
   float ScaleWidth() const;
   float ScaleHeight() const;
-  void setScaleLeft(float v);
-  void setScaleTop(float v);
   void setScaleWidth(float v); // makes the scale user-defined
   void setScaleHeight(float v);
   void Scale(float x1, float y1, float x2, float y2);
@@ -329,7 +323,6 @@ public:
   // Repaints now; drawings made without AutoRedraw are removed.
   virtual void Refresh();
   float TextWidth(const std::string& text) const;
-  float TextHeight(const std::string& text) const;
   // The device context of the persistent image (AutoRedraw on) or of the
   // screen layer (off); its pen is ForeColor, DrawWidth and DrawMode.
   HDC hDC();

@@ -255,11 +255,6 @@ void Label::setFontUnderline(bool v) {
   if (!changeTo(fontUnderline_, v)) return;
   update();
 }
-void Label::setFontItalic(bool v) {
-  if (!changeTo(fontItalic_, v)) return;
-  fitSize();
-  update();
-}
 
 namespace {
 
@@ -708,11 +703,6 @@ void ComboBox::AddItem(const std::string& item, int16_t index) {
   else
     c->insertItem(index, QString::fromStdString(item));
   if (c->currentIndex() != -1 && c->count() == 1) c->setCurrentIndex(-1);
-}
-
-void ComboBox::RemoveItem(int16_t index) {
-  if (index < 0 || index >= ListCount()) vbrt::raiseError(vbrt::kInvalidProcedureCall);
-  combo(this)->removeItem(index);
 }
 
 int16_t ComboBox::ListCount() const {

@@ -71,7 +71,6 @@ public:
   void setBackStyle(int16_t style);
   int16_t Alignment() const { return alignment_; }
   void setAlignment(int16_t a);
-  bool WordWrap() const { return wordWrap_; }
   void setWordWrap(bool v);
   bool AutoSize() const { return autoSize_; }
   void setAutoSize(bool v);
@@ -86,7 +85,6 @@ public:
   bool FontUnderline() const { return fontUnderline_; }
   void setFontUnderline(bool v);
   bool FontItalic() const { return fontItalic_; }
-  void setFontItalic(bool v);
 
   Variant getProperty(std::string_view name) const override;
   void setProperty(std::string_view name, const Variant& value) override;
@@ -120,7 +118,6 @@ public:
   void setBackColor(OLE_COLOR c);
   OLE_COLOR ForeColor() const { return foreColor_; }
   void setForeColor(OLE_COLOR c);
-  int32_t MaxLength() const { return maxLength_; }
   void setMaxLength(int32_t n);
   float FontSize() const { return fontSize_; }
   void setFontSize(float points);
@@ -143,7 +140,6 @@ public:
   const char* TypeName() const override { return "ComboBox"; }
   void Clear();
   void AddItem(const std::string& item, int16_t index = -1);
-  void RemoveItem(int16_t index);
   int16_t ListCount() const;
   std::string List(int16_t index) const;
   int16_t ListIndex() const;
@@ -159,17 +155,14 @@ class Shape : public Control {
 public:
   Shape(Container& container, std::string name);
   const char* TypeName() const override { return "Shape"; }
-  int16_t GetShape() const { return shape_; }
   void setShape(int16_t shape);
   OLE_COLOR FillColor() const { return fillColor_; }
   void setFillColor(OLE_COLOR c);
-  int16_t FillStyle() const { return fillStyle_; }
   void setFillStyle(int16_t style);
   OLE_COLOR BorderColor() const { return borderColor_; }
   void setBorderColor(OLE_COLOR c);
   int16_t BorderStyle() const { return borderStyle_; }
   void setBorderStyle(int16_t style);
-  int16_t BorderWidth() const { return borderWidth_; }
   void setBorderWidth(int16_t w);
   OLE_COLOR BackColor() const { return backColor_; }
   void setBackColor(OLE_COLOR c);
@@ -208,7 +201,6 @@ public:
   void setY2(float v);
   OLE_COLOR BorderColor() const { return borderColor_; }
   void setBorderColor(OLE_COLOR c);
-  int16_t BorderWidth() const { return borderWidth_; }
   void setBorderWidth(int16_t w);
   bool takesMouse() const override { return false; }
 
@@ -233,7 +225,6 @@ public:
   Timer(const Timer&) = delete;
   Timer& operator=(const Timer&) = delete;
   const std::string& Name() const { return name_; }
-  int32_t Interval() const { return interval_; }
   void setInterval(int32_t ms);
   bool Enabled() const { return enabled_; }
   void setEnabled(bool v);

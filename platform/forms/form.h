@@ -98,11 +98,9 @@ public:
   virtual void Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode) {
     (void)Cancel, (void)UnloadMode;
   }
-  virtual void Form_Activate() {}
   virtual void Form_Paint() {}
   virtual void Form_Resize() {}
   virtual void Form_GotFocus() {}
-  virtual void Form_LostFocus() {}
   virtual void Form_Click() {}
   virtual void Form_DblClick() {}
   virtual void Form_KeyDown(int16_t& KeyCode, int16_t Shift) { (void)KeyCode, (void)Shift; }

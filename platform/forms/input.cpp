@@ -393,8 +393,7 @@ void EventBridge::mousePress(QWidget* w, Control* c, Form* f, QMouseEvent* e) {
       return;
     }
     // A press the keyboard makes leaves the focus with the keyboard.
-    if (!keyboardPressing() && c->TabStop() && c->widget() &&
-        c->widget()->focusPolicy() != Qt::NoFocus)
+    if (!keyboardPressing() && c->widget() && c->widget()->focusPolicy() != Qt::NoFocus)
       c->widget()->setFocus(Qt::MouseFocusReason);
     c->raiseMouse(0, button, shift, eventX(c, p.x()), eventY(c, p.y()));
   } else if (f) {

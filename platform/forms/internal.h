@@ -235,9 +235,6 @@ struct ContainerImpl : gdi::detail::Canvas {
   void removeLight(Control* c);
   void raiseLight(Control* c);
   void lowerLight(Control* c);
-  const QRect& lightRect(const Control* c) const {
-    return light[static_cast<size_t>(c->lightSlot_)].rect;
-  }
   void moveLight(Control* c, const QRect& to);
   void compactLight();
   // The topmost shown windowless control at a point that takes the mouse.

@@ -344,12 +344,6 @@ void Screen::setMousePointer(int16_t pointer) {
     QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
 }
 
-Form* Screen::ActiveForm() {
-  QWidget* w = QApplication::activeWindow();
-  auto* fw = dynamic_cast<detail::FormWidget*>(w);
-  return fw ? fw->form() : nullptr;
-}
-
 int ReleaseCapture() {
   if (QWidget* g = QWidget::mouseGrabber()) g->releaseMouse();
   return 1;

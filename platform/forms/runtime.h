@@ -59,7 +59,6 @@ struct Screen {
   static float TwipsPerPixelY() { return kTwipsPerPixel; }
   static int16_t MousePointer();
   static void setMousePointer(int16_t pointer); // vbHourglass shows the busy cursor
-  static Form* ActiveForm();
 };
 
 // Window services.

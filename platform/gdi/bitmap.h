@@ -32,7 +32,6 @@ public:
   bool bottomUp() const { return bottomUp_; }
   uint8_t* bits() { return bits_.data(); }
   const uint8_t* bits() const { return bits_.data(); }
-  size_t byteSize() const { return bits_.size(); }
 
   // Row y of the picture, counted from its top.
   uint8_t* row(int y) { return bits_.data() + static_cast<size_t>(rowIndex(y)) * stride_; }
@@ -80,7 +79,6 @@ public:
   // An image of width x scale by height x scale pixels: Format_Indexed8 for
   // an 8-bit bitmap, any other format is taken as colours.
   void setFine(int scale, const QImage& image);
-  void dropFine() { fine_.reset(); }
   // The bitmap's own pixels of the area were drawn on.
   void fineStale(const QRect& area);
   // What the bitmap shows at its fine scale, Format_RGB32 (indices of an

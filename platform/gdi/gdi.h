@@ -143,7 +143,6 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour);
 // foreground colour, draw width and draw mode.
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous);
 BOOL LineTo(HDC hdc, int x, int y);
-int SetROP2(HDC hdc, int mode);
 COLORREF SetPenColor(HDC hdc, COLORREF colour); // stands in for a selected pen
 BOOL GetTextExtentPoint32A(HDC hdc, const char* text, int length, SIZE* size);
 

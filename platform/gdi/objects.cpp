@@ -116,7 +116,6 @@ Target* targetOf(DeviceContext& dc) {
 }
 
 int rop2Of(const DeviceContext& dc) {
-  if (dc.rop2) return *dc.rop2;
   return dc.canvas ? dc.canvas->drawMode() : R2_COPYPEN;
 }
 
@@ -390,14 +389,6 @@ uint32_t SetDIBColorTable(HDC hdc, uint32_t start, uint32_t count, const RGBQUAD
     dc->selected->colors()[start + i] =
         (colors[i].rgbRed << 16) | (colors[i].rgbGreen << 8) | colors[i].rgbBlue;
   return n;
-}
-
-int SetROP2(HDC hdc, int mode) {
-  DeviceContext* dc = dcOf(hdc);
-  if (!dc || mode < 1 || mode > 16) return 0;
-  const int previous = rop2Of(*dc);
-  dc->rop2 = mode;
-  return previous;
 }
 
 COLORREF SetPenColor(HDC hdc, COLORREF colour) {

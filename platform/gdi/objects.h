@@ -16,7 +16,6 @@ struct DeviceContext {
   std::shared_ptr<Bitmap> selected;
   Canvas* canvas = nullptr;
   POINT position;
-  std::optional<int> rop2;        // unset: the canvas's draw mode (memory: copy pen)
   std::optional<uint32_t> penRgb; // unset: the canvas's foreground colour (memory: black)
   std::unique_ptr<BitmapTarget> memoryTarget;
 };

@@ -57,7 +57,7 @@ struct Job {
 };
 
 struct Printer::Impl {
-  std::string name, port, driver;
+  std::string name, port;
   std::unique_ptr<Job> job;
 };
 
@@ -72,10 +72,6 @@ std::string Printer::DeviceName() const {
 
 std::string Printer::Port() const {
   return impl().port;
-}
-
-std::string Printer::DriverName() const {
-  return impl().driver;
 }
 
 namespace {
@@ -180,7 +176,6 @@ Printer makePrinter(const detail::Queue& q) {
   auto impl = std::make_shared<Printer::Impl>();
   impl->name = q.name;
   impl->port = q.deviceUri;
-  impl->driver = q.makeAndModel;
   return Printer(std::move(impl));
 }
 

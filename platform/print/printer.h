@@ -30,7 +30,6 @@ public:
   // Raise 484 on Nothing.
   std::string DeviceName() const;
   std::string Port() const;
-  std::string DriverName() const;
   // The page of the default paper in its orientation, in twips; 484 when the
   // printer cannot tell.
   float Width() const;

@@ -1110,7 +1110,7 @@ void drawMainWindow(Archive& a) {
     a.add("Form1/Image18" + idx, button(26, 15, caption, State::Selected, 8));
   }
   addPair(a, "Form1/Image19", 26, 15, "Clr", 8);
-  // Buttons of the pages that later issues bring to life.
+  // The export list's transfer buttons, the palette commands and the palette menu's arrow.
   addPair(a, "Form1/Image24", 100, 20, "To export list", 9);
   addPair(a, "Form1/Image25", 100, 20, "From export list", 9);
   addPair(a, "Form1/Image26", 100, 20, "New palette", 9);

@@ -75,6 +75,7 @@ TEST(Drawing, FilledBoxesIncludeBothCorners) {
   EXPECT_EQ(s.pixel(11, 3), 0xFFFFFFu);
   EXPECT_EQ(s.pixel(12, 3), rgbOf(0x102030));
   EXPECT_FLOAT_EQ(f.strip.CurrentX(), 11);
+  EXPECT_FLOAT_EQ(f.strip.CurrentY(), 20);
 }
 
 TEST(Drawing, BoxesCoverTheSamePixelsWhicheverCornerComesFirst) {
