@@ -152,7 +152,7 @@ void frmPrinterSelect::describeForKeyboard() {
       {5, "Status"}, {6, "Type"}, {7, "Where"}, {8, "Comment"}};
   for (const auto& [index, caption] : lines) {
     keys.add(AccessRole::ReadOut, {&lblPrinterSelect(index)})
-        .name([this, index, caption = std::string(caption)](int16_t) {
+        .name([this, index = index, caption = std::string(caption)](int16_t) {
           // A shortened line's whole text is its tip.
           const Label& line = lblPrinterSelect(index);
           return caption + ", " +

@@ -212,7 +212,8 @@ TEST_F(ListsPages, FormatButtonsDeleteAndClearRewriteTheRows) {
 // What a label shows of its caption, against the same label drawn with the ampersands doubled
 // under the mnemonic rule (each pair drawn as one ampersand) and with the caption taken as a
 // mnemonic: it must match the first and, for the case to mean anything, differ from the second.
-void expectShownAsTyped(Label& label, std::string text) { // a copy: the caption changes below
+// NOLINTNEXTLINE(performance-unnecessary-value-param): a copy, as the caption changes below
+void expectShownAsTyped(Label& label, std::string text) {
   ASSERT_EQ(label.Caption(), text);
   ASSERT_NE(text.find('&'), std::string::npos);
   const Snapshot shown = grab(label);

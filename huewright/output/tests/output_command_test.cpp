@@ -364,9 +364,9 @@ QImage shrunk(const QImage& page, int w, int h, bool nearest) {
           total += weight;
         }
       out.setPixel(x, y,
-                   qRgb(static_cast<int>(sum[0] / total + 0.5),
-                        static_cast<int>(sum[1] / total + 0.5),
-                        static_cast<int>(sum[2] / total + 0.5)));
+                   qRgb(static_cast<int>(std::lround(sum[0] / total)),
+                        static_cast<int>(std::lround(sum[1] / total)),
+                        static_cast<int>(std::lround(sum[2] / total))));
     }
   return out;
 }
