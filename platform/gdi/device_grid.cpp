@@ -1,6 +1,7 @@
 #include "platform/gdi/device_grid.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace gdi::detail {
@@ -182,7 +183,7 @@ QImage resampleToDevice(const QImage& own, const QImage& fine, int k, const QRec
         }
       }
       auto channel = [total](float v) {
-        return std::clamp(static_cast<int>(v / total + 0.5f), 0, 255);
+        return std::clamp(static_cast<int>(std::floor(v / total + 0.5f)), 0, 255);
       };
       outLine[c] = qRgb(channel(red), channel(green), channel(blue));
     }

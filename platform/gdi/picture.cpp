@@ -7,6 +7,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/gdi/bitmap.h"
@@ -107,7 +108,9 @@ Picture SmoothlyScaledPicture(const Picture& picture, int width, int height) {
     }
   }
   QImage scaled(width, height, QImage::Format_RGB32);
-  const auto channel = [](float v) { return std::clamp(static_cast<int>(v + 0.5f), 0, 255); };
+  const auto channel = [](float v) {
+    return std::clamp(static_cast<int>(std::floor(v + 0.5f)), 0, 255);
+  };
   for (int y = 0; y < height; ++y) {
     const Cover& c = down[static_cast<size_t>(y)];
     auto* line = reinterpret_cast<QRgb*>(scaled.scanLine(y));
