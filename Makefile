@@ -11,7 +11,8 @@ FUZZ_SECONDS      ?= 300
 WERROR  ?= ON
 CONFIG  := -DHW_WERROR=$(WERROR)
 
-.PHONY: all deps test run install uninstall deb bench build-release build-fuzz build-tsan fuzz tidy clean
+.PHONY: all deps test run install uninstall deb bench build-release build-fuzz build-tsan fuzz tidy \
+  tidy-all clean
 
 all: build-release
 
@@ -87,16 +88,16 @@ uninstall:
 deb: deps
 	@HW_WERROR=$(WERROR) scripts/build-deb $(BUILD)/deb $(JOBS)
 
-# Benchmarks: optimised build with the peers of scripts/bench-packages; each prints its
-# figures, and a summary of every ratio against a peer closes the run.
-# clang-tidy with the repository's checks on the C++ sources changed since the branch left
-# main (`make tidy BASE=<commit>` for another base), over the test build.
-tidy: deps
+# clang-tidy with the repository's checks, over the test build: `make tidy` on the sources the
+# last commit and the work since touched (as make test does), `make tidy-all` on every source.
+tidy tidy-all: deps
 	@cmake -S . -B $(BUILD)/test $(GEN) $(CONFIG) -DCMAKE_BUILD_TYPE=Debug \
 	  -DHW_SANITIZE=ON >/dev/null
 	@cmake --build $(BUILD)/test -j $(JOBS)
-	@BUILD_DIR=$(BUILD)/test scripts/tidy-changed $(BASE)
+	@JOBS=$(JOBS) scripts/run-tidy $(BUILD)/test $(if $(filter tidy-all,$@),--all,--changed)
 
+# Benchmarks: optimised build with the peers of scripts/bench-packages; each prints its
+# figures, and a summary of every ratio against a peer closes the run.
 bench:
 	@scripts/install-deps --bench
 	@cmake -S . -B $(BUILD)/release $(GEN) $(CONFIG) -DCMAKE_BUILD_TYPE=Release \
