@@ -43,8 +43,6 @@ struct StreamShift {
 
 constexpr StreamShift kStreamShift{};
 
-using crc_detail::load32;
-
 inline uint64_t load64(const unsigned char* p) {
   uint64_t v;
   std::memcpy(&v, p, 8);
