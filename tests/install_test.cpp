@@ -199,7 +199,7 @@ TEST_F(PrivateInstall, TheRuntimeLibrariesLiveInTheProgramsFolderFoundByRunPath)
     }
   // Qt's test library is the tests' alone.
   EXPECT_EQ(resolved(program, "libQt6Test.so.6"), "<not needed>");
-  EXPECT_EQ(resolved(program, "libQt6Widgets.so.6").rfind("/", 0), 0u);
+  EXPECT_EQ(resolved(program, "libQt6Widgets.so.6").rfind('/', 0), 0u);
 
   // The program's folder holds the program and the libraries; its files, the same on every
   // architecture, are in share/huewright.
