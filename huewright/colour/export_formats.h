@@ -1,7 +1,10 @@
 #pragma once
 // The eight export formats in one table. Every text the program writes for a colour in a format
 // (an export row, a printout's line, a clipboard or RTF line), the clipboard's layout and the
-// format buttons' captions are read from it: a format is added or changed here alone.
+// format buttons' captions and pictures are read from it: a format's texts are changed here
+// alone. A new format also needs its number and the count in huewright/core/program_state.h, a
+// place for its button in huewright/shell/main_window_layout.h and the button's spoken name in
+// huewright/lists/main_window_lists_access.cpp (docs/where-to-change-what.md has every step).
 
 #include <cstdint>
 #include <string>
