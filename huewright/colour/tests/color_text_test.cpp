@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 namespace huewright {
 namespace {
 
@@ -21,8 +23,10 @@ TEST_F(ColorText, EightFormatsOfTheWorkedExample) {
       "#81B0B5\n",
       "11907201",
   };
+  static_assert(std::extent_v<decltype(expected)> == kExportFormatCount,
+                "a worked example for every format");
   const RGBLong colour = 11907201;
-  for (int16_t f = 0; f < 8; ++f) {
+  for (int16_t f = 0; f < kExportFormatCount; ++f) {
     SCOPED_TRACE(f);
     exportListState.exportFormat = f;
     EXPECT_EQ(colorToExportText(colour), expected[f]);
@@ -70,7 +74,7 @@ TEST_F(ColorText, CmykFormatLeavesItsPercentagesBehind) {
 }
 
 TEST_F(ColorText, OnlyHtmlEndsInALineFeed) {
-  for (int16_t f = 0; f < 8; ++f) {
+  for (int16_t f = 0; f < kExportFormatCount; ++f) {
     exportListState.exportFormat = f;
     const std::string text = colorToExportText(0x123456);
     EXPECT_EQ(!text.empty() && text.back() == '\n', f == fmtHTML) << f;
@@ -78,7 +82,7 @@ TEST_F(ColorText, OnlyHtmlEndsInALineFeed) {
 }
 
 TEST_F(ColorText, UnknownFormatGivesEmptyText) {
-  for (int16_t f : {int16_t{8}, int16_t{-1}, int16_t{32767}}) {
+  for (int16_t f : {kExportFormatCount, int16_t{-1}, int16_t{32767}}) {
     exportListState.exportFormat = f;
     EXPECT_EQ(colorToExportText(0xB5B081), "") << f;
   }

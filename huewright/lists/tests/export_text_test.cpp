@@ -37,7 +37,7 @@ TEST(ExportRowText, EachFormatWritesItsNotation) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(exportRowText(cc, c.colour, c.format), std::optional<std::string>(c.text));
   }
-  EXPECT_EQ(exportRowText(cc, 0x0080FF, 8), std::nullopt);
+  EXPECT_EQ(exportRowText(cc, 0x0080FF, kExportFormatCount), std::nullopt);
   EXPECT_EQ(exportRowText(cc, 0x0080FF, -1), std::nullopt);
 }
 
@@ -108,7 +108,7 @@ TEST(ExportClipboardText, EdgesOfTheTable) {
       {fmtDecimal, ""}, {fmtJava, "/*\r\n*/\r\n"}, {fmtHTML, "<!--\r\n-->\r\n"}};
   for (const Empty& e : empties)
     EXPECT_EQ(exportClipboardText(cc, {""}, {0}, 0, e.format), std::optional<std::string>(e.text));
-  EXPECT_EQ(exportClipboardText(cc, {"a"}, {0}, 1, 8), std::nullopt);
+  EXPECT_EQ(exportClipboardText(cc, {"a"}, {0}, 1, kExportFormatCount), std::nullopt);
   // The entry's index numbers the variables.
   std::vector<std::string> names(13, "c");
   std::vector<RGBLong> colours(13, 0);
