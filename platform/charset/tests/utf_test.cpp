@@ -210,10 +210,10 @@ TEST(Utf8Utf16, FastPathsMatchCharacterByCharacterAtEveryLength) {
   std::mt19937 random(11);
   const std::vector<std::string> pieces8 = {
       "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x80", "\xC3",
-      "\xE2\x82", "\xF0\x9F\x98", "\xED\xA0\x80",     "\xFF", "\0"};
+      "\xE2\x82", "\xF0\x9F\x98", "\xED\xA0\x80",     "\xFF", std::string(1, '\0')};
   const std::vector<std::u16string> pieces16 = {u"\u00E9", u"\u20AC", u"\U0001F600",
                                                 u"\xD800", u"\xDC00", u"\xDBFF\xDBFF",
-                                                u"\u07FF", u"\u0800", u"\0"};
+                                                u"\u07FF", u"\u0800", std::u16string(1, u'\0')};
   for (int round = 0; round < 3000; ++round) {
     std::string utf8;
     std::u16string utf16;

@@ -319,7 +319,7 @@ namespace {
 // answered.
 class Copy {
 public:
-  explicit Copy(std::vector<std::function<std::string()>> steps) {
+  explicit Copy(const std::vector<std::function<std::string()>>& steps) {
     if (pipe(go_) != 0 || pipe(done_) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
