@@ -1,15 +1,21 @@
 // The skinned windows under a window manager (openbox on the private Xvfb),
 // driven through the X server as a user drives them: a window moves only
-// when the pointer moves with the button held on its background, and a
-// dragged About box closes for good.
+// when the pointer moves with the button held on its background, follows it
+// from its first motion and stops with the button, and a dragged About box
+// closes for good. Every window tells the window manager its fixed size, and
+// every dialog its owner, as a tiling desktop needs to float them.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "huewright/shell/tests/program_fixture.h"
 #include "platform/forms/internal.h"
@@ -104,6 +110,49 @@ protected:
     button(false);
     settle();
   }
+  // A drag from `from` by `by` in `steps` equal motions.
+  void dragInSteps(QPoint from, QPoint by, int steps) {
+    pointTo(from);
+    button(true);
+    for (int i = 1; i <= steps; ++i)
+      pointTo(from + by * i / steps);
+    button(false);
+    settle();
+  }
+  // The least and greatest size the window asks of the window manager
+  // (empty when it states none).
+  std::pair<QSize, QSize> sizeHints(Form& form) {
+    XSizeHints hints{};
+    long supplied = 0;
+    if (!XGetWMNormalHints(x.d, form.impl().window->winId(), &hints, &supplied)) return {};
+    return {hints.flags & PMinSize ? QSize(hints.min_width, hints.min_height) : QSize(),
+            hints.flags & PMaxSize ? QSize(hints.max_width, hints.max_height) : QSize()};
+  }
+  // The window the form's window is transient for (None when it is not).
+  Window ownerOf(Form& form) {
+    Window owner = None;
+    if (!XGetTransientForHint(x.d, form.impl().window->winId(), &owner)) return None;
+    return owner;
+  }
+  // Its _NET_WM_WINDOW_TYPE: the types it names, most wanted first.
+  std::vector<std::string> typesOf(Form& form) {
+    const Atom property = XInternAtom(x.d, "_NET_WM_WINDOW_TYPE", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<std::string> names;
+    if (XGetWindowProperty(x.d, form.impl().window->winId(), property, 0, 16, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 32)
+      for (unsigned long i = 0; i < count; ++i) {
+        char* text = XGetAtomName(x.d, reinterpret_cast<Atom*>(data)[i]);
+        names.emplace_back(text ? text : "");
+        if (text) XFree(text);
+      }
+    if (data) XFree(data);
+    return names;
+  }
 };
 
 TEST_F(UnderWindowManager, AQuickClickOnTheBackgroundMovesNothing) {
@@ -121,6 +170,111 @@ TEST_F(UnderWindowManager, AQuickClickOnTheBackgroundMovesNothing) {
   const QPoint moved = placeOf(f) - at;
   EXPECT_NEAR(moved.x(), 60, 3);
   EXPECT_NEAR(moved.y(), 30, 3);
+}
+
+// A window follows the pointer from its first motion, however the pointer
+// gets there, and only while the button is held.
+TEST_F(UnderWindowManager, TheMainWindowFollowsTheDragFromItsFirstMotion) {
+  Form1& f = start();
+  settle(500);
+  const struct {
+    const char* how;
+    QPoint by;
+    int steps;
+  } drags[] = {{"in steps of 20", {100, 0}, 5},
+               {"in one jump", {100, 0}, 1},
+               {"back in one jump", {-100, -40}, 1},
+               {"on in steps of 10", {30, 60}, 6}};
+  for (const auto& d : drags) {
+    SCOPED_TRACE(d.how);
+    const QPoint at = placeOf(f);
+    dragInSteps(at + QPoint(215, 580), d.by, d.steps);
+    EXPECT_EQ(placeOf(f) - at, d.by);
+  }
+  // The dialogs alike: Options, dragged by its background in one jump.
+  QPoint optionsMoved;
+  onNextModal([&](Form& options) {
+    settle();
+    const QPoint at = placeOf(options);
+    dragInSteps(at + QPoint(20, 150), {-60, 50}, 1);
+    optionsMoved = placeOf(options) - at;
+    options.Unload();
+  });
+  clickAt(placeOf(f) + QPoint(394 + 13, 549 + 13)); // Options
+  settle();
+  EXPECT_EQ(optionsMoved, QPoint(-60, 50));
+}
+
+TEST_F(UnderWindowManager, AWindowMoveEndsWithTheButtonThatMadeIt) {
+  Form1& f = start();
+  settle(500);
+  const QPoint at = placeOf(f);
+  const QPoint background = at + QPoint(215, 580);
+  dragInSteps(background, {40, 20}, 2);
+  EXPECT_EQ(placeOf(f) - at, QPoint(40, 20));
+  // The button is up: the pointer goes on alone, and a click elsewhere moves nothing.
+  pointTo(background + QPoint(140, 70));
+  pointTo(background + QPoint(200, 90));
+  clickAt(background + QPoint(200, 90));
+  pointTo(background + QPoint(100, 10));
+  settle();
+  EXPECT_EQ(placeOf(f) - at, QPoint(40, 20));
+}
+
+// Every window of a fixed size says so (least = greatest), and every dialog is
+// one, of the window it belongs to.
+TEST_F(UnderWindowManager, EveryWindowStatesItsSizeAndEveryDialogItsOwner) {
+  Form1& f = start();
+  settle(500);
+  struct Seen {
+    std::pair<QSize, QSize> hints;
+    QSize size;
+    Window owner = None, ownerExpected = None;
+    std::vector<std::string> types;
+  };
+  std::map<std::string, Seen> seen;
+  auto look = [&](Form& form, Form* owner) {
+    Seen& s = seen[form.Name()];
+    s.hints = sizeHints(form);
+    s.size = form.impl().window->size();
+    s.owner = ownerOf(form);
+    s.ownerExpected = owner ? owner->impl().window->winId() : None;
+    s.types = typesOf(form);
+  };
+  look(f, nullptr);
+  onNextModal([&](Form& options) {
+    settle();
+    look(options, &f);
+    onNextModal([&](Form& about) {
+      settle();
+      look(about, &options);
+      keyDown(about, vbKeyEscape);
+    });
+    clickAt(placeOf(options) + QPoint(251, 254)); // About
+    settle(1000);
+    options.Unload();
+  });
+  clickAt(placeOf(f) + QPoint(394 + 13, 549 + 13)); // Options
+  settle();
+  const struct {
+    const char* form;
+    QSize size;
+    const char* type;
+  } expected[] = {{"Form1", {706, 603}, "_NET_WM_WINDOW_TYPE_NORMAL"},
+                  {"Form3", {400, 290}, "_NET_WM_WINDOW_TYPE_DIALOG"},
+                  {"Form5", {400, 300}, "_NET_WM_WINDOW_TYPE_DIALOG"}};
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.form);
+    ASSERT_TRUE(seen.count(e.form));
+    const Seen& s = seen[e.form];
+    EXPECT_EQ(s.size, e.size);
+    EXPECT_EQ(s.hints.first, e.size);
+    EXPECT_EQ(s.hints.second, e.size);
+    EXPECT_EQ(s.owner, s.ownerExpected);
+    // Qt names a type of KDE's first for a window without a frame.
+    EXPECT_NE(std::find(s.types.begin(), s.types.end(), e.type), s.types.end())
+        << (s.types.empty() ? "none" : s.types.back());
+  }
 }
 
 TEST_F(UnderWindowManager, TheAboutBoxClosesForGoodAfterADrag) {

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include "platform/forms/access_internal.h"
 #include "platform/forms/control_array.h"
@@ -176,6 +177,40 @@ void coverTheScreenWhenSizedToIt(Form& f) {
                            : w->windowState() & ~Qt::WindowFullScreen);
 }
 
+void applyFlags(Form& f);
+
+// The window a form shown now belongs to: the owner it is shown for, the
+// window it was told to stay above, or for a modal form the form active now.
+QWindow* ownerWindowOf(Form& f, bool modal, Form* owner) {
+  QWidget* of = nullptr;
+  if (owner && owner != &f) of = owner->impl().window;
+  if (!of && f.impl().ownerWindow) {
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+      if (w->handle() && w->winId() == f.impl().ownerWindow) return w;
+  }
+  if (!of && modal) {
+    of = QApplication::activeWindow();
+    if (of == f.impl().window) of = nullptr;
+  }
+  if (!of) return nullptr;
+  of->winId();
+  return of->windowHandle();
+}
+
+// A form shown for an owner, or modally, is a dialog of its owner's window:
+// the window manager keeps it above that window, and a tiling desktop floats
+// it over it at its own size rather than giving it a tile.
+void ownWindow(Form& f, bool modal, Form* owner) {
+  QWindow* above = ownerWindowOf(f, modal, owner);
+  if (f.impl().owned != (above != nullptr)) {
+    f.impl().owned = above != nullptr;
+    applyFlags(f);
+  }
+  QWidget* w = f.impl().window;
+  w->winId();
+  if (w->windowHandle()) w->windowHandle()->setTransientParent(above);
+}
+
 } // namespace
 
 void Form::Show(int16_t modal, Form* owner) {
@@ -185,6 +220,7 @@ void Form::Show(int16_t modal, Form* owner) {
   QWidget* w = impl_->window;
   placeAtFirstShow(*this, owner);
   coverTheScreenWhenSizedToIt(*this);
+  ownWindow(*this, modal == vbModal, owner);
   if (modal != vbModal) {
     w->show();
     w->raise();
@@ -292,6 +328,24 @@ namespace {
 int twipsToPixels(float twips) {
   return static_cast<int>(vbrt::roundHalfEven(twips / kTwipsPerPixel));
 }
+
+// A form the user cannot resize (no sizable border) tells the window manager
+// its size as both its least and its greatest: a tiling desktop then floats
+// it at that size instead of stretching it over a tile.
+bool fixedSize(const Form& f) {
+  return f.BorderStyle() != vbSizable && f.BorderStyle() != vbSizableToolWindow;
+}
+
+void sizeWindow(Form& f, QSize size) {
+  QWidget* w = f.impl().window;
+  if (fixedSize(f)) {
+    w->setFixedSize(size);
+  } else {
+    w->setMinimumSize(0, 0);
+    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    w->resize(size);
+  }
+}
 } // namespace
 
 void Form::setLeft(float twips) {
@@ -301,10 +355,10 @@ void Form::setTop(float twips) {
   impl_->window->move(impl_->window->x(), twipsToPixels(twips));
 }
 void Form::setWidth(float twips) {
-  impl_->window->resize(twipsToPixels(twips), impl_->window->height());
+  sizeWindow(*this, QSize(twipsToPixels(twips), impl_->window->height()));
 }
 void Form::setHeight(float twips) {
-  impl_->window->resize(impl_->window->width(), twipsToPixels(twips));
+  sizeWindow(*this, QSize(impl_->window->width(), twipsToPixels(twips)));
 }
 
 void Form::Move(float left, float top, float width, float height) {
@@ -315,7 +369,7 @@ void Form::Move(float left, float top, float width, float height) {
 }
 
 void Form::setClientSizePixels(int width, int height) {
-  impl_->window->resize(width, height);
+  sizeWindow(*this, QSize(width, height));
 }
 
 void Form::setCaption(const std::string& caption) {
@@ -326,11 +380,12 @@ void Form::setCaption(const std::string& caption) {
 namespace {
 void applyFlags(Form& f) {
   QWidget* w = f.impl().window;
-  Qt::WindowFlags flags = w->windowFlags();
+  Qt::WindowFlags flags = w->windowFlags() & ~Qt::WindowType_Mask;
+  flags |= f.impl().owned ? Qt::Dialog : f.ShowInTaskbar() ? Qt::Window : Qt::Tool;
   flags.setFlag(Qt::FramelessWindowHint, f.BorderStyle() == 0);
   flags.setFlag(Qt::WindowStaysOnTopHint, f.impl().topmost);
   flags.setFlag(Qt::X11BypassWindowManagerHint, f.impl().unmanaged);
-  flags.setFlag(Qt::Tool, !f.ShowInTaskbar());
+  if (flags == w->windowFlags()) return;
   const bool visible = w->isVisible();
   w->setWindowFlags(flags);
   if (visible) w->show();
@@ -340,6 +395,7 @@ void applyFlags(Form& f) {
 void Form::setBorderStyle(int16_t style) {
   borderStyle_ = style;
   applyFlags(*this);
+  sizeWindow(*this, impl_->window->size());
 }
 
 void Form::setShowInTaskbar(bool v) {
@@ -363,6 +419,10 @@ bool Form::unmanaged() const {
 void Form::setUnmanaged(bool v) {
   impl_->unmanaged = v;
   applyFlags(*this);
+}
+
+void Form::setOwnerWindow(uintptr_t nativeWindow) {
+  impl_->ownerWindow = nativeWindow;
 }
 
 int16_t Form::MousePointer() const {

@@ -86,6 +86,10 @@ public:
   // runtime moves it itself when it is dragged.
   bool unmanaged() const;
   void setUnmanaged(bool v);
+  // Shown as a dialog of another window of the program (by its native id, 0
+  // for none), as of a form given as owner: the window manager keeps it above
+  // that window.
+  void setOwnerWindow(uintptr_t nativeWindow);
   int16_t MousePointer() const;
   void setMousePointer(int16_t pointer);
   void setPicture(const Picture& picture);

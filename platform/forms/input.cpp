@@ -374,6 +374,7 @@ bool EventBridge::hostToolTip(QWidget* host, Container& box, QHelpEvent* e) {
 
 void EventBridge::mousePress(QWidget* w, Control* c, Form* f, QMouseEvent* e) {
   lastPress() = e->globalPosition().toPoint();
+  forgetWindowManagerMove();
   if (!(c && c->DragMode() == vbAutomatic) && isSecondPress(w, c, e)) {
     if (c) ensureCaptureFilter();
     raiseDoubleClick(w, c, f, e);
@@ -403,10 +404,7 @@ void EventBridge::mousePress(QWidget* w, Control* c, Form* f, QMouseEvent* e) {
 
 void EventBridge::mouseMove(QWidget*, Control* c, Form* f, QMouseEvent* e) {
   if (e->spontaneous() && alreadyDelivered(e)) return;
-  if (windowMoving()) {
-    windowMoveTo(e->globalPosition().toPoint());
-    return;
-  }
+  if (windowMoving() && windowMoveTo(e->globalPosition().toPoint(), e->buttons())) return;
   if (dragging()) {
     dragMoved(e->globalPosition().toPoint());
     return;
@@ -859,7 +857,8 @@ struct MoveState {
   QPointer<QWidget> window;
   QPoint startGlobal;
   QPoint startPos;
-  bool started = false; // false until the pointer moves with the button held
+  bool started = false;         // false until the pointer moves with the button held
+  bool byWindowManager = false; // the window manager moves it
 };
 MoveState& moving() {
   static MoveState m;
@@ -867,38 +866,51 @@ MoveState& moving() {
 }
 } // namespace
 
-// The move is asked for on the press but starts only once the pointer moves
-// with the button held: a window manager handed a move on a quick click
-// would keep the window on the pointer until the next click.
+// A window manager that moves windows itself does it best, and on a Wayland
+// desktop it alone can move an X11 window: it is asked at once, while the
+// button is down, from where it was pressed, so the window follows the
+// pointer from its first motion. Elsewhere (no window manager, offscreen, a
+// window it does not manage) the runtime follows the pointer itself once it
+// moves with the button held: a quick click moves nothing.
 void beginWindowMove(QWidget* window) {
-  moving() = MoveState{window, lastPress(), window->pos(), false};
+  moving() = MoveState{window, lastPress(), window->pos(), false, false};
+  if (QGuiApplication::mouseButtons().testFlag(Qt::LeftButton) &&
+      askWindowManagerToMove(window, lastPress()))
+    moving().byWindowManager = true;
 }
 
 bool windowMoving() {
   return moving().window != nullptr;
 }
 
-void windowMoveTo(QPoint global) {
+bool windowMoveTo(QPoint global, Qt::MouseButtons buttons) {
   MoveState& m = moving();
-  if (!m.window) return;
+  if (!m.window) return false;
+  if (m.byWindowManager) {
+    // Motion that reaches us with the button up: the window manager is done.
+    if (buttons.testFlag(Qt::LeftButton)) return true;
+    m = MoveState{};
+    return false;
+  }
   if (!m.started) {
-    if (global == m.startGlobal || QGuiApplication::mouseButtons() == Qt::NoButton) return;
+    if (global == m.startGlobal || QGuiApplication::mouseButtons() == Qt::NoButton) return true;
     m.started = true;
-    // A window manager that moves windows itself does it best; elsewhere (no
-    // window manager, offscreen, a window it does not manage) the runtime
-    // follows the pointer itself.
-    if (QGuiApplication::platformName() == "xcb" && m.window->windowHandle() &&
-        !m.window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint) &&
-        m.window->windowHandle()->startSystemMove()) {
-      m = MoveState{};
-      return;
-    }
   }
   m.window->move(m.startPos + (global - m.startGlobal));
+  return true;
 }
 
+// A press that reaches us finds the window manager done with the pointer.
+void forgetWindowManagerMove() {
+  if (moving().byWindowManager) moving() = MoveState{};
+}
+
+// The release reaches us when the window manager has not taken the pointer:
+// its move is withdrawn.
 void endWindowMove() {
+  const MoveState m = moving();
   moving() = MoveState{};
+  if (m.byWindowManager && m.window) withdrawWindowManagerMove(m.window);
 }
 
 QWidget* widgetAtGlobal(QPoint global) {

@@ -329,8 +329,10 @@ struct FormImpl {
   bool modal = false;
   bool topmost = false;
   bool unmanaged = false;
-  bool painting = false;    // inside Form_Paint: a Refresh there raises no second one
-  int16_t nextTabIndex = 0; // a new control takes the next tab position
+  bool owned = false;        // a dialog of another window
+  uintptr_t ownerWindow = 0; // that window's native id, when it is no form
+  bool painting = false;     // inside Form_Paint: a Refresh there raises no second one
+  int16_t nextTabIndex = 0;  // a new control takes the next tab position
   QEventLoop* modalLoop = nullptr;
   std::vector<ControlArrayBase*> arrays;
   int16_t mousePointer = vbDefault;
@@ -428,8 +430,17 @@ std::pair<int, int> dragCursorSizeNow();
 // Window move (WM_NCLBUTTONDOWN on the caption).
 void beginWindowMove(QWidget* window);
 bool windowMoving();
-void windowMoveTo(QPoint global);
+// The pointer moved during a window move: false where the move is over and
+// the motion is an ordinary one.
+bool windowMoveTo(QPoint global, Qt::MouseButtons buttons);
+void forgetWindowManagerMove();
 void endWindowMove();
+// The window manager asked to move a top-level window with the pointer from
+// the point pressed (on the desktop, in pixels) while the button is down, or
+// told the request is withdrawn (the button came up before it took the
+// pointer); false where no window manager moves windows so.
+bool askWindowManagerToMove(QWidget* window, QPoint pressed);
+void withdrawWindowManagerMove(QWidget* window);
 
 // The form or control under a point of the screen, regions respected.
 QWidget* widgetAtGlobal(QPoint global);

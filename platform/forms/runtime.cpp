@@ -416,7 +416,12 @@ gdi::BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy
     f->setTopmost(insertAfter == HWND_TOPMOST);
   const QRect before = w->geometry();
   if (!(flags & SWP_NOMOVE)) w->move(x, y);
-  if (!(flags & SWP_NOSIZE)) w->resize(cx, cy);
+  if (!(flags & SWP_NOSIZE)) {
+    if (f)
+      f->setClientSizePixels(cx, cy);
+    else
+      w->resize(cx, cy);
+  }
   if (Control* c = controlFromHwnd(hwnd); c && !f) detail::windowedChildChanged(*c, before);
   return 1;
 }

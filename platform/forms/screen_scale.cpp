@@ -74,6 +74,14 @@ void reviewScale() {
     // Its backing store, too, keeps its size in device pixels: made again at
     // the window's new size, it is painted whole.
     if (QBackingStore* store = w->backingStore()) store->resize(QSize());
+    // A fixed size goes to the window manager in device pixels: stated anew.
+    const QSize least = window->minimumSize(), most = window->maximumSize();
+    if (least == most && !least.isEmpty()) {
+      window->setMinimumSize(QSize());
+      window->setMaximumSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+      window->setMinimumSize(least);
+      window->setMaximumSize(most);
+    }
     if (window->size() != w->size()) window->resize(w->size());
     picturesAnew(w);
     reshapeOnScreen(w, true);

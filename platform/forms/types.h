@@ -43,6 +43,7 @@ constexpr int16_t vbDragCancel = 0, vbBeginDrag = 1, vbEndDrag = 2; // Drag acti
 constexpr int16_t vbEnter = 0, vbLeave = 1, vbOver = 2;             // DragOver states
 constexpr int16_t vbStartUpManual = 0, vbStartUpOwner = 1, vbStartUpScreen = 2;
 constexpr int16_t vbDefault = 0, vbArrow = 1, vbHourglass = 11; // MousePointer
+constexpr int16_t vbSizable = 2, vbSizableToolWindow = 5;       // a form's BorderStyle
 
 // Shape kinds and fill styles.
 constexpr int16_t vbShapeRectangle = 0, vbShapeSquare = 1, vbShapeOval = 2, vbShapeCircle = 3,
