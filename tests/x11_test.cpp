@@ -1,13 +1,21 @@
 // End-to-end tests on a real X server (a private Xvfb started by the test's
-// main): window shapes seen on the screen, screen reading, and the keyboard
-// hook hearing another X client's keys.
+// main): window shapes seen on the screen, screen reading, the keyboard hook
+// hearing another X client's keys, and the still picture of the screen asked
+// for only once the window manager has taken our hidden windows away.
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
+#include <QRasterWindow>
+#include <QScreen>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/forms/controls.h"
@@ -16,6 +24,9 @@
 #include "platform/gdi/gdi.h"
 #include "platform/system/desktop.h"
 #include "platform/system/keyboard_hook.h"
+#include "platform/system/still_screen.h"
+#include "platform/system/tests/fake_portal.h"
+#include "platform/system/tests/temp_home.h"
 #include "tests/x11_support.h"
 
 #undef KeyPress // X11's macro; QEvent::KeyPress is meant below
@@ -157,6 +168,77 @@ TEST(X11, OnAWaylandDesktopTheHookHearsTheProgramsOwnKeys) {
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QCoreApplication::sendEvent(QCoreApplication::instance(), &escape);
   EXPECT_EQ(seen, (std::vector<int>{27}));
+}
+
+// A window manager played by the test, and a slow one: it has shown our
+// window (WM_STATE normal), and once it sees it unmapped it takes it off the
+// screen only after a while, as a busy desktop may. The desktop's picture of
+// the screen is asked for only then, so our hidden window is not in it.
+TEST(StillScreenOnX, TheDesktopIsAskedOnceTheWindowManagerHasWithdrawnOurHiddenWindows) {
+  TempHome home;
+  sys::PrivateBus bus(home.dir);
+  ASSERT_TRUE(bus.up()) << "dbus-daemon did not start";
+  QDBusConnection portalBus =
+      QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "fake-portal");
+  ASSERT_TRUE(portalBus.isConnected());
+  sys::FakePortal portal;
+  portal.pictureFile = QString::fromStdString((home.dir / "screen.png").string());
+  QImage picture(QGuiApplication::primaryScreen()->geometry().size(), QImage::Format_RGB32);
+  picture.fill(Qt::gray);
+  ASSERT_TRUE(picture.save(portal.pictureFile));
+  ASSERT_TRUE(portalBus.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                              &portal, QDBusConnection::SubPath));
+  ASSERT_TRUE(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+
+  X wm;
+  ASSERT_NE(wm.d, nullptr);
+  QRasterWindow ours;
+  ours.resize(100, 100);
+  ours.show();
+  const Window w = static_cast<Window>(ours.winId());
+  ASSERT_TRUE(waitFor([&] { return ours.isExposed(); }));
+  const Atom wmState = XInternAtom(wm.d, "WM_STATE", False);
+  auto setState = [&](long state) {
+    const long value[2] = {state, 0};
+    XChangeProperty(wm.d, w, wmState, wmState, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(value), 2);
+    XSync(wm.d, False);
+  };
+  setState(NormalState);
+  XSelectInput(wm.d, w, StructureNotifyMask);
+  XSync(wm.d, False);
+  std::atomic<bool> unmapped{false};
+  std::chrono::steady_clock::time_point withdrawnAt;
+  std::thread slow([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!unmapped && std::chrono::steady_clock::now() < deadline) {
+      while (XPending(wm.d)) {
+        XEvent e;
+        XNextEvent(wm.d, &e);
+        unmapped = unmapped || e.type == UnmapNotify;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    withdrawnAt = std::chrono::steady_clock::now();
+    setState(WithdrawnState);
+  });
+  ours.hide();
+  bool shown = false;
+  {
+    sys::StillScreen still;
+    shown = still.shown();
+  }
+  slow.join();
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(unmapped);
+  EXPECT_GE(portal.calledAt, withdrawnAt)
+      << "asked "
+      << std::chrono::duration_cast<std::chrono::milliseconds>(withdrawnAt - portal.calledAt)
+             .count()
+      << " ms before the window manager let the window go";
+  portalBus.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+  QDBusConnection::disconnectFromBus("fake-portal");
 }
 
 } // namespace

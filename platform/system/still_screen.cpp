@@ -7,6 +7,13 @@
 // that takes no user input, bounded by two deadlines: one for the reply to
 // the call, a longer one for the answer (the desktop may ask the user
 // first). A request left unanswered is closed.
+//
+// Before asking, we wait for the window manager to let go of our windows that
+// were hidden just before (the eyedropper hides the main window): a window
+// manager takes a window off the screen when it sees it unmapped, and tells
+// so by the window's WM_STATE (ICCCM 4.1.3.1); a Wayland compositor's X11
+// window manager takes the window away there too. Asked earlier, the desktop
+// may still show the window in its picture.
 
 #include "platform/system/still_screen.h"
 
@@ -32,6 +39,7 @@
 
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/picture.h"
+#include "platform/system/withdrawn_windows.h"
 
 namespace sys {
 
@@ -43,6 +51,7 @@ const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 
 int gReplyDeadlineMs = 10'000;
 int gAnswerDeadlineMs = 60'000;
+constexpr int kWithdrawDeadlineMs = 2'000;
 
 struct Answer {
   ScreenPictureFailure failure = ScreenPictureFailure::None;
@@ -201,6 +210,7 @@ struct StillScreen::Impl {
 };
 
 StillScreen::StillScreen() : impl_(std::make_unique<Impl>()) {
+  detail::waitUntilHiddenWindowsAreWithdrawn(kWithdrawDeadlineMs);
   Answer answer = askDesktopForPicture();
   failure_ = answer.failure;
   if (failure_ != ScreenPictureFailure::None) return;

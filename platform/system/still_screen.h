@@ -24,7 +24,9 @@ class StillScreen {
 public:
   // Asks the desktop for the picture, not interactively, and waits for it up
   // to a deadline (the desktop may ask the user first); timers and the bus go
-  // on meanwhile, user input waits. On success the picture's window is shown.
+  // on meanwhile, user input waits. Our windows hidden just before are first
+  // let go by the window manager, so that none is in the picture. On success
+  // the picture's window is shown.
   StillScreen();
   // The window closes and the screen is read live again.
   ~StillScreen();
