@@ -19,6 +19,7 @@
 #include "platform/system/desktop.h"
 #include "platform/system/resources.h"
 #include "tests/scaled_screen.h"
+#include "tests/x11_compositor.h"
 
 namespace huewright::testing {
 namespace {
@@ -196,6 +197,17 @@ TEST_F(ScaleTwo, TheEyedropperReadsTheScreensOwnDevicePixels) {
     }
   EXPECT_NEAR(static_cast<double>(as) / all, 0.25, 0.05);
   x.paintDesktop(0x000000);
+}
+
+// Under a compositor that draws every window whole (a Wayland desktop's, or
+// an X11 compositing manager), the window is transparent outside its shape
+// and opaque within it, traced on device pixels.
+TEST_F(ScaleTwo, UnderACompositorNothingIsDrawnOutsideTheOutline) {
+  x11_compositor::Compositor compositor;
+  ASSERT_TRUE(compositor.ok());
+  Form1& f = start();
+  EXPECT_TRUE(
+      compositor.drawsOnlyTheShapeOncePainted(static_cast<Window>(f.containerWidget()->winId())));
 }
 
 } // namespace

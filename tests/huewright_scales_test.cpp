@@ -36,6 +36,7 @@
 #include "platform/gdi/device_grid.h"
 #include "platform/system/desktop.h"
 #include "tests/scaled_screen.h"
+#include "tests/x11_compositor.h"
 
 namespace huewright::testing {
 namespace {
@@ -391,6 +392,17 @@ TEST_F(ScaleChange, TheWholeWindowIsPaintedAgainAtEachNewScale) {
       EXPECT_EQ(shapeOf(x.d, w), regionOfResource(53, 1));
     }
   }
+}
+
+// Under a compositor that draws every window whole (a Wayland desktop's, or
+// an X11 compositing manager), the window is transparent outside its shape
+// and opaque within it, on the device pixels of a scale in between.
+TEST_F(FractionalScale, UnderACompositorNothingIsDrawnOutsideTheOutline) {
+  x11_compositor::Compositor compositor;
+  ASSERT_TRUE(compositor.ok());
+  Form1& f = start();
+  EXPECT_TRUE(
+      compositor.drawsOnlyTheShapeOncePainted(static_cast<Window>(f.containerWidget()->winId())));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "huewright/colour/hue_grid.h"
 #include "huewright/shell/tests/program_fixture.h"
 #include "platform/system/desktop.h"
+#include "tests/x11_compositor.h"
 #include "tests/x11_support.h"
 
 namespace huewright::testing {
@@ -297,6 +298,17 @@ TEST_F(OnScreen, EscapeOnTheEyedropperTakesTheSampleAndResetsItsButton) {
   EXPECT_FALSE(f.Image9(2).Visible());
   EXPECT_EQ(f.Label3(4).Caption(), std::to_string(sample));
   EXPECT_EQ(f.Picture1.BackColor(), sample);
+}
+
+// Under a compositor that draws every window whole (a Wayland desktop's, or
+// an X11 compositing manager), the window is transparent outside its shape
+// and opaque within it.
+TEST_F(OnScreen, UnderACompositorNothingIsDrawnOutsideTheOutline) {
+  x11_compositor::Compositor compositor;
+  ASSERT_TRUE(compositor.ok());
+  Form1& f = start();
+  EXPECT_TRUE(
+      compositor.drawsOnlyTheShapeOncePainted(static_cast<Window>(f.containerWidget()->winId())));
 }
 
 } // namespace

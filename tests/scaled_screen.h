@@ -28,10 +28,11 @@ inline QRect deviceGeometry(Display* d, Window w) {
   return QRect(x, y, a.width, a.height);
 }
 
-// A window's shape on the screen (its bounding shape), in its device pixels.
-inline QRegion shapeOf(Display* d, Window w) {
+// A window's shape on the screen (its bounding shape, or the part that takes
+// the pointer: ShapeInput), in its device pixels.
+inline QRegion shapeOf(Display* d, Window w, int kind = ShapeBounding) {
   int count = 0, ordering = 0;
-  XRectangle* rects = XShapeGetRectangles(d, w, ShapeBounding, &count, &ordering);
+  XRectangle* rects = XShapeGetRectangles(d, w, kind, &count, &ordering);
   QRegion shape;
   for (int i = 0; i < count; ++i)
     shape += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);

@@ -3,18 +3,22 @@
 // within it, is what is drawn on a screen of scale 2 or more, or of a scale
 // in between: a child window leaves its container showing through the device
 // pixels outside it, and a top-level window's shape on the X screen is made
-// of them. The outline is kept as traced and turned into device pixels for
-// the scale the window is painted at, so a change of the desktop's scale
-// finds it still there.
+// of them. Where a compositor draws the windows it draws each whole, its
+// shape aside: a shaped window there has an alpha channel, and paints only
+// within its shape, so that outside it the window is transparent. The outline is kept as traced and
+// turned into device pixels for the scale the window is painted at, so a change of the desktop's
+// scale finds it still there.
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QWidget>
 #include <cmath>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/forms/internal.h"
+#include "platform/system/desktop.h"
 
 // Last: its macros (None, Bool) clash with everything else.
 #include <X11/Xlib.h>
@@ -78,19 +82,30 @@ Outline* outlineOf(const QWidget* w) {
   return it == outlines().end() ? nullptr : &it->second;
 }
 
+// A top-level window's shape in device pixels at scale s: its outline's, or
+// where it has none for the scale its region's.
+QRegion screenShapeOf(const QWidget* w, Outline* o, double s) {
+  const gdi::detail::DeviceGrid g{s, 0};
+  QRegion fine = o ? devicePixelsOf(w, *o, s, g, g) : QRegion();
+  if (fine.isEmpty()) fine = gdi::detail::deviceRegion(w->mask(), g, g);
+  return fine;
+}
+
 // Shapes a top-level window on the X screen by its outline in device pixels,
 // or where it has none for its scale by its region's device pixels, as Qt
 // shapes it by its mask at start. At scale 1 Qt's shape is the region's
-// pixels already, unless the scale changed since.
+// pixels already, unless the scale changed since. A window a compositor
+// draws whole by its alpha keeps no shape for drawing, where the X server
+// would keep the pixels outside it from ever being drawn transparent: its
+// shape then only takes the pointer.
 void shapeOnScreen(QWidget* w, Outline* o, bool evenAtOne) {
   if (QGuiApplication::platformName() != "xcb" || !w->testAttribute(Qt::WA_WState_Created) ||
       w->mask().isEmpty())
     return;
+  const bool byAlpha = w->testAttribute(Qt::WA_TranslucentBackground);
   const double s = w->devicePixelRatioF();
-  if (s == 1 && !evenAtOne) return;
-  const gdi::detail::DeviceGrid g{s, 0};
-  QRegion fine = o ? devicePixelsOf(w, *o, s, g, g) : QRegion();
-  if (fine.isEmpty()) fine = gdi::detail::deviceRegion(w->mask(), g, g);
+  if (s == 1 && !evenAtOne && !byAlpha) return;
+  const QRegion fine = screenShapeOf(w, o, s);
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   Display* display = x11 ? x11->display() : nullptr;
   if (!display) return;
@@ -99,8 +114,10 @@ void shapeOnScreen(QWidget* w, Outline* o, bool evenAtOne) {
     rects.push_back({static_cast<short>(r.x()), static_cast<short>(r.y()),
                      static_cast<unsigned short>(r.width()),
                      static_cast<unsigned short>(r.height())});
-  XShapeCombineRectangles(display, static_cast<::Window>(w->winId()), ShapeBounding, 0, 0,
-                          rects.data(), static_cast<int>(rects.size()), ShapeSet, YXBanded);
+  const auto window = static_cast<::Window>(w->winId());
+  XShapeCombineRectangles(display, window, byAlpha ? ShapeInput : ShapeBounding, 0, 0, rects.data(),
+                          static_cast<int>(rects.size()), ShapeSet, YXBanded);
+  if (byAlpha) XShapeCombineMask(display, window, ShapeBounding, 0, 0, 0, ShapeSet);
   XFlush(display);
 }
 
@@ -131,6 +148,48 @@ bool hasFineMaskAt(const QWidget* w, const QPainter& painter) {
 
 void reshapeOnScreen(QWidget* w, bool scaleChanged) {
   shapeOnScreen(w, outlineOf(w), scaleChanged);
+}
+
+bool compositorDrawsWindows() {
+  if (QGuiApplication::platformName() != "xcb") return false;
+  if (sys::waylandSession()) return true; // XWayland hands each window whole to the compositor
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  Display* display = x11 ? x11->display() : nullptr;
+  if (!display) return false;
+  const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
+  return XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != 0;
+}
+
+void giveAlphaWhereComposited(QWidget* w) {
+  if (!w->isWindow() || w->testAttribute(Qt::WA_WState_Created) ||
+      w->testAttribute(Qt::WA_TranslucentBackground) || !compositorDrawsWindows())
+    return;
+  w->setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void clearOutsideOutline(QPainter& painter, QWidget* w, const QRegion& area) {
+  if (!w->isWindow() || !w->testAttribute(Qt::WA_TranslucentBackground) || w->mask().isEmpty() ||
+      !painter.device())
+    return;
+  const qreal ratio = painter.device()->devicePixelRatioF();
+  const QRegion shape = screenShapeOf(w, outlineOf(w), ratio);
+  // The area painted, in device pixels: every device pixel it touches.
+  QRegion device;
+  for (const QRect& r : area)
+    device += QRect(QPoint(static_cast<int>(std::floor(r.x() * ratio)),
+                           static_cast<int>(std::floor(r.y() * ratio))),
+                    QPoint(static_cast<int>(std::ceil((r.x() + r.width()) * ratio)) - 1,
+                           static_cast<int>(std::ceil((r.y() + r.height()) * ratio)) - 1));
+  const QRegion outside = device - shape;
+  if (outside.isEmpty()) return;
+  painter.save();
+  painter.setClipping(false);
+  painter.resetTransform();
+  painter.scale(1 / ratio, 1 / ratio); // device pixels
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  for (const QRect& r : outside)
+    painter.fillRect(r, Qt::transparent);
+  painter.restore();
 }
 
 void clipToFineMask(QPainter& painter, QWidget* w) {

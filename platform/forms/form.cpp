@@ -40,8 +40,8 @@ bool FormWidget::event(QEvent* e) {
 void FormWidget::paintEvent(QPaintEvent* e) {
   if (!form_) return;
   QPainter p(this);
-  clipToFineMask(p, this);
   ContainerImpl::of(*form_).paintAll(p, e->region());
+  clearOutsideOutline(p, this, e->region());
 }
 
 void FormWidget::mousePressEvent(QMouseEvent* e) {

@@ -131,6 +131,15 @@ bool hasFineMaskAt(const QWidget* w, const QPainter& painter);
 void reshapeOnScreen(QWidget* w, bool scaleChanged = false);
 // Clips a child window's painting to its outline in device pixels.
 void clipToFineMask(QPainter& painter, QWidget* w);
+// Whether a compositor draws the windows: a Wayland desktop (through
+// XWayland), or an X11 compositing manager.
+bool compositorDrawsWindows();
+// A top-level window about to be shaped, not yet made, is made with an alpha
+// channel where a compositor draws the windows.
+void giveAlphaWhereComposited(QWidget* w);
+// A top-level window with an alpha channel, once it has painted an area,
+// makes the device pixels of the area outside its shape transparent again.
+void clearOutsideOutline(QPainter& painter, QWidget* w, const QRegion& area);
 
 // A painter on device pixels of a scale that is not whole (1.25, 1.5 ...):
 // where its pixels fall (see gdi's DeviceGrid), from the device pixel its

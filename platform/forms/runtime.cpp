@@ -388,6 +388,7 @@ int SetWindowRgn(HWND hwnd, gdi::HRGN region, gdi::BOOL redraw) {
     gdi::DeleteObject(region);
     // An empty region leaves nothing of the window: a mask outside it.
     w->setMask(r.isEmpty() ? QRegion(-1, -1, 1, 1) : r);
+    detail::giveAlphaWhereComposited(w);
   }
   detail::updatePaintsOpaque(w);
   if (redraw) w->update();
