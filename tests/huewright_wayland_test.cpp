@@ -5,27 +5,38 @@
 // eyedropper reads it from the still picture the portal takes.
 //
 // WaylandDesktop runs with the portal and the screenshot permission,
-// WaylandWithoutPortal on a desktop that has no portal at all.
+// WaylandWithoutPortal on a desktop that has no portal at all. The pointer
+// and the keyboard are the compositor's own (tests/desktop_input.h), so a
+// click lands where sway sends it, as a user's does; the tests run at the
+// scale QT_SCALE_FACTOR gives the program too (1, 1.5, 2).
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QScreen>
+#include <QWidget>
 #include <QWindow>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "huewright/shell/tests/program_fixture.h"
 #include "platform/system/desktop.h"
+#include "tests/desktop_input.h"
 #include "tests/x11_support.h"
+
+#undef KeyPress // X11's macro; QEvent::KeyPress is meant below
 
 namespace huewright::testing {
 namespace {
 
 using namespace forms;
 using namespace forms::testing;
+using desktop_input::DesktopInput;
 using x11_support::waitFor;
 using x11_support::X;
 
@@ -78,12 +89,95 @@ eyedropper1* openEyedropper(Form1& f) {
   return eyedropperWindow().isLoaded() ? &*eyedropperWindow() : nullptr;
 }
 
+// Lets the program and the desktop work for a while.
+void settle(int ms = 200) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 class WaylandDesktop : public ProgramTest {
 protected:
+  X x;
+  DesktopInput hands;
+
   void SetUp() override {
     ProgramTest::SetUp();
     ASSERT_TRUE(sys::waylandSession());
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    ASSERT_NE(x.d, nullptr);
+    ASSERT_TRUE(hands.ok()) << "no virtual pointer and keyboard";
+  }
+
+  // The program's scale (device pixels to a pixel).
+  static double scale() { return QGuiApplication::primaryScreen()->devicePixelRatio(); }
+
+  // Where the form's window is on the screen and how large, as the X server
+  // has it: in device pixels.
+  QRect placeOf(Form& form) {
+    const Window w = static_cast<Window>(form.containerWidget()->winId());
+    Window rootWindow = 0, child = 0;
+    int left = 0, top = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    const x11_support::QuietErrors quiet;
+    if (!XGetGeometry(x.d, w, &rootWindow, &left, &top, &width, &height, &border, &depth) ||
+        !XTranslateCoordinates(x.d, w, DefaultRootWindow(x.d), 0, 0, &left, &top, &child))
+      return {};
+    return {left, top, static_cast<int>(width), static_cast<int>(height)};
+  }
+  // Waits until the desktop has placed the window, as large as given, and
+  // lets it be; its place then.
+  QRect placedAt(Form& form, QSize size) {
+    QRect at, before;
+    waitFor(
+        [&] {
+          before = at;
+          at = placeOf(form);
+          settle(50);
+          return at.size() == size && at == before;
+        },
+        std::chrono::seconds(10));
+    return at;
+  }
+  // The pointer of the desktop, at a point of a form in its pixels.
+  QPoint pointIn(Form& form, QPoint pixel) {
+    const double s = scale();
+    return placeOf(form).topLeft() +
+           QPoint(static_cast<int>(pixel.x() * s + s / 2), static_cast<int>(pixel.y() * s + s / 2));
+  }
+  // The pointer there, as a hand brings it: it arrives beside the point and
+  // rests on it. (Jumped onto a window from elsewhere in one motion, it
+  // reaches the window's X11 client only with its next motion.) Then once
+  // our windows see it there (they see it only over one of them).
+  void pointTo(QPoint p) {
+    hands.moveTo(p.x() + 2, p.y() + 1);
+    hands.moveTo(p.x(), p.y());
+    gdi::POINT at;
+    waitFor(
+        [&] {
+          return sys::GetCursorPos(&at) && std::abs(at.x - p.x() / scale()) < 1 &&
+                 std::abs(at.y - p.y() / scale()) < 1;
+        },
+        std::chrono::seconds(2));
+    settle(60);
+  }
+  void button(bool down) {
+    hands.button(1, down);
+    settle(100);
+  }
+  void clickAt(QPoint p) {
+    pointTo(p);
+    button(true);
+    button(false);
+  }
+  // Dragged from `from` by `by` in a few motions, the button held.
+  void dragBy(QPoint from, QPoint by) {
+    pointTo(from);
+    button(true);
+    for (int i = 1; i <= 4; ++i)
+      pointTo(from + by * i / 4);
+    button(false);
+    settle();
   }
 
   // sway has swaybg paint the background: the left half one colour, the right
@@ -105,12 +199,17 @@ protected:
         std::chrono::seconds(30)))
         << "swaybg painted no background";
   }
+  // The desktop's pointer, which the desktop's pictures of the screen show,
+  // out of the way in the bottom right corner.
+  void parkPointer() {
+    hands.moveTo(kWidth - 1, kHeight - 1);
+    settle(100);
+  }
 };
 
 TEST_F(WaylandDesktop, APickOnTheStillScreenGivesThePaintedColour) {
   paintDesktop();
-  X x;
-  ASSERT_NE(x.d, nullptr);
+  parkPointer();
   Form1& f = start();
   f.adoptColor(0);
   // The last point below lies where the main window stands: the picture is
@@ -124,8 +223,9 @@ TEST_F(WaylandDesktop, APickOnTheStillScreenGivesThePaintedColour) {
   eyedropper1& dropper = *opened;
   ASSERT_TRUE(dropper.stillScreen && dropper.stillScreen->shown());
   EXPECT_FALSE(f.Visible());
-  EXPECT_TRUE(dropper.unmanaged());
-  EXPECT_NE(stillWindow(), nullptr);
+  ASSERT_NE(stillWindow(), nullptr);
+  // Its dialog, which the desktop keeps above it.
+  EXPECT_EQ(dropper.containerWidget()->windowHandle()->transientParent(), stillWindow());
 
   const struct {
     const char* where;
@@ -163,21 +263,136 @@ TEST_F(WaylandDesktop, APickOnTheStillScreenGivesThePaintedColour) {
   x.tap(XK_KP_Add);
   ASSERT_TRUE(waitFor([&] { return dropper.samplePercent != 25; }));
   EXPECT_EQ(dropper.samplePercent, 23);
-  // The still picture takes the keyboard, as when the user clicks on it.
+  // The still picture takes the keyboard when the user clicks on it (the
+  // desktop focuses it); Escape then arrives there.
   QWindow* still = stillWindow();
   ASSERT_NE(still, nullptr);
-  XSetInputFocus(x.d, static_cast<Window>(still->winId()), RevertToParent, CurrentTime);
-  XSync(x.d, False);
-  ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == still; }));
+  clickAt({200, 600});
   x.moveTo(200, 600);
   clock.advance(50);
-  x.tap(XK_Escape);
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(still, &escape);
   ASSERT_TRUE(waitFor([&] { return !eyedropperWindow().isLoaded(); }));
   EXPECT_EQ(colourState.currentRGB, rgbLong(kLeftHalf));
   EXPECT_EQ(f.Label3(4).Caption(), std::to_string(rgbLong(kLeftHalf)));
   EXPECT_TRUE(f.Visible());
   EXPECT_TRUE(f.Image9(0).Visible());
   EXPECT_EQ(stillWindow(), nullptr); // the still picture went with the eyedropper
+}
+
+// The eyedropper over its still picture: every control of it answers the
+// pointer, and closing it without Escape keeps the colour.
+TEST_F(WaylandDesktop, EveryControlOfTheEyedropperWorksWithThePointer) {
+  paintDesktop();
+  Form1& f = start();
+  f.adoptColor(0x123456);
+  TestClock clock;
+  eyedropper1* opened = openEyedropper(f);
+  ASSERT_NE(opened, nullptr);
+  eyedropper1& dropper = *opened;
+  const QSize size = dropper.containerWidget()->window()->size() * scale();
+  QRect at = placedAt(dropper, size);
+  ASSERT_EQ(at.size(), size);
+
+  // "+" and "-" held: a step at each tick while held, none after.
+  const struct {
+    const char* button;
+    QPoint where;
+    bool eyedropper1::*held;
+    int16_t after;
+  } zooms[] = {{"+", {7 + 11, 151 + 11}, &eyedropper1::zoomInHeld, 23},
+               {"-", {36 + 11, 151 + 11}, &eyedropper1::zoomOutHeld, 25}};
+  for (const auto& z : zooms) {
+    SCOPED_TRACE(z.button);
+    pointTo(pointIn(dropper, z.where));
+    button(true);
+    EXPECT_TRUE(waitFor([&] { return dropper.*z.held; }));
+    clock.advance(50);
+    EXPECT_EQ(dropper.samplePercent, z.after);
+    button(false);
+    EXPECT_TRUE(waitFor([&] { return !(dropper.*z.held); }));
+    clock.advance(50);
+    EXPECT_EQ(dropper.samplePercent, z.after);
+  }
+
+  // Dragged by its title, it follows the pointer.
+  const QPoint by(-90, 60);
+  dragBy(pointIn(dropper, {60, 9}), by);
+  EXPECT_TRUE(waitFor([&] { return placeOf(dropper).topLeft() == at.topLeft() + by; }))
+      << "moved by " << (placeOf(dropper).x() - at.x()) << ", " << (placeOf(dropper).y() - at.y());
+
+  // The close box: the colour stays, the main window comes back.
+  clickAt(pointIn(dropper, {145 + 6, 6 + 5}));
+  EXPECT_TRUE(waitFor([] { return !eyedropperWindow().isLoaded(); }));
+  EXPECT_EQ(colourState.currentRGB, 0x123456);
+  EXPECT_TRUE(waitFor([&] { return f.Visible(); }));
+  EXPECT_TRUE(f.Image9(0).Visible());
+  EXPECT_EQ(stillWindow(), nullptr);
+
+  // A double-click on its background, likewise.
+  settle();
+  eyedropper1* again = openEyedropper(f);
+  ASSERT_NE(again, nullptr);
+  at = placedAt(*again, size);
+  ASSERT_EQ(at.size(), size);
+  const QPoint background = pointIn(*again, {60, 9});
+  pointTo(background);
+  hands.button(1, true);
+  hands.button(1, false);
+  hands.button(1, true);
+  hands.button(1, false);
+  EXPECT_TRUE(waitFor([] { return !eyedropperWindow().isLoaded(); }));
+  EXPECT_EQ(colourState.currentRGB, 0x123456);
+  EXPECT_TRUE(waitFor([&] { return f.Visible(); }));
+}
+
+// A tiling desktop floats every window at its own size: the main window, and
+// Options over it, the main window keeping its size.
+TEST_F(WaylandDesktop, TheWindowsFloatAtTheirSize) {
+  Form1& f = start();
+  const QSize mainSize = QSize(706, 603) * scale();
+  const QRect main = placedAt(f, mainSize);
+  EXPECT_EQ(main.size(), mainSize);
+  QRect options, mainMeanwhile;
+  onNextModal([&](Form& dialog) {
+    options = placedAt(dialog, QSize(400, 290) * scale());
+    mainMeanwhile = placeOf(f);
+    dialog.Unload();
+  });
+  clickAt(pointIn(f, {394 + 13, 549 + 13}));
+  EXPECT_TRUE(waitFor([] { return !optionsWindow().isLoaded(); }, std::chrono::seconds(15)));
+  EXPECT_EQ(options.size(), QSize(400, 290) * scale());
+  EXPECT_TRUE(main.contains(options.center())) << "Options lies over the main window";
+  EXPECT_EQ(mainMeanwhile, main);
+}
+
+TEST_F(WaylandDesktop, TheMainWindowFollowsADragOnItsBackground) {
+  Form1& f = start();
+  const QRect at = placedAt(f, QSize(706, 603) * scale());
+  const QPoint by(-120, 45);
+  dragBy(pointIn(f, {215, 580}), by);
+  EXPECT_TRUE(waitFor([&] { return placeOf(f).topLeft() == at.topLeft() + by; }))
+      << "moved by " << (placeOf(f).x() - at.x()) << ", " << (placeOf(f).y() - at.y());
+}
+
+// Where the window's outline leaves its rectangle, the compositor shows the
+// desktop.
+TEST_F(WaylandDesktop, NothingIsDrawnOutsideTheMainWindowsOutline) {
+  paintDesktop();
+  Form1& f = start();
+  const double s = scale();
+  placedAt(f, QSize(706, 603) * s);
+  auto painted = [](QPoint p) { return p.x() < kWidth / 2 ? kLeftHalf : kRightHalf; };
+  const QPoint outside[] = {{1, 1}, {704, 1}, {1, 601}, {704, 601}, {5, 5}};
+  for (const QPoint& pixel : outside) {
+    SCOPED_TRACE(std::to_string(pixel.x()) + ", " + std::to_string(pixel.y()));
+    const QPoint p = pointIn(f, pixel);
+    if (!QRect(0, 0, kWidth, kHeight).contains(p)) continue;
+    EXPECT_TRUE(waitFor([&] { return desktopPixel(p.x(), p.y()) == long{painted(p)}; }))
+        << std::hex << desktopPixel(p.x(), p.y());
+  }
+  const QPoint inside = pointIn(f, {350, 300});
+  EXPECT_NE(desktopPixel(inside.x(), inside.y()), long{painted(inside)});
 }
 
 class WaylandWithoutPortal : public WaylandDesktop {};

@@ -132,7 +132,9 @@ bool eyedropper1::holdTheScreenStill() {
   if (mainWindowLoaded()) mainWindow().Hide();
   stillScreen = std::make_unique<sys::StillScreen>();
   if (stillScreen->shown()) {
-    setUnmanaged(true); // above the full-screen picture, whatever the window manager does
+    // A dialog of the full-screen picture: the desktop keeps it above the
+    // picture, and gives it the pointer there.
+    setOwnerWindow(stillScreen->windowId());
     return true;
   }
   const sys::ScreenPictureFailure failure = stillScreen->failure();

@@ -4,8 +4,8 @@
 // the pointer, and makes the sample the current colour on Escape, also
 // while another program has the keyboard (through the keyboard hook).
 // On a Wayland desktop it samples a still picture of the screen that the
-// desktop takes for it, shown full-screen under the window; our own windows
-// then hold the pointer and the keyboard.
+// desktop takes for it, shown full-screen under the window, whose dialog it
+// is; our own windows then hold the pointer and the keyboard.
 
 #include <memory>
 #include <string>

@@ -52,6 +52,7 @@ const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 int gReplyDeadlineMs = 10'000;
 int gAnswerDeadlineMs = 60'000;
 constexpr int kWithdrawDeadlineMs = 2'000;
+constexpr int kShownDeadlineMs = 2'000;
 
 struct Answer {
   ScreenPictureFailure failure = ScreenPictureFailure::None;
@@ -231,6 +232,25 @@ StillScreen::StillScreen() : impl_(std::make_unique<Impl>()) {
   impl_->window = new StillWindow(std::move(picture));
   impl_->window->setGeometry(desktop);
   impl_->window->showFullScreen();
+  // On the screen before anything is shown above it: a window shown above it
+  // meanwhile could find it taking the focus, and the top, afterwards.
+  QEventLoop shown;
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, &shown, &QEventLoop::quit);
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &shown, [&] {
+    if (impl_->window->isExposed()) shown.quit();
+  });
+  if (!impl_->window->isExposed()) {
+    deadline.start(kShownDeadlineMs);
+    poll.start(10);
+    shown.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+}
+
+uintptr_t StillScreen::windowId() const {
+  return impl_->window ? static_cast<uintptr_t>(impl_->window->winId()) : 0;
 }
 
 StillScreen::~StillScreen() {

@@ -6,6 +6,7 @@
 // in a borderless full-screen window of our own, and every read of the screen
 // (GetDC(0), GetPixel, BitBlt and StretchBlt from it) reads the picture.
 
+#include <cstdint>
 #include <memory>
 
 namespace sys {
@@ -35,6 +36,9 @@ public:
 
   bool shown() const { return failure_ == ScreenPictureFailure::None; }
   ScreenPictureFailure failure() const { return failure_; }
+  // The native id of the picture's window (0 while none is shown), for a
+  // window that is to stay above it as its dialog.
+  uintptr_t windowId() const;
 
   struct Impl;
 
