@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QRasterWindow>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -74,11 +75,12 @@ long desktopPixel(int x, int y) {
   return (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
 }
 
-// The window that shows the still picture.
+// The window that shows the still picture (none of the forms' windows, which
+// the desktop may make as large as the screen).
 QWindow* stillWindow() {
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   for (QWindow* w : QGuiApplication::topLevelWindows())
-    if (w->isVisible() && w->geometry() == screen) return w;
+    if (w->isVisible() && w->geometry() == screen && qobject_cast<QRasterWindow*>(w)) return w;
   return nullptr;
 }
 
@@ -236,7 +238,7 @@ TEST_F(WaylandDesktop, APickOnTheStillScreenGivesThePaintedColour) {
                 {"first column of the right half", 640, 400, kRightHalf}};
   for (const auto& p : points) {
     SCOPED_TRACE(p.where);
-    x.moveTo(p.x, p.y);
+    pointTo({p.x, p.y});
     gdi::POINT at;
     ASSERT_TRUE(waitFor([&] { return sys::GetCursorPos(&at) && at.x == p.x && at.y == p.y; }));
     clock.advance(50); // one sampling tick
@@ -252,7 +254,7 @@ TEST_F(WaylandDesktop, APickOnTheStillScreenGivesThePaintedColour) {
 
   // The eyedropper is drawn over the still picture: its swatch shows the left
   // half's colour where the right half lies beneath.
-  x.moveTo(200, 600);
+  pointTo({200, 600});
   clock.advance(50);
   const int swatchX = static_cast<int>(dropper.Left() / 15) + 101 + 27;
   const int swatchY = static_cast<int>(dropper.Top() / 15) + 152 + 10;
@@ -268,7 +270,7 @@ TEST_F(WaylandDesktop, APickOnTheStillScreenGivesThePaintedColour) {
   QWindow* still = stillWindow();
   ASSERT_NE(still, nullptr);
   clickAt({200, 600});
-  x.moveTo(200, 600);
+  pointTo({200, 600});
   clock.advance(50);
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QCoreApplication::sendEvent(still, &escape);
@@ -318,8 +320,14 @@ TEST_F(WaylandDesktop, EveryControlOfTheEyedropperWorksWithThePointer) {
   // Dragged by its title, it follows the pointer.
   const QPoint by(-90, 60);
   dragBy(pointIn(dropper, {60, 9}), by);
-  EXPECT_TRUE(waitFor([&] { return placeOf(dropper).topLeft() == at.topLeft() + by; }))
-      << "moved by " << (placeOf(dropper).x() - at.x()) << ", " << (placeOf(dropper).y() - at.y());
+  // At a scale in between, Qt keeps the window's place in pixels: a device
+  // pixel either way.
+  const int slack = scale() == std::round(scale()) ? 0 : 1;
+  EXPECT_TRUE(waitFor([&] {
+    const QPoint off = placeOf(dropper).topLeft() - (at.topLeft() + by);
+    return std::abs(off.x()) <= slack && std::abs(off.y()) <= slack;
+  })) << "moved by "
+      << (placeOf(dropper).x() - at.x()) << ", " << (placeOf(dropper).y() - at.y());
 
   // The close box: the colour stays, the main window comes back.
   clickAt(pointIn(dropper, {145 + 6, 6 + 5}));
@@ -337,10 +345,10 @@ TEST_F(WaylandDesktop, EveryControlOfTheEyedropperWorksWithThePointer) {
   ASSERT_EQ(at.size(), size);
   const QPoint background = pointIn(*again, {60, 9});
   pointTo(background);
-  hands.button(1, true);
-  hands.button(1, false);
-  hands.button(1, true);
-  hands.button(1, false);
+  for (bool down : {true, false, true, false}) {
+    hands.button(1, down);
+    settle(40); // a hand's double-click
+  }
   EXPECT_TRUE(waitFor([] { return !eyedropperWindow().isLoaded(); }));
   EXPECT_EQ(colourState.currentRGB, 0x123456);
   EXPECT_TRUE(waitFor([&] { return f.Visible(); }));
