@@ -151,9 +151,11 @@ protected:
   // rests on it. (Jumped onto a window from elsewhere in one motion, it
   // reaches the window's X11 client only with its next motion.) Then once
   // our windows see it there (they see it only over one of them).
-  void pointTo(QPoint p) {
+  void pointTo(QPoint p, Form* over = nullptr) {
     hands.moveTo(p.x() + 2, p.y() + 1);
     hands.moveTo(p.x(), p.y());
+    // Over a form: once its window has seen the pointer come in.
+    if (over) waitFor([&] { return over->containerWidget()->underMouse(); });
     gdi::POINT at;
     waitFor(
         [&] {
@@ -306,7 +308,7 @@ TEST_F(WaylandDesktop, EveryControlOfTheEyedropperWorksWithThePointer) {
                {"-", {36 + 11, 151 + 11}, &eyedropper1::zoomOutHeld, 25}};
   for (const auto& z : zooms) {
     SCOPED_TRACE(z.button);
-    pointTo(pointIn(dropper, z.where));
+    pointTo(pointIn(dropper, z.where), &dropper);
     button(true);
     EXPECT_TRUE(waitFor([&] { return dropper.*z.held; }));
     clock.advance(50);
@@ -344,7 +346,7 @@ TEST_F(WaylandDesktop, EveryControlOfTheEyedropperWorksWithThePointer) {
   at = placedAt(*again, size);
   ASSERT_EQ(at.size(), size);
   const QPoint background = pointIn(*again, {60, 9});
-  pointTo(background);
+  pointTo(background, again);
   for (bool down : {true, false, true, false}) {
     hands.button(1, down);
     settle(40); // a hand's double-click
