@@ -9,6 +9,7 @@
 // events only. Positions are the output's pixels.
 
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -25,6 +26,10 @@ public:
     const char* path = std::getenv("DESKTOP_INPUT");
     if (!path || std::strlen(path) >= sizeof(sockaddr_un::sun_path)) return;
     fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A wayvnc that stops answering fails the test rather than holding it.
+    const timeval limit{10, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strcpy(address.sun_path, path);

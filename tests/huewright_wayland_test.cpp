@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "huewright/shell/tests/program_fixture.h"
@@ -68,7 +69,8 @@ bool run(const std::string& command, std::string* out = nullptr) {
 // Wayland client), 0xRRGGBB; -1 when it cannot be read.
 long desktopPixel(int x, int y) {
   std::string ppm;
-  if (!run("grim -t ppm -g '" + std::to_string(x) + "," + std::to_string(y) + " 1x1' -", &ppm) ||
+  if (!run("timeout 10 grim -t ppm -g '" + std::to_string(x) + "," + std::to_string(y) + " 1x1' -",
+           &ppm) ||
       ppm.size() < 3)
     return -1;
   const auto* rgb = reinterpret_cast<const unsigned char*>(ppm.data() + ppm.size() - 3);
@@ -85,9 +87,17 @@ QWindow* stillWindow() {
 }
 
 // The eyedropper's button pressed and released; the window, when it stays open.
-eyedropper1* openEyedropper(Form1& f) {
+// Should the eyedropper say it got no picture, its box is recorded in `boxes`
+// (none given: the test fails with its text), not left on the screen for a
+// hand that never comes.
+eyedropper1* openEyedropper(Form1& f, MessageBoxScript* boxes = nullptr) {
+  std::optional<MessageBoxScript> own;
+  if (!boxes) own.emplace();
   press(f.Image9(0), vbLeftButton, 5, 5);
   release(f.Image9(1), vbLeftButton, 5, 5);
+  if (own)
+    for (const ShownMessageBox& box : own->shown())
+      ADD_FAILURE() << "the eyedropper said: " << box.prompt;
   return eyedropperWindow().isLoaded() ? &*eyedropperWindow() : nullptr;
 }
 
@@ -194,7 +204,7 @@ protected:
         halves.setPixel(x, y, 0xFF000000u | kRightHalf);
     const std::string file = std::string(std::getenv("HOME")) + "/halves.png";
     ASSERT_TRUE(halves.save(QString::fromStdString(file)));
-    ASSERT_TRUE(run("swaymsg output '*' bg " + file + " stretch"));
+    ASSERT_TRUE(run("timeout 10 swaymsg output '*' bg " + file + " stretch"));
     ASSERT_TRUE(waitFor(
         [] {
           return desktopPixel(10, 10) == long{kLeftHalf} &&
@@ -411,7 +421,7 @@ TEST_F(WaylandWithoutPortal, TheEyedropperSaysTheDesktopGaveNoPictureAndKeepsThe
   Form1& f = start();
   f.adoptColor(0x123456);
   MessageBoxScript boxes;
-  EXPECT_EQ(openEyedropper(f), nullptr);
+  EXPECT_EQ(openEyedropper(f, &boxes), nullptr);
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].prompt,
             "The desktop gave no picture of the screen: it offers no screenshot portal.");
@@ -421,7 +431,7 @@ TEST_F(WaylandWithoutPortal, TheEyedropperSaysTheDesktopGaveNoPictureAndKeepsThe
   EXPECT_FALSE(f.Image9(2).Visible());
   EXPECT_EQ(stillWindow(), nullptr);
   // It opens again as it did, and says it again.
-  EXPECT_EQ(openEyedropper(f), nullptr);
+  EXPECT_EQ(openEyedropper(f, &boxes), nullptr);
   EXPECT_EQ(boxes.shown().size(), 2u);
   EXPECT_TRUE(f.Visible());
 }
