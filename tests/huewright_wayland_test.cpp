@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QRasterWindow>
 #include <QScreen>
+#include <QStyleHints>
 #include <QWidget>
 #include <QWindow>
 #include <chrono>
@@ -184,14 +185,43 @@ protected:
     button(true);
     button(false);
   }
-  // Dragged from `from` by `by` in a few motions, the button held.
-  void dragBy(QPoint from, QPoint by) {
-    pointTo(from);
+  // Whether the X server has the pointer over one of its windows (XWayland
+  // has it only while the compositor lets an X11 window have it).
+  bool pointerOverX11Window() {
+    Window rootWindow = 0, child = 0;
+    int rootX = 0, rootY = 0, x11X = 0, x11Y = 0;
+    unsigned mask = 0;
+    return XQueryPointer(x.d, DefaultRootWindow(x.d), &rootWindow, &child, &rootX, &rootY, &x11X,
+                         &x11Y, &mask) &&
+           child != None;
+  }
+  // The form's window dragged from `from` by `by`, the button held. The
+  // program hands the move to the compositor once the pointer leaves the drag
+  // distance, and the compositor moves the window with the pointer from where
+  // it is then: the pointer leaves it in one hop and rests until the
+  // compositor has taken it (our windows lose the pointer, so only the
+  // compositor sees it), then goes on in a few motions. The hop, which the
+  // window does not follow.
+  QPoint dragBy(Form& form, QPoint from, QPoint by) {
+    pointTo(from, &form);
     button(true);
-    for (int i = 1; i <= 4; ++i)
-      pointTo(from + by * i / 4);
+    const int beyond =
+        static_cast<int>((QGuiApplication::styleHints()->startDragDistance() + 3) * scale());
+    const int way = by.x() < 0 ? -1 : 1;
+    hands.moveTo(from.x() + way, from.y()); // within the drag distance: still a click
+    settle(60);
+    const QPoint hop(way * beyond, 0);
+    hands.moveTo(from.x() + hop.x(), from.y());
+    EXPECT_TRUE(waitFor([&] { return !pointerOverX11Window(); }))
+        << "the compositor did not take the move";
+    for (int i = 1; i <= 4; ++i) {
+      const QPoint p = from + hop + (by - hop) * i / 4;
+      hands.moveTo(p.x(), p.y());
+      settle(60);
+    }
     button(false);
     settle();
+    return hop;
   }
 
   // sway has swaybg paint the background: the left half one colour, the right
@@ -331,12 +361,12 @@ TEST_F(WaylandDesktop, EveryControlOfTheEyedropperWorksWithThePointer) {
 
   // Dragged by its title, it follows the pointer.
   const QPoint by(-90, 60);
-  dragBy(pointIn(dropper, {60, 9}), by);
+  const QPoint hop = dragBy(dropper, pointIn(dropper, {60, 9}), by);
   // At a scale in between, Qt keeps the window's place in pixels: a device
   // pixel either way.
   const int slack = scale() == std::round(scale()) ? 0 : 1;
   EXPECT_TRUE(waitFor([&] {
-    const QPoint off = placeOf(dropper).topLeft() - (at.topLeft() + by);
+    const QPoint off = placeOf(dropper).topLeft() - (at.topLeft() + by - hop);
     return std::abs(off.x()) <= slack && std::abs(off.y()) <= slack;
   })) << "moved by "
       << (placeOf(dropper).x() - at.x()) << ", " << (placeOf(dropper).y() - at.y());
@@ -390,8 +420,8 @@ TEST_F(WaylandDesktop, TheMainWindowFollowsADragOnItsBackground) {
   Form1& f = start();
   const QRect at = placedAt(f, QSize(706, 603) * scale());
   const QPoint by(-120, 45);
-  dragBy(pointIn(f, {215, 580}), by);
-  EXPECT_TRUE(waitFor([&] { return placeOf(f).topLeft() == at.topLeft() + by; }))
+  const QPoint hop = dragBy(f, pointIn(f, {215, 580}), by);
+  EXPECT_TRUE(waitFor([&] { return placeOf(f).topLeft() == at.topLeft() + by - hop; }))
       << "moved by " << (placeOf(f).x() - at.x()) << ", " << (placeOf(f).y() - at.y());
 }
 

@@ -27,6 +27,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/internal.h"
 #include "platform/forms/scroll_bar.h"
+#include "platform/system/desktop.h"
 
 namespace forms::detail {
 
@@ -857,26 +858,39 @@ struct MoveState {
   QPointer<QWidget> window;
   QPoint startGlobal;
   QPoint startPos;
-  bool started = false;         // false until the pointer moves with the button held
-  bool byWindowManager = false; // the window manager moves it
+  bool started = false;          // false until the pointer moves with the button held
+  bool forWindowManager = false; // the window manager is to move it
+  bool byWindowManager = false;  // the window manager has been asked to
 };
 MoveState& moving() {
   static MoveState m;
   return m;
 }
+
+// The window manager is asked to move the window only once the pointer has
+// left the drag distance with the button held: once asked, it takes the
+// button's next press and release too (a compositor may ignore the request's
+// withdrawal), so a click, or the first click of a double click, would not
+// be ours. An X11 window manager honours our own moves: the window first
+// catches up with the pointer, so it follows the drag from its first motion.
+// On a Wayland desktop only the compositor places an X11 window; it is given
+// the point pressed, which some compositors move the window from.
+bool handToWindowManager(MoveState& m, QPoint global) {
+  if (sys::waylandSession()) return askWindowManagerToMove(m.window, m.startGlobal);
+  m.window->move(m.startPos + (global - m.startGlobal));
+  return askWindowManagerToMove(m.window, global);
+}
 } // namespace
 
 // A window manager that moves windows itself does it best, and on a Wayland
-// desktop it alone can move an X11 window: it is asked at once, while the
-// button is down, from where it was pressed, so the window follows the
-// pointer from its first motion. Elsewhere (no window manager, offscreen, a
-// window it does not manage) the runtime follows the pointer itself once it
-// moves with the button held: a quick click moves nothing.
+// desktop it alone can move an X11 window: it takes the move once the pointer
+// leaves the drag distance. Elsewhere (no window manager, offscreen, a window
+// it does not manage) the runtime follows the pointer itself once it moves
+// with the button held. Either way a quick click moves nothing.
 void beginWindowMove(QWidget* window) {
-  moving() = MoveState{window, lastPress(), window->pos(), false, false};
-  if (QGuiApplication::mouseButtons().testFlag(Qt::LeftButton) &&
-      askWindowManagerToMove(window, lastPress()))
-    moving().byWindowManager = true;
+  const bool forWindowManager =
+      QGuiApplication::mouseButtons().testFlag(Qt::LeftButton) && windowManagerMovesWindows(window);
+  moving() = MoveState{window, lastPress(), window->pos(), false, forWindowManager, false};
 }
 
 bool windowMoving() {
@@ -894,6 +908,13 @@ bool windowMoveTo(QPoint global, Qt::MouseButtons buttons) {
   }
   if (!m.started) {
     if (global == m.startGlobal || QGuiApplication::mouseButtons() == Qt::NoButton) return true;
+    if (m.forWindowManager) {
+      if ((global - m.startGlobal).manhattanLength() <=
+          QGuiApplication::styleHints()->startDragDistance())
+        return true;
+      m.byWindowManager = handToWindowManager(m, global);
+      if (m.byWindowManager) return true;
+    }
     m.started = true;
   }
   m.window->move(m.startPos + (global - m.startGlobal));

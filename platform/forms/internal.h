@@ -444,11 +444,12 @@ bool windowMoving();
 bool windowMoveTo(QPoint global, Qt::MouseButtons buttons);
 void forgetWindowManagerMove();
 void endWindowMove();
-// The window manager asked to move a top-level window with the pointer from
-// the point pressed (on the desktop, in pixels) while the button is down, or
-// told the request is withdrawn (the button came up before it took the
-// pointer); false where no window manager moves windows so.
-bool askWindowManagerToMove(QWidget* window, QPoint pressed);
+// Whether a window manager moves the top-level window with the pointer on
+// request. It is asked to, from a point the pointer is at (on the desktop, in
+// pixels) while the button is down, or told the request is withdrawn (the
+// button came up before it took the pointer); false where it cannot be asked.
+bool windowManagerMovesWindows(QWidget* window);
+bool askWindowManagerToMove(QWidget* window, QPoint from);
 void withdrawWindowManagerMove(QWidget* window);
 
 // The form or control under a point of the screen, regions respected.

@@ -1,12 +1,12 @@
 // A window moved by the window manager with the pointer, as a caption drag
 // moves it: the client asks with a _NET_WM_MOVERESIZE message to the root
-// window (EWMH), naming the point pressed and the button held, after letting
+// window (EWMH), naming the pointer's point and the button held, after letting
 // go of the pointer so that the window manager can take it. The window
-// manager then moves the window by the pointer's motion from that point, so
-// the window follows from the first motion, and ends with the button. Should
-// the button come up before the window manager took the pointer, the release
-// comes to us instead, and we withdraw the request (its cancel action), or
-// the window would stay on the pointer until the next click.
+// manager then moves the window by the pointer's motion from that point, and
+// ends with the button. Should the button come up before the window manager
+// took the pointer, the release comes to us instead, and we withdraw the
+// request (its cancel action), or the window would stay on the pointer until
+// the next click.
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -83,11 +83,16 @@ QPoint devicePoint(QWidget* window, QPoint global) {
 
 } // namespace
 
-bool askWindowManagerToMove(QWidget* window, QPoint pressed) {
+bool windowManagerMovesWindows(QWidget* window) {
   Display* display = displayOf(window);
-  if (!display || !windowManagerMoves(display)) return false;
+  return display && windowManagerMoves(display);
+}
+
+bool askWindowManagerToMove(QWidget* window, QPoint from) {
+  Display* display = displayOf(window);
+  if (!display) return false;
   XUngrabPointer(display, CurrentTime);
-  send(display, window, devicePoint(window, pressed), kMove);
+  send(display, window, devicePoint(window, from), kMove);
   return true;
 }
 
