@@ -195,15 +195,14 @@ protected:
                          &x11Y, &mask) &&
            child != None;
   }
-  // The form's window dragged from `from` by `by`, the button held. The
-  // program hands the move to the compositor once the pointer leaves the drag
-  // distance, and the compositor moves the window with the pointer from where
-  // it is then: the pointer leaves it in one hop and rests until the
-  // compositor has taken it (our windows lose the pointer, so only the
-  // compositor sees it), then goes on in a few motions. The hop, which the
-  // window does not follow.
-  QPoint dragBy(Form& form, QPoint from, QPoint by) {
-    pointTo(from, &form);
+  // A window dragged from `from` by `by`, the button held. The program hands
+  // the move to the compositor once the pointer leaves the drag distance, and
+  // the compositor moves the window with the pointer from where it is then:
+  // the pointer leaves it in one hop and rests until the compositor has taken
+  // it (our windows lose the pointer, so only the compositor sees it), then
+  // goes on in a few motions. The hop, which the window does not follow.
+  QPoint dragBy(QPoint from, QPoint by) {
+    pointTo(from);
     button(true);
     const int beyond =
         static_cast<int>((QGuiApplication::styleHints()->startDragDistance() + 3) * scale());
@@ -361,7 +360,7 @@ TEST_F(WaylandDesktop, EveryControlOfTheEyedropperWorksWithThePointer) {
 
   // Dragged by its title, it follows the pointer.
   const QPoint by(-90, 60);
-  const QPoint hop = dragBy(dropper, pointIn(dropper, {60, 9}), by);
+  const QPoint hop = dragBy(pointIn(dropper, {60, 9}), by);
   // At a scale in between, Qt keeps the window's place in pixels: a device
   // pixel either way.
   const int slack = scale() == std::round(scale()) ? 0 : 1;
@@ -420,7 +419,7 @@ TEST_F(WaylandDesktop, TheMainWindowFollowsADragOnItsBackground) {
   Form1& f = start();
   const QRect at = placedAt(f, QSize(706, 603) * scale());
   const QPoint by(-120, 45);
-  const QPoint hop = dragBy(f, pointIn(f, {215, 580}), by);
+  const QPoint hop = dragBy(pointIn(f, {215, 580}), by);
   EXPECT_TRUE(waitFor([&] { return placeOf(f).topLeft() == at.topLeft() + by - hop; }))
       << "moved by " << (placeOf(f).x() - at.x()) << ", " << (placeOf(f).y() - at.y());
 }
