@@ -172,6 +172,57 @@ TEST_F(UnderWindowManager, AQuickClickOnTheBackgroundMovesNothing) {
   EXPECT_NEAR(moved.y(), 30, 3);
 }
 
+// A click or a double click on a window's background stays the program's:
+// the window manager is asked to move the window only once the pointer has
+// left the drag distance with the button held, as once asked it may take the
+// button's next press and release itself.
+TEST_F(UnderWindowManager, AClickOnTheBackgroundAsksTheWindowManagerNothing) {
+  Form1& f = start();
+  settle(500);
+  const Window desktop = DefaultRootWindow(x.d);
+  const Window window = f.impl().window->winId();
+  const Atom moveResize = XInternAtom(x.d, "_NET_WM_MOVERESIZE", False);
+  XSelectInput(x.d, desktop, SubstructureNotifyMask); // requests go to the root window
+  // The requests to move the window made since last asked.
+  auto moveRequests = [&] {
+    settle(200);
+    XSync(x.d, False);
+    int count = 0;
+    XEvent e;
+    while (XCheckTypedEvent(x.d, ClientMessage, &e))
+      if (e.xclient.message_type == moveResize && e.xclient.window == window &&
+          e.xclient.data.l[2] == 8) // _NET_WM_MOVERESIZE_MOVE
+        ++count;
+    return count;
+  };
+  const QPoint background = placeOf(f) + QPoint(215, 580);
+  // The button down (D) and up (U), the pointer a pixel or two on (m).
+  const struct {
+    const char* how;
+    const char* steps;
+  } gestures[] = {{"a click", "DU"},
+                  {"a double click", "DUDU"},
+                  {"a click that wavers within the drag distance", "DmU"}};
+  for (const auto& g : gestures) {
+    SCOPED_TRACE(g.how);
+    pointTo(background);
+    for (const char* step = g.steps; *step; ++step) {
+      if (*step == 'm')
+        XTestFakeMotionEvent(x.d, -1, background.x() + 2, background.y() + 1, 0);
+      else
+        XTestFakeButtonEvent(x.d, 1, *step == 'D', 0);
+      XSync(x.d, False);
+      settle(20);
+    }
+    settle(500); // the next gesture's first click is no second click
+    EXPECT_EQ(moveRequests(), 0);
+  }
+  // Moved on beyond it, the window manager is asked once.
+  drag(background, background + QPoint(60, 30));
+  EXPECT_EQ(moveRequests(), 1);
+  XSelectInput(x.d, desktop, NoEventMask);
+}
+
 // A window follows the pointer from its first motion, however the pointer
 // gets there, and only while the button is held.
 TEST_F(UnderWindowManager, TheMainWindowFollowsTheDragFromItsFirstMotion) {
