@@ -3,6 +3,7 @@
 // between their colours and rows, the list's bar bringing the one reached
 // into view; a colour is carried to them with Ctrl+C and dropped with Ctrl+V.
 
+#include <iterator>
 #include <string>
 
 #include "huewright/core/program_state.h"
@@ -76,11 +77,12 @@ void Form1::describeExportList() {
       .scrolledBy(gl2)
       .joinsPrevious();
   keys.add(AccessRole::ScrollBar, {&gl2}).name("Export list scroll bar");
-  static const char* const formats[8] = {"RGB", "HSB",  "CMYK", "VB",
-                                         "C++", "Java", "HTML", "Integer"};
+  static const char* const formats[] = {"RGB", "HSB",  "CMYK", "VB",
+                                        "C++", "Java", "HTML", "Integer"};
+  static_assert(std::size(formats) == kExportFormatCount, "every format button has its name");
   keys.addEach(AccessRole::Option, Image17, {&Image18})
       .name([](int16_t k) {
-        return std::string(k >= 0 && k < 8 ? formats[k] : "Format") + " format";
+        return std::string(k >= 0 && k < kExportFormatCount ? formats[k] : "Format") + " format";
       })
       .selected([](int16_t k) { return exportListState.exportFormat == k; });
   keys.add(AccessRole::Button, pictures(Image19)).name("Clear the export list");
