@@ -30,24 +30,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+using run_command::fileText;
+using run_command::kSampleClass;
+using run_command::kXmlClass;
+using run_command::quoted;
 using run_command::run;
 
 const char* const kPackages[] = {"huewright", "huewright-data", "tessaryxml"};
 const fs::path kStore = "/var/lib/tessary/registry.txt";
 const fs::path kComponent = "/usr/lib/huewright/libtessaryxml.so";
-const std::string kXmlClass = "CLSID\\{CE2E4226-494A-4DB2-9B45-7C8586CC01A3}";
-const std::string kSampleClass = "CLSID\\{6F1D2A3B-1111-4C5D-8E9F-0123456789AB}";
-
-std::string quoted(const fs::path& path) {
-  return "'" + path.string() + "'";
-}
-
-std::string fileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The package files make deb built, by package name.
 fs::path debOf(const std::string& package) {

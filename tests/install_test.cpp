@@ -40,6 +40,10 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using run_command::fileText;
+using run_command::kSampleClass;
+using run_command::kXmlClass;
+using run_command::quoted;
 using run_command::run;
 using x11_support::isProgramsIcon;
 using x11_support::shownWindows;
@@ -47,20 +51,6 @@ using x11_support::waitFor;
 using x11_support::windowIcon;
 using x11_support::windowInstance;
 using x11_support::X;
-
-const std::string kXmlClass = "CLSID\\{CE2E4226-494A-4DB2-9B45-7C8586CC01A3}";
-const std::string kSampleClass = "CLSID\\{6F1D2A3B-1111-4C5D-8E9F-0123456789AB}";
-
-std::string quoted(const fs::path& path) {
-  return "'" + path.string() + "'";
-}
-
-std::string fileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Everything under a folder, relative to it; folders end in "/".
 std::set<std::string> contents(const fs::path& folder) {
