@@ -87,6 +87,64 @@ def wait_for(what, probe, seconds=30):
     raise Failed(f"{what} did not come within {seconds} s")
 
 
+class ProgramOnPrivateDesktop:
+    """PROGRAM with the accessibility bridge on, on an X server (Xvfb) and session bus of its
+    own, with HOME's folders as the caller gives them in `env` and the variables in `drop`
+    unset; the program, the bus and the server are stopped on leaving."""
+
+    def __init__(self, program, home, env=None, drop=()):
+        self.program, self.home, self.extra, self.drop = program, home, env or {}, drop
+
+    def __enter__(self):
+        r, w = os.pipe()
+        self.xvfb = start(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
+                           "-nolisten", "tcp"], pass_fds=(w,))
+        os.close(w)
+        # The server writes the number and its newline apart: the pipe stays open for both,
+        # or the server dies of the second write.
+        display = b""
+        while not display.endswith(b"\n"):
+            part = os.read(r, 16)
+            if not part:
+                break
+            display += part
+        os.close(r)
+        display = display.decode().strip()
+        bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
+                              "--print-pid=1"], capture_output=True, text=True, check=True)
+        address, self.bus_pid = bus.stdout.split()[:2]
+        env = dict(os.environ, DISPLAY=":" + display, DBUS_SESSION_BUS_ADDRESS=address,
+                   XDG_RUNTIME_DIR=self.home, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                   QT_ACCESSIBILITY="1", QT_QPA_PLATFORM="xcb",
+                   CUPS_SERVER=self.home + "/no-cups", **self.extra)
+        for name in ("WAYLAND_DISPLAY", "HUEWRIGHT_HOME", "QT_LOGGING_RULES") + tuple(self.drop):
+            env.pop(name, None)
+        os.environ.update(env)  # the accessibility client reaches the bus through it
+        self.app = subprocess.Popen([self.program], env=env, stdout=subprocess.DEVNULL)
+        return self
+
+    def __exit__(self, *exc):
+        if self.app.poll() is None:
+            self.app.terminate()
+        try:
+            self.app.wait(10)
+        except subprocess.TimeoutExpired:
+            self.app.kill()
+        subprocess.run(["kill", self.bus_pid])
+        self.xvfb.terminate()
+        self.xvfb.wait(10)
+        return False
+
+
+def main_window():
+    """The program's main window: the splash window has the program's name too, so it is the
+    one with the page tabs."""
+    for win in top_windows():
+        if win.name == "Huewright" and find(win, "page tab", "Mixer"):
+            return win
+    return None
+
+
 def showing(node):
     import pyatspi
     states = node.getState()
@@ -233,110 +291,79 @@ def main():
     os.makedirs(palettes)
     built_in = os.path.join(os.path.dirname(os.path.realpath(program)), "Palettes")
     shutil.copy(os.path.join(built_in, "Websafe.pal"), os.path.join(palettes, "Mine.pal"))
-    r, w = os.pipe()
-    xvfb = start(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                 pass_fds=(w,))
-    os.close(w)
-    display = os.read(r, 16).decode().strip()
-    bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
-                          "--print-pid=1"], capture_output=True, text=True, check=True)
-    address, bus_pid = bus.stdout.split()[:2]
-    env = dict(os.environ, DISPLAY=":" + display, DBUS_SESSION_BUS_ADDRESS=address,
-               HOME=home, XDG_CONFIG_HOME=home + "/config", XDG_DATA_HOME=home + "/data",
-               XDG_RUNTIME_DIR=home, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-               QT_ACCESSIBILITY="1", QT_QPA_PLATFORM="xcb", CUPS_SERVER=home + "/no-cups")
-    for name in ("WAYLAND_DISPLAY", "HUEWRIGHT_HOME", "QT_LOGGING_RULES"):
-        env.pop(name, None)
-    os.environ.update(env)
-    app = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL)
     reader = Reader(printed)
-    try:
-        import pyatspi
-
-        def main_window():
-            # The splash window has the program's name too: the main window is
-            # the one with the page tabs.
-            for win in top_windows():
-                if win.name == "Huewright" and find(win, "page tab", "Mixer"):
-                    return win
-            return None
-
+    env = dict(HOME=home, XDG_CONFIG_HOME=home + "/config", XDG_DATA_HOME=home + "/data")
+    with ProgramOnPrivateDesktop(program, home, env=env) as desktop:
+        app = desktop.app
         try:
-            window = reader.main = wait_for("the main window", main_window, 40)
-        except Failed:
-            # No page tab to be found: the window as it shows, read as the first page.
-            window = max((w for w in top_windows() if w.name == "Huewright"),
-                         key=lambda w: w.childCount, default=None)
-            if window is not None:
-                reader.read(window, "Mixer")
-            raise Failed("the main window shows no page tab named 'Mixer'")
-        for page in ["Mixer", "HSB picker", "Palette", "Web page", "Decorator"]:
-            tab = wait_for(f"the {page} tab", lambda: find(window, "page tab", page))
-            act(tab, "press")
-            wait_for(f"the {page} page", lambda: tab.getState().contains(pyatspi.STATE_SELECTED))
-            time.sleep(0.5)
-            reader.read(window, page)
-            if page == "Mixer":
-                # A slider steps by its own action and says its new value.
-                red = find(window, "slider", "Red slider")
-                before = red.queryValue().currentValue
-                act(red, "increase")
-                wait_for("the red slider's step", lambda: red.queryValue().currentValue == before + 1)
-                act(red, "decrease")
-                wait_for("the red slider's step back", lambda: red.queryValue().currentValue == before)
-                press(window, "push button", "Paint wells")
-                press(window, "push button", "Harmony background")
-                wait_for("the harmony panel", lambda: find(window, "push button",
-                                                           "Harmony background panel"))
-                reader.read(window, "Mixer with wells and panel")
-                press(window, "push button", "Paint wells")
-                press(window, "push button", "Harmony background")
+            import pyatspi
 
-        # The options, and the About window they open.
-        options = reader.dialog(window, "Options", "Options", leave_by=None)
-        reader.dialog(options, "About", "Huewright", read_as="About")
-        press(options, "push button", "Close")
-        reader.gone(options, "Options")
-        # The hue grid, left by picking a cell; the eyedropper.
-        reader.dialog(window, "Hue grid", "Hue Grid", leave_by=("list item", "Hue "))
-        reader.dialog(window, "Eyedropper", "Press Escape to end")
-        # The output choice, the printer dialog and its preview, all cancelled.
-        choice = reader.dialog(window, "Output the export list", "Export", leave_by=None)
-        press(choice, "push button", "Printer")
-        printers = reader.window("Printer Select")
-        time.sleep(0.3)
-        reader.read(printers, "Printer Select")
-        reader.dialog(printers, "Preview", "Print Preview", leave_by=("push button", "Cancel"))
-        press(printers, "push button", "Cancel")
-        reader.gone(printers, "Printer Select")
-        # The user's palette chosen, a colour renamed through the colour-name
-        # dialog (the right button's menu action); the exit then asks.
-        press(window, "page tab", "Palette")
-        press(window, "push button", "Choose a palette")
-        press(window, "list item", "Mine")
-        wait_for("the palette Mine.pal", lambda: find(window, "list", "Palette grid, Mine"))
-        cell = wait_for("a colour", lambda: find(window, "list item", "Colour 1, "))
-        act(cell, "showmenu")
-        naming = reader.window("Color Name")
-        time.sleep(0.3)
-        reader.read(naming, "Color Name")
-        press(naming, "push button", "Ok")
-        reader.gone(naming, "Color Name")
-        reader.dialog(window, "Exit", "Palette Changed", leave_by=("push button", "Cancel"))
-        wait_for("the program to end", lambda: app.poll() is not None)
-    except Failed as e:
-        reader.faults.append(str(e))
-    finally:
-        if app.poll() is None:
-            app.terminate()
-        try:
-            app.wait(10)
-        except subprocess.TimeoutExpired:
-            app.kill()
-        subprocess.run(["kill", bus_pid])
-        xvfb.terminate()
-        xvfb.wait(10)
-        shutil.rmtree(home, ignore_errors=True)
+            try:
+                window = reader.main = wait_for("the main window", main_window, 40)
+            except Failed:
+                # No page tab to be found: the window as it shows, read as the first page.
+                window = max((w for w in top_windows() if w.name == "Huewright"),
+                             key=lambda w: w.childCount, default=None)
+                if window is not None:
+                    reader.read(window, "Mixer")
+                raise Failed("the main window shows no page tab named 'Mixer'")
+            for page in ["Mixer", "HSB picker", "Palette", "Web page", "Decorator"]:
+                tab = wait_for(f"the {page} tab", lambda: find(window, "page tab", page))
+                act(tab, "press")
+                wait_for(f"the {page} page", lambda: tab.getState().contains(pyatspi.STATE_SELECTED))
+                time.sleep(0.5)
+                reader.read(window, page)
+                if page == "Mixer":
+                    # A slider steps by its own action and says its new value.
+                    red = find(window, "slider", "Red slider")
+                    before = red.queryValue().currentValue
+                    act(red, "increase")
+                    wait_for("the red slider's step", lambda: red.queryValue().currentValue == before + 1)
+                    act(red, "decrease")
+                    wait_for("the red slider's step back", lambda: red.queryValue().currentValue == before)
+                    press(window, "push button", "Paint wells")
+                    press(window, "push button", "Harmony background")
+                    wait_for("the harmony panel", lambda: find(window, "push button",
+                                                               "Harmony background panel"))
+                    reader.read(window, "Mixer with wells and panel")
+                    press(window, "push button", "Paint wells")
+                    press(window, "push button", "Harmony background")
+
+            # The options, and the About window they open.
+            options = reader.dialog(window, "Options", "Options", leave_by=None)
+            reader.dialog(options, "About", "Huewright", read_as="About")
+            press(options, "push button", "Close")
+            reader.gone(options, "Options")
+            # The hue grid, left by picking a cell; the eyedropper.
+            reader.dialog(window, "Hue grid", "Hue Grid", leave_by=("list item", "Hue "))
+            reader.dialog(window, "Eyedropper", "Press Escape to end")
+            # The output choice, the printer dialog and its preview, all cancelled.
+            choice = reader.dialog(window, "Output the export list", "Export", leave_by=None)
+            press(choice, "push button", "Printer")
+            printers = reader.window("Printer Select")
+            time.sleep(0.3)
+            reader.read(printers, "Printer Select")
+            reader.dialog(printers, "Preview", "Print Preview", leave_by=("push button", "Cancel"))
+            press(printers, "push button", "Cancel")
+            reader.gone(printers, "Printer Select")
+            # The user's palette chosen, a colour renamed through the colour-name
+            # dialog (the right button's menu action); the exit then asks.
+            press(window, "page tab", "Palette")
+            press(window, "push button", "Choose a palette")
+            press(window, "list item", "Mine")
+            wait_for("the palette Mine.pal", lambda: find(window, "list", "Palette grid, Mine"))
+            cell = wait_for("a colour", lambda: find(window, "list item", "Colour 1, "))
+            act(cell, "showmenu")
+            naming = reader.window("Color Name")
+            time.sleep(0.3)
+            reader.read(naming, "Color Name")
+            press(naming, "push button", "Ok")
+            reader.gone(naming, "Color Name")
+            reader.dialog(window, "Exit", "Palette Changed", leave_by=("push button", "Cancel"))
+            wait_for("the program to end", lambda: app.poll() is not None)
+        except Failed as e:
+            reader.faults.append(str(e))
+    shutil.rmtree(home, ignore_errors=True)
     for f in reader.faults:
         print("FAIL:", f)
     print(f"{0 if reader.faults else 1} passed, {len(reader.faults)} failed")

@@ -11,12 +11,12 @@ what failed otherwise. Run by the Debian package test as an ordinary user, whose
 XDG folders the caller sets."""
 
 import os
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "accessibility"))
-from read_tree import Failed, act, find, press, start, top_windows, wait_for, walk  # noqa: E402
+from read_tree import (Failed, ProgramOnPrivateDesktop, act, find, main_window, press,  # noqa: E402
+                       top_windows, wait_for, walk)
 
 
 def window(title, other_than=()):
@@ -44,56 +44,28 @@ def file_dialog(known):
 def main():
     program, session = sys.argv[1], sys.argv[2]
     home = os.environ["HOME"]
-    r, w = os.pipe()
-    xvfb = start(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                 pass_fds=(w,))
-    os.close(w)
-    display = os.read(r, 16).decode().strip()
-    bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
-                          "--print-pid=1"], capture_output=True, text=True, check=True)
-    address, bus_pid = bus.stdout.split()[:2]
-    env = dict(os.environ, DISPLAY=":" + display, DBUS_SESSION_BUS_ADDRESS=address,
-               XDG_RUNTIME_DIR=home, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-               QT_ACCESSIBILITY="1", QT_QPA_PLATFORM="xcb", CUPS_SERVER=home + "/no-cups")
-    for name in ("WAYLAND_DISPLAY", "HUEWRIGHT_HOME", "QT_LOGGING_RULES", "TESSARY_REGISTRY",
-                 "TESSARY_REGISTRY_SYSTEM", "TESSARY_REGISTRY_READONLY"):
-        env.pop(name, None)
-    os.environ.update(env)  # the accessibility client reaches the bus through it
-    app = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL)
+    drop = ("TESSARY_REGISTRY", "TESSARY_REGISTRY_SYSTEM", "TESSARY_REGISTRY_READONLY")
     failure = None
-    try:
-        def main_window():
-            for win in top_windows():
-                if win.name == "Huewright" and find(win, "page tab", "Mixer"):
-                    return win
-            return None
-        main_win = wait_for("the main window", main_window, 60)
-        press(main_win, "push button", "Options")
-        options = window("Options", other_than=(main_win,))
-        press(options, "push button", "Save session")
-        dialog, entry = file_dialog((main_win, options))
-        time.sleep(0.5)
-        entry.queryEditableText().setTextContents(session)
-        wait_for("the name typed", lambda: entry.queryText().getText(0, -1) == session)
-        press(dialog, "push button", "Save")
-        wait_for("the session file", lambda: os.path.isfile(session), 30)
-        press(options, "push button", "Close")
-        press(main_win, "push button", "Exit")
-        wait_for("the program to end", lambda: app.poll() is not None, 30)
-        if app.returncode != 0:
-            raise Failed(f"the program ended with {app.returncode}")
-    except Failed as e:
-        failure = str(e)
-    finally:
-        if app.poll() is None:
-            app.terminate()
+    with ProgramOnPrivateDesktop(program, home, drop=drop) as desktop:
+        app = desktop.app
         try:
-            app.wait(10)
-        except subprocess.TimeoutExpired:
-            app.kill()
-        subprocess.run(["kill", bus_pid])
-        xvfb.terminate()
-        xvfb.wait(10)
+            main_win = wait_for("the main window", main_window, 60)
+            press(main_win, "push button", "Options")
+            options = window("Options", other_than=(main_win,))
+            press(options, "push button", "Save session")
+            dialog, entry = file_dialog((main_win, options))
+            time.sleep(0.5)
+            entry.queryEditableText().setTextContents(session)
+            wait_for("the name typed", lambda: entry.queryText().getText(0, -1) == session)
+            press(dialog, "push button", "Save")
+            wait_for("the session file", lambda: os.path.isfile(session), 30)
+            press(options, "push button", "Close")
+            press(main_win, "push button", "Exit")
+            wait_for("the program to end", lambda: app.poll() is not None, 30)
+            if app.returncode != 0:
+                raise Failed(f"the program ended with {app.returncode}")
+        except Failed as e:
+            failure = str(e)
     if failure:
         print("FAIL:", failure)
         return 1
