@@ -37,8 +37,6 @@ public:
   void decodeBWords(const StringBuffer& text, DataBuffer& out) const;
   void decodeQWords(const StringBuffer& text, DataBuffer& out) const;
 
-  int32_t lineLength() const { return lineLength_; }
-
 private:
   void decodeWords(const StringBuffer& text, DataBuffer& out, char marker) const;
 

@@ -29,9 +29,6 @@ public:
   void* ptrAt(int32_t index) const {
     return index >= 0 && index < count_ ? slots_[index] : nullptr;
   }
-  void setPtrAt(int32_t index, void* p) {
-    if (index >= 0 && index < count_) slots_[index] = p;
-  }
   void clear() { count_ = 0; }
 
 protected:
@@ -60,7 +57,6 @@ public:
   T* last() const { return static_cast<T*>(lastPtr()); }
   T* elementAt(int32_t index) const { return static_cast<T*>(ptrAt(index)); }
   T* operator[](int32_t index) const { return elementAt(index); }
-  void setAt(int32_t index, T* p) { setPtrAt(index, p); }
 
   // Deletes every non-null element through its virtual destructor, then empties the array.
   void deleteAll() {

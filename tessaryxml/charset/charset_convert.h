@@ -37,7 +37,6 @@ public:
 
   // When set, every successful conversion to Big5 (950) writes ASCII in full width.
   void setFullWidthBig5(bool on) { fullWidthBig5_ = on; }
-  bool fullWidthBig5() const { return fullWidthBig5_; }
 
   bool convert(const uint8_t* bytes, uint32_t count, DataBuffer& out, LogBase* log);
   // Without the table shortcuts; the whole-text step of convertWithSubstitutes.

@@ -78,10 +78,6 @@ public:
   bool mlangToUnicode(const uint8_t* bytes, uint32_t count, std::string& result, LogBase* log);
   bool mlangFromUnicode(const uint8_t* bytes, uint32_t count, std::string& result, LogBase* log);
 
-  // The working pair of the current conversion.
-  uint32_t sourceCodePage() const { return source_; }
-  uint32_t targetCodePage() const { return target_; }
-
 private:
   std::unique_ptr<charset::Converter> converter_; // kept for converterSource_..Target_
   uint32_t converterSource_ = 0;

@@ -49,7 +49,6 @@ public:
   // The object behind an interface pointer when it is one of this component's XML objects,
   // else null. Holds no reference.
   static CTessaryXml* fromInterface(IUnknown* p);
-  TreeNode* currentNode() const { return current_; }
 
   // ITessaryXml (in slot order).
   HRESULT get_Version(BSTR* pVal) override;

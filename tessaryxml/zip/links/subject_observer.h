@@ -43,8 +43,6 @@ public:
   Observer& operator=(const Observer&) = delete;
   virtual ~Observer();
 
-  // A notification that nothing sends.
-  virtual void notify(int32_t) {}
   // A subject this observer watches is being destroyed.
   virtual void subjectGone(int32_t) {}
 
