@@ -218,11 +218,17 @@ uint32_t ZipCRC::updateByFolding(uint32_t reg, const unsigned char* p, size_t n)
   return updateByTables(reg, p, n);
 }
 
+#ifdef HW_CRC_FOLDING
+// Compiled for the wide instructions, so that the shorter runs' folding is inlined here too.
+HW_VPCLMUL
+#endif
 uint32_t ZipCRC::updateByWideFolding(uint32_t reg, const unsigned char* p, size_t n) {
 #ifdef HW_CRC_FOLDING
   if (n >= 128) return foldWide(reg, p, n);
+  if (n >= 64) return foldBlocks(reg, p, n);
+  if (n >= 16) return foldShort(reg, p, n);
 #endif
-  return updateByFolding(reg, p, n);
+  return updateByTables(reg, p, n);
 }
 
 } // namespace tessaryxml

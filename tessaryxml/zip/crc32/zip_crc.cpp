@@ -1,5 +1,6 @@
 #include "tessaryxml/zip/crc32/zip_crc.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "tessaryxml/zip/crc32/crc_tables.h"
@@ -9,8 +10,6 @@ namespace {
 
 using crc_detail::kTables;
 
-// The folding path takes blocks of sixteen bytes.
-constexpr size_t kFoldingMinimum = 16;
 // The table path's long runs: four streams of kStream bytes side by side, whose registers
 // are joined at the end of each run of 4 * kStream.
 constexpr size_t kStream = 256;
@@ -58,8 +57,6 @@ inline uint32_t eightBytes(const uint32_t (*t)[256], uint32_t reg, uint64_t word
 
 } // namespace
 
-ZipCRC::ZipCRC() = default;
-
 const uint32_t* ZipCRC::table() {
   return kTables.t[0];
 }
@@ -92,23 +89,27 @@ uint32_t ZipCRC::updateByTables(uint32_t reg, const unsigned char* p, size_t n) 
 
 namespace {
 
-// The paths the processor has, asked once: 0 tables, 1 folding, 2 wide folding too.
-int pathLevel() {
-  return ZipCRC::wideFoldingAvailable() ? 2 : ZipCRC::foldingAvailable() ? 1 : 0;
+using UpdatePath = uint32_t (*)(uint32_t, const unsigned char*, size_t);
+
+uint32_t choosePath(uint32_t reg, const unsigned char* p, size_t n);
+
+// The path for this processor: the first update asks the processor and puts its path here.
+// Constant-initialised, so that updates made while other statics are built find it too; any
+// thread may store, as every one stores the same path.
+std::atomic<UpdatePath> chosenPath{&choosePath};
+
+uint32_t choosePath(uint32_t reg, const unsigned char* p, size_t n) {
+  const UpdatePath path = ZipCRC::wideFoldingAvailable() ? &ZipCRC::updateByWideFolding
+                          : ZipCRC::foldingAvailable()   ? &ZipCRC::updateByFolding
+                                                         : &ZipCRC::updateByTables;
+  chosenPath.store(path, std::memory_order_relaxed);
+  return path(reg, p, n);
 }
 
 } // namespace
 
-void ZipCRC::update(const void* bytes, size_t n) {
-  if (!bytes) return;
-  const auto* p = static_cast<const unsigned char*>(bytes);
-  static const int level = pathLevel();
-  if (n < kFoldingMinimum || level == 0)
-    reg_ = updateByTables(reg_, p, n);
-  else if (level == 2 && n >= 128)
-    reg_ = updateByWideFolding(reg_, p, n);
-  else
-    reg_ = updateByFolding(reg_, p, n);
+uint32_t ZipCRC::updateRegister(uint32_t reg, const unsigned char* p, size_t n) {
+  return chosenPath.load(std::memory_order_relaxed)(reg, p, n);
 }
 
 } // namespace tessaryxml

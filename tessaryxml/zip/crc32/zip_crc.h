@@ -6,7 +6,7 @@
 // sixteen bytes at a time, and long runs as four streams side by side; or, from sixteen bytes
 // on x86-64 processors with carry-less multiplication, by folding blocks of 16 bytes, 64 at a
 // time, or 128 at a time where the processor multiplies 256-bit vectors (chosen at run time,
-// once).
+// by the first update).
 
 #include <cstddef>
 #include <cstdint>
@@ -15,12 +15,15 @@ namespace tessaryxml {
 
 class ZipCRC {
 public:
-  ZipCRC();
+  ZipCRC() = default;
   virtual ~ZipCRC() = default;
 
   void begin() { reg_ = 0xFFFFFFFFu; }
-  // A null pointer changes nothing.
-  void update(const void* bytes, size_t n);
+  // A null pointer changes nothing. Inline, so that a short update costs the caller one call
+  // straight into the chosen path.
+  void update(const void* bytes, size_t n) {
+    if (bytes) reg_ = updateRegister(reg_, static_cast<const unsigned char*>(bytes), n);
+  }
   // The register stays as it is, so more bytes may follow.
   uint32_t result() const { return ~reg_; }
 
@@ -38,6 +41,10 @@ public:
   static bool wideFoldingAvailable();
 
 private:
+  // The register moved over n bytes by the fastest path this processor has (chosen by the
+  // first call).
+  static uint32_t updateRegister(uint32_t reg, const unsigned char* p, size_t n);
+
   uint32_t reg_ = 0;
 };
 
