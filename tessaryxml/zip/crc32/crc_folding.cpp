@@ -10,9 +10,10 @@
 //
 // The wide path does the same with 256-bit vectors, two blocks to a vector: four vectors
 // side by side, folded 1024 bits forward over each 128 bytes, then into one vector and its
-// two halves into one block, which the 128-bit path takes from there. Each path is compiled
-// for its instructions alone (a target attribute per function) and runs only where the
-// processor has them.
+// two halves into one block, which the 128-bit path takes from there; runs of 64 to 127
+// bytes fold their first vector onto their second. Each path is compiled for its
+// instructions alone (a target attribute per function) and runs only where the processor has
+// them.
 #include "tessaryxml/zip/crc32/crc_tables.h"
 #include "tessaryxml/zip/crc32/zip_crc.h"
 
@@ -145,16 +146,16 @@ HW_PCLMUL HW_INLINE inline uint32_t foldShort(uint32_t reg, const unsigned char*
   return finish(x, p + 16, n - 16);
 }
 
-HW_VPCLMUL inline __m256i fold(__m256i x, __m256i k) {
+HW_VPCLMUL HW_INLINE inline __m256i fold(__m256i x, __m256i k) {
   return _mm256_xor_si256(_mm256_clmulepi64_epi128(x, k, 0x00),
                           _mm256_clmulepi64_epi128(x, k, 0x11));
 }
 
-HW_VPCLMUL inline __m256i load256(const unsigned char* p) {
+HW_VPCLMUL HW_INLINE inline __m256i load256(const unsigned char* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-HW_VPCLMUL inline __m256i constants256(const FoldPair& k) {
+HW_VPCLMUL HW_INLINE inline __m256i constants256(const FoldPair& k) {
   return _mm256_set_epi64x(k.late, k.early, k.late, k.early);
 }
 
@@ -181,6 +182,19 @@ HW_VPCLMUL uint32_t foldWide(uint32_t reg, const unsigned char* p, size_t n) {
                                                   _mm_clmulepi64_si128(first, k128, 0x11)),
                                     second);
   return finish(one, p, n);
+}
+
+// n is at least 64: the first two blocks folded onto the next two in one vector, then the
+// first of those onto the second.
+HW_VPCLMUL HW_INLINE inline uint32_t foldTwoVectors(uint32_t reg, const unsigned char* p,
+                                                    size_t n) {
+  const FoldConstants& c = foldConstants();
+  const __m256i x = _mm256_xor_si256(
+      load256(p), _mm256_zextsi128_si256(_mm_cvtsi32_si128(static_cast<int>(reg))));
+  const __m256i y = _mm256_xor_si256(fold(x, constants256(c.by256)), load256(p + 32));
+  const __m128i one = _mm_xor_si128(fold(_mm256_castsi256_si128(y), constants128(c.by128)),
+                                    _mm256_extracti128_si256(y, 1));
+  return finish(one, p + 64, n - 64);
 }
 
 #endif
@@ -225,7 +239,7 @@ HW_VPCLMUL
 uint32_t ZipCRC::updateByWideFolding(uint32_t reg, const unsigned char* p, size_t n) {
 #ifdef HW_CRC_FOLDING
   if (n >= 128) return foldWide(reg, p, n);
-  if (n >= 64) return foldBlocks(reg, p, n);
+  if (n >= 64) return foldTwoVectors(reg, p, n);
   if (n >= 16) return foldShort(reg, p, n);
 #endif
   return updateByTables(reg, p, n);

@@ -77,7 +77,8 @@ TEST(ZipCRC, BothPathsMatchZlibOnEveryLengthAlignmentAndSplit) {
     b = static_cast<unsigned char>(gen());
   withEachPath([&](const char* name, uint32_t (*update)(uint32_t, const unsigned char*, size_t)) {
     SCOPED_TRACE(name);
-    for (size_t offset = 0; offset < 4; ++offset) {
+    // Every start within a 32-byte vector.
+    for (size_t offset = 0; offset < 32; ++offset) {
       for (size_t n = 0; n <= 1100; ++n) {
         const uint32_t ours = ~update(0xFFFFFFFFu, data.data() + offset, n);
         ASSERT_EQ(ours, crc32(0, data.data() + offset, static_cast<uInt>(n)))
