@@ -38,14 +38,15 @@ inline uint32_t byteStep(uint32_t reg, unsigned char byte) {
   return (reg >> 8) ^ kTables.t[0][(reg ^ byte) & 0xFF];
 }
 
-// Sixteen bytes into the register (little-endian loads: the register meets the first four).
+// Sixteen bytes into the register. Only the first four meet the register, so only they are
+// taken apart in registers; the other twelve index their tables straight from memory, which
+// costs one load each instead of a shift and a widening.
 inline uint32_t sixteenBytes(uint32_t reg, const unsigned char* p) {
   const auto& t = kTables.t;
-  const uint32_t a = load32(p) ^ reg, b = load32(p + 4), c = load32(p + 8), d = load32(p + 12);
-  return t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^ t[12][a >> 24] ^
-         t[11][b & 0xFF] ^ t[10][(b >> 8) & 0xFF] ^ t[9][(b >> 16) & 0xFF] ^ t[8][b >> 24] ^
-         t[7][c & 0xFF] ^ t[6][(c >> 8) & 0xFF] ^ t[5][(c >> 16) & 0xFF] ^ t[4][c >> 24] ^
-         t[3][d & 0xFF] ^ t[2][(d >> 8) & 0xFF] ^ t[1][(d >> 16) & 0xFF] ^ t[0][d >> 24];
+  const uint32_t a = load32(p) ^ reg;
+  return (t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF]) ^ (t[13][(a >> 16) & 0xFF] ^ t[12][a >> 24]) ^
+         (t[11][p[4]] ^ t[10][p[5]]) ^ (t[9][p[6]] ^ t[8][p[7]]) ^ (t[7][p[8]] ^ t[6][p[9]]) ^
+         (t[5][p[10]] ^ t[4][p[11]]) ^ (t[3][p[12]] ^ t[2][p[13]]) ^ (t[1][p[14]] ^ t[0][p[15]]);
 }
 
 } // namespace tessaryxml::crc_detail

@@ -1,7 +1,6 @@
 #include "tessaryxml/zip/crc32/zip_crc.h"
 
 #include <atomic>
-#include <cstring>
 
 #include "tessaryxml/zip/crc32/crc_tables.h"
 
@@ -42,17 +41,13 @@ struct StreamShift {
 
 constexpr StreamShift kStreamShift{};
 
-inline uint64_t load64(const unsigned char* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-
-// Eight bytes into a register, by the tables of a byte followed by 7..0 zero bytes.
-inline uint32_t eightBytes(const uint32_t (*t)[256], uint32_t reg, uint64_t word) {
-  const uint64_t w = word ^ reg;
-  return t[7][w & 0xFF] ^ t[6][(w >> 8) & 0xFF] ^ t[5][(w >> 16) & 0xFF] ^ t[4][(w >> 24) & 0xFF] ^
-         t[3][(w >> 32) & 0xFF] ^ t[2][(w >> 40) & 0xFF] ^ t[1][(w >> 48) & 0xFF] ^ t[0][w >> 56];
+// Eight bytes into a register, by the tables of a byte followed by 7..0 zero bytes. As in
+// sixteenBytes, the four the register does not reach index their tables from memory.
+inline uint32_t eightBytes(uint32_t reg, const unsigned char* p) {
+  const auto& t = kTables.t;
+  const uint32_t a = crc_detail::load32(p) ^ reg;
+  return (t[7][a & 0xFF] ^ t[6][(a >> 8) & 0xFF]) ^ (t[5][(a >> 16) & 0xFF] ^ t[4][a >> 24]) ^
+         (t[3][p[4]] ^ t[2][p[5]]) ^ (t[1][p[6]] ^ t[0][p[7]]);
 }
 
 } // namespace
@@ -66,17 +61,22 @@ uint32_t ZipCRC::step(uint32_t reg, unsigned char byte) {
 }
 
 uint32_t ZipCRC::updateByTables(uint32_t reg, const unsigned char* p, size_t n) {
-  const auto& t = kTables.t;
+  constexpr size_t kRun = 4 * kStream;
   // Long runs as four streams, each eight bytes at a time: four chains of lookups that do not
   // wait for each other. The first stream goes on from the register, the others from zero;
   // moving each register over the streams after it and adding them joins them.
-  for (; n >= 4 * kStream; n -= 4 * kStream, p += 4 * kStream) {
+  for (; n >= kRun; n -= kRun, p += kRun) {
+    // On long inputs the processor's own prefetching falls behind four streams at once: ask
+    // for the run after next while this one is taken.
+    if (n >= 3 * kRun)
+      for (size_t at = 0; at < kRun; at += 64)
+        __builtin_prefetch(p + 2 * kRun + at);
     uint32_t r0 = reg, r1 = 0, r2 = 0, r3 = 0;
     for (size_t i = 0; i < kStream; i += 8) {
-      r0 = eightBytes(t, r0, load64(p + i));
-      r1 = eightBytes(t, r1, load64(p + kStream + i));
-      r2 = eightBytes(t, r2, load64(p + 2 * kStream + i));
-      r3 = eightBytes(t, r3, load64(p + 3 * kStream + i));
+      r0 = eightBytes(r0, p + i);
+      r1 = eightBytes(r1, p + kStream + i);
+      r2 = eightBytes(r2, p + 2 * kStream + i);
+      r3 = eightBytes(r3, p + 3 * kStream + i);
     }
     reg = kStreamShift(kStreamShift(kStreamShift(r0) ^ r1) ^ r2) ^ r3;
   }

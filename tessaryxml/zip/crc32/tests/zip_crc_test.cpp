@@ -85,9 +85,10 @@ TEST(ZipCRC, BothPathsMatchZlibOnEveryLengthAlignmentAndSplit) {
             << "offset " << offset << " length " << n;
       }
     }
-    // Lengths across several runs of the table path's four streams (1 KB each).
-    for (size_t n : {size_t{2047}, size_t{2048}, size_t{2049}, size_t{3071}, size_t{4096},
-                     size_t{5000}, size_t{69999}}) {
+    // Lengths across several runs of the table path's four streams (1 KB each), from three of
+    // which it reads ahead.
+    for (size_t n : {size_t{2047}, size_t{2048}, size_t{2049}, size_t{3071}, size_t{3072},
+                     size_t{3073}, size_t{4096}, size_t{5000}, size_t{69999}}) {
       const uint32_t ours = ~update(0xFFFFFFFFu, data.data() + 1, n);
       ASSERT_EQ(ours, crc32(0, data.data() + 1, static_cast<uInt>(n))) << "length " << n;
     }
