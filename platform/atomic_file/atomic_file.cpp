@@ -85,19 +85,6 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// A pipe or a device has no contents to lose: it is written as it is. A pipe
-// nobody reads refuses at once instead of keeping the writer waiting.
-Result writeInPlace(const std::string& target, std::string_view bytes) {
-  const int fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return {Result::NotStarted, errno};
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  int error = writeAll(fd, bytes) ? 0 : errno;
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) return {Result::NotWritten, error};
-  return {};
-}
-
 std::string randomTag() {
   static std::atomic<uint64_t> counter{0};
   timespec now{};
@@ -232,77 +219,131 @@ std::string temporaryPrefix(const std::string& path) {
   return "." + nameOf(path).substr(0, room) + std::string(kTemporaryMark);
 }
 
-Result replace(const std::string& path, std::string_view bytes, const Stamp* expected) {
+Replacement::Replacement(const std::string& path, const Stamp* expected) {
+  if (expected) expected_ = *expected;
+  hasExpected_ = expected != nullptr;
+  result_ = start(path);
+}
+
+Replacement::~Replacement() {
+  abandon(result_.stage, result_.error);
+}
+
+Result Replacement::start(const std::string& path) {
   if (path.empty()) return {Result::NotStarted, ENOENT};
-  std::string target;
   int error = 0;
-  if (!resolveLinks(path, target, error)) return {Result::NotStarted, error};
-  const std::string name = nameOf(target);
+  if (!resolveLinks(path, target_, error)) return {Result::NotStarted, error};
+  const std::string name = nameOf(target_);
   if (name.empty() || name == "." || name == "..") return {Result::NotStarted, EISDIR};
-  if (expected && stampOfTarget(target) != *expected) return {Result::Changed, 0};
+  if (hasExpected_ && stampOfTarget(target_) != expected_) return {Result::Changed, 0};
 
   struct stat old {};
-  const bool existed = stat(target.c_str(), &old) == 0;
+  const bool existed = stat(target_.c_str(), &old) == 0;
   if (!existed && errno != ENOENT) return {Result::NotStarted, errno};
   if (existed) {
     if (S_ISDIR(old.st_mode)) return {Result::NotStarted, EISDIR};
-    if (!S_ISREG(old.st_mode)) return writeInPlace(target, bytes);
+    if (!S_ISREG(old.st_mode)) return startInPlace();
     // Read-only for everyone is read-only for root too, as the read-only mark
     // was on the system the program was designed for.
     if ((old.st_mode & 0222) == 0) return {Result::NotStarted, EACCES};
-    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+    if (faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
       return {Result::NotStarted, errno};
   }
 
-  const std::string folder = folderOf(target);
-  const std::string prefix = temporaryPrefix(target);
-  removeLeftovers(folder, prefix);
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temp = folder + "/" + prefix + std::to_string(getpid()) + "-" + randomTag();
+  folder_ = folderOf(target_);
+  const std::string prefix = temporaryPrefix(target_);
+  removeLeftovers(folder_, prefix);
+  for (int attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
+    temp_ = folder_ + "/" + prefix + std::to_string(getpid()) + "-" + randomTag();
     // The mode is filtered by the umask (or the folder's default ACL).
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return {Result::NotStarted, errno};
+    fd_ = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ < 0 && errno != EEXIST) {
+      temp_.clear();
+      return {Result::NotStarted, errno};
+    }
   }
-  if (fd < 0) return {Result::NotStarted, EEXIST};
-  flock(fd, LOCK_EX | LOCK_NB); // in use, for the leftover sweep of other processes
-  auto fail = [&](Result::Stage stage, int code) {
-    if (fd >= 0) close(fd);
-    unlink(temp.c_str());
-    return Result{stage, code};
-  };
+  if (fd_ < 0) {
+    temp_.clear();
+    return {Result::NotStarted, EEXIST};
+  }
+  flock(fd_, LOCK_EX | LOCK_NB); // in use, for the leftover sweep of other processes
 
   if (existed) {
     // The file stays its owner's: one that cannot be given back is refused.
     if ((old.st_uid != geteuid() || old.st_gid != getegid()) &&
-        fchown(fd, old.st_uid, old.st_gid) != 0 && old.st_uid != geteuid())
-      return fail(Result::NotStarted, EPERM);
-    if (fchmod(fd, old.st_mode & 07777) != 0) return fail(Result::NotStarted, errno);
+        fchown(fd_, old.st_uid, old.st_gid) != 0 && old.st_uid != geteuid())
+      return abandon(Result::NotStarted, EPERM);
+    if (fchmod(fd_, old.st_mode & 07777) != 0) return abandon(Result::NotStarted, errno);
   }
-  if (!writeAll(fd, bytes)) return fail(Result::NotWritten, errno);
-  if (fsync(fd) != 0 && errno != EINVAL) return fail(Result::NotWritten, errno);
-  const int closed = close(fd);
-  fd = -1;
-  if (closed != 0) return fail(Result::NotWritten, errno);
+  return {Result::Writing};
+}
+
+// A pipe or a device has no contents to lose: it is written as it is. A pipe
+// nobody reads refuses at once instead of keeping the writer waiting.
+Result Replacement::startInPlace() {
+  fd_ = open(target_.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) return {Result::NotStarted, errno};
+  const int flags = fcntl(fd_, F_GETFL);
+  if (flags != -1) fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+  return {Result::Writing};
+}
+
+Result Replacement::abandon(Result::Stage stage, int error) {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) unlink(temp_.c_str());
+  temp_.clear();
+  result_ = {stage, error};
+  return result_;
+}
+
+bool Replacement::write(std::string_view bytes) {
+  if (result_.stage != Result::Writing) return false;
+  if (writeAll(fd_, bytes)) return true;
+  abandon(Result::NotWritten, errno);
+  return false;
+}
+
+Result Replacement::finish() {
+  if (result_.stage != Result::Writing) return result_;
+  if (temp_.empty()) {
+    // Written in place.
+    const int closed = close(fd_);
+    fd_ = -1;
+    if (closed != 0) return abandon(Result::NotWritten, errno);
+    result_ = {};
+    return result_;
+  }
+  if (fsync(fd_) != 0 && errno != EINVAL) return abandon(Result::NotWritten, errno);
+  const int closed = close(fd_);
+  fd_ = -1;
+  if (closed != 0) return abandon(Result::NotWritten, errno);
   Result done;
   {
     // The last look and the rename, with no other careful writer between them.
     std::optional<FolderLock> lock;
-    if (expected) {
-      lock.emplace(folder);
-      if (stampOfTarget(target) != *expected) return fail(Result::Changed, 0);
+    if (hasExpected_) {
+      lock.emplace(folder_);
+      if (stampOfTarget(target_) != expected_) return abandon(Result::Changed, 0);
     }
-    if (rename(temp.c_str(), target.c_str()) != 0) return fail(Result::NotWritten, errno);
-    done.stamp = stampOfTarget(target);
+    if (rename(temp_.c_str(), target_.c_str()) != 0) return abandon(Result::NotWritten, errno);
+    temp_.clear();
+    done.stamp = stampOfTarget(target_);
   }
   // The rename itself made durable.
-  const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dirFd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     fsync(dirFd);
     close(dirFd);
   }
-  return done;
+  result_ = done;
+  return result_;
+}
+
+Result replace(const std::string& path, std::string_view bytes, const Stamp* expected) {
+  Replacement replacement(path, expected);
+  replacement.write(bytes);
+  return replacement.finish();
 }
 
 std::string keepDamagedCopy(const std::string& path, bool moveAway) {

@@ -50,6 +50,7 @@ struct Result {
     NotStarted, // nothing could be made: the target was refused or no file could be created
     NotWritten, // the bytes could not all be written, flushed or put in place
     Changed,    // the target is not the file the caller knew: it was left as it is
+    Writing,    // a Replacement under way: started, not yet finished
   };
   Stage stage = Written;
   int error = 0; // the system's error number when not written
@@ -65,6 +66,34 @@ struct Result {
 // replace takes, so of two writers that knew the same file one replaces it
 // and the other is told it changed.
 Result replace(const std::string& path, std::string_view bytes, const Stamp* expected = nullptr);
+
+// The same replace with the bytes given in pieces, for a writer that makes them as it goes and
+// keeps none of them. Each write either takes all its bytes or ends the replace, as does
+// finish(); one left unfinished is abandoned when it goes: the target stays as it was and the
+// temporary file goes.
+class Replacement {
+public:
+  explicit Replacement(const std::string& path, const Stamp* expected = nullptr);
+  ~Replacement();
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+
+  // Writing while the pieces may come; otherwise why the replace ended.
+  const Result& result() const { return result_; }
+  bool write(std::string_view bytes);
+  Result finish();
+
+private:
+  Result start(const std::string& path);
+  Result startInPlace();
+  Result abandon(Result::Stage stage, int error);
+
+  std::string target_, folder_, temp_; // temp_ empty: none, or written in place
+  Stamp expected_;
+  bool hasExpected_ = false;
+  int fd_ = -1;
+  Result result_;
+};
 
 // An exclusive lock on a folder while it lives: the one replace takes for its
 // last look at a stamp and its rename. Writers that read a file, merge their

@@ -95,6 +95,45 @@ TEST_F(AtomicFile, ReplacesWholeKeepsTheModeAndLeavesNothingBehind) {
   EXPECT_EQ(readFile(p), "");
 }
 
+// A replace given its bytes in pieces: finished, it holds them all; left unfinished, or
+// finished after a write that failed, the old file stays and no temporary file is left.
+TEST_F(AtomicFile, PiecesAreWrittenWholeOrNotAtAll) {
+  std::string why;
+  ASSERT_TRUE(testing::mountSmallFileSystem(dir.string(), "64k", why)) << why;
+  const std::string tooLarge(128 * 1024, 'n');
+  struct Case {
+    const char* name;
+    std::string second; // more than the file system holds, in one case
+    bool finish;
+    std::string outcome;
+    const char* contents;
+  };
+  const Case cases[] = {
+      {"finished", "two ", true, "", "one two three"},
+      {"left unfinished", "two ", false, "", "old"},
+      {"a write failed", tooLarge, true, std::string("not written: ") + std::strerror(ENOSPC),
+       "old"},
+  };
+  const fs::path p = dir / "pieces.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(p, "old");
+    {
+      Replacement r(p.string());
+      ASSERT_EQ(r.result().stage, Result::Writing);
+      EXPECT_TRUE(r.write("one "));
+      const bool fits = c.second.size() < 1024;
+      EXPECT_EQ(r.write(c.second), fits);
+      EXPECT_EQ(r.write("three"), fits);
+      if (c.finish) {
+        EXPECT_EQ(outcome(r.finish()), c.outcome);
+      }
+    }
+    EXPECT_EQ(readFile(p), c.contents);
+    EXPECT_EQ(namesIn(dir), std::set<std::string>{"pieces.txt"});
+  }
+}
+
 // What a path names decides what is written: the target of a link (made when
 // the link dangles), a device in place, and refusals where nothing fits.
 TEST_F(AtomicFile, EachKindOfTargetIsWrittenOrRefused) {
