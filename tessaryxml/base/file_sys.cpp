@@ -185,38 +185,54 @@ bool FileSys::getTempFilePath(const char* wanted, StringBuffer& out) {
   return makeUniqueFilePath(wanted, tmp && *tmp ? tmp : "/tmp", out);
 }
 
-namespace {
-// The whole file written by the rule every user file is written by.
-atomicfile::Result replaceWhole(const std::string& path, const void* data, size_t count) {
-  return atomicfile::replace(path, data ? std::string_view(static_cast<const char*>(data), count)
-                                        : std::string_view());
+FileReplacement::FileReplacement(const char* fileName) {
+  if (!fileName || !*fileName) return;
+  name_ = fileName;
+  replacement_ = std::make_unique<atomicfile::Replacement>(nativePath(fileName));
 }
-} // namespace
 
-bool FileSys::writeFile(const char* fileName, const void* data, size_t count, LogBase* log) {
-  if (!fileName || !*fileName) return false;
-  const atomicfile::Result written = replaceWhole(nativePath(fileName), data, count);
+FileReplacement::FileReplacement(const char16_t* fileName) : byWideName_(true) {
+  if (!fileName || !*fileName) return;
+  const std::string name = com::toUtf8(fileName);
+  replacement_ = std::make_unique<atomicfile::Replacement>(nativePath(name.c_str()));
+}
+
+FileReplacement::~FileReplacement() = default;
+
+bool FileReplacement::writing() const {
+  return replacement_ && replacement_->result().stage == atomicfile::Result::Writing;
+}
+
+bool FileReplacement::write(const void* data, size_t count) {
+  if (!replacement_) return false;
+  return replacement_->write(data ? std::string_view(static_cast<const char*>(data), count)
+                                  : std::string_view());
+}
+
+bool FileReplacement::finish(LogBase* log) {
+  if (!replacement_) return false;
+  const atomicfile::Result written = replacement_->finish();
   if (written) return true;
-  if (log) log->logData("filename", fileName);
+  if (log && !byWideName_) log->logData("filename", name_.c_str());
   logSystemText(log, written.error);
   if (log)
     log->logError(written.stage == atomicfile::Result::NotStarted
                       ? "Failed to open/create file for writing"
-                      : "Failed to write complete file (1)");
+                  : byWideName_ ? "Failed to write complete file (2)"
+                                : "Failed to write complete file (1)");
   return false;
+}
+
+bool FileSys::writeFile(const char* fileName, const void* data, size_t count, LogBase* log) {
+  FileReplacement file(fileName);
+  file.write(data, count);
+  return file.finish(log);
 }
 
 bool FileSys::writeFile(const char16_t* fileName, const void* data, size_t count, LogBase* log) {
-  if (!fileName || !*fileName) return false;
-  const std::string name = com::toUtf8(fileName);
-  const atomicfile::Result written = replaceWhole(nativePath(name.c_str()), data, count);
-  if (written) return true;
-  logSystemText(log, written.error);
-  if (log)
-    log->logError(written.stage == atomicfile::Result::NotStarted
-                      ? "Failed to open/create file for writing"
-                      : "Failed to write complete file (2)");
-  return false;
+  FileReplacement file(fileName);
+  file.write(data, count);
+  return file.finish(log);
 }
 
 FileStream openFileWithFallback(const char* fileName, const char* mode) {

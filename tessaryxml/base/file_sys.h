@@ -11,9 +11,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "tessaryxml/base/log_base.h"
 #include "tessaryxml/base/string_buffer.h"
+
+namespace atomicfile {
+class Replacement;
+}
 
 namespace tessaryxml {
 
@@ -41,6 +46,28 @@ public:
   // Replaces the file with the bytes; the old file stays as it was when the write fails.
   static bool writeFile(const char* fileName, const void* data, size_t count, LogBase* log);
   static bool writeFile(const char16_t* fileName, const void* data, size_t count, LogBase* log);
+};
+
+// FileSys::writeFile with the bytes given in pieces, for a writer that keeps none of them. A
+// failed write ends it: later writes do nothing, and finish() logs what writeFile would have
+// logged and answers false. Unfinished, the old file stays as it was.
+class FileReplacement {
+public:
+  explicit FileReplacement(const char* fileName);
+  explicit FileReplacement(const char16_t* fileName);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // False once the file could not be made or a write failed.
+  bool writing() const;
+  bool write(const void* data, size_t count);
+  bool finish(LogBase* log);
+
+private:
+  std::unique_ptr<atomicfile::Replacement> replacement_; // null for an empty name
+  bool byWideName_ = false;
+  std::string name_; // logged with a failure by a name that is not wide
 };
 
 // fopen with fall-backs: a file in the way of a write is deleted (or moved to the temporary

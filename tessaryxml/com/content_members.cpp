@@ -11,6 +11,7 @@
 #include "tessaryxml/com/com_strings.h"
 #include "tessaryxml/com/parsed_tree.h"
 #include "tessaryxml/com/tessary_xml.h"
+#include "tessaryxml/com/text_in_pieces.h"
 #include "tessaryxml/com/written_text.h"
 #include "tessaryxml/xml/xml_reader.h"
 
@@ -400,59 +401,67 @@ HRESULT CTessaryXml::SaveXml(BSTR fileName) {
       current_->setEncoding("utf-8");
       encoding.setString("utf-8");
     }
-    WrittenText text;
-    OutBuffer& xml = text.buffer();
-    current_->serialize(xml);
-
-    DataBuffer converted;
-    const char* data = xml.data();
-    size_t size = xml.size();
-    if (!encoding.equalsNoCase("utf-8")) {
-      CharsetConvert target;
+    const bool utf8 = encoding.equalsNoCase("utf-8");
+    CharsetConvert target;
+    const SingleByteEncodeTable* table = nullptr;
+    if (!utf8) {
       target.setFromCharset("utf-8", nullptr);
       // A name the component does not know leaves the converter's first target, iso-8859-1:
       // the text is written in it and the declaration keeps the name, which the reader
       // takes back as iso-8859-1.
       target.setToCharset(encoding.getString(), nullptr);
-      const SingleByteEncodeTable* table = charset::composesOnDecode(target.toCodePage())
-                                               ? nullptr
-                                               : encodeTableFor(target.toCodePage());
-      if (table) {
-        // A page of one byte a character takes no more bytes than UTF-8 did: encoded where
-        // the text lies. (The pages that compose on reading write their accented letters as
-        // base and mark, which the converter below does.)
-        size_t dropped = 0;
-        auto* bytes = reinterpret_cast<uint8_t*>(xml.mutableData());
-        xml.truncate(encodeUtf8ToSingleByte(*table, bytes, size, bytes, &dropped));
-        size = xml.size();
+      // (The pages that compose on reading write their accented letters as base and mark,
+      // which the converter below does.)
+      table = charset::composesOnDecode(target.toCodePage()) ? nullptr
+                                                             : encodeTableFor(target.toCodePage());
+    }
+    if (utf8 || table) {
+      // UTF-8, or a page of one byte a character: written to the file as it is made.
+      size_t dropped = 0;
+      FileReplacement file(fileName);
+      writeTextInPieces(*current_, file, table, &dropped);
+      if (file.finish(&logger_)) {
         if (dropped)
           f.logInfo("Characters the declared encoding cannot hold were dropped",
                     {{"encoding", encoding.getString()}});
-      } else {
-        // The converters take texts below 4 GiB.
-        if (size > UINT32_MAX - 16)
-          return f.fail("The document is too large to write in its declared encoding",
-                        {{"encoding", encoding.getString()}});
-        const auto* bytes = reinterpret_cast<const uint8_t*>(xml.data());
-        const uint32_t count = static_cast<uint32_t>(size);
-        if (!target.convertDirect(bytes, count, converted, nullptr)) {
-          converted.clear();
-          DataBuffer source;
-          source.borrow(bytes, count);
-          Utf8Cache cache;
-          target.convertWithSubstitutes(source, converted, 0, '?', cache);
-          // Not even the markup came out: the converter cannot write this charset at all, and
-          // an empty file in place of the old one would lose the document.
-          if (converted.getSize() == 0)
-            return f.fail("The declared encoding cannot be written, the file was not written",
-                          {{"encoding", encoding.getString()}});
-          f.logInfo("Characters the declared encoding cannot hold were dropped",
-                    {{"encoding", encoding.getString()}});
-        }
-        data = reinterpret_cast<const char*>(converted.data());
-        size = converted.getSize();
+        return f.succeed();
       }
+      // Once more by the ANSI name, with a fresh log.
+      f.restart();
+      const StringBuffer ansiName = argToAnsi(fileName);
+      FileReplacement again(ansiName.getString());
+      writeTextInPieces(*current_, again, table, nullptr);
+      if (again.finish(&logger_)) return f.succeed();
+      return f.failAsLogged();
     }
+
+    WrittenText text;
+    OutBuffer& xml = text.buffer();
+    current_->serialize(xml);
+    DataBuffer converted;
+    // The converters take texts below 4 GiB.
+    size_t size = xml.size();
+    if (size > UINT32_MAX - 16)
+      return f.fail("The document is too large to write in its declared encoding",
+                    {{"encoding", encoding.getString()}});
+    const auto* bytes = reinterpret_cast<const uint8_t*>(xml.data());
+    const uint32_t count = static_cast<uint32_t>(size);
+    if (!target.convertDirect(bytes, count, converted, nullptr)) {
+      converted.clear();
+      DataBuffer source;
+      source.borrow(bytes, count);
+      Utf8Cache cache;
+      target.convertWithSubstitutes(source, converted, 0, '?', cache);
+      // Not even the markup came out: the converter cannot write this charset at all, and
+      // an empty file in place of the old one would lose the document.
+      if (converted.getSize() == 0)
+        return f.fail("The declared encoding cannot be written, the file was not written",
+                      {{"encoding", encoding.getString()}});
+      f.logInfo("Characters the declared encoding cannot hold were dropped",
+                {{"encoding", encoding.getString()}});
+    }
+    const auto* data = reinterpret_cast<const char*>(converted.data());
+    size = converted.getSize();
 
     if (FileSys::writeFile(fileName, data, size, &logger_)) return f.succeed();
     // Once more by the ANSI name, with a fresh log.

@@ -7,27 +7,33 @@ struct ThreadText {
   OutBuffer buffer;
   bool inUse = false;
 };
-thread_local ThreadText tText;
+thread_local ThreadText tText[2];
+
+ThreadText& threadText(WrittenText::Use use) {
+  return tText[use == WrittenText::Use::Whole ? 0 : 1];
+}
 
 } // namespace
 
-WrittenText::WrittenText() {
+WrittenText::WrittenText(Use use) : use_(use) {
+  ThreadText& kept = threadText(use);
   // A member that writes while another write of its thread is open (none does today) gets
   // memory of its own.
-  if (tText.inUse) {
+  if (kept.inUse) {
     buffer_ = &own_;
     return;
   }
-  tText.inUse = true;
-  buffer_ = &tText.buffer;
+  kept.inUse = true;
+  buffer_ = &kept.buffer;
   buffer_->clear();
 }
 
 WrittenText::~WrittenText() {
-  if (buffer_ != &tText.buffer) return;
-  if (buffer_->capacity() > kKeptBytes) buffer_->freeMemory();
+  ThreadText& kept = threadText(use_);
+  if (buffer_ != &kept.buffer) return;
+  if (buffer_->capacity() > (use_ == Use::Whole ? kKeptBytes : kPieceBytes)) buffer_->freeMemory();
   buffer_->clear();
-  tText.inUse = false;
+  kept.inUse = false;
 }
 
 } // namespace tessaryxml

@@ -1,8 +1,9 @@
 #pragma once
 // The memory a member writes a document's text into before handing it on (GetXml, SaveXml):
-// one buffer per thread, kept between calls while it is no larger than kKeptBytes, so that a
-// client that writes documents again and again does not have the system map, clear and take
-// back fresh memory for every one. Larger texts get their memory back when the member ends.
+// one buffer per thread for each use, kept between calls while it is no larger than that
+// use's limit, so that a client that writes documents again and again does not have the
+// system map, clear and take back fresh memory for every one. Larger texts get their memory
+// back when the member ends.
 
 #include <cstddef>
 
@@ -12,9 +13,12 @@ namespace tessaryxml {
 
 class WrittenText {
 public:
+  // A whole text is kept up to kKeptBytes; pieces handed on as they fill are kPieceBytes.
   static constexpr size_t kKeptBytes = size_t{64} << 20;
+  static constexpr size_t kPieceBytes = size_t{1} << 20;
+  enum class Use { Whole, Pieces };
 
-  WrittenText();
+  explicit WrittenText(Use use = Use::Whole);
   ~WrittenText();
   WrittenText(const WrittenText&) = delete;
   WrittenText& operator=(const WrittenText&) = delete;
@@ -25,6 +29,7 @@ public:
 private:
   OutBuffer own_;
   OutBuffer* buffer_;
+  Use use_;
 };
 
 } // namespace tessaryxml

@@ -95,7 +95,7 @@ inline void appendRun(OutBuffer& out, const char* bytes, size_t n) {
 }
 
 void writeText(OutBuffer& out, const char* c, size_t length) {
-  out.reserve(length + 16);
+  out.reserveHint(length + 16);
   size_t s = 0;
   size_t base = 0;
   for (size_t p = nextToWrite(c, 0, length, 81); p < length;
@@ -177,7 +177,7 @@ __attribute__((aligned(64))) void TreeNode::serialize(OutBuffer& out) const {
   if (tree_->root == this) {
     // A parsed document written whole comes out about as long as its text went in: room for
     // that at once spares the buffer the copies of growing through every size below it.
-    if (inRegion()) out.reserve(regionOf()->size());
+    if (inRegion()) out.reserveHint(regionOf()->size());
     if (tree_->declaration) writeDeclaration(out, tree_->declaration);
     if (tree_->prolog && !tree_->prolog->isEmpty()) {
       out.append(tree_->prolog->getString(), static_cast<size_t>(tree_->prolog->getSize()));

@@ -7,15 +7,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/charset/code_pages.h"
 #include "platform/com/safearray.h"
 #include "platform/com/variant.h"
 #include "tessaryxml/charset/charset_names.h"
+#include "tessaryxml/charset/charset_tables.h"
 #include "tessaryxml/com/tests/xml_object_test_support.h"
+#include "tessaryxml/com/text_in_pieces.h"
 #include "tessaryxml/log/tests/log_test_support.h"
 
 namespace tessaryxml {
@@ -243,31 +249,100 @@ TEST(LoadSaveMembers, SaveXmlFailsOnlyWhenNeitherNameCanBeWritten) {
   EXPECT_EQ(takeError().description, "(SaveXml)\nParameter is NULL");
 }
 
+// A save that fails part way, in its first piece or after whole pieces were written, in
+// UTF-8 or a single-byte page: the old file stays, no temporary file is left, and the error
+// says the file was not written whole.
 TEST(LoadSaveMembers, AFailedSaveLeavesTheOldFileWhole) {
-  TempDir dir;
-  const std::string path = dir.file("session.dat");
-  writeFile(path, "<old>kept</old>\n");
-  // In a child whose files may not grow past 100 bytes, the save fails part way.
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{100, 100};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    ComPtr<ITessaryXml> xml = newXml();
-    newChild(xml.get(), "text", std::string(1000, 'x'));
-    const HRESULT hr = xml->SaveXml(bstr(path).get());
-    _exit(hr == E_FAIL ? 0 : 1);
+  struct Case {
+    const char* name;
+    rlim_t limit; // bytes the child's files may hold
+    size_t text;  // bytes of the document's one content
+    const char* encoding;
+  };
+  const Case cases[] = {
+      {"within the first piece", 100, 1000, "utf-8"},
+      {"after a piece, utf-8", kPieceBytes + kPieceBytes / 2, 3 * kPieceBytes, "utf-8"},
+      {"after a piece, windows-1250", kPieceBytes + kPieceBytes / 2, 3 * kPieceBytes,
+       "windows-1250"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("session.dat");
+    writeFile(path, "<old>kept</old>\n");
+    // In a child whose files may not grow past the limit, the save fails part way.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{c.limit, c.limit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      ComPtr<ITessaryXml> xml = newXml();
+      newChild(xml.get(), "text", std::string(c.text, 'x'));
+      xml->put_Encoding(bstr(c.encoding).get());
+      clearError();
+      const HRESULT hr = xml->SaveXml(bstr(path).get());
+      const std::string error = takeError().description;
+      _exit(hr != E_FAIL                                                           ? 1
+            : error.find("Failed to write complete file (1)") == std::string::npos ? 2
+                                                                                   : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not failed, 2: another error";
+    const std::string kept = readFile(path);
+    EXPECT_TRUE(kept == "<old>kept</old>\n") << "the file holds " << kept.size() << " bytes";
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      ++files;
+    EXPECT_EQ(files, 1u); // no temporary file left behind
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(readFile(path), "<old>kept</old>\n");
-  size_t files = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
-    ++files;
-  EXPECT_EQ(files, 1u); // no temporary file left behind
+}
+
+// A document longer than the pieces it is written in comes out as its whole text would, in
+// UTF-8 and in single-byte pages, where a piece ends inside a character of two, three or four
+// bytes: one long content shifted byte by byte across the end of the first piece, and many
+// small elements.
+TEST(LoadSaveMembers, SaveXmlInPiecesWritesTheWholeText) {
+  // One, two, three and four bytes a character; some in no page, some in one page only.
+  const std::string mixed = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xD0\xB6";
+  std::vector<std::pair<std::string, std::string>> documents;
+  for (size_t shift = 0; shift < 4; ++shift) {
+    std::string text = "<d>" + std::string(shift, 'a');
+    while (text.size() < kPieceBytes + 64)
+      text += mixed;
+    documents.emplace_back("long content shifted " + std::to_string(shift), text + "</d>");
+  }
+  std::string many = "<d>";
+  while (many.size() < kPieceBytes + kPieceBytes / 2)
+    many += "<e n=\"\xC4\x8D\">" + mixed + "</e><f/>";
+  documents.emplace_back("many elements", many + "</d>");
+
+  TempDir dir;
+  const std::string out = dir.file("out.xml");
+  for (const auto& [name, text] : documents) {
+    ComPtr<ITessaryXml> xml = newXml();
+    load(xml.get(), text);
+    for (const char* encoding : {"utf-8", "windows-1250", "x-mac-cyrillic"}) {
+      SCOPED_TRACE(name + ", " + encoding);
+      ASSERT_EQ(xml->put_Encoding(bstr(encoding).get()), S_OK);
+      ASSERT_EQ(xml->SaveXml(bstr(out).get()), S_OK);
+      std::string whole = xmlOf(xml.get());
+      ASSERT_GT(whole.size(), kPieceBytes);
+      if (std::strcmp(encoding, "utf-8") != 0) {
+        const SingleByteEncodeTable* table = encodeTableFor(canonicalCodePage(encoding));
+        ASSERT_NE(table, nullptr);
+        auto* bytes = reinterpret_cast<uint8_t*>(whole.data());
+        whole.resize(encodeUtf8ToSingleByte(*table, bytes, whole.size(), bytes));
+      }
+      const std::string saved = readFile(out);
+      ASSERT_EQ(saved.size(), whole.size());
+      EXPECT_TRUE(saved == whole)
+          << "differs from byte "
+          << std::mismatch(saved.begin(), saved.end(), whole.begin()).first - saved.begin();
+    }
+  }
 }
 
 TEST(LoadSaveMembers, SaveXmlLogWritesTheLogWithItsOwnContext) {
