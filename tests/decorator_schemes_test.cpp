@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "huewright/core/settings_model.h"
+#include "huewright/decorator/decorator_page.h"
 #include "huewright/decorator/decorator_schemes.h"
 #include "huewright/shell/sessions.h"
 #include "platform/system/files.h"
@@ -25,7 +26,9 @@ class Schemes : public ComponentTest {
 protected:
   // The load button's handler, as a press on it runs it (the open chooser
   // covers the button itself).
-  static void loadThroughTheButton(Form1& f) { f.Image55_MouseDown(0, vbLeftButton, 0, 5, 5); }
+  static void loadThroughTheButton(Form1& f) {
+    f.decoratorPage.Image55_MouseDown(0, vbLeftButton, 0, 5, 5);
+  }
   static void writeText(const std::string& path, const std::string& text) {
     std::ofstream(path) << text;
   }
@@ -71,9 +74,9 @@ TEST_F(Schemes, SavingWritesTheRoomAndOneColourPerFacet) {
     std::copy(c.colours.begin(), c.colours.end(), decoratorState.facetColors.begin());
     const std::string path = sessionPath(c.room == 5 ? "cottage.dcr" : "hall.dcr");
     files.choose(path);
-    pressAndRelease(f.Image56);
-    EXPECT_TRUE(f.Image56(0).Visible());
-    EXPECT_FALSE(f.Image56(1).Visible());
+    pressAndRelease(f.decoratorPage.Image56);
+    EXPECT_TRUE(f.decoratorPage.Image56(0).Visible());
+    EXPECT_FALSE(f.decoratorPage.Image56(1).Visible());
     const ShownFileDialog& shown = files.shown().back();
     EXPECT_TRUE(shown.save);
     EXPECT_EQ(shown.title, "Save Interior or Exterior");
@@ -101,21 +104,21 @@ TEST_F(Schemes, OverwritingAsksFirstAndCancelKeepsTheFile) {
   FileDialogScript files;
   files.choose(path);
   boxes.answer(vbCancel);
-  pressAndRelease(f.Image56);
+  pressAndRelease(f.decoratorPage.Image56);
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].prompt, "Overwrite Existing file?");
   EXPECT_EQ(boxes.shown()[0].buttons, vbOKCancel);
   EXPECT_EQ(fileText(path), "old");
   files.choose(path);
   boxes.answer(vbOK);
-  pressAndRelease(f.Image56);
+  pressAndRelease(f.decoratorPage.Image56);
   EXPECT_NE(fileText(path).find("<dec_whichroom>2<"), std::string::npos);
   // A new name is written without a question; a cancelled dialog writes nothing.
   files.choose(sessionPath("new.dcr"));
-  pressAndRelease(f.Image56);
+  pressAndRelease(f.decoratorPage.Image56);
   EXPECT_EQ(boxes.shown().size(), 2u);
   files.cancel();
-  pressAndRelease(f.Image56);
+  pressAndRelease(f.decoratorPage.Image56);
   EXPECT_EQ(boxes.shown().size(), 2u);
 }
 
@@ -126,7 +129,7 @@ TEST_F(Schemes, ASchemeGetsDcrAndAChangedOneIsNotOverwrittenUnknowingly) {
   MessageBoxScript boxes;
   FileDialogScript files;
   files.choose(sessionPath("Attic"));
-  pressAndRelease(f.Image56);
+  pressAndRelease(f.decoratorPage.Image56);
   const std::string path = sessionPath("Attic.dcr");
   ASSERT_NE(fileText(path).find("<dec_whichroom>2<"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(sessionPath("Attic")));
@@ -137,7 +140,7 @@ TEST_F(Schemes, ASchemeGetsDcrAndAChangedOneIsNotOverwrittenUnknowingly) {
     files.choose(sessionPath("Attic"));
     boxes.answer(vbOK);
     boxes.answer(replace);
-    pressAndRelease(f.Image56);
+    pressAndRelease(f.decoratorPage.Image56);
     EXPECT_EQ(boxes.shown().back().prompt,
               path + " was changed since Huewright read or saved it here: another copy of "
                      "Huewright, or another program, wrote it.\n\nReplace it?");
@@ -161,7 +164,7 @@ TEST_F(Schemes, AFailedSaveKeepsTheOldFileAndSaysSo) {
   boxes.answer(vbOK);
   boxes.answer(vbRetry); // tried again, failing again, then left
   boxes.answer(vbCancel);
-  pressAndRelease(f.Image56);
+  pressAndRelease(f.decoratorPage.Image56);
   ASSERT_EQ(boxes.shown().size(), 3u);
   for (size_t i : {1u, 2u}) {
     EXPECT_EQ(boxes.shown()[i].prompt.rfind("The scheme could not be saved: ", 0), 0u);
@@ -180,10 +183,10 @@ TEST_F(Schemes, LoadingBuildsTheRoomWithTheColoursItNames) {
                          "<other>1</other><dec_colors5>16777216</dec_colors5>"
                          "<dec_whichroom>4</dec_whichroom><dec_colors0>65280</dec_colors0>"
                          "</Decorate>"));
-  f.Picture3000_DragDrop(0, f.Picture33(0), 0, 0); // something to undo
-  press(f.Image53(0), vbLeftButton, 5, 5);
-  release(f.Image53(1), vbLeftButton, 5, 5);
-  ASSERT_TRUE(f.Picture91.Visible());
+  f.decoratorPage.Picture3000_DragDrop(0, f.Picture33(0), 0, 0); // something to undo
+  press(f.decoratorPage.Image53(0), vbLeftButton, 5, 5);
+  release(f.decoratorPage.Image53(1), vbLeftButton, 5, 5);
+  ASSERT_TRUE(f.decoratorPage.Picture91.Visible());
   MessageBoxScript boxes;
   FileDialogScript files;
   files.choose(path);
@@ -192,18 +195,18 @@ TEST_F(Schemes, LoadingBuildsTheRoomWithTheColoursItNames) {
   EXPECT_FALSE(files.shown().back().save);
   EXPECT_EQ(files.shown().back().title, "Load Interior or Exterior");
   EXPECT_EQ(decoratorState.decoratorRoom, 4);
-  EXPECT_FALSE(f.Picture91.Visible());
-  EXPECT_TRUE(f.Picture3000(11).Visible());
+  EXPECT_FALSE(f.decoratorPage.Picture91.Visible());
+  EXPECT_TRUE(f.decoratorPage.Picture3000(11).Visible());
   EXPECT_EQ(decoratorState.facetColors[0], 255); // the first element of a name counts
-  EXPECT_EQ(f.Picture3000(0).BackColor(), 255);
+  EXPECT_EQ(f.decoratorPage.Picture3000(0).BackColor(), 255);
   EXPECT_EQ(decoratorState.facetColors[3], -1);
-  EXPECT_EQ(f.Picture3000(3).BackColor(), 0xFFFFFF);
+  EXPECT_EQ(f.decoratorPage.Picture3000(3).BackColor(), 0xFFFFFF);
   EXPECT_EQ(decoratorState.facetColors[5], 16777216); // kept as read, the facet left as drawn
-  EXPECT_EQ(f.Picture3000(5).BackColor(), 0xFFFFFF);
+  EXPECT_EQ(f.decoratorPage.Picture3000(5).BackColor(), 0xFFFFFF);
   EXPECT_EQ(decoratorState.facetColors[12], -1);
   for (int16_t i = 0; i <= decoratorState.facetUndo.depth(); ++i)
     EXPECT_EQ(decoratorState.facetUndo[static_cast<size_t>(i)].control, nullptr);
-  EXPECT_TRUE(f.Image55(0).Visible());
+  EXPECT_TRUE(f.decoratorPage.Image55(0).Visible());
 
   std::string error;
   const std::string again = sessionPath("again.dcr");
@@ -224,15 +227,15 @@ TEST_F(Schemes, ASessionFileGivesItsRoomAndNothingElse) {
   f.adoptColor(0x123456);
   ASSERT_TRUE(loadScheme(path, error)) << error;
   EXPECT_EQ(decoratorState.decoratorRoom, 6);
-  EXPECT_EQ(f.Picture3000(7).BackColor(), 0x00FFFF);
+  EXPECT_EQ(f.decoratorPage.Picture3000(7).BackColor(), 0x00FFFF);
   EXPECT_EQ(colourState.currentRGB, 0x123456);
 }
 
 TEST_F(Schemes, AFileThatNamesNoRoomIsReportedAndChangesNothing) {
   Form1& f = startInRoom(2);
-  f.Picture3000_DragDrop(1, f.Picture33(0), 0, 0);
-  press(f.Image53(0), vbLeftButton, 5, 5);
-  release(f.Image53(1), vbLeftButton, 5, 5);
+  f.decoratorPage.Picture3000_DragDrop(1, f.Picture33(0), 0, 0);
+  press(f.decoratorPage.Image53(0), vbLeftButton, 5, 5);
+  release(f.decoratorPage.Image53(1), vbLeftButton, 5, 5);
   struct Case {
     const char* name;
     const char* text; // nullptr: no such file
@@ -255,7 +258,7 @@ TEST_F(Schemes, AFileThatNamesNoRoomIsReportedAndChangesNothing) {
        "it names none of the eight rooms"},
   };
   const std::array<int32_t, 16> colours = decoratorState.facetColors;
-  const int32_t shown = f.Picture3000(1).BackColor();
+  const int32_t shown = f.decoratorPage.Picture3000(1).BackColor();
   MessageBoxScript boxes;
   FileDialogScript files;
   for (const Case& c : cases) {
@@ -270,8 +273,8 @@ TEST_F(Schemes, AFileThatNamesNoRoomIsReportedAndChangesNothing) {
               "The scheme " + path + " could not be read: " + c.reason + ". Nothing was changed.");
     EXPECT_EQ(decoratorState.decoratorRoom, 2);
     EXPECT_EQ(decoratorState.facetColors, colours);
-    EXPECT_EQ(f.Picture3000(1).BackColor(), shown);
-    EXPECT_TRUE(f.Picture91.Visible());
+    EXPECT_EQ(f.decoratorPage.Picture3000(1).BackColor(), shown);
+    EXPECT_TRUE(f.decoratorPage.Picture91.Visible());
     EXPECT_NE(decoratorState.facetUndo[0].control, nullptr);
   }
 }
@@ -284,10 +287,10 @@ TEST_F(Schemes, LoadingASessionShowsItsDecoratorScene) {
   std::string error;
   ASSERT_TRUE(loadSession(path, nullptr, error)) << error;
   EXPECT_EQ(decoratorState.decoratorRoom, 2);
-  EXPECT_TRUE(f.Picture3000(4).Visible());
-  EXPECT_FALSE(f.Picture3000(5).Visible());
-  EXPECT_EQ(f.Picture3000(4).BackColor(), 255);
-  EXPECT_EQ(f.facetNames[4], "Wall");
+  EXPECT_TRUE(f.decoratorPage.Picture3000(4).Visible());
+  EXPECT_FALSE(f.decoratorPage.Picture3000(5).Visible());
+  EXPECT_EQ(f.decoratorPage.Picture3000(4).BackColor(), 255);
+  EXPECT_EQ(f.decoratorPage.facetNames[4], "Wall");
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "huewright/decorator/decorator_page.h"
 #include "huewright/lists/palette_file.h"
 #include "platform/atomic_file/tests/ordinary_user.h"
 #include "platform/system/desktop.h"
@@ -173,13 +174,13 @@ TEST_F(ReadOnlyInstall, SessionsAndSchemesAreSavedAndLoadedInTheUsersFolder) {
   EXPECT_EQ(colourState.currentRGB, 0x0000FF);
 
   f.clickTab(4);
-  f.chooseRoom(5);
+  f.decoratorPage.chooseRoom(5);
   dialogs.choose((userSessions() / "cottage.dcr").string());
-  pressAndRelease(f.Image56);
+  pressAndRelease(f.decoratorPage.Image56);
   EXPECT_NE(fileText(userSessions() / "cottage.dcr").find("<dec_whichroom>5<"), std::string::npos);
-  f.chooseRoom(2);
+  f.decoratorPage.chooseRoom(2);
   dialogs.choose((userSessions() / "cottage.dcr").string());
-  f.Image55_MouseDown(0, vbLeftButton, 0, 5, 5);
+  f.decoratorPage.Image55_MouseDown(0, vbLeftButton, 0, 5, 5);
   EXPECT_EQ(decoratorState.decoratorRoom, 5);
 
   ASSERT_EQ(dialogs.shown().size(), 4u);

@@ -8,6 +8,7 @@
 #include "huewright/core/program_state.h"
 #include "huewright/core/rooms.h"
 #include "huewright/decorator/colour_list_page.h"
+#include "huewright/decorator/decorator_page.h"
 #include "huewright/output/output_choice_window.h"
 #include "huewright/output/output_picture.h"
 #include "huewright/output/picture_capture.h"
@@ -21,8 +22,8 @@ namespace huewright {
 
 using namespace forms;
 
-void Form1::Image57_MouseDown(int16_t, int16_t, int16_t, float, float) {
-  RoomColorListPage& page = roomPage;
+void DecoratorPage::Image57_MouseDown(int16_t, int16_t, int16_t, float, float) {
+  RoomColorListPage& page = form.roomPage;
   page.clear();
   bool oneColumn = false;
   int16_t m = 0;
@@ -31,14 +32,14 @@ void Form1::Image57_MouseDown(int16_t, int16_t, int16_t, float, float) {
   int16_t format = 0;
   const int16_t facets = isRoom(decoratorState.decoratorRoom) ? facetCountOfRoom() : 0;
   outputState.printCancelled = false;
-  showOutputChoice(*this, false, 76, 110); // print or picture, no document
+  showOutputChoice(form, false, 76, 110); // print or picture, no document
   int16_t made = 0;
   try {
     if (outputState.printChosen) {
       outputState.hidePreviewButton = true;
       printSelector->PrinterSelect();
       print::SetPrinter(printSelector->PrinterSelected());
-      if (outputState.printCancelled || !PrinterInstalled()) return;
+      if (outputState.printCancelled || !form.PrinterInstalled()) return;
       print::Printer& printer = print::CurrentPrinter();
       pageHeight = printer.Height() / Screen::TwipsPerPixelY();
       pageWidth = printer.Width() / Screen::TwipsPerPixelX();
@@ -46,7 +47,7 @@ void Form1::Image57_MouseDown(int16_t, int16_t, int16_t, float, float) {
       m = colourListMargin(pageWidth);
     }
     if (outputState.imageChosen) {
-      if (!choosePictureFile(CD1, *this, path, format)) return;
+      if (!choosePictureFile(form.CD1, form, path, format)) return;
     }
     if (!outputState.printChosen && !outputState.imageChosen) return;
     Picture86.Refresh();

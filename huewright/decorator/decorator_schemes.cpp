@@ -8,6 +8,7 @@
 #include "huewright/core/program_state.h"
 #include "huewright/core/rooms.h"
 #include "huewright/core/xml_client.h"
+#include "huewright/decorator/decorator_page.h"
 #include "huewright/decorator/scheme_file.h"
 #include "huewright/lists/dialog_folders.h"
 #include "huewright/lists/file_dialog.h"
@@ -72,14 +73,14 @@ bool loadScheme(const std::string& fileName, std::string& error) {
   Form1& f = mainWindow();
   decoratorState.decoratorRoom = scheme->room;
   decoratorState.facetColors = scheme->colours;
-  f.Picture91.setVisible(false);
-  f.showDecoratorScene();
+  f.decoratorPage.Picture91.setVisible(false);
+  f.decoratorPage.showDecoratorScene();
   return true;
 }
 
-void Form1::Image56_MouseDown(int16_t, int16_t, int16_t, float, float) {
+void DecoratorPage::Image56_MouseDown(int16_t, int16_t, int16_t, float, float) {
   showButton(Image56, 1);
-  const std::string file = chooseSchemeFile(CD1, "Save Interior or Exterior", true);
+  const std::string file = chooseSchemeFile(form.CD1, "Save Interior or Exterior", true);
   if (!file.empty() && (!sys::fileExists(file) ||
                         MsgBox("Overwrite Existing file?", vbOKCancel, AppTitle()) != vbCancel))
     saveChosenFile(file, "The scheme could not be saved: ",
@@ -89,9 +90,9 @@ void Form1::Image56_MouseDown(int16_t, int16_t, int16_t, float, float) {
   showButton(Image56, 0);
 }
 
-void Form1::Image55_MouseDown(int16_t, int16_t, int16_t, float, float) {
+void DecoratorPage::Image55_MouseDown(int16_t, int16_t, int16_t, float, float) {
   showButton(Image55, 1);
-  const std::string file = chooseSchemeFile(CD1, "Load Interior or Exterior", false);
+  const std::string file = chooseSchemeFile(form.CD1, "Load Interior or Exterior", false);
   if (!file.empty()) {
     std::string error;
     if (!loadScheme(file, error))

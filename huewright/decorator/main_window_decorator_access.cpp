@@ -7,6 +7,7 @@
 
 #include "huewright/core/program_state.h"
 #include "huewright/core/rooms.h"
+#include "huewright/decorator/decorator_page.h"
 #include "huewright/window/keyboard_access.h"
 #include "huewright/window/main_window.h"
 
@@ -15,7 +16,11 @@ namespace huewright {
 using namespace forms;
 
 void Form1::describeDecoratorPage() {
-  FormAccess& keys = FormAccess::of(*this);
+  decoratorPage.describeForKeyboard();
+}
+
+void DecoratorPage::describeForKeyboard() {
+  FormAccess& keys = FormAccess::of(form);
   // The small target beside the room: a colour carried onto it opens the facet menu.
   keys.add(AccessRole::Swatch, {&Picture107}).name("Facet menu target");
   keys.addEach(AccessRole::Swatch, Picture3000)

@@ -12,7 +12,7 @@
 #include "huewright/colour/slider_strips.h"
 #include "huewright/core/program_state.h"
 #include "huewright/decorator/colour_list_page.h"
-#include "huewright/decorator/dib_section_256.h"
+#include "huewright/decorator/decorator_page.h"
 #include "huewright/output/export_list_page.h"
 #include "huewright/resources/skin_pictures.h"
 #include "huewright/shell/main_window_layout.h"
@@ -40,7 +40,8 @@ void designStrip(PictureBox& strip, float height) {
 // The page parts are made here, in their places among the members, so that
 // their controls keep their places in the z-order.
 Form1::Form1()
-    : exportPageParts(std::make_unique<ExportListPage>(*this, "Picture81", "Label2", 126, 212)),
+    : decoratorPageParts(std::make_unique<DecoratorPage>(*this)),
+      exportPageParts(std::make_unique<ExportListPage>(*this, "Picture81", "Label2", 126, 212)),
       mainConverterObject(std::make_unique<ColorConverter>()),
       roomPageParts(std::make_unique<RoomColorListPage>(*this)),
       shownStripsObject(std::make_unique<ShownStrips>()),
@@ -240,7 +241,7 @@ Form1::Form1()
   // Web preview page.
   designWebPage(dragCursor);
 
-  designDecoratorPage(); // main_window_decorator.cpp
+  decoratorPage.design();
 
   // Current colour, read-outs and the export list.
   Picture1.Move(248, 390, 96, 35);
@@ -457,7 +458,7 @@ void Form1::wireEvents() {
   wireExportListEvents();
   wireOutputEvents();
   wireWebPageEvents();
-  wireDecoratorEvents();
+  decoratorPage.wireEvents();
 }
 
 // The places of the skin (the load handler's layout steps); none depends on
@@ -492,8 +493,6 @@ void Form1::layOutSkin() {
   }
   Picture37.Move(249, 147);
   Picture37.setVisible(false);
-  Picture86.Move(244, 144);
-  Picture86.setVisible(false);
   const std::pair<ControlArray<ImageControl>*, float> tabs[] = {
       {&Image4, 26}, {&Image5, 47}, {&Image6, 68}, {&Image7, 89}, {&Image8, 110}};
   for (const auto& [b, top] : tabs)
@@ -600,19 +599,7 @@ void Form1::layOutSkin() {
   for (int16_t i : Image29.indexes())
     Image29(i).Move(400, 23);
   layOutWebPage();
-  Picture91.Move(0, 0);
-  for (auto [b, top] : {std::pair{&Image53, 17.0f},
-                        {&Image54, 43.0f},
-                        {&Image55, 142.0f},
-                        {&Image56, 167.0f},
-                        {&Image57, 192.0f}})
-    for (int16_t i : b->indexes())
-      (*b)(i).Move(328, top);
-  for (int16_t i : Image44.indexes())
-    Image44(i).Move(55, 44);
-  for (int16_t i : Image43.indexes())
-    Image43(i).Move(229, 44);
-  layOutDecoratorPage();
+  decoratorPage.layOut();
 }
 
 PictureBox& Form1::strip(int index) {

@@ -12,6 +12,7 @@
 #include "huewright/core/program_state.h"
 #include "huewright/core/rooms.h"
 #include "huewright/core/settings_model.h"
+#include "huewright/decorator/decorator_page.h"
 #include "huewright/lists/palette_file.h"
 #include "huewright/output/printer_select_window.h"
 #include "huewright/shell/options_window.h"
@@ -128,7 +129,7 @@ void Form1::restoreSettings() {
   // A stored number that is none of the eight rooms stands for no room, as in session
   // files: the page shows no scene and the number is never used as an index.
   decoratorState.decoratorRoom = readSettingInt16(kSettings, "dec_whichroom", 3);
-  Picture91.setVisible(false);
+  decoratorPage.Picture91.setVisible(false);
   decoratorState.facetCounts = facetCountsByRoom();
   decoratorState.facetColors.fill(-1);
   for (int16_t i = 0; i < facetCountOfRoom(); ++i)
@@ -136,7 +137,7 @@ void Form1::restoreSettings() {
         readSettingInt32(kColors, indexedKey("dec_colors(", i), -1);
   decoratorState.colorizeBrightnessOffset = 75;
   decoratorState.colorizeBrightnessFactor = 1.35;
-  showDecoratorScene();
+  decoratorPage.showDecoratorScene();
 
   for (int16_t k = 0; k <= 2; ++k)
     Picture47(k).setBackColor(
@@ -246,7 +247,7 @@ void Form1::Form_Unload(int16_t& Cancel) {
     Cancel = 1;
     return;
   }
-  clearUpFacetImages();
+  decoratorPage.clearUpFacetImages();
   unloadExportRows();
   Picture7.setVisible(false);
   Picture8.setVisible(false);
@@ -373,7 +374,7 @@ void Form1::Image4_MouseDown(int16_t, int16_t, int16_t, float, float) {
 void Form1::Image4_MouseUp(int16_t, int16_t, int16_t, float, float) {
   for (auto* other : {&Image8, &Image7, &Image6, &Image5})
     (*other)(0).setVisible(true);
-  tabReleased(Image4, 15001, {&Picture7, &Picture16, &Picture8, &Picture37}, Picture86);
+  tabReleased(Image4, 15001, {&Picture7, &Picture16, &Picture8, &Picture37}, decoratorFrame());
 }
 
 void Form1::image6_MouseDown(int16_t, int16_t, int16_t, float, float) {
@@ -383,7 +384,7 @@ void Form1::image6_MouseDown(int16_t, int16_t, int16_t, float, float) {
 void Form1::image6_MouseUp(int16_t, int16_t, int16_t, float, float) {
   for (auto* other : {&Image8, &Image7, &Image4, &Image10, &Image5})
     (*other)(0).setVisible(true);
-  tabReleased(Image6, 12001, {&Picture7, &Picture8, &Picture37, &Picture86}, Picture16);
+  tabReleased(Image6, 12001, {&Picture7, &Picture8, &Picture37, &decoratorFrame()}, Picture16);
   Picture16.Move(229, 147);
   Picture16.setVisible(true);
 }
@@ -396,7 +397,7 @@ void Form1::image5_MouseDown(int16_t, int16_t, int16_t, float, float) {
 }
 
 void Form1::image5_MouseUp(int16_t, int16_t, int16_t, float, float) {
-  tabReleased(Image5, 13001, {&Picture7, &Picture16, &Picture8, &Picture86}, Picture37);
+  tabReleased(Image5, 13001, {&Picture7, &Picture16, &Picture8, &decoratorFrame()}, Picture37);
 }
 
 // --- Round buttons: options, help, exit --------------------------------------------
@@ -435,7 +436,7 @@ void Form1::Picture53_MouseUp(int16_t, int16_t, int16_t, float, float) {
 void Form1::scrolled(ScrollBar& bar, PictureBox& content, bool done) {
   content.setTop(static_cast<float>(-vbrt::CLng(bar.Value())));
   if (!done || &bar != &gl2) return;
-  PictureBox* pages[5] = {&Picture8, &Picture7, &Picture16, &Picture37, &Picture86};
+  PictureBox* pages[5] = {&Picture8, &Picture7, &Picture16, &Picture37, &decoratorFrame()};
   if (mixerState.activeMixMode >= 0 && mixerState.activeMixMode <= 4)
     pages[mixerState.activeMixMode]->SetFocus();
 }
@@ -471,7 +472,7 @@ void Form1::Form_KeyDown(int16_t& KeyCode, int16_t Shift) {
   case vbKeyZ:
     if (Shift != vbCtrlMask) break;
     if (decoratorState.decoratorUndoActive)
-      popFacetUndo();
+      decoratorPage.popFacetUndo();
     else
       popUndo();
     break;

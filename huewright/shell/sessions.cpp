@@ -15,6 +15,7 @@
 #include "huewright/core/program_state.h"
 #include "huewright/core/settings_model.h"
 #include "huewright/core/xml_client.h"
+#include "huewright/decorator/decorator_page.h"
 #include "huewright/decorator/scheme_file.h"
 #include "huewright/lists/dialog_folders.h"
 #include "huewright/lists/file_dialog.h"
@@ -203,9 +204,9 @@ bool loadSession(const std::string& fileName, Form3* dialog, std::string& error)
   decoratorState.decoratorRoom = decorate ? decorate->room : -1;
   if (decoratorState.decoratorRoom != -1) {
     decoratorState.facetColors = decorate->colours;
-    f.Picture91.setVisible(false);
+    f.decoratorPage.Picture91.setVisible(false);
   }
-  f.showDecoratorScene();
+  f.decoratorPage.showDecoratorScene();
 
   // The export list (a session without an Exportlist element keeps it).
   exportListState.exportFormat = 0;

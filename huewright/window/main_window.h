@@ -14,9 +14,7 @@
 //   lists/main_window_palette.cpp        the palette: files, chooser, commands, grid, transfers
 //   output/output_command.cpp            the export list's output button
 //   web/main_window_web.cpp              the web page designer: preview colours, layouts, pages
-//   decorator/main_window_decorator.cpp  the decorator page: scenes, facets, menu, undo, rooms
-//   decorator/decorator_schemes.cpp      the decorator's scheme files
-//   decorator/decorator_colour_list.cpp  the decorator's colour list, saved and printed
+//   decorator/decorator_page.h           the decorator page: its own object, controls and state
 //
 // This declaration sits in huewright/window/, below the page folders that
 // define its handlers, so it names the pages' types only by declaration: the
@@ -53,7 +51,7 @@ class ShownStrips;
 class PixelBlock;
 class ExportListPage;
 class RoomColorListPage;
-class cDIBSection256;
+class DecoratorPage;
 class WebPageWriter;
 struct FrameColors;
 enum PageFrame : int16_t;
@@ -277,36 +275,10 @@ public:
   ControlArray<ImageControl> Image37{Picture39, "Image37", {0, 1}};
   ControlArray<ImageControl> Image38{Picture39, "Image38", {0, 1}};
   ControlArray<ImageControl> Image39{Picture39, "Image39", {0, 1}};
-  // Decorator page: the room picture with the facet boxes over it, the
-  // buttons, the facet menu and the room chooser.
-  PictureBox Picture86{*this, "Picture86"};
-  PictureBox Picture10000{Picture86, "Picture10000"};
-  ControlArray<PictureBox> Picture3000{
-      Picture10000, "Picture3000", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
-  ControlArray<ImageControl> Image53{Picture86, "Image53", {0, 1}};
-  ControlArray<ImageControl> Image54{Picture86, "Image54", {0, 1}};
-  ControlArray<ImageControl> Image55{Picture86, "Image55", {0, 1}};
-  ControlArray<ImageControl> Image56{Picture86, "Image56", {0, 1}};
-  ControlArray<ImageControl> Image57{Picture86, "Image57", {0, 1}};
-  PictureBox Picture107{Picture86, "Picture107"};
-  PictureBox Picture105{Picture86, "Picture105"};
-  PictureBox Picture106{Picture86, "Picture106"};
-  PictureBox Picture103{Picture86, "Picture103"};
-  ControlArray<PictureBox> Picture104{
-      Picture103, "Picture104", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
-  ControlArray<Label> Label19{Picture104(0), "Label19", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
-  PictureBox Picture91{Picture86, "Picture91"};
-  ControlArray<ImageControl> Image43{Picture91, "Image43", {0, 1}};
-  ControlArray<ImageControl> Image44{Picture91, "Image44", {0, 1}};
-  ControlArray<ImageControl> Image45{Picture91, "Image45", {0, 1}};
-  ControlArray<ImageControl> Image46{Picture91, "Image46", {0, 1}};
-  ControlArray<ImageControl> Image47{Picture91, "Image47", {0, 1}};
-  ControlArray<ImageControl> Image48{Picture91, "Image48", {0, 1}};
-  ControlArray<ImageControl> Image49{Picture91, "Image49", {0, 1}};
-  ControlArray<ImageControl> Image50{Picture91, "Image50", {0, 1}};
-  ControlArray<ImageControl> Image51{Picture91, "Image51", {0, 1}};
-  ControlArray<ImageControl> Image52{Picture91, "Image52", {0, 1}};
-  ControlArray<PictureBox> Picture96{Picture91, "Picture96", {0, 1}};
+  // Decorator page (huewright/decorator/decorator_page.h): made here, among
+  // the members, so that its controls keep their place in the z-order.
+  std::unique_ptr<DecoratorPage> decoratorPageParts;
+  DecoratorPage& decoratorPage = *decoratorPageParts;
   // Current colour, read-outs and export list.
   PictureBox Picture1{*this, "Picture1"};
   ControlArray<Label> Label3{*this, "Label3", {0, 1, 2, 3, 4}};
@@ -374,36 +346,8 @@ public:
   cDIBSectionRegion swatchRegions[17];
   cDIBSectionRegion roundRegions[7][2];
 
-  // ---- The decorator (main_window_decorator.cpp, decorator_schemes.cpp).
-  // Builds the page for decoratorRoom; a room outside 1..8 shows no room.
-  void decorateRoom();
-  // Recolours facet i from its box's background colour.
-  void recolorFacet(int16_t i);
-  void popFacetUndo();
-  // decorateRoom, then every facet with a colour in 0..&HFFFFFF recoloured:
-  // start-up, session and scheme loads.
-  void showDecoratorScene();
-  // Exit: the images of the room's facets released.
-  void clearUpFacetImages();
-  void Picture3000_DragDrop(int16_t Index, Control& Source, float X, float Y);
-  void Picture107_DragOver(Control& Source, float X, float Y, int16_t State);
-  void Image53_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void Image54_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void Image55_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void Image56_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void Image57_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  ControlArray<ImageControl>& roomThumbnail(int16_t room); // Image45..Image52
-  void chooseRoom(int16_t room); // a thumbnail pressed: the room, uncoloured
-
-  std::array<std::unique_ptr<cDIBSection256>, 16> facetOriginalImages, facetRecoloredImages;
-  std::array<std::unique_ptr<cDIBSectionRegion>, 16> facetRegions;
-  std::unique_ptr<ColorConverter> facetConverter;
-  int32_t facetHSB = 0, facetHue = 0, facetSaturation = 0, facetBrightness = 0;
-  std::array<std::string, 16> facetNames; // the current room's, in facet order
-  int32_t pendingFacetColor = 0;          // the colour a facet-menu choice applies
-  int16_t hoveredFacetItem = 0;
-  bool chooserShowsKinds = false;
-  std::string chooserKind; // "interior" or "exterior", empty until chosen
+  // The decorator page's frame, which the tabs show and hide.
+  PictureBox& decoratorFrame();
   // The decorator's colour-list page (decorator_colour_list.cpp).
   std::unique_ptr<RoomColorListPage> roomPageParts;
   RoomColorListPage& roomPage = *roomPageParts;
@@ -575,18 +519,6 @@ private:
   void Picture79_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void roundPressed(ControlArray<PictureBox>& button);
 
-  // Decorator page (main_window_decorator.cpp).
-  void designDecoratorPage();
-  void wireDecoratorEvents();
-  void layOutDecoratorPage();
-  void pushFacetUndo(Control& box, int16_t facet);
-  void paintFacet(int16_t facet, int32_t colour, gdi::HDC target);
-  void facetItemMove(int16_t Index);
-  void facetItemUp(int16_t Index);
-  void closeFacetMenu();
-  void chooseKind(const std::string& kind);
-  void lightKind(bool interior);
-  void showThumbnails(const std::string& kind, int16_t lit);
   void scrolled(forms::ScrollBar& bar, PictureBox& content, bool done);
 };
 

@@ -41,7 +41,7 @@ protected:
     for (int16_t i = 0; i < facetCountOfRoom(); ++i) {
       if (!coloured(i)) continue;
       f.Picture33(0).setBackColor(facetColourOf(i));
-      f.Picture3000_DragDrop(i, f.Picture33(0), 0, 0);
+      f.decoratorPage.Picture3000_DragDrop(i, f.Picture33(0), 0, 0);
     }
     return f;
   }
@@ -50,8 +50,8 @@ protected:
   // Presses the colour-list button; choose is done in Form4.
   static void output(Form1& f, const std::function<void(Form4&)>& choose) {
     onNextModal([choose](Form& d) { choose(static_cast<Form4&>(d)); });
-    press(f.Image57(0), vbRightButton, 5, 5);
-    release(f.Image57(1), vbRightButton, 5, 5);
+    press(f.decoratorPage.Image57(0), vbRightButton, 5, 5);
+    release(f.decoratorPage.Image57(1), vbRightButton, 5, 5);
     processEvents();
   }
   static void saveAsPicture(Form1& f) {
@@ -90,8 +90,8 @@ TEST_F(ColourListPage, PictureOfRoomFourHoldsEveryFacetInItsSlot) {
   const QColor ceiling = QColor::fromRgb(page.pixel(5 + 118, 47 + 8));
   const QColor applied = QColor::fromRgb(rgbPixel(facetColourOf(0)));
   EXPECT_NEAR(ceiling.hsvHue(), applied.hsvHue(), 6);
-  EXPECT_TRUE(f.Image57(0).Visible());
-  EXPECT_FALSE(f.Image57(1).Visible());
+  EXPECT_TRUE(f.decoratorPage.Image57(0).Visible());
+  EXPECT_FALSE(f.decoratorPage.Image57(1).Visible());
   EXPECT_FALSE(f.roomPage.Shape6.exists(1)) << "blocks 1 and up are removed again";
   EXPECT_EQ(f.roomPage.label(41)(0).Caption(), "Ceiling");
   const fs::path shots = DECORATOR_SHOTS;
@@ -102,10 +102,10 @@ TEST_F(ColourListPage, PictureOfRoomFourHoldsEveryFacetInItsSlot) {
 TEST_F(ColourListPage, BlocksShowTheBoxesColoursUndoneOrNone) {
   Form1& f = decorated(5, [](int16_t i) { return i == 1; });
   f.Picture33(0).setBackColor(0x0000FF);
-  f.Picture3000_DragDrop(0, f.Picture33(0), 0, 0);
+  f.decoratorPage.Picture3000_DragDrop(0, f.Picture33(0), 0, 0);
   f.Picture33(0).setBackColor(0x00FF00);
-  f.Picture3000_DragDrop(0, f.Picture33(0), 0, 0);
-  f.popFacetUndo(); // the box shows red again, and red is stored again
+  f.decoratorPage.Picture3000_DragDrop(0, f.Picture33(0), 0, 0);
+  f.decoratorPage.popFacetUndo(); // the box shows red again, and red is stored again
   FileDialogScript files;
   const fs::path file = root / "cottage.png";
   files.choose(file.string(), 2);
@@ -174,7 +174,7 @@ TEST_F(ColourListPage, NameTakesTheChosenFormatsExtensionAndAsksBeforeReplacing)
   saveAsPicture(f);
   output(f, [](Form4& d) { d.Unload(); });
   EXPECT_EQ(boxes.shown().size(), 2u);
-  EXPECT_TRUE(f.Image57(0).Visible());
+  EXPECT_TRUE(f.decoratorPage.Image57(0).Visible());
 }
 
 class ColourListPrintout : public ColourListPage {
@@ -220,7 +220,7 @@ TEST_F(ColourListPrintout, CancelPrintsNothing) {
   print(f, false);
   EXPECT_TRUE(outputState.printCancelled);
   EXPECT_TRUE(PrivateScheduler::shared().waitForJobDocuments(0).empty());
-  EXPECT_TRUE(f.Image57(0).Visible());
+  EXPECT_TRUE(f.decoratorPage.Image57(0).Visible());
 }
 
 } // namespace

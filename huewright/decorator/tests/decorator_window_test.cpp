@@ -28,7 +28,7 @@ protected:
   // A point of facet k's outline well inside it, in the room picture's scale.
   // Thin facets (frames, trim) have no point three pixels from their edges.
   static QPoint insideFacet(Form1& f, int16_t k) {
-    gdi::HRGN region = f.facetRegions[k]->regionHandle();
+    gdi::HRGN region = f.decoratorPage.facetRegions[k]->regionHandle();
     for (int margin : {3, 1, 0})
       for (int y = 6; y < 216; ++y)
         for (int x = 6; x < 290; ++x) {
@@ -50,7 +50,7 @@ protected:
 
   // The hue and saturation shown at a point of the room picture.
   static std::pair<int32_t, int32_t> shownHueSaturation(Form1& f, QPoint at) {
-    const Snapshot shot = grab(f.Picture10000);
+    const Snapshot shot = grab(f.decoratorPage.Picture10000);
     const uint32_t p = shot.pixel(at.x(), at.y());
     const ColorConverter cc;
     const HSBLong hsb = cc.RGBToHSB(cc.RGBToLong((p >> 16) & 255, (p >> 8) & 255, p & 255));
@@ -63,7 +63,7 @@ protected:
   static std::array<int32_t, 16> boxColours(Form1& f) {
     std::array<int32_t, 16> c{};
     for (int16_t i = 0; i <= 15; ++i)
-      c[static_cast<size_t>(i)] = f.Picture3000(i).BackColor();
+      c[static_cast<size_t>(i)] = f.decoratorPage.Picture3000(i).BackColor();
     return c;
   }
 };
@@ -76,15 +76,15 @@ TEST_F(Decorator, StartUpBuildsTheStoredRoomWithItsColours) {
   EXPECT_EQ(decoratorState.decoratorRoom, 5);
   for (int16_t i = 0; i <= 15; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(f.Picture3000(i).Visible(), i < 3);
-    EXPECT_EQ(f.Picture3000(i).Width(), 298);
+    EXPECT_EQ(f.decoratorPage.Picture3000(i).Visible(), i < 3);
+    EXPECT_EQ(f.decoratorPage.Picture3000(i).Width(), 298);
   }
-  EXPECT_EQ(f.Picture3000(0).BackColor(), 0x0000FF);
-  EXPECT_EQ(f.Picture3000(1).BackColor(), 0xFFFFFF); // out of range: left uncoloured
+  EXPECT_EQ(f.decoratorPage.Picture3000(0).BackColor(), 0x0000FF);
+  EXPECT_EQ(f.decoratorPage.Picture3000(1).BackColor(), 0xFFFFFF); // out of range: left uncoloured
   EXPECT_EQ(decoratorState.facetColors[1], 16777216);
-  EXPECT_EQ(f.Picture3000(2).BackColor(), 0x00FF00);
-  EXPECT_EQ(f.facetNames[0], "Shingles");
-  EXPECT_EQ(f.facetNames[2], "Frame");
+  EXPECT_EQ(f.decoratorPage.Picture3000(2).BackColor(), 0x00FF00);
+  EXPECT_EQ(f.decoratorPage.facetNames[0], "Shingles");
+  EXPECT_EQ(f.decoratorPage.facetNames[2], "Frame");
   // What shows is the facets' own shading in the stored hues.
   const auto [hue0, sat0] = shownHueSaturation(f, insideFacet(f, 0));
   EXPECT_TRUE(hue0 <= 3 || hue0 >= 357) << hue0;
@@ -115,7 +115,7 @@ TEST_F(Decorator, AStoredRoomThatIsNoneOfTheEightShowsNoScene) {
     EXPECT_EQ(decoratorState.decoratorRoom, c.room);
     int visible = 0;
     for (int16_t i = 0; i <= 15; ++i)
-      visible += f.Picture3000(i).Visible() ? 1 : 0;
+      visible += f.decoratorPage.Picture3000(i).Visible() ? 1 : 0;
     EXPECT_EQ(visible, c.visibleFacets);
     unloadMainWindow();
     processEvents();
@@ -129,19 +129,21 @@ TEST_F(Decorator, ADropRecoloursExactlyTheFacetUnderThePointer) {
     const std::array<int32_t, 16> before = boxColours(f);
     const int32_t colour = 0x102030 * (k + 1) & 0xFFFFFF;
     const QPoint at = insideFacet(f, k);
-    dragAndDrop(well(f, colour), f.Picture10000, static_cast<float>(at.x()),
+    dragAndDrop(well(f, colour), f.decoratorPage.Picture10000, static_cast<float>(at.x()),
                 static_cast<float>(at.y()));
     for (int16_t i = 0; i <= 15; ++i)
-      EXPECT_EQ(f.Picture3000(i).BackColor(), i == k ? colour : before[static_cast<size_t>(i)])
+      EXPECT_EQ(f.decoratorPage.Picture3000(i).BackColor(),
+                i == k ? colour : before[static_cast<size_t>(i)])
           << i;
     EXPECT_EQ(decoratorState.facetColors[static_cast<size_t>(k)], colour);
-    EXPECT_EQ(decoratorState.facetUndo[0].control, static_cast<void*>(&f.Picture3000(k)));
+    EXPECT_EQ(decoratorState.facetUndo[0].control,
+              static_cast<void*>(&f.decoratorPage.Picture3000(k)));
     EXPECT_EQ(decoratorState.facetUndo[0].colour, 0xFFFFFF);
     EXPECT_EQ(decoratorState.facetUndo[0].index, k);
   }
   // Outside every outline (the window's view of the garden) nothing changes.
   const std::array<int32_t, 16> before = boxColours(f);
-  dragAndDrop(well(f, 0x00FFFF), f.Picture10000, 148, 88);
+  dragAndDrop(well(f, 0x00FFFF), f.decoratorPage.Picture10000, 148, 88);
   EXPECT_EQ(boxColours(f), before);
   EXPECT_EQ(decoratorState.facetUndo[0].index, 7);
 }
@@ -168,15 +170,15 @@ TEST_F(Decorator, DropsTakeALabelsTextColourAndRefuseNonColours) {
     } else {
       static_cast<PictureBox*>(c.source)->setBackColor(c.back);
     }
-    const int32_t previous = f.Picture3000(3).BackColor();
+    const int32_t previous = f.decoratorPage.Picture3000(3).BackColor();
     const auto top = decoratorState.facetUndo[0];
-    f.Picture3000_DragDrop(3, *c.source, 0, 0);
+    f.decoratorPage.Picture3000_DragDrop(3, *c.source, 0, 0);
     if (c.applied < 0) {
-      EXPECT_EQ(f.Picture3000(3).BackColor(), previous);
+      EXPECT_EQ(f.decoratorPage.Picture3000(3).BackColor(), previous);
       EXPECT_EQ(decoratorState.facetUndo[0].control, top.control);
       EXPECT_EQ(decoratorState.facetUndo[0].colour, top.colour);
     } else {
-      EXPECT_EQ(f.Picture3000(3).BackColor(), c.applied);
+      EXPECT_EQ(f.decoratorPage.Picture3000(3).BackColor(), c.applied);
       EXPECT_EQ(decoratorState.facetColors[3], c.applied);
       EXPECT_EQ(decoratorState.facetUndo[0].colour, previous);
     }
@@ -185,12 +187,12 @@ TEST_F(Decorator, DropsTakeALabelsTextColourAndRefuseNonColours) {
 
 TEST_F(Decorator, RecolouringTwiceEqualsRecolouringOnceWithTheSecond) {
   Form1& f = startOnDecorator(3);
-  f.Picture3000_DragDrop(5, well(f, 0x2080C0), 0, 0);
-  f.Picture3000_DragDrop(5, well(f, 0x40C060), 0, 0);
-  const Snapshot twice = grab(f.Picture10000);
-  f.chooseRoom(3);
-  f.Picture3000_DragDrop(5, well(f, 0x40C060), 0, 0);
-  EXPECT_EQ(grab(f.Picture10000), twice);
+  f.decoratorPage.Picture3000_DragDrop(5, well(f, 0x2080C0), 0, 0);
+  f.decoratorPage.Picture3000_DragDrop(5, well(f, 0x40C060), 0, 0);
+  const Snapshot twice = grab(f.decoratorPage.Picture10000);
+  f.decoratorPage.chooseRoom(3);
+  f.decoratorPage.Picture3000_DragDrop(5, well(f, 0x40C060), 0, 0);
+  EXPECT_EQ(grab(f.decoratorPage.Picture10000), twice);
 }
 
 // An undo gives the facet its earlier colour on the screen and in the stored
@@ -198,23 +200,23 @@ TEST_F(Decorator, RecolouringTwiceEqualsRecolouringOnceWithTheSecond) {
 // the user sees.
 TEST_F(Decorator, UndoRestoresTheBoxAndTheStoredColour) {
   Form1& f = startOnDecorator(4);
-  f.Picture3000_DragDrop(2, well(f, 0x0000FF), 0, 0);
-  f.Picture3000_DragDrop(2, well(f, 0xFF0000), 0, 0);
+  f.decoratorPage.Picture3000_DragDrop(2, well(f, 0x0000FF), 0, 0);
+  f.decoratorPage.Picture3000_DragDrop(2, well(f, 0xFF0000), 0, 0);
   const QPoint at = insideFacet(f, 2);
-  press(f.Image54(0), vbLeftButton, 5, 5);
-  EXPECT_TRUE(f.Image54(1).Visible());
-  release(f.Image54(1), vbLeftButton, 5, 5);
-  EXPECT_TRUE(f.Image54(0).Visible());
-  EXPECT_EQ(f.Picture3000(2).BackColor(), 0x0000FF);
+  press(f.decoratorPage.Image54(0), vbLeftButton, 5, 5);
+  EXPECT_TRUE(f.decoratorPage.Image54(1).Visible());
+  release(f.decoratorPage.Image54(1), vbLeftButton, 5, 5);
+  EXPECT_TRUE(f.decoratorPage.Image54(0).Visible());
+  EXPECT_EQ(f.decoratorPage.Picture3000(2).BackColor(), 0x0000FF);
   EXPECT_EQ(decoratorState.facetColors[2], 0x0000FF);
   EXPECT_LT(shownHueSaturation(f, at).first % 357, 4);
-  f.popFacetUndo();
-  EXPECT_EQ(f.Picture3000(2).BackColor(), 0xFFFFFF);
+  f.decoratorPage.popFacetUndo();
+  EXPECT_EQ(f.decoratorPage.Picture3000(2).BackColor(), 0xFFFFFF);
   EXPECT_EQ(decoratorState.facetColors[2], 0xFFFFFF);
   EXPECT_LT(shownHueSaturation(f, at).second, 8); // white: the facet's shades in grey
-  const Snapshot after = grab(f.Picture10000);
-  f.popFacetUndo();
-  EXPECT_EQ(grab(f.Picture10000), after);
+  const Snapshot after = grab(f.decoratorPage.Picture10000);
+  f.decoratorPage.popFacetUndo();
+  EXPECT_EQ(grab(f.decoratorPage.Picture10000), after);
   EXPECT_EQ(decoratorState.facetColors[2], 0xFFFFFF);
 }
 
@@ -223,48 +225,48 @@ TEST_F(Decorator, EveryChangeUpToTheDepthIsUndoneOnce) {
   Form1& f = startOnDecorator(4);
   ASSERT_EQ(decoratorState.facetUndo.depth(), 10);
   for (int16_t k = 0; k <= 10; ++k)
-    f.Picture3000_DragDrop(k, well(f, 0x000011 * (k + 1)), 0, 0);
+    f.decoratorPage.Picture3000_DragDrop(k, well(f, 0x000011 * (k + 1)), 0, 0);
   for (int16_t k = 10; k >= 0; --k) {
-    f.popFacetUndo();
-    EXPECT_EQ(f.Picture3000(k).BackColor(), 0xFFFFFF) << k;
+    f.decoratorPage.popFacetUndo();
+    EXPECT_EQ(f.decoratorPage.Picture3000(k).BackColor(), 0xFFFFFF) << k;
     if (k > 0) {
-      EXPECT_EQ(f.Picture3000(k - 1).BackColor(), 0x000011 * k);
+      EXPECT_EQ(f.decoratorPage.Picture3000(k - 1).BackColor(), 0x000011 * k);
     }
   }
   const std::array<int32_t, 16> emptied = boxColours(f);
-  f.popFacetUndo();
+  f.decoratorPage.popFacetUndo();
   EXPECT_EQ(boxColours(f), emptied);
 }
 
 TEST_F(Decorator, CtrlZServesTheDecoratorFromItsTabUntilTheWebPreviewTab) {
   Form1& f = startOnDecorator(5);
-  f.Picture3000_DragDrop(0, well(f, 0x0000FF), 0, 0);
-  f.Picture3000_DragDrop(0, well(f, 0x00FF00), 0, 0);
+  f.decoratorPage.Picture3000_DragDrop(0, well(f, 0x0000FF), 0, 0);
+  f.decoratorPage.Picture3000_DragDrop(0, well(f, 0x00FF00), 0, 0);
   keyDown(f, vbKeyZ, vbCtrlMask | vbShiftMask);
-  EXPECT_EQ(f.Picture3000(0).BackColor(), 0x00FF00);
+  EXPECT_EQ(f.decoratorPage.Picture3000(0).BackColor(), 0x00FF00);
   f.clickTab(1); // the mixer: Ctrl+Z still undoes the decorator
   keyDown(f, vbKeyZ, vbCtrlMask);
-  EXPECT_EQ(f.Picture3000(0).BackColor(), 0x0000FF);
+  EXPECT_EQ(f.decoratorPage.Picture3000(0).BackColor(), 0x0000FF);
   f.clickTab(3);
   EXPECT_FALSE(decoratorState.decoratorUndoActive);
   keyDown(f, vbKeyZ, vbCtrlMask);
-  EXPECT_EQ(f.Picture3000(0).BackColor(), 0x0000FF);
+  EXPECT_EQ(f.decoratorPage.Picture3000(0).BackColor(), 0x0000FF);
   EXPECT_NE(decoratorState.facetUndo[0].control, nullptr);
 }
 
 TEST_F(Decorator, BuildingARoomEmptiesTheUndoAndHidesTheOtherBoxes) {
   Form1& f = startOnDecorator(4);
-  f.Picture3000_DragDrop(9, well(f, 0x0000FF), 0, 0);
-  f.chooseRoom(5);
+  f.decoratorPage.Picture3000_DragDrop(9, well(f, 0x0000FF), 0, 0);
+  f.decoratorPage.chooseRoom(5);
   for (int16_t i = 3; i <= 15; ++i) {
-    EXPECT_FALSE(f.Picture3000(i).Visible()) << i;
-    EXPECT_EQ(f.Picture3000(i).BackColor(), 0xFFFFFF) << i;
+    EXPECT_FALSE(f.decoratorPage.Picture3000(i).Visible()) << i;
+    EXPECT_EQ(f.decoratorPage.Picture3000(i).BackColor(), 0xFFFFFF) << i;
   }
-  EXPECT_EQ(f.facetNames[3], "Far Wall"); // room 4's names stay behind the count
+  EXPECT_EQ(f.decoratorPage.facetNames[3], "Far Wall"); // room 4's names stay behind the count
   for (int16_t i = 0; i <= decoratorState.facetUndo.depth(); ++i)
     EXPECT_EQ(decoratorState.facetUndo[static_cast<size_t>(i)].control, nullptr);
   const std::array<int32_t, 16> shown = boxColours(f);
-  f.popFacetUndo();
+  f.decoratorPage.popFacetUndo();
   EXPECT_EQ(boxColours(f), shown);
 }
 
@@ -280,38 +282,39 @@ TEST_F(Decorator, FacetMenuListsTheRoomAndAppliesTheColourDraggedOverIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.room);
     Form1& f = startOnDecorator(c.room);
-    dragAndDrop(well(f, 0x3366CC), f.Picture107, 10, 10);
+    dragAndDrop(well(f, 0x3366CC), f.decoratorPage.Picture107, 10, 10);
     EXPECT_FALSE(dragActive());
-    EXPECT_FALSE(f.Picture107.Visible());
-    ASSERT_TRUE(f.Picture103.Visible());
-    EXPECT_EQ(f.pendingFacetColor, 0x3366CC);
-    EXPECT_EQ(f.Picture103.Height(), 17.0f * c.items);
-    EXPECT_EQ(f.Picture103.Top(), c.top);
+    EXPECT_FALSE(f.decoratorPage.Picture107.Visible());
+    ASSERT_TRUE(f.decoratorPage.Picture103.Visible());
+    EXPECT_EQ(f.decoratorPage.pendingFacetColor, 0x3366CC);
+    EXPECT_EQ(f.decoratorPage.Picture103.Height(), 17.0f * c.items);
+    EXPECT_EQ(f.decoratorPage.Picture103.Top(), c.top);
     for (int16_t i = 0; i <= 11; ++i) {
-      EXPECT_EQ(f.Picture104(i).Visible(), i < c.items) << i;
+      EXPECT_EQ(f.decoratorPage.Picture104(i).Visible(), i < c.items) << i;
       if (i < c.items) {
-        EXPECT_EQ(f.Picture104(i).Top(), 17.0f * i);
+        EXPECT_EQ(f.decoratorPage.Picture104(i).Top(), 17.0f * i);
       }
     }
-    EXPECT_EQ(f.Label19(0).Caption(), c.first);
-    EXPECT_EQ(f.Label19(c.items - 1).Caption(), c.last);
+    EXPECT_EQ(f.decoratorPage.Label19(0).Caption(), c.first);
+    EXPECT_EQ(f.decoratorPage.Label19(c.items - 1).Caption(), c.last);
     EXPECT_EQ(decoratorState.facetColors[1], -1); // nothing applied yet
 
     // Pointing lights an item; a click on its caption applies the colour.
-    EXPECT_FALSE(lit(f.Picture104(1)));
-    move(f.Picture104(1), 80, 8);
-    EXPECT_TRUE(lit(f.Picture104(1)));
-    move(f.Label19(2), 40, 6);
-    EXPECT_EQ(f.hoveredFacetItem, 2);
-    EXPECT_FALSE(lit(f.Picture104(1)));
-    EXPECT_TRUE(lit(f.Picture104(2)));
-    click(f.Label19(1), 40, 6);
-    EXPECT_EQ(f.Picture3000(1).BackColor(), 0x3366CC);
+    EXPECT_FALSE(lit(f.decoratorPage.Picture104(1)));
+    move(f.decoratorPage.Picture104(1), 80, 8);
+    EXPECT_TRUE(lit(f.decoratorPage.Picture104(1)));
+    move(f.decoratorPage.Label19(2), 40, 6);
+    EXPECT_EQ(f.decoratorPage.hoveredFacetItem, 2);
+    EXPECT_FALSE(lit(f.decoratorPage.Picture104(1)));
+    EXPECT_TRUE(lit(f.decoratorPage.Picture104(2)));
+    click(f.decoratorPage.Label19(1), 40, 6);
+    EXPECT_EQ(f.decoratorPage.Picture3000(1).BackColor(), 0x3366CC);
     EXPECT_EQ(decoratorState.facetColors[1], 0x3366CC);
-    EXPECT_EQ(decoratorState.facetUndo[0].control, static_cast<void*>(&f.Picture3000(1)));
+    EXPECT_EQ(decoratorState.facetUndo[0].control,
+              static_cast<void*>(&f.decoratorPage.Picture3000(1)));
     EXPECT_EQ(decoratorState.facetUndo[0].colour, 0xFFFFFF);
-    EXPECT_FALSE(f.Picture103.Visible());
-    EXPECT_TRUE(f.Picture107.Visible());
+    EXPECT_FALSE(f.decoratorPage.Picture103.Visible());
+    EXPECT_TRUE(f.decoratorPage.Picture107.Visible());
     unloadMainWindow();
     processEvents();
   }
@@ -319,75 +322,76 @@ TEST_F(Decorator, FacetMenuListsTheRoomAndAppliesTheColourDraggedOverIt) {
 
 TEST_F(Decorator, FacetMenuClosesOverThePageButNotOverTheRoom) {
   Form1& f = startOnDecorator(3);
-  dragAndDrop(well(f, 0x0000FF), f.Picture107, 10, 10);
-  ASSERT_TRUE(f.Picture103.Visible());
-  move(f.Picture10000, 100, 100);
-  EXPECT_TRUE(f.Picture103.Visible());
-  move(f.Picture86, 410, 225);
-  EXPECT_FALSE(f.Picture103.Visible());
-  EXPECT_TRUE(f.Picture107.Visible());
+  dragAndDrop(well(f, 0x0000FF), f.decoratorPage.Picture107, 10, 10);
+  ASSERT_TRUE(f.decoratorPage.Picture103.Visible());
+  move(f.decoratorPage.Picture10000, 100, 100);
+  EXPECT_TRUE(f.decoratorPage.Picture103.Visible());
+  move(f.decoratorPage.Picture86, 410, 225);
+  EXPECT_FALSE(f.decoratorPage.Picture103.Visible());
+  EXPECT_TRUE(f.decoratorPage.Picture107.Visible());
   // A non-colour keeps the last stored colour.
-  dragAndDrop(well(f, static_cast<int32_t>(0x80000005)), f.Picture107, 10, 10);
-  EXPECT_EQ(f.pendingFacetColor, 0x0000FF);
+  dragAndDrop(well(f, static_cast<int32_t>(0x80000005)), f.decoratorPage.Picture107, 10, 10);
+  EXPECT_EQ(f.decoratorPage.pendingFacetColor, 0x0000FF);
 }
 
 TEST_F(Decorator, RoomChooserOffersKindsThenThumbnailsAndBuildsTheRoom) {
   Form1& f = startOnDecorator(2);
-  f.Picture3000_DragDrop(0, well(f, 0x0000FF), 0, 0);
-  press(f.Image53(0), vbLeftButton, 5, 5);
-  release(f.Image53(1), vbLeftButton, 5, 5);
-  ASSERT_TRUE(f.Picture91.Visible());
-  EXPECT_TRUE(f.chooserShowsKinds);
-  EXPECT_TRUE(f.Image44(0).Visible());
-  EXPECT_TRUE(f.Image43(0).Visible());
+  f.decoratorPage.Picture3000_DragDrop(0, well(f, 0x0000FF), 0, 0);
+  press(f.decoratorPage.Image53(0), vbLeftButton, 5, 5);
+  release(f.decoratorPage.Image53(1), vbLeftButton, 5, 5);
+  ASSERT_TRUE(f.decoratorPage.Picture91.Visible());
+  EXPECT_TRUE(f.decoratorPage.chooserShowsKinds);
+  EXPECT_TRUE(f.decoratorPage.Image44(0).Visible());
+  EXPECT_TRUE(f.decoratorPage.Image43(0).Visible());
   for (int16_t room = 1; room <= 8; ++room)
-    EXPECT_FALSE(f.roomThumbnail(room)(0).Visible() || f.roomThumbnail(room)(1).Visible());
-  move(f.Picture91, 5, 5); // the background before a kind: nothing lit
-  EXPECT_FALSE(f.Image44(1).Visible());
-  move(f.Image44(0), 50, 50);
-  move(f.Image43(0), 50, 50);
-  EXPECT_FALSE(f.Image44(1).Visible());
-  EXPECT_TRUE(f.Image43(1).Visible());
+    EXPECT_FALSE(f.decoratorPage.roomThumbnail(room)(0).Visible() ||
+                 f.decoratorPage.roomThumbnail(room)(1).Visible());
+  move(f.decoratorPage.Picture91, 5, 5); // the background before a kind: nothing lit
+  EXPECT_FALSE(f.decoratorPage.Image44(1).Visible());
+  move(f.decoratorPage.Image44(0), 50, 50);
+  move(f.decoratorPage.Image43(0), 50, 50);
+  EXPECT_FALSE(f.decoratorPage.Image44(1).Visible());
+  EXPECT_TRUE(f.decoratorPage.Image43(1).Visible());
 
-  press(f.Image43(1), vbLeftButton, 50, 50);
-  release(f.Image43(1), vbLeftButton, 50, 50);
-  EXPECT_FALSE(f.chooserShowsKinds);
-  EXPECT_EQ(f.chooserKind, "exterior");
+  press(f.decoratorPage.Image43(1), vbLeftButton, 50, 50);
+  release(f.decoratorPage.Image43(1), vbLeftButton, 50, 50);
+  EXPECT_FALSE(f.decoratorPage.chooserShowsKinds);
+  EXPECT_EQ(f.decoratorPage.chooserKind, "exterior");
   const float places[4][2] = {{16, 6}, {170, 6}, {170, 122}, {16, 122}};
   for (int16_t room = 1; room <= 8; ++room) {
     SCOPED_TRACE(room);
-    EXPECT_EQ(f.roomThumbnail(room)(0).Visible(), room >= 5);
+    EXPECT_EQ(f.decoratorPage.roomThumbnail(room)(0).Visible(), room >= 5);
     if (room >= 5) {
-      EXPECT_EQ(f.roomThumbnail(room)(0).Left(), places[room - 5][0]);
-      EXPECT_EQ(f.roomThumbnail(room)(0).Top(), places[room - 5][1]);
+      EXPECT_EQ(f.decoratorPage.roomThumbnail(room)(0).Left(), places[room - 5][0]);
+      EXPECT_EQ(f.decoratorPage.roomThumbnail(room)(0).Top(), places[room - 5][1]);
     }
   }
-  move(f.Image50(0), 50, 50);
-  move(f.Image51(1), 50, 50);
-  EXPECT_FALSE(f.Image50(1).Visible());
-  EXPECT_TRUE(f.Image50(0).Visible());
-  EXPECT_TRUE(f.Image51(1).Visible());
-  move(f.Picture91, 5, 225);
-  EXPECT_TRUE(f.Image51(0).Visible());
-  EXPECT_FALSE(f.Image51(1).Visible());
+  move(f.decoratorPage.Image50(0), 50, 50);
+  move(f.decoratorPage.Image51(1), 50, 50);
+  EXPECT_FALSE(f.decoratorPage.Image50(1).Visible());
+  EXPECT_TRUE(f.decoratorPage.Image50(0).Visible());
+  EXPECT_TRUE(f.decoratorPage.Image51(1).Visible());
+  move(f.decoratorPage.Picture91, 5, 225);
+  EXPECT_TRUE(f.decoratorPage.Image51(0).Visible());
+  EXPECT_FALSE(f.decoratorPage.Image51(1).Visible());
 
-  press(f.Image51(0), vbRightButton, 50, 50);
-  release(f.Image51(0), vbRightButton, 50, 50);
+  press(f.decoratorPage.Image51(0), vbRightButton, 50, 50);
+  release(f.decoratorPage.Image51(0), vbRightButton, 50, 50);
   EXPECT_EQ(decoratorState.decoratorRoom, 7);
-  EXPECT_FALSE(f.Picture91.Visible());
+  EXPECT_FALSE(f.decoratorPage.Picture91.Visible());
   for (int16_t i = 0; i <= 15; ++i) {
-    EXPECT_EQ(f.Picture3000(i).Visible(), i < 7) << i;
+    EXPECT_EQ(f.decoratorPage.Picture3000(i).Visible(), i < 7) << i;
     EXPECT_EQ(decoratorState.facetColors[static_cast<size_t>(i)], -1) << i;
   }
 
   // Reopening starts on the kinds; the close box changes nothing else.
-  f.Picture3000_DragDrop(6, well(f, 0x00FF00), 0, 0);
-  press(f.Image53(0), vbLeftButton, 5, 5);
-  release(f.Image53(1), vbLeftButton, 5, 5);
-  EXPECT_TRUE(f.chooserShowsKinds);
-  EXPECT_FALSE(f.Image51(0).Visible());
-  click(f.Picture96(0), 5, 5);
-  EXPECT_FALSE(f.Picture91.Visible());
+  f.decoratorPage.Picture3000_DragDrop(6, well(f, 0x00FF00), 0, 0);
+  press(f.decoratorPage.Image53(0), vbLeftButton, 5, 5);
+  release(f.decoratorPage.Image53(1), vbLeftButton, 5, 5);
+  EXPECT_TRUE(f.decoratorPage.chooserShowsKinds);
+  EXPECT_FALSE(f.decoratorPage.Image51(0).Visible());
+  click(f.decoratorPage.Picture96(0), 5, 5);
+  EXPECT_FALSE(f.decoratorPage.Picture91.Visible());
   EXPECT_EQ(decoratorState.decoratorRoom, 7);
   EXPECT_EQ(decoratorState.facetColors[6], 0x00FF00);
   EXPECT_EQ(decoratorState.facetUndo[0].index, 6);
@@ -395,9 +399,9 @@ TEST_F(Decorator, RoomChooserOffersKindsThenThumbnailsAndBuildsTheRoom) {
 
 TEST_F(Decorator, ExitStoresTheRoomAndItsColoursAndReleasesTheImages) {
   Form1& f = startOnDecorator(8);
-  f.Picture3000_DragDrop(4, well(f, 0x0A0B0C), 0, 0);
-  f.Picture3000_DragDrop(4, well(f, 0x0000FF), 0, 0);
-  f.popFacetUndo(); // the earlier colour, on the box and in the stored colours
+  f.decoratorPage.Picture3000_DragDrop(4, well(f, 0x0A0B0C), 0, 0);
+  f.decoratorPage.Picture3000_DragDrop(4, well(f, 0x0000FF), 0, 0);
+  f.decoratorPage.popFacetUndo(); // the earlier colour, on the box and in the stored colours
   f.Unload();
   processEvents();
   EXPECT_EQ(sys::GetSetting("huewright", "Settings", "dec_whichroom", ""), "8");
@@ -422,11 +426,11 @@ TEST_F(Decorator, RoofsStayOnTheirHouses) {
   Form1& f = startOnDecorator(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.room);
-    f.chooseRoom(c.room);
+    f.decoratorPage.chooseRoom(c.room);
     for (int16_t k = 0; k < facetCountOfRoom(); ++k) {
       if (c.facet >= 0 && k != c.facet) continue;
       SCOPED_TRACE(roomInfo(c.room).names[static_cast<size_t>(k)]);
-      gdi::HRGN region = f.facetRegions[k]->regionHandle();
+      gdi::HRGN region = f.decoratorPage.facetRegions[k]->regionHandle();
       int inside = 0;
       for (int y = c.area.top(); y <= c.area.bottom(); ++y)
         for (int x = c.area.left(); x <= c.area.right(); ++x)
@@ -453,11 +457,11 @@ TEST_F(Decorator, PagesOfEveryRoomWithFacetsRecoloured) {
   Form1& f = startOnDecorator(1);
   for (int16_t room = 1; room <= 8; ++room) {
     SCOPED_TRACE(room);
-    f.chooseRoom(room);
-    const Snapshot plain = grab(f.Picture86);
+    f.decoratorPage.chooseRoom(room);
+    const Snapshot plain = grab(f.decoratorPage.Picture86);
     for (int16_t k = 0; k < 3; ++k)
-      f.Picture3000_DragDrop(static_cast<int16_t>(k * 2), well(f, colours[k]), 0, 0);
-    const Snapshot shot = grab(f.Picture86);
+      f.decoratorPage.Picture3000_DragDrop(static_cast<int16_t>(k * 2), well(f, colours[k]), 0, 0);
+    const Snapshot shot = grab(f.decoratorPage.Picture86);
     savePicture(shot, "room" + std::to_string(room));
     for (int16_t k = 0; k < 3; ++k) {
       const QPoint at = insideFacet(f, static_cast<int16_t>(k * 2)) + QPoint(9, 5);
@@ -470,23 +474,23 @@ TEST_F(Decorator, PagesOfEveryRoomWithFacetsRecoloured) {
 // to look at: each differs from the page under it.
 TEST_F(Decorator, ChooserAndMenuPictures) {
   Form1& f = startOnDecorator(4);
-  const Snapshot page = grab(f.Picture86);
-  press(f.Image53(0), vbLeftButton, 5, 5);
-  release(f.Image53(1), vbLeftButton, 5, 5);
-  move(f.Image44(0), 40, 40);
-  const Snapshot kinds = grab(f.Picture86);
+  const Snapshot page = grab(f.decoratorPage.Picture86);
+  press(f.decoratorPage.Image53(0), vbLeftButton, 5, 5);
+  release(f.decoratorPage.Image53(1), vbLeftButton, 5, 5);
+  move(f.decoratorPage.Image44(0), 40, 40);
+  const Snapshot kinds = grab(f.decoratorPage.Picture86);
   savePicture(kinds, "chooser-kinds");
   EXPECT_NE(kinds, page);
-  press(f.Image44(1), vbLeftButton, 40, 40);
-  release(f.Image44(1), vbLeftButton, 40, 40);
-  move(f.Image46(0), 40, 40);
-  const Snapshot rooms = grab(f.Picture86);
+  press(f.decoratorPage.Image44(1), vbLeftButton, 40, 40);
+  release(f.decoratorPage.Image44(1), vbLeftButton, 40, 40);
+  move(f.decoratorPage.Image46(0), 40, 40);
+  const Snapshot rooms = grab(f.decoratorPage.Picture86);
   savePicture(rooms, "chooser-interiors");
   EXPECT_NE(rooms, kinds);
-  click(f.Picture96(0), 5, 5);
-  dragAndDrop(well(f, 0x3366CC), f.Picture107, 10, 10);
-  move(f.Picture104(5), 60, 8);
-  const Snapshot menu = grab(f.Picture86);
+  click(f.decoratorPage.Picture96(0), 5, 5);
+  dragAndDrop(well(f, 0x3366CC), f.decoratorPage.Picture107, 10, 10);
+  move(f.decoratorPage.Picture104(5), 60, 8);
+  const Snapshot menu = grab(f.decoratorPage.Picture86);
   savePicture(menu, "facet-menu");
   EXPECT_NE(menu, page);
 }

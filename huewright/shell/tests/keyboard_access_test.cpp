@@ -30,8 +30,9 @@ protected:
   // The page panels the window is dragged by and the palette grid's
   // background behind its colours.
   static std::set<Control*> backgrounds(Form1& f) {
-    return {&f.Picture7,  &f.Picture8,  &f.Picture16, &f.Picture37,
-            &f.Picture48, &f.Picture86, &f.Picture18};
+    return {&f.Picture7,  &f.Picture8,  &f.Picture16,
+            &f.Picture37, &f.Picture48, &f.decoratorPage.Picture86,
+            &f.Picture18};
   }
 };
 
@@ -262,24 +263,24 @@ TEST_F(Keyboard, AColourCarriedOntoTheFacetTargetOpensTheMenuAsTheMouseDoes) {
   keyTap(f, 'C', vbCtrlMask);
   tabTo(f, "Facet menu target");
   EXPECT_FALSE(dragActive());
-  ASSERT_TRUE(f.Picture103.Visible());
-  EXPECT_FALSE(f.Picture107.Visible());
-  EXPECT_EQ(f.pendingFacetColor, colour);
-  tabTo(f, "Colour the " + f.Label19(0).Caption());
+  ASSERT_TRUE(f.decoratorPage.Picture103.Visible());
+  EXPECT_FALSE(f.decoratorPage.Picture107.Visible());
+  EXPECT_EQ(f.decoratorPage.pendingFacetColor, colour);
+  tabTo(f, "Colour the " + f.decoratorPage.Label19(0).Caption());
   keyTap(f, vbKeyDown);
-  EXPECT_EQ(FormAccess::of(f).focused().name, "Colour the " + f.Label19(1).Caption());
-  EXPECT_EQ(FormAccess::of(f).focused().control, &f.Picture104(1));
+  EXPECT_EQ(FormAccess::of(f).focused().name, "Colour the " + f.decoratorPage.Label19(1).Caption());
+  EXPECT_EQ(FormAccess::of(f).focused().control, &f.decoratorPage.Picture104(1));
   keyTap(f, vbKeySpace);
-  EXPECT_FALSE(f.Picture103.Visible());
-  EXPECT_EQ(f.Picture3000(1).BackColor(), colour);
-  EXPECT_EQ(decoratorState.facetUndo[0].control, &f.Picture3000(1));
+  EXPECT_FALSE(f.decoratorPage.Picture103.Visible());
+  EXPECT_EQ(f.decoratorPage.Picture3000(1).BackColor(), colour);
+  EXPECT_EQ(decoratorState.facetUndo[0].control, &f.decoratorPage.Picture3000(1));
   // The mouse, the same way to another facet: the same menu, the same result.
-  dragAndDrop(f.Picture20(2), f.Picture107, 5, 5);
-  ASSERT_TRUE(f.Picture103.Visible());
-  clickMiddle(f.Picture104(2));
-  EXPECT_EQ(f.Picture3000(2).BackColor(), colour);
-  EXPECT_EQ(decoratorState.facetUndo[0].control, &f.Picture3000(2));
-  EXPECT_EQ(decoratorState.facetUndo[1].control, &f.Picture3000(1));
+  dragAndDrop(f.Picture20(2), f.decoratorPage.Picture107, 5, 5);
+  ASSERT_TRUE(f.decoratorPage.Picture103.Visible());
+  clickMiddle(f.decoratorPage.Picture104(2));
+  EXPECT_EQ(f.decoratorPage.Picture3000(2).BackColor(), colour);
+  EXPECT_EQ(decoratorState.facetUndo[0].control, &f.decoratorPage.Picture3000(2));
+  EXPECT_EQ(decoratorState.facetUndo[1].control, &f.decoratorPage.Picture3000(1));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "huewright/colour/eyedropper_window.h"
 #include "huewright/colour/hue_grid_window.h"
 #include "huewright/core/program_state.h"
+#include "huewright/decorator/decorator_page.h"
 #include "huewright/lists/palette_changed_window.h"
 #include "huewright/shell/options_window.h"
 #include "huewright/shell/program.h"

@@ -79,7 +79,7 @@ TEST_F(Shell, FirstStartShowsTheMixerAndExitStoresTheDefaults) {
   EXPECT_FALSE(f.Picture8.Visible());
   EXPECT_FALSE(f.Picture16.Visible());
   EXPECT_FALSE(f.Picture37.Visible());
-  EXPECT_FALSE(f.Picture86.Visible());
+  EXPECT_FALSE(f.decoratorPage.Picture86.Visible());
   EXPECT_EQ(mixerState.activeMixMode, 1);
   EXPECT_EQ(mixerState.sliderColorModel, 1);
   EXPECT_TRUE(f.Image11(2).Visible());
@@ -200,12 +200,13 @@ TEST_F(Shell, TabsShowOnePageEachWithItsHelpTopic) {
     PictureBox* page;
     int32_t help;
   };
-  const Tab tabs[] = {{4, &f.Picture86, 15001},
+  const Tab tabs[] = {{4, &f.decoratorPage.Picture86, 15001},
                       {3, &f.Picture37, 13001},
                       {2, &f.Picture16, 12001},
                       {0, &f.Picture8, 3001},
                       {1, &f.Picture7, 6001}};
-  PictureBox* pages[5] = {&f.Picture8, &f.Picture7, &f.Picture16, &f.Picture37, &f.Picture86};
+  PictureBox* pages[5] = {&f.Picture8, &f.Picture7, &f.Picture16, &f.Picture37,
+                          &f.decoratorPage.Picture86};
   for (const Tab& t : tabs) {
     f.clickTab(t.mode);
     EXPECT_EQ(mixerState.activeMixMode, t.mode);

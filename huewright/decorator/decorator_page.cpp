@@ -1,7 +1,7 @@
-// The decorator page of the main window: the scene of the current room with
-// its facet boxes cut to their outlines, colour drops on the facets, the
-// facet menu, the decorator's undo and the room chooser. The arithmetic and
-// the bitmaps are in huewright/decorator; this file wires them to the page.
+// The decorator page of the main window: its design, wiring and places, the
+// scene of the current room with its facet boxes cut to their outlines, colour
+// drops on the facets, the facet menu, the decorator's undo and the room
+// chooser. The arithmetic and the bitmaps are in their own files beside it.
 
 #include <malloc.h>
 
@@ -10,6 +10,7 @@
 #include "huewright/colour/color_converter.h"
 #include "huewright/core/program_state.h"
 #include "huewright/core/rooms.h"
+#include "huewright/decorator/decorator_page.h"
 #include "huewright/decorator/dib_section_256.h"
 #include "huewright/decorator/scene_store.h"
 #include "huewright/resources/skin_pictures.h"
@@ -44,7 +45,15 @@ constexpr float kThumbnailPlaces[4][2] = {{16, 6}, {170, 6}, {170, 122}, {16, 12
 
 // --- Design, wiring and places --------------------------------------------------------
 
-void Form1::designDecoratorPage() {
+DecoratorPage::DecoratorPage(Form1& owner) : Picture86{owner, "Picture86"}, form(owner) {}
+
+DecoratorPage::~DecoratorPage() = default;
+
+PictureBox& Form1::decoratorFrame() {
+  return decoratorPage.Picture86;
+}
+
+void DecoratorPage::design() {
   const Picture dragCursor = skinPicture("Form1/DragIcon");
   Picture86.Move(0, 0, 424, 234);
   Picture86.setPicture(skinPicture("Form1/Picture86"));
@@ -101,12 +110,12 @@ void Form1::designDecoratorPage() {
   Picture91.ZOrder(0);
 }
 
-void Form1::wireDecoratorEvents() {
+void DecoratorPage::wireEvents() {
   auto on = [this](auto handler) {
     return [this, handler](auto&&... args) { (this->*handler)(args...); };
   };
-  Picture3000.DragDrop = on(&Form1::Picture3000_DragDrop);
-  Picture107.DragOver = on(&Form1::Picture107_DragOver);
+  Picture3000.DragDrop = on(&DecoratorPage::Picture3000_DragDrop);
+  Picture107.DragOver = on(&DecoratorPage::Picture107_DragOver);
   Picture104.MouseMove = [this](int16_t i, int16_t, int16_t, float, float) { facetItemMove(i); };
   Label19.MouseMove = [this](int16_t i, int16_t, int16_t, float, float) { facetItemMove(i); };
   Picture104.MouseUp = [this](int16_t i, int16_t, int16_t, float, float) { facetItemUp(i); };
@@ -115,14 +124,14 @@ void Form1::wireDecoratorEvents() {
   Picture86.MouseMove = [this](int16_t, int16_t, float, float) { closeFacetMenu(); };
   Picture86.MouseDown = [this](int16_t b, int16_t, float, float) {
     if (b != vbLeftButton) return;
-    closePaletteChooser();
-    moveWindowByCaption(*this);
+    form.closePaletteChooser();
+    moveWindowByCaption(form);
   };
 
-  Image54.MouseDown = on(&Form1::Image54_MouseDown);
+  Image54.MouseDown = on(&DecoratorPage::Image54_MouseDown);
   Image54.MouseUp = [this](int16_t, int16_t, int16_t, float, float) { showPair(Image54, kNormal); };
 
-  Image53.MouseDown = on(&Form1::Image53_MouseDown);
+  Image53.MouseDown = on(&DecoratorPage::Image53_MouseDown);
   Image53.MouseUp = [this](int16_t, int16_t, int16_t, float, float) { showPair(Image53, kNormal); };
   Image44.MouseDown = [this](int16_t, int16_t, int16_t, float, float) { chooseKind("interior"); };
   Image43.MouseDown = [this](int16_t, int16_t, int16_t, float, float) { chooseKind("exterior"); };
@@ -149,14 +158,26 @@ void Form1::wireDecoratorEvents() {
   };
   Picture96.Click = [this](int16_t) { Picture91.setVisible(false); };
 
-  Image55.MouseDown = on(&Form1::Image55_MouseDown);
-  Image56.MouseDown = on(&Form1::Image56_MouseDown);
-  Image57.MouseDown = on(&Form1::Image57_MouseDown);
+  Image55.MouseDown = on(&DecoratorPage::Image55_MouseDown);
+  Image56.MouseDown = on(&DecoratorPage::Image56_MouseDown);
+  Image57.MouseDown = on(&DecoratorPage::Image57_MouseDown);
 }
 
-// The load handler's places: the menu target, the chooser's thumbnails and
-// its close box; the chooser starts closed on its kind buttons.
-void Form1::layOutDecoratorPage() {
+void DecoratorPage::layOut() {
+  Picture86.Move(244, 144);
+  Picture86.setVisible(false);
+  Picture91.Move(0, 0);
+  for (auto [b, top] : {std::pair{&Image53, 17.0f},
+                        {&Image54, 43.0f},
+                        {&Image55, 142.0f},
+                        {&Image56, 167.0f},
+                        {&Image57, 192.0f}})
+    for (int16_t i : b->indexes())
+      (*b)(i).Move(328, top);
+  for (int16_t i : Image44.indexes())
+    Image44(i).Move(55, 44);
+  for (int16_t i : Image43.indexes())
+    Image43(i).Move(229, 44);
   Picture10000.Move(9, 5);
   Picture107.Move(353, 106);
   Picture107.setVisible(true);
@@ -177,7 +198,7 @@ void Form1::layOutDecoratorPage() {
     Picture96(i).Move(325, 205);
 }
 
-ControlArray<ImageControl>& Form1::roomThumbnail(int16_t room) {
+ControlArray<ImageControl>& DecoratorPage::roomThumbnail(int16_t room) {
   ControlArray<ImageControl>* thumbnails[kRoomCount] = {&Image45, &Image46, &Image47, &Image48,
                                                         &Image49, &Image50, &Image51, &Image52};
   return *thumbnails[std::clamp<int16_t>(room, 1, kRoomCount) - 1];
@@ -185,7 +206,7 @@ ControlArray<ImageControl>& Form1::roomThumbnail(int16_t room) {
 
 // --- Scenes -----------------------------------------------------------------------------
 
-void Form1::decorateRoom() {
+void DecoratorPage::decorateRoom() {
   decoratorState.facetUndo.clear();
   for (int16_t i = 0; i <= 15; ++i) {
     Picture3000(i).setVisible(false);
@@ -240,7 +261,7 @@ void Form1::decorateRoom() {
 #endif
 }
 
-void Form1::showDecoratorScene() {
+void DecoratorPage::showDecoratorScene() {
   decorateRoom();
   for (int16_t i = 0; i < facetCountOfRoom(); ++i) {
     const int32_t colour = decoratorState.facetColors[static_cast<size_t>(i)];
@@ -250,7 +271,7 @@ void Form1::showDecoratorScene() {
   }
 }
 
-void Form1::clearUpFacetImages() {
+void DecoratorPage::clearUpFacetImages() {
   for (int16_t i = 0; i < facetCountOfRoom(); ++i) {
     if (facetOriginalImages[i]) facetOriginalImages[i]->ClearUp();
     if (facetRecoloredImages[i]) facetRecoloredImages[i]->ClearUp();
@@ -259,7 +280,7 @@ void Form1::clearUpFacetImages() {
 
 // --- Recolouring and drops -------------------------------------------------------------
 
-void Form1::paintFacet(int16_t facet, int32_t colour, gdi::HDC target) {
+void DecoratorPage::paintFacet(int16_t facet, int32_t colour, gdi::HDC target) {
   if (!facetConverter) facetConverter = std::make_unique<ColorConverter>();
   facetHSB = facetConverter->RGBToHSB(colour);
   facetHue = facetConverter->Hue(facetHSB);
@@ -272,16 +293,16 @@ void Form1::paintFacet(int16_t facet, int32_t colour, gdi::HDC target) {
   recolored.PaintPicture(target, 0, 0, -1, -1, 0, 0, gdi::SRCCOPY);
 }
 
-void Form1::recolorFacet(int16_t i) {
+void DecoratorPage::recolorFacet(int16_t i) {
   if (i < 0 || i > 15) return;
   paintFacet(i, Picture3000(i).BackColor(), Picture3000(i).hDC());
 }
 
-void Form1::pushFacetUndo(Control& box, int16_t facet) {
+void DecoratorPage::pushFacetUndo(Control& box, int16_t facet) {
   decoratorState.facetUndo.push(&box, backColorOf(box), facet);
 }
 
-void Form1::Picture3000_DragDrop(int16_t Index, Control& Source, float, float) {
+void DecoratorPage::Picture3000_DragDrop(int16_t Index, Control& Source, float, float) {
   const int32_t c = dragSourceColor(Source);
   if (isValidDropColor(c)) {
     pushFacetUndo(Picture3000(Index), Index);
@@ -293,7 +314,7 @@ void Form1::Picture3000_DragDrop(int16_t Index, Control& Source, float, float) {
 
 // --- Facet menu ----------------------------------------------------------------------------
 
-void Form1::Picture107_DragOver(Control& Source, float, float, int16_t) {
+void DecoratorPage::Picture107_DragOver(Control& Source, float, float, int16_t) {
   const int32_t c = dragSourceColor(Source);
   if (isValidDropColor(c)) pendingFacetColor = c;
   Picture107.setVisible(false);
@@ -316,14 +337,14 @@ void Form1::Picture107_DragOver(Control& Source, float, float, int16_t) {
   Picture103.setVisible(true);
 }
 
-void Form1::facetItemMove(int16_t Index) {
+void DecoratorPage::facetItemMove(int16_t Index) {
   if (Index == hoveredFacetItem) return;
   Picture104(hoveredFacetItem).setPicture(Picture105.GetPicture());
   Picture104(Index).setPicture(Picture106.GetPicture());
   hoveredFacetItem = Index;
 }
 
-void Form1::facetItemUp(int16_t Index) {
+void DecoratorPage::facetItemUp(int16_t Index) {
   if (Index >= facetCountOfRoom()) return; // an item of no facet of this room
   pushFacetUndo(Picture3000(Index), Index);
   Picture3000(Index).setBackColor(pendingFacetColor);
@@ -333,14 +354,14 @@ void Form1::facetItemUp(int16_t Index) {
   Picture107.setVisible(true);
 }
 
-void Form1::closeFacetMenu() {
+void DecoratorPage::closeFacetMenu() {
   if (Picture103.Visible()) Picture103.setVisible(false);
   Picture107.setVisible(true);
 }
 
 // --- Undo ------------------------------------------------------------------------------------
 
-void Form1::popFacetUndo() {
+void DecoratorPage::popFacetUndo() {
   const auto entry = decoratorState.facetUndo.pop();
   if (!entry || !isValidDropColor(entry->colour)) return;
   auto* box = dynamic_cast<PictureBox*>(entry->control);
@@ -352,14 +373,14 @@ void Form1::popFacetUndo() {
   decoratorState.facetColors[static_cast<size_t>(entry->index)] = entry->colour;
 }
 
-void Form1::Image54_MouseDown(int16_t, int16_t, int16_t, float, float) {
+void DecoratorPage::Image54_MouseDown(int16_t, int16_t, int16_t, float, float) {
   showPair(Image54, kLit);
   popFacetUndo();
 }
 
 // --- Room chooser -----------------------------------------------------------------------------
 
-void Form1::Image53_MouseDown(int16_t, int16_t, int16_t, float, float) {
+void DecoratorPage::Image53_MouseDown(int16_t, int16_t, int16_t, float, float) {
   showPair(Image53, kLit);
   Picture91.setVisible(true);
   chooserShowsKinds = true;
@@ -369,7 +390,7 @@ void Form1::Image53_MouseDown(int16_t, int16_t, int16_t, float, float) {
     showPair(roomThumbnail(room), kHidden);
 }
 
-void Form1::chooseKind(const std::string& kind) {
+void DecoratorPage::chooseKind(const std::string& kind) {
   chooserKind = kind;
   chooserShowsKinds = false;
   for (int16_t room = 1; room <= kRoomCount; ++room)
@@ -378,7 +399,7 @@ void Form1::chooseKind(const std::string& kind) {
   showPair(Image43, kHidden);
 }
 
-void Form1::lightKind(bool interior) {
+void DecoratorPage::lightKind(bool interior) {
   if (!chooserShowsKinds) return;
   showPair(Image44, interior ? kLit : kNormal);
   showPair(Image43, interior ? kNormal : kLit);
@@ -386,12 +407,12 @@ void Form1::lightKind(bool interior) {
 
 // The thumbnails of one kind normal, the room lit among them; the other
 // kind's are left as they are.
-void Form1::showThumbnails(const std::string& kind, int16_t lit) {
+void DecoratorPage::showThumbnails(const std::string& kind, int16_t lit) {
   for (int16_t room = 1; room <= kRoomCount; ++room)
     if (kind == roomInfo(room).kind) showPair(roomThumbnail(room), room == lit ? kLit : kNormal);
 }
 
-void Form1::chooseRoom(int16_t room) {
+void DecoratorPage::chooseRoom(int16_t room) {
   decoratorState.decoratorRoom = room;
   decoratorState.facetColors.fill(-1);
   decorateRoom();
