@@ -67,7 +67,7 @@ struct Result {
 // and the other is told it changed.
 Result replace(const std::string& path, std::string_view bytes, const Stamp* expected = nullptr);
 
-// The same replace with the bytes given in pieces, for a writer that makes them as it goes and
+// The same replace with the bytes given in chunks, for a writer that makes them as it goes and
 // keeps none of them. Each write either takes all its bytes or ends the replace, as does
 // finish(); one left unfinished is abandoned when it goes: the target stays as it was and the
 // temporary file goes.
@@ -78,7 +78,7 @@ public:
   Replacement(const Replacement&) = delete;
   Replacement& operator=(const Replacement&) = delete;
 
-  // Writing while the pieces may come; otherwise why the replace ended.
+  // Writing while the chunks may come; otherwise why the replace ended.
   const Result& result() const { return result_; }
   bool write(std::string_view bytes);
   Result finish();

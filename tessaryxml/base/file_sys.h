@@ -48,7 +48,7 @@ public:
   static bool writeFile(const char16_t* fileName, const void* data, size_t count, LogBase* log);
 };
 
-// FileSys::writeFile with the bytes given in pieces, for a writer that keeps none of them. A
+// FileSys::writeFile with the bytes given in chunks, for a writer that keeps none of them. A
 // failed write ends it: later writes do nothing, and finish() logs what writeFile would have
 // logged and answers false. Unfinished, the old file stays as it was.
 class FileReplacement {

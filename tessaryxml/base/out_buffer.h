@@ -2,7 +2,7 @@
 
 // The writer's output: one growable block that doubles when full, so writing a document is
 // a run of memcpy calls into it. The finished bytes are appended to the caller's StringBuffer
-// in one piece; or, given a sink, the block is handed to the sink whenever it fills and is
+// in one chunk; or, given a sink, the block is handed to the sink whenever it fills and is
 // then written again from its start, so that a large text never lies in memory whole.
 
 #include <cstdlib>
@@ -15,11 +15,11 @@ namespace tessaryxml {
 
 class OutBuffer {
 public:
-  // Where a buffer writing in pieces sends them.
+  // Where a buffer writing in chunks sends them.
   class Sink {
   public:
     // Takes bytes from the front of data: all of them when last, else all or all but an
-    // unfinished end that comes again at the front of the next piece. May change the bytes it
+    // unfinished end that comes again at the front of the next chunk. May change the bytes it
     // takes; answers how many it took.
     virtual size_t take(char* data, size_t size, bool last) = 0;
 
@@ -58,7 +58,7 @@ public:
   // From now on (until set to null) a full buffer goes to sink, and grows only for a single
   // reservation larger than it. flush() sends what is left.
   void setSink(Sink* sink) {
-    // Room for more than an unfinished character, so that every full piece sends something.
+    // Room for more than an unfinished character, so that every full chunk sends something.
     if (sink) reserve(4096);
     sink_ = sink;
   }
@@ -70,7 +70,7 @@ public:
     if (cap_ - size_ < extra) grow(extra);
   }
   // A reservation that only spares later growth: none beyond the capacity while writing in
-  // pieces.
+  // chunks.
   void reserveHint(size_t extra) {
     if (!sink_ || extra <= cap_) reserve(extra);
   }
@@ -111,7 +111,7 @@ private:
     adviseLargePages(p, cap);
   }
 
-  // An append larger than the room left: while writing in pieces, a run of full pieces.
+  // An append larger than the room left: while writing in chunks, a run of full chunks.
   [[gnu::noinline]] void appendBeyond(const char* bytes, size_t n) {
     if (sink_) {
       while (cap_ - size_ < n) {

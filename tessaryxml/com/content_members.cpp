@@ -11,7 +11,7 @@
 #include "tessaryxml/com/com_strings.h"
 #include "tessaryxml/com/parsed_tree.h"
 #include "tessaryxml/com/tessary_xml.h"
-#include "tessaryxml/com/text_in_pieces.h"
+#include "tessaryxml/com/text_in_chunks.h"
 #include "tessaryxml/com/written_text.h"
 #include "tessaryxml/xml/xml_reader.h"
 
@@ -419,7 +419,7 @@ HRESULT CTessaryXml::SaveXml(BSTR fileName) {
       // UTF-8, or a page of one byte a character: written to the file as it is made.
       size_t dropped = 0;
       FileReplacement file(fileName);
-      writeTextInPieces(*current_, file, table, &dropped);
+      writeTextInChunks(*current_, file, table, &dropped);
       if (file.finish(&logger_)) {
         if (dropped)
           f.logInfo("Characters the declared encoding cannot hold were dropped",
@@ -430,7 +430,7 @@ HRESULT CTessaryXml::SaveXml(BSTR fileName) {
       f.restart();
       const StringBuffer ansiName = argToAnsi(fileName);
       FileReplacement again(ansiName.getString());
-      writeTextInPieces(*current_, again, table, nullptr);
+      writeTextInChunks(*current_, again, table, nullptr);
       if (again.finish(&logger_)) return f.succeed();
       return f.failAsLogged();
     }

@@ -31,7 +31,7 @@ WrittenText::WrittenText(Use use) : use_(use) {
 WrittenText::~WrittenText() {
   ThreadText& kept = threadText(use_);
   if (buffer_ != &kept.buffer) return;
-  if (buffer_->capacity() > (use_ == Use::Whole ? kKeptBytes : kPieceBytes)) buffer_->freeMemory();
+  if (buffer_->capacity() > (use_ == Use::Whole ? kKeptBytes : kChunkBytes)) buffer_->freeMemory();
   buffer_->clear();
   kept.inUse = false;
 }

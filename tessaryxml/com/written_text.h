@@ -13,10 +13,10 @@ namespace tessaryxml {
 
 class WrittenText {
 public:
-  // A whole text is kept up to kKeptBytes; pieces handed on as they fill are kPieceBytes.
+  // A whole text is kept up to kKeptBytes; chunks handed on as they fill are kChunkBytes.
   static constexpr size_t kKeptBytes = size_t{64} << 20;
-  static constexpr size_t kPieceBytes = size_t{1} << 20;
-  enum class Use { Whole, Pieces };
+  static constexpr size_t kChunkBytes = size_t{1} << 20;
+  enum class Use { Whole, Chunks };
 
   explicit WrittenText(Use use = Use::Whole);
   ~WrittenText();

@@ -95,9 +95,9 @@ TEST_F(AtomicFile, ReplacesWholeKeepsTheModeAndLeavesNothingBehind) {
   EXPECT_EQ(readFile(p), "");
 }
 
-// A replace given its bytes in pieces: finished, it holds them all; left unfinished, or
+// A replace given its bytes in chunks: finished, it holds them all; left unfinished, or
 // finished after a write that failed, the old file stays and no temporary file is left.
-TEST_F(AtomicFile, PiecesAreWrittenWholeOrNotAtAll) {
+TEST_F(AtomicFile, ChunksAreWrittenWholeOrNotAtAll) {
   std::string why;
   ASSERT_TRUE(testing::mountSmallFileSystem(dir.string(), "64k", why)) << why;
   const std::string tooLarge(128 * 1024, 'n');
@@ -114,7 +114,7 @@ TEST_F(AtomicFile, PiecesAreWrittenWholeOrNotAtAll) {
       {"a write failed", tooLarge, true, std::string("not written: ") + std::strerror(ENOSPC),
        "old"},
   };
-  const fs::path p = dir / "pieces.txt";
+  const fs::path p = dir / "chunks.txt";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     writeFile(p, "old");
@@ -130,7 +130,7 @@ TEST_F(AtomicFile, PiecesAreWrittenWholeOrNotAtAll) {
       }
     }
     EXPECT_EQ(readFile(p), c.contents);
-    EXPECT_EQ(namesIn(dir), std::set<std::string>{"pieces.txt"});
+    EXPECT_EQ(namesIn(dir), std::set<std::string>{"chunks.txt"});
   }
 }
 

@@ -21,7 +21,7 @@
 #include "tessaryxml/charset/charset_names.h"
 #include "tessaryxml/charset/charset_tables.h"
 #include "tessaryxml/com/tests/xml_object_test_support.h"
-#include "tessaryxml/com/text_in_pieces.h"
+#include "tessaryxml/com/text_in_chunks.h"
 #include "tessaryxml/log/tests/log_test_support.h"
 
 namespace tessaryxml {
@@ -249,7 +249,7 @@ TEST(LoadSaveMembers, SaveXmlFailsOnlyWhenNeitherNameCanBeWritten) {
   EXPECT_EQ(takeError().description, "(SaveXml)\nParameter is NULL");
 }
 
-// A save that fails part way, in its first piece or after whole pieces were written, in
+// A save that fails part way, in its first chunk or after whole chunks were written, in
 // UTF-8 or a single-byte page: the old file stays, no temporary file is left, and the error
 // says the file was not written whole.
 TEST(LoadSaveMembers, AFailedSaveLeavesTheOldFileWhole) {
@@ -260,9 +260,9 @@ TEST(LoadSaveMembers, AFailedSaveLeavesTheOldFileWhole) {
     const char* encoding;
   };
   const Case cases[] = {
-      {"within the first piece", 100, 1000, "utf-8"},
-      {"after a piece, utf-8", kPieceBytes + kPieceBytes / 2, 3 * kPieceBytes, "utf-8"},
-      {"after a piece, windows-1250", kPieceBytes + kPieceBytes / 2, 3 * kPieceBytes,
+      {"within the first chunk", 100, 1000, "utf-8"},
+      {"after a chunk, utf-8", kChunkBytes + kChunkBytes / 2, 3 * kChunkBytes, "utf-8"},
+      {"after a chunk, windows-1250", kChunkBytes + kChunkBytes / 2, 3 * kChunkBytes,
        "windows-1250"},
   };
   for (const Case& c : cases) {
@@ -300,22 +300,22 @@ TEST(LoadSaveMembers, AFailedSaveLeavesTheOldFileWhole) {
   }
 }
 
-// A document longer than the pieces it is written in comes out as its whole text would, in
-// UTF-8 and in single-byte pages, where a piece ends inside a character of two, three or four
-// bytes: one long content shifted byte by byte across the end of the first piece, and many
+// A document longer than the chunks it is written in comes out as its whole text would, in
+// UTF-8 and in single-byte pages, where a chunk ends inside a character of two, three or four
+// bytes: one long content shifted byte by byte across the end of the first chunk, and many
 // small elements.
-TEST(LoadSaveMembers, SaveXmlInPiecesWritesTheWholeText) {
+TEST(LoadSaveMembers, SaveXmlInChunksWritesTheWholeText) {
   // One, two, three and four bytes a character; some in no page, some in one page only.
   const std::string mixed = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xD0\xB6";
   std::vector<std::pair<std::string, std::string>> documents;
   for (size_t shift = 0; shift < 4; ++shift) {
     std::string text = "<d>" + std::string(shift, 'a');
-    while (text.size() < kPieceBytes + 64)
+    while (text.size() < kChunkBytes + 64)
       text += mixed;
     documents.emplace_back("long content shifted " + std::to_string(shift), text + "</d>");
   }
   std::string many = "<d>";
-  while (many.size() < kPieceBytes + kPieceBytes / 2)
+  while (many.size() < kChunkBytes + kChunkBytes / 2)
     many += "<e n=\"\xC4\x8D\">" + mixed + "</e><f/>";
   documents.emplace_back("many elements", many + "</d>");
 
@@ -329,7 +329,7 @@ TEST(LoadSaveMembers, SaveXmlInPiecesWritesTheWholeText) {
       ASSERT_EQ(xml->put_Encoding(bstr(encoding).get()), S_OK);
       ASSERT_EQ(xml->SaveXml(bstr(out).get()), S_OK);
       std::string whole = xmlOf(xml.get());
-      ASSERT_GT(whole.size(), kPieceBytes);
+      ASSERT_GT(whole.size(), kChunkBytes);
       if (std::strcmp(encoding, "utf-8") != 0) {
         const SingleByteEncodeTable* table = encodeTableFor(canonicalCodePage(encoding));
         ASSERT_NE(table, nullptr);

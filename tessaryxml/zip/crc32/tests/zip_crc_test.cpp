@@ -104,16 +104,16 @@ TEST(ZipCRC, BothPathsMatchZlibOnEveryLengthAlignmentAndSplit) {
 
 // As the zip code feeds it: one register updated by buffers of one size after another, each
 // crossing the lengths where the chosen path changes its way.
-TEST(ZipCRC, UpdatesInPiecesMatchZlib) {
+TEST(ZipCRC, UpdatesInChunksMatchZlib) {
   std::mt19937 gen(9);
   std::vector<unsigned char> data(70001);
   for (auto& b : data)
     b = static_cast<unsigned char>(gen());
   const uint32_t whole = crc32(0, data.data(), static_cast<uInt>(data.size()));
-  for (size_t piece :
+  for (size_t chunk :
        {size_t{1}, size_t{15}, size_t{16}, size_t{17}, size_t{63}, size_t{64}, size_t{65},
         size_t{127}, size_t{128}, size_t{129}, size_t{1000}, size_t{3072}, size_t{65536}})
-    EXPECT_EQ(crcOf(data, piece), whole) << "pieces of " << piece;
+    EXPECT_EQ(crcOf(data, chunk), whole) << "chunks of " << chunk;
 }
 
 TEST(ZipCRC, ResultLeavesTheRegisterForMoreBytes) {

@@ -1,4 +1,4 @@
-#include "tessaryxml/com/text_in_pieces.h"
+#include "tessaryxml/com/text_in_chunks.h"
 
 #include <cstdint>
 
@@ -12,9 +12,9 @@ namespace {
 
 struct WriteFailed {};
 
-// Where a piece ends short of the buffer's end: before a character whose bytes are not all
+// Where a chunk ends short of the buffer's end: before a character whose bytes are not all
 // there yet. The encoder reads an ill-formed sequence no further than its first byte that is
-// not a continuation byte, so a piece that ends before a lead byte encodes as the whole text
+// not a continuation byte, so a chunk that ends before a lead byte encodes as the whole text
 // would.
 size_t completeCharacters(const uint8_t* bytes, size_t size) {
   for (size_t back = 1; back <= 4 && back <= size; ++back) {
@@ -22,7 +22,7 @@ size_t completeCharacters(const uint8_t* bytes, size_t size) {
     if (b < 0x80) return size;
     if (b >= 0xC0) return size - back;
   }
-  // Four continuation bytes end the piece: no sequence reaches past them.
+  // Four continuation bytes end the chunk: no sequence reaches past them.
   return size;
 }
 
@@ -53,7 +53,7 @@ private:
 };
 
 // The node's text through buffer, which keeps its capacity, into sink.
-void writeInPieces(const TreeNode& node, OutBuffer& buffer, OutBuffer::Sink& sink) {
+void writeInChunks(const TreeNode& node, OutBuffer& buffer, OutBuffer::Sink& sink) {
   struct Attached {
     OutBuffer& buffer;
     ~Attached() {
@@ -68,23 +68,23 @@ void writeInPieces(const TreeNode& node, OutBuffer& buffer, OutBuffer::Sink& sin
 
 } // namespace
 
-void writeTextInPieces(const TreeNode& node, FileReplacement& file,
+void writeTextInChunks(const TreeNode& node, FileReplacement& file,
                        const SingleByteEncodeTable* table, size_t* dropped, OutBuffer& buffer) {
   if (!file.writing()) return;
   FileSink sink(file, table);
   try {
-    writeInPieces(node, buffer, sink);
+    writeInChunks(node, buffer, sink);
   } catch (const WriteFailed&) {
     // The file has ended the replace and holds the reason.
   }
   if (dropped) *dropped = sink.dropped();
 }
 
-void writeTextInPieces(const TreeNode& node, FileReplacement& file,
+void writeTextInChunks(const TreeNode& node, FileReplacement& file,
                        const SingleByteEncodeTable* table, size_t* dropped) {
-  WrittenText piece(WrittenText::Use::Pieces);
-  piece.buffer().reserve(kPieceBytes);
-  writeTextInPieces(node, file, table, dropped, piece.buffer());
+  WrittenText chunk(WrittenText::Use::Chunks);
+  chunk.buffer().reserve(kChunkBytes);
+  writeTextInChunks(node, file, table, dropped, chunk.buffer());
 }
 
 } // namespace tessaryxml
