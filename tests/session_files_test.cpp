@@ -20,6 +20,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <cstring>
 
 #include "huewright/colour/color_text.h"
+#include "huewright/colour/picker_page.h"
 #include "huewright/decorator/decorator_page.h"
 #include "huewright/lists/palette_file.h"
 #include "huewright/shell/sessions.h"
@@ -70,8 +71,8 @@ protected:
     out << "\nsliders " << mixerState.sliderColorModel << " " << mixerState.staticSliders << " "
         << f.Picture24(0).Visible() << f.Picture24(1).Visible() << "\npage "
         << mixerState.activeMixMode;
-    for (PictureBox* page :
-         {&f.Picture8, &f.Picture7, &f.Picture16, &f.Picture37, &f.decoratorPage.Picture86})
+    for (PictureBox* page : {&f.pickerPage.Picture8, &f.Picture7, &f.Picture16, &f.Picture37,
+                             &f.decoratorPage.Picture86})
       out << page->Visible();
     out << "\ncolour " << colourState.currentRGB << " " << f.Picture1.BackColor() << " "
         << f.Label3(4).Caption() << "\n";
@@ -240,7 +241,7 @@ TEST_F(Sessions, LoadingRestoresEveryValueIntoAChangedState) {
   EXPECT_TRUE(f.Picture24(1).Visible());
   EXPECT_EQ(mixerState.staticSliders, 0);
   EXPECT_EQ(mixerState.activeMixMode, 0);
-  EXPECT_TRUE(f.Picture8.Visible());
+  EXPECT_TRUE(f.pickerPage.Picture8.Visible());
   EXPECT_EQ(colourState.currentRGB, colour);
   EXPECT_EQ(f.Label3(4).Caption(), std::to_string(colour));
 }

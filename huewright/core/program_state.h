@@ -81,8 +81,8 @@ struct ColourState {
 };
 
 // The mixer and what several windows share with it: the page shown, the
-// slider model, the harmony spinners, the picker's own colour, the harmony
-// background, the paint wells and the colour undo stack.
+// slider model, the harmony spinners, the harmony background, the paint wells
+// and the colour undo stack.
 struct MixerState {
   // 0 full picker, 1 mixer, 2 palette, 3 web preview, 4 decorator.
   int16_t activeMixMode = 1;
@@ -93,10 +93,6 @@ struct MixerState {
   int16_t analogousStep = 15;
   int16_t triadSatOffset = 0;
   int16_t triadBriOffset = 0;
-  // The HSB picker page's own colour; a drag may leave it outside the ranges.
-  int32_t pickerHue = 0;
-  int32_t pickerSat = 0;
-  int32_t pickerBri = 0;
   bool harmonyBackgroundOn = false;
   int32_t harmonyBackgroundColor = 0;
   bool paintWellsShown = false;

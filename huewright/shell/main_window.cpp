@@ -8,6 +8,7 @@
 #include <string>
 
 #include "huewright/colour/color_converter.h"
+#include "huewright/colour/picker_page.h"
 #include "huewright/colour/pixel_block.h"
 #include "huewright/colour/slider_strips.h"
 #include "huewright/core/program_state.h"
@@ -40,7 +41,8 @@ void designStrip(PictureBox& strip, float height) {
 // The page parts are made here, in their places among the members, so that
 // their controls keep their places in the z-order.
 Form1::Form1()
-    : decoratorPageParts(std::make_unique<DecoratorPage>(*this)),
+    : pickerPageParts(std::make_unique<PickerPage>(*this)),
+      decoratorPageParts(std::make_unique<DecoratorPage>(*this)),
       exportPageParts(std::make_unique<ExportListPage>(*this, "Picture81", "Label2", 126, 212)),
       mainConverterObject(std::make_unique<ColorConverter>()),
       roomPageParts(std::make_unique<RoomColorListPage>(*this)),
@@ -178,22 +180,7 @@ Form1::Form1()
   Picture5.setAutoRedraw(true);
   Picture5.setVisible(false);
 
-  // HSB picker page.
-  Picture8.Move(247, 139, 424, 248);
-  Picture8.setPicture(skinPicture("Form1/Picture8"));
-  Picture8.setVisible(false);
-  pctSelector.Move(5, 40, 410, 17);
-  pctSelector.setAutoRedraw(true);
-  pctSelector.setBackColor(0x303030);
-  pctSelector.setForeColor(0);
-  pctGraph.Move(5, 63, 410, 174);
-  pctGraph.setAutoRedraw(true);
-  pctGraph.setBackColor(0x303030);
-  pctGraph.setForeColor(0);
-  for (auto* b : {&Image40, &Image41, &Image42})
-    designImageButton(*b, "Form1");
-  Image40(2).setVisible(true); // hue mode selected in the design
-  Image40(0).setVisible(false);
+  pickerPage.design();
 
   // Palette page: the grid of swatches in its viewport, the chooser of the
   // palette files, the commands, the transfers and the trash.
@@ -362,36 +349,7 @@ void Form1::wireEvents() {
   Picture4.MouseMove = on(&Form1::Picture4_MouseMove);
   Picture4.MouseUp = [this](int16_t, int16_t, float, float) { barGrabbed = false; };
 
-  pctSelector.MouseDown = [this](int16_t, int16_t, float x, float y) {
-    closePaletteChooser();
-    pickOnSelector(x, y);
-  };
-  pctSelector.MouseMove = [this](int16_t b, int16_t, float x, float y) {
-    if (b != 0) pickOnSelector(x, y);
-  };
-  pctSelector.MouseUp = [this](int16_t, int16_t, float x, float y) {
-    pickOnSelector(x, y);
-    if (pickerMode == 0) drawGraph();
-  };
-  pctGraph.MouseDown = [this](int16_t, int16_t, float x, float y) { pickOnGraph(x, y); };
-  pctGraph.MouseMove = [this](int16_t b, int16_t, float x, float y) {
-    if (b != 0) pickOnGraph(x, y);
-  };
-  pctGraph.MouseUp = [this](int16_t, int16_t, float x, float y) {
-    pickOnGraph(x, y);
-    if (pickerMode != 0) drawSelector();
-  };
-  int32_t mode = 0;
-  for (auto* b : {&Image40, &Image41, &Image42}) {
-    b->MouseDown = [this, b](int16_t, int16_t, int16_t, float, float) {
-      closePaletteChooser();
-      showButton(*b, 1);
-    };
-    b->MouseUp = [this, b, mode](int16_t, int16_t, int16_t, float, float) {
-      modeReleased(*b, mode);
-    };
-    ++mode;
-  }
+  pickerPage.wireEvents();
   Image8.MouseDown = on(&Form1::image8_MouseDown);
   Image8.MouseUp = on(&Form1::image8_MouseUp);
   Image7.MouseDown = on(&Form1::image7_MouseDown);
@@ -435,7 +393,7 @@ void Form1::wireEvents() {
     moveWindowByCaption(*this);
     closePaletteChooser();
   };
-  for (PictureBox* page : {&Picture8, &Picture37, &Picture48}) {
+  for (PictureBox* page : {&Picture37, &Picture48}) {
     page->MouseDown = [this](int16_t, int16_t, float, float) {
       closePaletteChooser();
       moveWindowByCaption(*this);
@@ -468,21 +426,14 @@ void Form1::layOutSkin() {
   // colour pages.
   Picture70.Move(302, 39);
   Picture70.setVisible(false);
-  const float modeLefts[3] = {40, 167, 300};
-  ControlArray<ImageControl>* modes[3] = {&Image40, &Image41, &Image42};
-  for (int m = 0; m < 3; ++m)
-    for (int16_t i : modes[m]->indexes())
-      (*modes[m])(i).Move(modeLefts[m], 10);
+  pickerPage.layOut();
   Picture7.Move(231, 138);
-  Picture8.Move(247, 139);
   Picture2.Move(kCubeLeft, kCubeTop);
   Picture3.Move(kWheelLeft, kWheelTop);
   Picture4.Move(398, 29);
   Picture4.setHeight(200);
   for (Shape* s : {&Shape1, &Shape2, &Shape3})
     s->Move(95, 102);
-  pctSelector.Move(5, 40);
-  pctGraph.Move(5, 63);
 
   // Second part.
   const char* rgb[3] = {"R", "G", "B"};

@@ -68,7 +68,6 @@ void Form1::Form_Load() {
   markerHalfWidth = vbrt::CLng(Shape1.Width() / 2);
   markerHalfHeight = vbrt::CLng(Shape1.Height() / 2);
   applyRegions();
-  pickerConverter = std::make_unique<ColorConverter>();
   restoreSettings();
   closingRedraw();
 }
@@ -250,7 +249,7 @@ void Form1::Form_Unload(int16_t& Cancel) {
   decoratorPage.clearUpFacetImages();
   unloadExportRows();
   Picture7.setVisible(false);
-  Picture8.setVisible(false);
+  pickerFrame().setVisible(false);
   Picture16.setVisible(false);
   unloadSwatches();
   for (int16_t i = 0; i <= 15; ++i)
@@ -374,7 +373,7 @@ void Form1::Image4_MouseDown(int16_t, int16_t, int16_t, float, float) {
 void Form1::Image4_MouseUp(int16_t, int16_t, int16_t, float, float) {
   for (auto* other : {&Image8, &Image7, &Image6, &Image5})
     (*other)(0).setVisible(true);
-  tabReleased(Image4, 15001, {&Picture7, &Picture16, &Picture8, &Picture37}, decoratorFrame());
+  tabReleased(Image4, 15001, {&Picture7, &Picture16, &pickerFrame(), &Picture37}, decoratorFrame());
 }
 
 void Form1::image6_MouseDown(int16_t, int16_t, int16_t, float, float) {
@@ -384,7 +383,7 @@ void Form1::image6_MouseDown(int16_t, int16_t, int16_t, float, float) {
 void Form1::image6_MouseUp(int16_t, int16_t, int16_t, float, float) {
   for (auto* other : {&Image8, &Image7, &Image4, &Image10, &Image5})
     (*other)(0).setVisible(true);
-  tabReleased(Image6, 12001, {&Picture7, &Picture8, &Picture37, &decoratorFrame()}, Picture16);
+  tabReleased(Image6, 12001, {&Picture7, &pickerFrame(), &Picture37, &decoratorFrame()}, Picture16);
   Picture16.Move(229, 147);
   Picture16.setVisible(true);
 }
@@ -397,7 +396,7 @@ void Form1::image5_MouseDown(int16_t, int16_t, int16_t, float, float) {
 }
 
 void Form1::image5_MouseUp(int16_t, int16_t, int16_t, float, float) {
-  tabReleased(Image5, 13001, {&Picture7, &Picture16, &Picture8, &decoratorFrame()}, Picture37);
+  tabReleased(Image5, 13001, {&Picture7, &Picture16, &pickerFrame(), &decoratorFrame()}, Picture37);
 }
 
 // --- Round buttons: options, help, exit --------------------------------------------
@@ -436,7 +435,7 @@ void Form1::Picture53_MouseUp(int16_t, int16_t, int16_t, float, float) {
 void Form1::scrolled(ScrollBar& bar, PictureBox& content, bool done) {
   content.setTop(static_cast<float>(-vbrt::CLng(bar.Value())));
   if (!done || &bar != &gl2) return;
-  PictureBox* pages[5] = {&Picture8, &Picture7, &Picture16, &Picture37, &decoratorFrame()};
+  PictureBox* pages[5] = {&pickerFrame(), &Picture7, &Picture16, &Picture37, &decoratorFrame()};
   if (mixerState.activeMixMode >= 0 && mixerState.activeMixMode <= 4)
     pages[mixerState.activeMixMode]->SetFocus();
 }

@@ -8,7 +8,8 @@
 //   shell/main_window_shell.cpp          load, unload, paint, tabs, drag, help, keys
 //   colour/main_window_mixer.cpp         the redraw chain, read-outs, strips, boxes, spinners
 //   colour/main_window_views.cpp         RGB axes view, hue/saturation wheel, brightness bar
-//   colour/main_window_picker.cpp        the HSB picker page
+//   colour/main_window_picker.cpp        the colour tabs
+//   colour/picker_page.h                 the HSB picker page: its own object, controls and state
 //   colour/main_window_harmony.cpp       harmony swatches, paint wells, undo, colour drops
 //   lists/main_window_export_list.cpp    the export list: rows, formats, edits, copy
 //   lists/main_window_palette.cpp        the palette: files, chooser, commands, grid, transfers
@@ -48,6 +49,7 @@ using forms::TextBox;
 // The pages' types the window holds or names (their folders lie above this one).
 class ColorConverter;
 class ShownStrips;
+class PickerPage;
 class PixelBlock;
 class ExportListPage;
 class RoomColorListPage;
@@ -87,6 +89,8 @@ public:
   void HSBForm_Load();
   // While the picker page shows: its values from currentHSB, then HSBForm_Load.
   void resyncPicker();
+  // The picker page's frame, which the tabs show and hide.
+  PictureBox& pickerFrame();
   void closePaletteChooser();
   void pushUndo(Control& control);
   void popUndo();
@@ -226,13 +230,10 @@ public:
   Shape Shape4{Picture3, "Shape4"};
   PictureBox Picture4{Picture7, "Picture4"};
   PictureBox Picture5{Picture7, "Picture5"};
-  // HSB picker page.
-  PictureBox Picture8{*this, "Picture8"};
-  PictureBox pctSelector{Picture8, "pctSelector"};
-  PictureBox pctGraph{Picture8, "pctGraph"};
-  ControlArray<ImageControl> Image40{Picture8, "Image40", {0, 1, 2}};
-  ControlArray<ImageControl> Image41{Picture8, "Image41", {0, 1, 2}};
-  ControlArray<ImageControl> Image42{Picture8, "Image42", {0, 1, 2}};
+  // HSB picker page (huewright/colour/picker_page.h): made here, among the
+  // members, so that its controls keep their place in the z-order.
+  std::unique_ptr<PickerPage> pickerPageParts;
+  PickerPage& pickerPage = *pickerPageParts;
   // Palette page.
   PictureBox Picture16{*this, "Picture16"};
   PictureBox Picture17{Picture16, "Picture17"};
@@ -311,7 +312,6 @@ public:
   // ---- Form-level state.
   std::unique_ptr<ColorConverter> mainConverterObject;
   ColorConverter& mainConverter = *mainConverterObject;
-  std::unique_ptr<ColorConverter> pickerConverter;
   double rgbAxisAngles[3] = {270, 153, 27};
   double rgbAxisLengths[3] = {101, 85, 85};
   int16_t rgbViewCentre[2] = {102, 109};
@@ -321,8 +321,6 @@ public:
   bool redMarkerGrabbed = false, greenMarkerGrabbed = false, blueMarkerGrabbed = false;
   bool wheelGrabbed = false, barGrabbed = false;
   int32_t wheelBrightness = 0;
-  int32_t pickerMode = 0;
-  int32_t pickerCellSize = 8;
   bool analogousUpHeld = false, analogousDownHeld = false;
   bool triadSatHeld = false, triadBriHeld = false;
   int16_t triadButton = 0;
@@ -416,18 +414,6 @@ private:
   void Picture3_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
   void Picture4_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
   void Picture4_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
-
-  // HSB picker page (main_window_picker.cpp).
-  void drawSelector();
-  void markSelector();
-  void pickOnSelector(float x, float y);
-  void drawGraph();
-  void drawGraphMode(int32_t mode);
-  void markGraph();
-  void pickOnGraph(float x, float y);
-  void applyPickerColor();
-  void setBusyCursor(bool done);
-  void modeReleased(ControlArray<ImageControl>& button, int32_t mode);
 
   // Harmony, wells, undo and drops (main_window_harmony.cpp).
   void Image21_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);

@@ -458,14 +458,14 @@ TEST_F(Mixer, RgbAxesDragSetsOneChannel) {
 TEST_F(Mixer, PickerModeButtonsFollowTheMode) {
   Form1& f = start();
   f.clickTab(0);
-  EXPECT_TRUE(f.Picture8.Visible());
-  clickButton(f.Image42);
-  EXPECT_EQ(f.pickerMode, 2);
+  EXPECT_TRUE(f.pickerPage.Picture8.Visible());
+  clickButton(f.pickerPage.Image42);
+  EXPECT_EQ(f.pickerPage.pickerMode, 2);
   f.clickTab(1);
   f.clickTab(0);
-  EXPECT_EQ(f.pickerMode, 0);
-  EXPECT_TRUE(f.Image40(2).Visible());
-  EXPECT_FALSE(f.Image42(2).Visible());
+  EXPECT_EQ(f.pickerPage.pickerMode, 0);
+  EXPECT_TRUE(f.pickerPage.Image40(2).Visible());
+  EXPECT_FALSE(f.pickerPage.Image42(2).Visible());
   // Showing the page makes the colour the integer HSB of the current one.
   f.clickTab(1);
   f.adoptColor(255 + 65536);
@@ -618,18 +618,18 @@ TEST_F(Mixer, PickerPicksEraseTheirOldMarkers) {
   Form1& f = start();
   f.clickTab(0);
   // The strip first: its release in hue mode repaints the field.
-  drag(f.pctSelector, 40, 5, 180, 5);
-  press(f.pctGraph, vbLeftButton, 20, 20);
-  move(f.pctGraph, 50, 60);
-  move(f.pctGraph, 70, 30);
-  release(f.pctGraph, vbLeftButton, 70, 30);
-  EXPECT_EQ(mixerState.pickerHue, 180);
-  EXPECT_EQ(mixerState.pickerBri, 70);
-  EXPECT_EQ(mixerState.pickerSat, 30);
-  const Snapshot strip = grab(f.pctSelector), field = grab(f.pctGraph);
+  drag(f.pickerPage.pctSelector, 40, 5, 180, 5);
+  press(f.pickerPage.pctGraph, vbLeftButton, 20, 20);
+  move(f.pickerPage.pctGraph, 50, 60);
+  move(f.pickerPage.pctGraph, 70, 30);
+  release(f.pickerPage.pctGraph, vbLeftButton, 70, 30);
+  EXPECT_EQ(f.pickerPage.pickerHue, 180);
+  EXPECT_EQ(f.pickerPage.pickerBri, 70);
+  EXPECT_EQ(f.pickerPage.pickerSat, 30);
+  const Snapshot strip = grab(f.pickerPage.pctSelector), field = grab(f.pickerPage.pctGraph);
   f.HSBForm_Load();
-  EXPECT_EQ(grab(f.pctSelector), strip);
-  EXPECT_EQ(grab(f.pctGraph), field);
+  EXPECT_EQ(grab(f.pickerPage.pctSelector), strip);
+  EXPECT_EQ(grab(f.pickerPage.pctGraph), field);
 }
 
 template <class T> std::vector<int16_t> shownOf(ControlArray<T>& button) {

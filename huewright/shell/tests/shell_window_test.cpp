@@ -76,7 +76,7 @@ TEST_F(Shell, FirstStartShowsTheMixerAndExitStoresTheDefaults) {
   Form1& f = startThroughSplash(clock);
   EXPECT_TRUE(f.Visible());
   EXPECT_TRUE(f.Picture7.Visible());
-  EXPECT_FALSE(f.Picture8.Visible());
+  EXPECT_FALSE(f.pickerPage.Picture8.Visible());
   EXPECT_FALSE(f.Picture16.Visible());
   EXPECT_FALSE(f.Picture37.Visible());
   EXPECT_FALSE(f.decoratorPage.Picture86.Visible());
@@ -148,7 +148,7 @@ TEST_F(Shell, ARestartRestoresWhatTheExitStored) {
   EXPECT_EQ(mixerState.sliderColorModel, 3);
   EXPECT_TRUE(f.Picture24(1).Visible());
   EXPECT_EQ(mixerState.activeMixMode, 0);
-  EXPECT_TRUE(f.Picture8.Visible());
+  EXPECT_TRUE(f.pickerPage.Picture8.Visible());
   const ColorConverter cc; // showing the picker page takes the whole-number HSB
   EXPECT_EQ(colourState.currentRGB, cc.HSBToRGB(cc.RGBToHSB(0x204060)));
   EXPECT_TRUE(mixerState.paintWellsShown);
@@ -203,9 +203,9 @@ TEST_F(Shell, TabsShowOnePageEachWithItsHelpTopic) {
   const Tab tabs[] = {{4, &f.decoratorPage.Picture86, 15001},
                       {3, &f.Picture37, 13001},
                       {2, &f.Picture16, 12001},
-                      {0, &f.Picture8, 3001},
+                      {0, &f.pickerPage.Picture8, 3001},
                       {1, &f.Picture7, 6001}};
-  PictureBox* pages[5] = {&f.Picture8, &f.Picture7, &f.Picture16, &f.Picture37,
+  PictureBox* pages[5] = {&f.pickerPage.Picture8, &f.Picture7, &f.Picture16, &f.Picture37,
                           &f.decoratorPage.Picture86};
   for (const Tab& t : tabs) {
     f.clickTab(t.mode);
