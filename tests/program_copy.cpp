@@ -25,6 +25,7 @@
 
 #include "huewright/core/program_state.h"
 #include "huewright/lists/palette_changed_window.h"
+#include "huewright/lists/palette_page.h"
 #include "huewright/shell/program.h"
 #include "huewright/window/main_window.h"
 #include "platform/com/activation.h"
@@ -99,12 +100,12 @@ int main(int argc, char** argv) {
       words >> n;
       for (int i = 0; i < n; ++i) {
         f.adoptColor((i * 0x0F1D2B + 0x102030) & 0xFFFFFF);
-        dragAndDrop(f.Picture1, f.Picture18, 100, 8);
+        dragAndDrop(f.Picture1, f.palettePage.Picture18, 100, 8);
       }
     } else if (command == "delete") {
       int16_t k = 0;
       words >> k;
-      dragAndDrop(f.Label1000(k), f.Picture78, 5, 5);
+      dragAndDrop(f.palettePage.Label1000(k), f.palettePage.Picture78, 5, 5);
     } else if (command == "clear-exports") {
       f.clearExportList();
     } else if (command == "page") {

@@ -19,6 +19,7 @@
 
 #include "huewright/decorator/decorator_page.h"
 #include "huewright/lists/palette_file.h"
+#include "huewright/lists/palette_page.h"
 #include "platform/atomic_file/tests/ordinary_user.h"
 #include "platform/system/desktop.h"
 #include "tests/component_fixture.h"
@@ -98,14 +99,14 @@ protected:
 
   std::vector<std::string> chooser(Form1& f) {
     std::vector<std::string> captions;
-    for (int16_t k = 0; k < f.paletteChooserCount; ++k)
-      captions.push_back(f.Label14(k).Caption());
+    for (int16_t k = 0; k < f.palettePage.paletteChooserCount; ++k)
+      captions.push_back(f.palettePage.Label14(k).Caption());
     return captions;
   }
   std::vector<RGBLong> grid(Form1& f) {
     std::vector<RGBLong> colours;
     for (int16_t i = 0; i <= paletteState.paletteLastIndex; ++i)
-      colours.push_back(f.Label1000(i).BackColor());
+      colours.push_back(f.palettePage.Label1000(i).BackColor());
     return colours;
   }
 };
@@ -122,15 +123,15 @@ TEST_F(ReadOnlyInstall, PalettesAreMadeSavedAndLoadedAsTheUsersOwn) {
 
   // New, in the user's palette folder; an edit; Save As beside it.
   dialogs.choose((userPalettes() / "Mine").string());
-  pressAndRelease(f.Image26);
+  pressAndRelease(f.palettePage.Image26);
   ASSERT_EQ(dialogs.shown().size(), 1u);
   EXPECT_EQ(dialogs.shown()[0].initDir, userPalettes().string());
   EXPECT_EQ(paletteState.paletteFileName, "Mine.pal");
   f.adoptColor(0x112233);
-  dragAndDrop(f.Picture1, f.Picture18, 8, 8);
+  dragAndDrop(f.Picture1, f.palettePage.Picture18, 8, 8);
   ASSERT_EQ(grid(f), std::vector<RGBLong>{0x112233});
   dialogs.choose((userPalettes() / "Copy.pal").string());
-  pressAndRelease(f.Image28);
+  pressAndRelease(f.palettePage.Image28);
   EXPECT_EQ(dialogs.shown().at(1).initDir, userPalettes().string());
   EXPECT_EQ(fileText(userPalettes() / "Copy.pal"), paletteFileText({0x112233}));
   EXPECT_EQ(fileText(userPalettes() / "Copy.nam"), colourNameBlock({"0"}, {0x112233}));
@@ -139,19 +140,19 @@ TEST_F(ReadOnlyInstall, PalettesAreMadeSavedAndLoadedAsTheUsersOwn) {
 
   // Load a built-in palette from the install, then the user's back.
   dialogs.choose((program() / "Palettes" / "Websafe.pal").string());
-  pressAndRelease(f.Image27);
+  pressAndRelease(f.palettePage.Image27);
   clock.advance(50);
   EXPECT_EQ(paletteState.paletteFileName, "Websafe.pal");
   EXPECT_EQ(paletteState.paletteLastIndex, 215);
   dialogs.choose((userPalettes() / "Copy.pal").string());
-  pressAndRelease(f.Image27);
+  pressAndRelease(f.palettePage.Image27);
   clock.advance(50);
   EXPECT_EQ(paletteState.paletteFileName, "Copy.pal");
   EXPECT_EQ(grid(f), std::vector<RGBLong>{0x112233});
 
   // A change saved at the exit goes to the user's file.
   f.adoptColor(0x445566);
-  dragAndDrop(f.Picture1, f.Picture18, 100, 8);
+  dragAndDrop(f.Picture1, f.palettePage.Picture18, 100, 8);
   exitSavingThePalette(f);
   EXPECT_EQ(fileText(userPalettes() / "Copy.pal"), paletteFileText({0x112233, 0x445566}));
   EXPECT_EQ(sys::GetSetting("huewright", "Settings", "PaletteName"), "Copy.pal");

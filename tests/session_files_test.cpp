@@ -23,6 +23,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "huewright/colour/picker_page.h"
 #include "huewright/decorator/decorator_page.h"
 #include "huewright/lists/palette_file.h"
+#include "huewright/lists/palette_page.h"
 #include "huewright/shell/sessions.h"
 #include "platform/system/files.h"
 #include "tests/component_fixture.h"
@@ -59,7 +60,7 @@ protected:
     out << "\npalette " << paletteState.paletteFileName << " " << paletteState.paletteLastIndex;
     for (int16_t k = 0; k <= paletteState.paletteLastIndex; ++k)
       out << " [" << paletteState.paletteNames[static_cast<size_t>(k)] << "="
-          << f.Label1000(k).BackColor() << "]";
+          << f.palettePage.Label1000(k).BackColor() << "]";
     out << "\nroom " << decoratorState.decoratorRoom;
     for (int32_t c : decoratorState.facetColors)
       out << " " << c;
@@ -71,8 +72,8 @@ protected:
     out << "\nsliders " << mixerState.sliderColorModel << " " << mixerState.staticSliders << " "
         << f.Picture24(0).Visible() << f.Picture24(1).Visible() << "\npage "
         << mixerState.activeMixMode;
-    for (PictureBox* page : {&f.pickerPage.Picture8, &f.Picture7, &f.Picture16, &f.Picture37,
-                             &f.decoratorPage.Picture86})
+    for (PictureBox* page : {&f.pickerPage.Picture8, &f.Picture7, &f.palettePage.Picture16,
+                             &f.Picture37, &f.decoratorPage.Picture86})
       out << page->Visible();
     out << "\ncolour " << colourState.currentRGB << " " << f.Picture1.BackColor() << " "
         << f.Label3(4).Caption() << "\n";
@@ -103,9 +104,9 @@ protected:
     f.updateExportScroll();
     paletteState.paletteLastIndex = 1;
     paletteState.paletteNames = {"Light Blue", "x"};
-    f.Label1000.Load(1);
-    f.Label1000(0).setBackColor(0xE0C080);
-    f.Label1000(1).setBackColor(0x123456);
+    f.palettePage.Label1000.Load(1);
+    f.palettePage.Label1000(0).setBackColor(0xE0C080);
+    f.palettePage.Label1000(1).setBackColor(0x123456);
     decoratorState.decoratorRoom = 4;
     decoratorState.facetColors.fill(-1);
     decoratorState.facetColors[0] = 0x777777;
@@ -228,7 +229,7 @@ TEST_F(Sessions, LoadingRestoresEveryValueIntoAChangedState) {
   EXPECT_EQ(f.Label200(1).BackColor(), 0x00FF00);
   ASSERT_EQ(paletteState.paletteLastIndex, 1);
   EXPECT_EQ(paletteState.paletteNames[0], "Light Blue");
-  EXPECT_EQ(f.Label1000(1).BackColor(), 0x123456);
+  EXPECT_EQ(f.palettePage.Label1000(1).BackColor(), 0x123456);
   EXPECT_EQ(decoratorState.decoratorRoom, 4);
   EXPECT_EQ(decoratorState.facetColors[0], 0x777777);
   EXPECT_EQ(decoratorState.facetColors[11], 0x0000AA);
@@ -519,14 +520,14 @@ TEST_F(Sessions, APaletteOfTheLargestSizeIsSavedAndLoaded) {
   EXPECT_NE(text.find("<nothing>32767</nothing>"), std::string::npos);
 
   f.clickTab(2);
-  dragAndDrop(f.Label1000(0), f.Picture78, 5, 5);
+  dragAndDrop(f.palettePage.Label1000(0), f.palettePage.Picture78, 5, 5);
   ASSERT_EQ(paletteState.paletteLastIndex, 32766);
   MessageBoxScript boxes;
   ASSERT_TRUE(loadSession(path, nullptr, error)) << error;
   EXPECT_TRUE(boxes.shown().empty());
   ASSERT_EQ(paletteState.paletteLastIndex, 32767);
-  EXPECT_EQ(f.Label1000(0).BackColor(), 0);
-  EXPECT_EQ(f.Label1000(32767).BackColor(), 32767);
+  EXPECT_EQ(f.palettePage.Label1000(0).BackColor(), 0);
+  EXPECT_EQ(f.palettePage.Label1000(32767).BackColor(), 32767);
   EXPECT_EQ(paletteState.paletteNames.size(), kMaxPaletteColours);
 }
 

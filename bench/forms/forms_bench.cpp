@@ -38,6 +38,7 @@
 
 #include "huewright/core/program_state.h"
 #include "huewright/lists/palette_file.h"
+#include "huewright/lists/palette_page.h"
 #include "huewright/shell/program.h"
 #include "huewright/window/main_window.h"
 #include "platform/forms/private_display.h"
@@ -320,7 +321,7 @@ int main(int argc, char** argv) {
   Form1& f = mainWindow();
   f.Show();
   auto loadPalette = [&](const std::string& name) {
-    f.LoadPalette(name);
+    f.palettePage.LoadPalette(name);
     clock.advance(50); // the loader's timer
   };
   loadPalette("start.pal");
@@ -342,7 +343,7 @@ int main(int argc, char** argv) {
       loadPalette("bench" + std::to_string(listSizes[k]) + ".pal");
       f.clearExportList();
       settle();
-      const Cost c = measure([&] { f.appendPaletteToExportList(); });
+      const Cost c = measure([&] { f.palettePage.appendPaletteToExportList(); });
       list[k].keepBest(c.cpu, c.wall);
       list[k].heap = c.heap;
     }
@@ -366,11 +367,11 @@ int main(int argc, char** argv) {
   };
   loadPalette("bench" + std::to_string(kLargestList) + ".pal");
   f.clearExportList();
-  f.appendPaletteToExportList();
+  f.palettePage.appendPaletteToExportList();
   loadPalette("bench" + std::to_string(kLargestPalette) + ".pal");
   settle();
   const Cost listScroll = scrollCost(f.gl2);
-  const Cost gridScroll = scrollCost(f.glvScroll);
+  const Cost gridScroll = scrollCost(f.palettePage.glvScroll);
 
   const char* names[kCases] = {"nothing stored",           "100 export entries",
                                "1927 export entries",      "palette of 100 colours",

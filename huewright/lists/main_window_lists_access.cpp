@@ -7,6 +7,7 @@
 #include <string>
 
 #include "huewright/core/program_state.h"
+#include "huewright/lists/palette_page.h"
 #include "huewright/window/keyboard_access.h"
 #include "huewright/window/main_window.h"
 
@@ -23,7 +24,11 @@ std::string paletteName(int16_t i) {
 } // namespace
 
 void Form1::describePalettePage() {
-  FormAccess& keys = FormAccess::of(*this);
+  palettePage.describeForKeyboard();
+}
+
+void PalettePage::describeForKeyboard() {
+  FormAccess& keys = FormAccess::of(form);
   // The grid's viewport takes a carried colour at its end; its cells are the colours.
   keys.add(AccessRole::List, {&Picture17}).name([](int16_t) {
     return "Palette grid, " + paletteState.paletteFileName;

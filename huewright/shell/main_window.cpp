@@ -14,6 +14,7 @@
 #include "huewright/core/program_state.h"
 #include "huewright/decorator/colour_list_page.h"
 #include "huewright/decorator/decorator_page.h"
+#include "huewright/lists/palette_page.h"
 #include "huewright/output/export_list_page.h"
 #include "huewright/resources/skin_pictures.h"
 #include "huewright/shell/main_window_layout.h"
@@ -42,6 +43,7 @@ void designStrip(PictureBox& strip, float height) {
 // their controls keep their places in the z-order.
 Form1::Form1()
     : pickerPageParts(std::make_unique<PickerPage>(*this)),
+      palettePageParts(std::make_unique<PalettePage>(*this)),
       decoratorPageParts(std::make_unique<DecoratorPage>(*this)),
       exportPageParts(std::make_unique<ExportListPage>(*this, "Picture81", "Label2", 126, 212)),
       mainConverterObject(std::make_unique<ColorConverter>()),
@@ -182,48 +184,7 @@ Form1::Form1()
 
   pickerPage.design();
 
-  // Palette page: the grid of swatches in its viewport, the chooser of the
-  // palette files, the commands, the transfers and the trash.
-  Picture16.Move(250, 156, 424, 234);
-  Picture16.setPicture(skinPicture("Form1/Picture16"));
-  Picture16.setVisible(false);
-  Picture17.Move(8, 8, 258, 209);
-  Picture17.setBackColor(0x2A2A2A);
-  Picture18.Move(0, 0, 256, 16);
-  Picture18.setBackColor(0x2A2A2A);
-  Label1000(0).Move(-1, 0, 17, 17);
-  Label1000(0).setVisible(false);
-  Label1000(0).setDragIcon(dragCursor);
-  swatchMark.setShape(vbShapeRectangle);
-  swatchMark.setBorderColor(0x4CC2F2);
-  swatchMark.setBorderWidth(2);
-  swatchMark.setVisible(false);
-  glvScroll.Move(268, 8, 14, 209);
-  glvScroll.setVisible(false);
-  Label15.Move(290, 23, 108, 16);
-  Label15.setBackStyle(vbTransparent);
-  Label15.setForeColor(0xC8C8C8);
-  // Names the user typed and code text ("&H000080FF") show as they are: an ampersand in them
-  // is a character, not a mnemonic.
-  Label15.setUseMnemonic(false);
-  Label42.Move(290, 49, 126, 16);
-  Label42.setBackStyle(vbTransparent);
-  Label42.setForeColor(0xA0A0A0);
-  Label42.setUseMnemonic(false);
-  for (auto* b : {&Image24, &Image25, &Image26, &Image27, &Image28, &Image29})
-    designImageButton(*b, "Form1");
-  Picture78.Move(341, 121, 32, 28);
-  Picture78.setPicture(skinPicture("Form1/Picture78"));
-  Picture70.Move(0, 0, 111, 56);
-  Picture70.setBackColor(0x686868);
-  Picture71.Move(0, 0, 93, 18);
-  Picture71.setBackColor(0x686868);
-  Label14(0).Move(2, 2, 91, 15);
-  Label14(0).setBackStyle(vbTransparent);
-  Label14(0).setForeColor(0xA0A0A0);
-  Label14(0).setUseMnemonic(false);
-  gl4.Move(397, 40, 14, 54);
-  gl4.setVisible(false);
+  palettePage.design();
 
   // Web preview page.
   designWebPage(dragCursor);
@@ -269,8 +230,6 @@ Form1::Form1()
   designPictureButton(Picture53, "Form1", 27, 27);
 
   Timer1.setInterval(50); // enabled in the design; the load handler stops it
-  Timer2.setInterval(50);
-  Timer2.setEnabled(false);
 
   wireEvents();
   describeForKeyboard();
@@ -383,11 +342,6 @@ void Form1::wireEvents() {
   Picture1.DragDrop = on(&Form1::Picture1_DragDrop);
 
   // Window drag from the page backgrounds.
-  Picture16.MouseDown = [this](int16_t b, int16_t, float, float) {
-    if (b != vbLeftButton) return;
-    closePaletteChooser();
-    moveWindowByCaption(*this);
-  };
   Picture7.MouseDown = [this](int16_t b, int16_t, float, float) {
     if (b != vbLeftButton) return;
     moveWindowByCaption(*this);
@@ -408,11 +362,7 @@ void Form1::wireEvents() {
   Picture79.MouseUp = on(&Form1::Picture79_MouseUp);
   gl2.ValueChanged = [this] { scrolled(gl2, Picture67, false); };
   gl2.ValueChangeDone = [this] { scrolled(gl2, Picture67, true); };
-  gl4.ValueChanged = [this] { scrolled(gl4, Picture71, false); };
-  gl4.ValueChangeDone = [this] { scrolled(gl4, Picture71, false); };
-  glvScroll.ValueChanged = [this] { scrolled(glvScroll, Picture18, false); };
-  glvScroll.ValueChangeDone = [this] { scrolled(glvScroll, Picture18, false); };
-  wirePaletteEvents();
+  palettePage.wireEvents();
   wireExportListEvents();
   wireOutputEvents();
   wireWebPageEvents();
@@ -422,10 +372,7 @@ void Form1::wireEvents() {
 // The places of the skin (the load handler's layout steps); none depends on
 // a stored setting.
 void Form1::layOutSkin() {
-  // First part: the palette chooser, the picker's mode buttons and the two
-  // colour pages.
-  Picture70.Move(302, 39);
-  Picture70.setVisible(false);
+  // First part: the picker's mode buttons and the two colour pages.
   pickerPage.layOut();
   Picture7.Move(231, 138);
   Picture2.Move(kCubeLeft, kCubeTop);
@@ -540,15 +487,7 @@ void Form1::layOutSkin() {
   }
 
   // The other pages' controls.
-  for (auto [b, top] : {std::pair{&Image24, 73.0f},
-                        {&Image25, 95.0f},
-                        {&Image26, 155.0f},
-                        {&Image27, 177.0f},
-                        {&Image28, 200.0f}})
-    for (int16_t i : b->indexes())
-      (*b)(i).Move(307, top);
-  for (int16_t i : Image29.indexes())
-    Image29(i).Move(400, 23);
+  palettePage.layOut();
   layOutWebPage();
   decoratorPage.layOut();
 }

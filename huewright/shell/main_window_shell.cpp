@@ -14,6 +14,7 @@
 #include "huewright/core/settings_model.h"
 #include "huewright/decorator/decorator_page.h"
 #include "huewright/lists/palette_file.h"
+#include "huewright/lists/palette_page.h"
 #include "huewright/output/printer_select_window.h"
 #include "huewright/shell/options_window.h"
 #include "huewright/shell/program.h"
@@ -48,7 +49,7 @@ void Form1::Form_Load() {
   paletteState.paletteChanged = false;
   rgbAxisAngles[0] = 270, rgbAxisAngles[1] = 153, rgbAxisAngles[2] = 27;
   closePaletteChooser();
-  listPalettes();
+  palettePage.listPalettes();
   exportListState.exportDragIndex = 0;
   exportListState.exportDragActive = false;
   Line1(0).setVisible(false);
@@ -58,10 +59,10 @@ void Form1::Form_Load() {
   Timer1.setEnabled(false);
   valueUpHeld = valueDownHeld = false;
   exportListState.exportShowsNames = false;
-  Picture16.setVisible(false);
+  palettePage.Picture16.setVisible(false);
   paletteState.paletteFileName = readSetting(kSettings, "PaletteName", "visibone2.pal");
-  Label15.setCaption(paletteCaption(paletteState.paletteFileName));
-  LoadPalette(paletteState.paletteFileName);
+  palettePage.Label15.setCaption(paletteCaption(paletteState.paletteFileName));
+  palettePage.LoadPalette(paletteState.paletteFileName);
   layOutSkin();
   rgbAxisLengths[0] = 101, rgbAxisLengths[1] = 85, rgbAxisLengths[2] = 85;
   rgbViewCentre[0] = 102, rgbViewCentre[1] = 109;
@@ -242,7 +243,8 @@ void Form1::clickTab(int16_t mode) {
 // A save that fails here is told with the system's reason, and the user
 // chooses: try again, close without it, or go back to the program (Cancel).
 void Form1::Form_Unload(int16_t& Cancel) {
-  if (!confirmSavePalette(PaletteSaveMoment::Exit) || !saveSettingsAtExit()) {
+  if (!palettePage.confirmSavePalette(PalettePage::PaletteSaveMoment::Exit) ||
+      !saveSettingsAtExit()) {
     Cancel = 1;
     return;
   }
@@ -250,8 +252,8 @@ void Form1::Form_Unload(int16_t& Cancel) {
   unloadExportRows();
   Picture7.setVisible(false);
   pickerFrame().setVisible(false);
-  Picture16.setVisible(false);
-  unloadSwatches();
+  palettePage.Picture16.setVisible(false);
+  palettePage.unloadSwatches();
   for (int16_t i = 0; i <= 15; ++i)
     Picture20(i).setPicture(Picture());
   endProgram();
@@ -343,11 +345,6 @@ void Form1::Form_MouseDown(int16_t Button, int16_t, float, float) {
   moveWindowByCaption(*this);
 }
 
-void Form1::closePaletteChooser() {
-  gl4.setVisible(false);
-  Picture70.setVisible(false);
-}
-
 // --- Tabs -------------------------------------------------------------------------
 
 void Form1::tabPressed(ControlArray<ImageControl>& tab, int16_t mode) {
@@ -373,7 +370,8 @@ void Form1::Image4_MouseDown(int16_t, int16_t, int16_t, float, float) {
 void Form1::Image4_MouseUp(int16_t, int16_t, int16_t, float, float) {
   for (auto* other : {&Image8, &Image7, &Image6, &Image5})
     (*other)(0).setVisible(true);
-  tabReleased(Image4, 15001, {&Picture7, &Picture16, &pickerFrame(), &Picture37}, decoratorFrame());
+  tabReleased(Image4, 15001, {&Picture7, &paletteFrame(), &pickerFrame(), &Picture37},
+              decoratorFrame());
 }
 
 void Form1::image6_MouseDown(int16_t, int16_t, int16_t, float, float) {
@@ -383,9 +381,10 @@ void Form1::image6_MouseDown(int16_t, int16_t, int16_t, float, float) {
 void Form1::image6_MouseUp(int16_t, int16_t, int16_t, float, float) {
   for (auto* other : {&Image8, &Image7, &Image4, &Image10, &Image5})
     (*other)(0).setVisible(true);
-  tabReleased(Image6, 12001, {&Picture7, &pickerFrame(), &Picture37, &decoratorFrame()}, Picture16);
-  Picture16.Move(229, 147);
-  Picture16.setVisible(true);
+  tabReleased(Image6, 12001, {&Picture7, &pickerFrame(), &Picture37, &decoratorFrame()},
+              paletteFrame());
+  paletteFrame().Move(229, 147);
+  paletteFrame().setVisible(true);
 }
 
 void Form1::image5_MouseDown(int16_t, int16_t, int16_t, float, float) {
@@ -396,7 +395,8 @@ void Form1::image5_MouseDown(int16_t, int16_t, int16_t, float, float) {
 }
 
 void Form1::image5_MouseUp(int16_t, int16_t, int16_t, float, float) {
-  tabReleased(Image5, 13001, {&Picture7, &Picture16, &pickerFrame(), &decoratorFrame()}, Picture37);
+  tabReleased(Image5, 13001, {&Picture7, &paletteFrame(), &pickerFrame(), &decoratorFrame()},
+              Picture37);
 }
 
 // --- Round buttons: options, help, exit --------------------------------------------
@@ -435,7 +435,8 @@ void Form1::Picture53_MouseUp(int16_t, int16_t, int16_t, float, float) {
 void Form1::scrolled(ScrollBar& bar, PictureBox& content, bool done) {
   content.setTop(static_cast<float>(-vbrt::CLng(bar.Value())));
   if (!done || &bar != &gl2) return;
-  PictureBox* pages[5] = {&pickerFrame(), &Picture7, &Picture16, &Picture37, &decoratorFrame()};
+  PictureBox* pages[5] = {&pickerFrame(), &Picture7, &paletteFrame(), &Picture37,
+                          &decoratorFrame()};
   if (mixerState.activeMixMode >= 0 && mixerState.activeMixMode <= 4)
     pages[mixerState.activeMixMode]->SetFocus();
 }

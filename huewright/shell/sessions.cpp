@@ -21,6 +21,7 @@
 #include "huewright/lists/file_dialog.h"
 #include "huewright/lists/palette_file.h"
 #include "huewright/lists/palette_folders.h"
+#include "huewright/lists/palette_page.h"
 #include "huewright/shell/options_window.h"
 #include "huewright/shell/session_names.h"
 #include "huewright/window/main_window.h"
@@ -121,7 +122,8 @@ atomicfile::Result saveSession(const std::string& fileName, std::string& error,
       const std::string name = static_cast<size_t>(k) < paletteState.paletteNames.size()
                                    ? paletteState.paletteNames[static_cast<size_t>(k)]
                                    : "";
-      const int32_t colour = f.Label1000.exists(k) ? f.Label1000(k).BackColor() : 0;
+      const int32_t colour =
+          f.palettePage.Label1000.exists(k) ? f.palettePage.Label1000(k).BackColor() : 0;
       newValue(palette.get(), sessionElementName(name), colour);
     }
   }
@@ -159,10 +161,10 @@ bool loadSession(const std::string& fileName, Form3* dialog, std::string& error)
 
   // The palette: its name and its colours come from the session (a session
   // without a Palette element keeps the palette's colours).
-  f.Picture16.setVisible(false);
+  f.palettePage.Picture16.setVisible(false);
   size_t paletteHeld = 0, exportHeld = 0;
   paletteState.paletteFileName = childText(r, "palettename").value_or("visibone2.pal");
-  f.Label15.setCaption(paletteCaption(paletteState.paletteFileName));
+  f.palettePage.Label15.setCaption(paletteCaption(paletteState.paletteFileName));
   // The palette's files are taken as they are now: a later save replaces
   // them, unless another program changes them meanwhile.
   const std::string palettePath = paletteFolders().pathToWrite(paletteState.paletteFileName);
@@ -175,7 +177,7 @@ bool loadSession(const std::string& fileName, Form3* dialog, std::string& error)
       colours.push_back(textToInt32(contentOf(node), 0));
       names.push_back(colourNameOfElement(tagOf(node)));
     });
-    f.showPalette(colours, std::move(names));
+    f.palettePage.showPalette(colours, std::move(names));
   }
 
   if (auto shown = childText(r, "paintwellsonoff"))

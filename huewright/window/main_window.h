@@ -12,7 +12,7 @@
 //   colour/picker_page.h                 the HSB picker page: its own object, controls and state
 //   colour/main_window_harmony.cpp       harmony swatches, paint wells, undo, colour drops
 //   lists/main_window_export_list.cpp    the export list: rows, formats, edits, copy
-//   lists/main_window_palette.cpp        the palette: files, chooser, commands, grid, transfers
+//   lists/palette_page.h                 the palette page: its own object, controls and state
 //   output/output_command.cpp            the export list's output button
 //   web/main_window_web.cpp              the web page designer: preview colours, layouts, pages
 //   decorator/decorator_page.h           the decorator page: its own object, controls and state
@@ -23,7 +23,6 @@
 
 #include <array>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +50,7 @@ class ColorConverter;
 class ShownStrips;
 class PickerPage;
 class PixelBlock;
+class PalettePage;
 class ExportListPage;
 class RoomColorListPage;
 class DecoratorPage;
@@ -106,30 +106,10 @@ public:
   void appendExportEntry(Control& source);
   void moveExportEntry(int16_t t);
   void clearExportList();
-  // The palette (main_window_palette.cpp).
-  void LoadPalette(const std::string& Palette);
-  void listPalettes();
-  // Writes the palette and its name file; "" when both are written, else why
-  // they were not.
-  std::string savePalette(const std::string& path);
-  // Offers a changed palette for saving before Load, New or the exit goes on.
-  // A save that fails is told, and the user may try again, go on without it
-  // (true) or stay (false: the palette stays changed).
-  enum class PaletteSaveMoment { LoadOrNew, Exit };
-  bool confirmSavePalette(PaletteSaveMoment moment = PaletteSaveMoment::LoadOrNew);
-  void layoutPaletteGrid(int16_t n);
-  void pickSwatch(int16_t i);
-  void markSwatch(int16_t i);
-  void renameSwatch(int16_t i);
-  void moveSwatch(int16_t from, int16_t to);
-  void insertSwatch(int16_t at, Control& source);
-  bool appendSwatch(Control& source); // false when nothing was added
-  void deleteSwatch();
-  void copyExportListToPalette();
-  void appendPaletteToExportList();
-  // The grid, names and last index of a palette read from a file or session.
-  void showPalette(const std::vector<RGBLong>& colours, std::vector<std::string> names);
   void showHarmonyBackground(bool shown);
+  // A scroll bar's content at its value; the export list's, when done, gives
+  // the page shown the focus back.
+  void scrolled(forms::ScrollBar& bar, PictureBox& content, bool done);
   // What the keyboard and assistive tools reach of the window, in Tab order
   // (shell/main_window_access.cpp), each area describing its own controls.
   void describeForKeyboard();
@@ -230,30 +210,13 @@ public:
   Shape Shape4{Picture3, "Shape4"};
   PictureBox Picture4{Picture7, "Picture4"};
   PictureBox Picture5{Picture7, "Picture5"};
-  // HSB picker page (huewright/colour/picker_page.h): made here, among the
-  // members, so that its controls keep their place in the z-order.
+  // HSB picker page (huewright/colour/picker_page.h) and palette page
+  // (huewright/lists/palette_page.h): made here, among the members, so that
+  // their controls keep their place in the z-order.
   std::unique_ptr<PickerPage> pickerPageParts;
   PickerPage& pickerPage = *pickerPageParts;
-  // Palette page.
-  PictureBox Picture16{*this, "Picture16"};
-  PictureBox Picture17{Picture16, "Picture17"};
-  PictureBox Picture18{Picture17, "Picture18"};
-  ControlArray<Label> Label1000{Picture18, "Label1000"};
-  Shape swatchMark{Picture18, "swatchMark"}; // the selection mark, on the marked swatch
-  forms::ScrollBar glvScroll{Picture16, "glvScroll"};
-  Label Label15{Picture16, "Label15"};
-  ControlArray<ImageControl> Image24{Picture16, "Image24", {0, 1}};
-  ControlArray<ImageControl> Image25{Picture16, "Image25", {0, 1}};
-  ControlArray<ImageControl> Image26{Picture16, "Image26", {0, 1}};
-  ControlArray<ImageControl> Image27{Picture16, "Image27", {0, 1}};
-  ControlArray<ImageControl> Image28{Picture16, "Image28", {0, 1}};
-  ControlArray<ImageControl> Image29{Picture16, "Image29", {0, 1}};
-  PictureBox Picture70{Picture16, "Picture70"};
-  PictureBox Picture71{Picture70, "Picture71"};
-  ControlArray<Label> Label14{Picture71, "Label14"};
-  forms::ScrollBar gl4{Picture16, "gl4"};
-  Label Label42{Picture16, "Label42"};
-  PictureBox Picture78{Picture16, "Picture78"};
+  std::unique_ptr<PalettePage> palettePageParts;
+  PalettePage& palettePage = *palettePageParts;
   // Web preview page.
   PictureBox Picture37{*this, "Picture37"};
   PictureBox Picture48{Picture37, "Picture48"};
@@ -300,9 +263,8 @@ public:
   ControlArray<PictureBox> Picture79{*this, "Picture79", {0, 1}};
   ControlArray<PictureBox> Picture52{*this, "Picture52", {0, 1}};
   ControlArray<PictureBox> Picture53{*this, "Picture53", {0, 1}};
-  // Timers: the mixer's press-and-hold repeat and the palette loader.
+  // The mixer's press-and-hold repeat (the palette page has its loader).
   forms::Timer Timer1{*this, "Timer1"};
-  forms::Timer Timer2{*this, "Timer2"};
   // The file dialog of every open and save command.
   forms::CommonDialog CD1{*this, "CD1"};
   // The page box of the printed and saved export list (Picture81 and its rows).
@@ -330,13 +292,6 @@ public:
   // What fillText last wrote into Text1(0..2): a box whose text is still that
   // was not edited, and leaving it must not round the colour to its boxes.
   std::string text1ShownTexts[3];
-  // Palette grid and loader.
-  std::string paletteToLoad;
-  int16_t selectedSwatch = 0;
-  std::optional<int16_t> clickedSwatch;
-  int16_t markedSwatch = -1; // the swatch under swatchMark, -1 for none
-  int16_t paletteChooserCount = 1;
-  bool paletteShown = false; // the grid shows a palette read, made or loaded from a session
 
   // The window's region objects: the window, the harmony panel, the swatches
   // and the seven round-button pairs.
@@ -344,7 +299,8 @@ public:
   cDIBSectionRegion swatchRegions[17];
   cDIBSectionRegion roundRegions[7][2];
 
-  // The decorator page's frame, which the tabs show and hide.
+  // The palette and decorator pages' frames, which the tabs show and hide.
+  PictureBox& paletteFrame();
   PictureBox& decoratorFrame();
   // The decorator's colour-list page (decorator_colour_list.cpp).
   std::unique_ptr<RoomColorListPage> roomPageParts;
@@ -446,37 +402,12 @@ private:
   void Image19_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void rewriteExportRows();
 
-  // Palette (main_window_palette.cpp).
-  void Timer2_Timer();
-  bool showPaletteFile(const std::string& entry);
-  void Image29_Click();
-  void Label14_Click(int16_t Index);
-  void Image27_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void Image26_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void Image28_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void Label1000_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void Label1000_DragDrop(int16_t Index, Control& Source, float X, float Y);
-  void Picture18_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
-  void Picture78_DragDrop(Control& Source, float X, float Y);
-  void Image25_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void Image24_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void wirePaletteEvents();
   void wireExportListEvents();
   void wireOutputEvents();
   // The output command's branches (output_command.cpp).
   void outputDocument();
   void outputPrintout();
   void outputPicture();
-  void setSwatch(int32_t i, RGBLong colour);
-  void unloadSwatches();
-  std::vector<RGBLong> swatchColours() const;
-  void writeSwatches(const std::vector<RGBLong>& colours, int32_t first, int32_t last);
-  bool paletteFull() const;
-  int16_t addSwatchAtEnd(Control& source);
-  void fitPaletteGrid(int16_t n);
-  void placeSwatchMark(int16_t i);
-  // The chosen file of a New or Save As dialog, when it may be written.
-  std::optional<std::string> choosePaletteToWrite(const char* title);
 
   // Web page designer (main_window_web.cpp).
   void designWebPage(const forms::Picture& dragCursor);
@@ -504,8 +435,6 @@ private:
   void Picture53_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void Picture79_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void roundPressed(ControlArray<PictureBox>& button);
-
-  void scrolled(forms::ScrollBar& bar, PictureBox& content, bool done);
 };
 
 // The program's reference to the main window (the runtime's implicit form

@@ -61,14 +61,14 @@ protected:
     return f;
   }
   void load(Form1& f, const std::string& name) {
-    f.LoadPalette(name);
+    f.palettePage.LoadPalette(name);
     clock.advance(50);
   }
   static std::vector<RGBLong> grid(Form1& f) {
     std::vector<RGBLong> colours;
     for (int16_t i = 0; i <= paletteState.paletteLastIndex; ++i) {
-      EXPECT_EQ(f.Label1000(i).ForeColor(), f.Label1000(i).BackColor());
-      colours.push_back(f.Label1000(i).BackColor());
+      EXPECT_EQ(f.palettePage.Label1000(i).ForeColor(), f.palettePage.Label1000(i).BackColor());
+      colours.push_back(f.palettePage.Label1000(i).BackColor());
     }
     return colours;
   }
@@ -112,8 +112,8 @@ TEST_F(ListsPages, AColourDroppedOnTheExportListAppendsARowWithItsName) {
   ASSERT_EQ(paletteState.paletteLastIndex, 2);
   f.adoptColor(0x123456);
   dragAndDrop(f.Picture1, f.Picture62, 100, 80); // below the rows
-  dragAndDrop(f.Label1000(0), f.Label12(0), 5, 5);
-  dragAndDrop(f.Label1000(1), f.Label200(0), 5, 5); // no row drag pending: appends
+  dragAndDrop(f.palettePage.Label1000(0), f.Label12(0), 5, 5);
+  dragAndDrop(f.palettePage.Label1000(1), f.Label200(0), 5, 5); // no row drag pending: appends
   EXPECT_EQ(entries(), (std::vector<RGBLong>{0x123456, 0x0080FF, 0x336699}));
   EXPECT_EQ(entryNames(), (std::vector<std::string>{"0", "Sun", "2"}));
   EXPECT_FALSE(paletteState.paletteDragActive);
@@ -235,7 +235,7 @@ TEST_F(ListsPages, NamesAndCodeTextShowTheirAmpersands) {
   writePalette("Tom & Jerry.pal", kWarm, {"Sun & Sand", "", "Ash"});
   Form1& f = startOnPalette();
   load(f, "Tom & Jerry.pal");
-  f.listPalettes();
+  f.palettePage.listPalettes();
   // Export rows, the first and one made later from it, in code text and in names.
   append(f, {0x0080FF, 0x336699});
   exportListState.exportNames[1] = "Salt & Pepper";
@@ -246,14 +246,14 @@ TEST_F(ListsPages, NamesAndCodeTextShowTheirAmpersands) {
   f.toggleExportNames();
   expectShownAsTyped(f.Label12(1), "Salt & Pepper");
   // The palette's name, the chooser's rows and the name of the swatch picked.
-  expectShownAsTyped(f.Label15, f.Label15.Caption());
+  expectShownAsTyped(f.palettePage.Label15, f.palettePage.Label15.Caption());
   int16_t row = -1;
-  for (int16_t i : f.Label14.indexes())
-    if (f.Label14(i).Caption() == "Tom & Jerry.pal") row = i;
+  for (int16_t i : f.palettePage.Label14.indexes())
+    if (f.palettePage.Label14(i).Caption() == "Tom & Jerry.pal") row = i;
   ASSERT_GE(row, 0);
-  expectShownAsTyped(f.Label14(row), "Tom & Jerry.pal");
-  f.pickSwatch(0);
-  expectShownAsTyped(f.Label42, "Sun & Sand");
+  expectShownAsTyped(f.palettePage.Label14(row), "Tom & Jerry.pal");
+  f.palettePage.pickSwatch(0);
+  expectShownAsTyped(f.palettePage.Label42, "Sun & Sand");
 }
 
 TEST_F(ListsPages, AFormatChosenOnAnEmptyListStartsAgainInFormatZero) {
@@ -345,7 +345,7 @@ TEST_F(ListsPages, TheNameDialogOpensWithTheNameSelectedSoTypingReplacesIt) {
   };
   const Case cases[] = {
       {"export row", f.Label12(0), [] { return exportListState.exportNames[0]; }},
-      {"palette swatch", f.Label1000(0), [] { return paletteState.paletteNames[0]; }},
+      {"palette swatch", f.palettePage.Label1000(0), [] { return paletteState.paletteNames[0]; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -372,20 +372,20 @@ TEST_F(ListsPages, APaletteIsLoadedEditedAndSavedAs) {
   Form1& f = startOnPalette();
   EXPECT_EQ(paletteState.paletteLastIndex, -1); // neither the default nor websafe.pal is there
   // The chooser lists the folder; a pick loads the palette.
-  click(f.Image29(0), 3, 3);
-  EXPECT_TRUE(f.Picture70.Visible());
-  ASSERT_TRUE(f.Label14.exists(1));
-  EXPECT_EQ(f.Label14(0).Caption(), "Cold.pal");
-  EXPECT_EQ(f.Label14(1).Top(), 18);
-  click(f.Label14(0), 3, 3);
+  click(f.palettePage.Image29(0), 3, 3);
+  EXPECT_TRUE(f.palettePage.Picture70.Visible());
+  ASSERT_TRUE(f.palettePage.Label14.exists(1));
+  EXPECT_EQ(f.palettePage.Label14(0).Caption(), "Cold.pal");
+  EXPECT_EQ(f.palettePage.Label14(1).Top(), 18);
+  click(f.palettePage.Label14(0), 3, 3);
   clock.advance(50);
-  EXPECT_FALSE(f.Picture70.Visible());
+  EXPECT_FALSE(f.palettePage.Picture70.Visible());
   EXPECT_EQ(paletteState.paletteFileName, "Cold.pal");
   EXPECT_EQ(grid(f), std::vector<RGBLong>{0xFF0000});
 
   FileDialogScript dialogs;
   dialogs.choose((palettes() / "Warm.pal").string());
-  pressAndRelease(f.Image27);
+  pressAndRelease(f.palettePage.Image27);
   ASSERT_EQ(dialogs.shown().size(), 1u);
   EXPECT_EQ(dialogs.shown()[0].title, "Load Palette");
   EXPECT_EQ(dialogs.shown()[0].filter, "Palette (*.pal)|*.pal");
@@ -393,38 +393,38 @@ TEST_F(ListsPages, APaletteIsLoadedEditedAndSavedAs) {
   clock.advance(50);
   EXPECT_EQ(grid(f), kWarm);
   EXPECT_EQ(paletteState.paletteNames, kWarmNames);
-  EXPECT_EQ(f.Label15.Caption(), "Warm.pal");
-  EXPECT_FALSE(f.glvScroll.Visible());
-  EXPECT_EQ(f.Picture18.Height(), 16);
+  EXPECT_EQ(f.palettePage.Label15.Caption(), "Warm.pal");
+  EXPECT_FALSE(f.palettePage.glvScroll.Visible());
+  EXPECT_EQ(f.palettePage.Picture18.Height(), 16);
 
-  click(f.Label1000(2), 5, 5); // a pick changes nothing
+  click(f.palettePage.Label1000(2), 5, 5); // a pick changes nothing
   EXPECT_EQ(colourState.currentRGB, 0xCCCCCC);
-  EXPECT_EQ(f.Label42.Caption(), "Ash");
-  EXPECT_TRUE(f.swatchMark.Visible());
-  EXPECT_EQ(f.swatchMark.Left(), f.Label1000(2).Left());
+  EXPECT_EQ(f.palettePage.Label42.Caption(), "Ash");
+  EXPECT_TRUE(f.palettePage.swatchMark.Visible());
+  EXPECT_EQ(f.palettePage.swatchMark.Left(), f.palettePage.Label1000(2).Left());
   EXPECT_FALSE(paletteState.paletteChanged);
 
   f.adoptColor(0x112233);
-  dragAndDrop(f.Picture1, f.Label1000(0), 5, 5); // insert before the first
+  dragAndDrop(f.Picture1, f.palettePage.Label1000(0), 5, 5); // insert before the first
   EXPECT_EQ(grid(f), (std::vector<RGBLong>{0x112233, 0x0080FF, 0x336699, 0xCCCCCC}));
-  EXPECT_EQ(f.selectedSwatch, 0);
+  EXPECT_EQ(f.palettePage.selectedSwatch, 0);
   EXPECT_TRUE(paletteState.paletteChanged);
-  dragAndDrop(f.Label1000(3), f.Label1000(1), 5, 5); // move
+  dragAndDrop(f.palettePage.Label1000(3), f.palettePage.Label1000(1), 5, 5); // move
   EXPECT_EQ(grid(f), (std::vector<RGBLong>{0x112233, 0xCCCCCC, 0x0080FF, 0x336699}));
   EXPECT_EQ(paletteState.paletteNames, (std::vector<std::string>{"", "Ash", "Sun", ""}));
-  dragAndDrop(f.Label1000(0), f.Picture78, 5, 5); // delete
+  dragAndDrop(f.palettePage.Label1000(0), f.palettePage.Picture78, 5, 5); // delete
   EXPECT_EQ(grid(f), (std::vector<RGBLong>{0xCCCCCC, 0x0080FF, 0x336699}));
-  EXPECT_FALSE(f.Label1000.exists(3));
+  EXPECT_FALSE(f.palettePage.Label1000.exists(3));
   answerNameDialog("Noon");
-  press(f.Label1000(1), vbRightButton, 5, 5);
-  release(f.Label1000(1), vbRightButton, 5, 5);
+  press(f.palettePage.Label1000(1), vbRightButton, 5, 5);
+  release(f.palettePage.Label1000(1), vbRightButton, 5, 5);
   EXPECT_EQ(paletteState.paletteNames, (std::vector<std::string>{"Ash", "Noon", ""}));
   EXPECT_FALSE(dragActive());
 
   const fs::path elsewhere = root / "elsewhere" / "Mine.pal";
   fs::create_directories(elsewhere.parent_path());
   dialogs.choose(elsewhere.string());
-  pressAndRelease(f.Image28);
+  pressAndRelease(f.palettePage.Image28);
   EXPECT_EQ(dialogs.shown().back().title, "Save Palette As");
   EXPECT_EQ(readFile(elsewhere),
             "JASC-PAL\r\n0100\r\n3\r\n204 204 204\r\n255 128 0\r\n153 102 51\r\n");
@@ -432,7 +432,7 @@ TEST_F(ListsPages, APaletteIsLoadedEditedAndSavedAs) {
             colourNameBlock({"Ash", "Noon", "2"}, {0xCCCCCC, 0x0080FF, 0x336699}));
   EXPECT_EQ(paletteState.paletteNames.back(), "2");
   EXPECT_EQ(paletteState.paletteFileName, elsewhere.string()); // later saves go back there
-  EXPECT_EQ(f.Label15.Caption(), "Mine.pal");
+  EXPECT_EQ(f.palettePage.Label15.Caption(), "Mine.pal");
   EXPECT_FALSE(paletteState.paletteChanged);
 }
 
@@ -440,11 +440,11 @@ TEST_F(ListsPages, ASaveThatFailsIsReportedAndKeepsThePaletteChanged) {
   writePalette("Warm.pal", kWarm, kWarmNames);
   sys::SaveSetting("huewright", "Settings", "PaletteName", "Warm.pal");
   Form1& f = startOnPalette();
-  f.appendSwatch(f.Picture1);
+  f.palettePage.appendSwatch(f.Picture1);
   MessageBoxScript boxes;
   FileDialogScript dialogs;
   dialogs.choose((root / "no such folder" / "Mine.pal").string());
-  pressAndRelease(f.Image28);
+  pressAndRelease(f.palettePage.Image28);
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_NE(boxes.shown()[0].prompt.find("could not be saved"), std::string::npos);
   EXPECT_EQ(paletteState.paletteFileName, "Warm.pal");
@@ -474,7 +474,7 @@ TEST_F(ListsPages, LoadAfterASaveThatFailedKeepsThePaletteChangedUnlessTheUserSa
     sys::SaveSetting("huewright", "Settings", "PaletteName", "Warm.pal");
     sys::reloadSettings();
     Form1& f = startOnPalette();
-    dragAndDrop(f.Picture1, f.Picture18, 100, 8);
+    dragAndDrop(f.Picture1, f.palettePage.Picture18, 100, 8);
     ASSERT_TRUE(paletteState.paletteChanged);
     MessageBoxScript boxes;
     for (int16_t a : c.answers)
@@ -485,7 +485,7 @@ TEST_F(ListsPages, LoadAfterASaveThatFailedKeepsThePaletteChangedUnlessTheUserSa
       press(d.Picture1(0), vbLeftButton, 5, 5);
       release(d.Picture1(1), vbLeftButton, 5, 5);
     });
-    pressAndRelease(f.Image27);
+    pressAndRelease(f.palettePage.Image27);
     ASSERT_EQ(boxes.shown().size(), c.questions);
     for (const ShownMessageBox& box : boxes.shown())
       EXPECT_EQ(box.prompt, "The palette could not be saved to " + file.string() + ": " +
@@ -525,7 +525,7 @@ TEST_F(ListsPages, APaletteChangedOnDiskSinceItWasReadIsReplacedOnlyWhenTheUserS
     sys::reloadSettings();
     Form1& f = startOnPalette();
     f.adoptColor(0x445566);
-    dragAndDrop(f.Picture1, f.Picture18, 100, 8);
+    dragAndDrop(f.Picture1, f.palettePage.Picture18, 100, 8);
     const fs::path changed = c.namesChanged ? palettes() / "Warm.nam" : palettes() / "Warm.pal";
     if (c.namesChanged)
       writeFile(changed, colourNameBlock({"Noon", "Sea", "Ash"}, kWarm));
@@ -593,16 +593,16 @@ TEST_F(ListsPages, BuiltInPalettesRefuseEveryEdit) {
   const std::string names = readFile(builtIns() / "VisiBone2.nam");
   Form1& f = startOnPalette(); // the default palette, "visibone2.pal"
   ASSERT_EQ(paletteState.paletteLastIndex, 215);
-  EXPECT_TRUE(f.glvScroll.Visible());
-  EXPECT_EQ(f.glvScroll.Max(), 15); // 14 rows of 16 px in 209
+  EXPECT_TRUE(f.palettePage.glvScroll.Visible());
+  EXPECT_EQ(f.palettePage.glvScroll.Max(), 15); // 14 rows of 16 px in 209
   const std::vector<RGBLong> before = grid(f);
   f.adoptColor(0x010203);
-  dragAndDrop(f.Picture1, f.Label1000(5), 5, 5);
-  dragAndDrop(f.Label1000(3), f.Label1000(7), 5, 5);
-  dragAndDrop(f.Label1000(4), f.Picture78, 5, 5);
+  dragAndDrop(f.Picture1, f.palettePage.Label1000(5), 5, 5);
+  dragAndDrop(f.palettePage.Label1000(3), f.palettePage.Label1000(7), 5, 5);
+  dragAndDrop(f.palettePage.Label1000(4), f.palettePage.Picture78, 5, 5);
   append(f, {0x0A0B0C});
-  press(f.Image25(0), vbLeftButton, 3, 3);
-  release(f.Image25(1), vbLeftButton, 3, 3);
+  press(f.palettePage.Image25(0), vbLeftButton, 3, 3);
+  release(f.palettePage.Image25(1), vbLeftButton, 3, 3);
   EXPECT_EQ(grid(f), before);
   EXPECT_FALSE(paletteState.paletteChanged);
 
@@ -610,7 +610,7 @@ TEST_F(ListsPages, BuiltInPalettesRefuseEveryEdit) {
   FileDialogScript dialogs;
   for (const char* name : {"WEBSAFE.PAL", "visibone2.pal"}) {
     dialogs.choose((palettes() / name).string());
-    pressAndRelease(f.Image28);
+    pressAndRelease(f.palettePage.Image28);
   }
   ASSERT_EQ(boxes.shown().size(), 2u);
   EXPECT_EQ(boxes.shown()[0].prompt, "WEBSAFE.PAL is read only...sorry");
@@ -618,8 +618,8 @@ TEST_F(ListsPages, BuiltInPalettesRefuseEveryEdit) {
 
   // A renamed colour is kept for the session; the files stay as built.
   answerNameDialog("Mine now");
-  press(f.Label1000(0), vbRightButton, 5, 5);
-  release(f.Label1000(0), vbRightButton, 5, 5);
+  press(f.palettePage.Label1000(0), vbRightButton, 5, 5);
+  release(f.palettePage.Label1000(0), vbRightButton, 5, 5);
   EXPECT_EQ(paletteState.paletteNames[0], "Mine now");
   EXPECT_TRUE(paletteState.paletteChanged);
   exitThroughTheButton(f);
@@ -634,7 +634,7 @@ TEST_F(ListsPages, AFileThatIsNotAPaletteChangesNothing) {
   writePalette("Warm.pal", kWarm, kWarmNames);
   sys::SaveSetting("huewright", "Settings", "PaletteName", "Warm.pal");
   Form1& f = startOnPalette();
-  f.appendSwatch(f.Picture1);
+  f.palettePage.appendSwatch(f.Picture1);
   const std::vector<RGBLong> before = grid(f);
   const std::string bad[] = {
       "jasc-pal\r\n0100\r\n1\r\n1 2 3\r\n",
@@ -653,7 +653,7 @@ TEST_F(ListsPages, AFileThatIsNotAPaletteChangesNothing) {
   EXPECT_EQ(grid(f), before);
   EXPECT_EQ(paletteState.paletteNames.size(), before.size());
   EXPECT_TRUE(paletteState.paletteChanged);
-  EXPECT_EQ(f.Label15.Caption(), "Warm.pal");
+  EXPECT_EQ(f.palettePage.Label15.Caption(), "Warm.pal");
 }
 
 // A file the loader refuses never becomes the palette's name: the palette
@@ -694,12 +694,12 @@ TEST_F(ListsPages, ARefusedPaletteIsNeverWritten) {
     MessageBoxScript boxes;
     FileDialogScript dialogs;
     if (c.pick == Pick::Chooser) {
-      click(f.Image29(0), 3, 3);
-      ASSERT_EQ(f.Label14(0).Caption(), "Bad.pal");
-      click(f.Label14(0), 3, 3);
+      click(f.palettePage.Image29(0), 3, 3);
+      ASSERT_EQ(f.palettePage.Label14(0).Caption(), "Bad.pal");
+      click(f.palettePage.Label14(0), 3, 3);
     } else {
       dialogs.choose((palettes() / "Bad.pal").string());
-      pressAndRelease(f.Image27);
+      pressAndRelease(f.palettePage.Image27);
     }
     {
       AsOrdinaryUser user; // the loader reads the file on the timer's tick
@@ -713,11 +713,11 @@ TEST_F(ListsPages, ARefusedPaletteIsNeverWritten) {
       EXPECT_EQ(boxes.shown()[0].prompt, "Not a valid JASC Pal file");
     }
     EXPECT_EQ(paletteState.paletteFileName, "Warm.pal");
-    EXPECT_EQ(f.Label15.Caption(), "Warm.pal");
+    EXPECT_EQ(f.palettePage.Label15.Caption(), "Warm.pal");
     EXPECT_EQ(grid(f), kWarm);
 
     f.adoptColor(0x445566);
-    dragAndDrop(f.Picture1, f.Picture18, 100, 8);
+    dragAndDrop(f.Picture1, f.palettePage.Picture18, 100, 8);
     ASSERT_TRUE(paletteState.paletteChanged);
     exitSavingThePalette(f);
     fs::permissions(palettes() / "Bad.pal", fs::perms::owner_read | fs::perms::owner_write);
@@ -746,9 +746,9 @@ TEST_F(ListsPages, APaletteRefusedAtStartUpIsNeverWritten) {
   EXPECT_EQ(boxes.shown()[0].prompt, "Not a valid JASC Pal file");
   EXPECT_EQ(paletteState.paletteLastIndex, 215);
   EXPECT_EQ(paletteState.paletteFileName, "websafe.pal");
-  EXPECT_EQ(f.Label15.Caption(), "websafe.pal");
+  EXPECT_EQ(f.palettePage.Label15.Caption(), "websafe.pal");
   f.adoptColor(0x445566);
-  dragAndDrop(f.Picture1, f.Picture18, 100, 8);
+  dragAndDrop(f.Picture1, f.palettePage.Picture18, 100, 8);
   exitThroughTheButton(f);
   EXPECT_EQ(readFile(palettes() / "Bad.pal"), bad);
   EXPECT_FALSE(fs::exists(palettes() / "Bad.nam"));
@@ -762,11 +762,11 @@ TEST_F(ListsPages, NewAndSaveAsKeepTheNameTheyWereGiven) {
     Form1& f = startOnPalette();
     FileDialogScript dialogs;
     dialogs.choose((palettes() / "mine").string());
-    pressAndRelease(f.Image26);
+    pressAndRelease(f.palettePage.Image26);
     EXPECT_EQ(paletteState.paletteFileName, "mine.pal");
-    EXPECT_EQ(f.Label15.Caption(), "mine.pal");
+    EXPECT_EQ(f.palettePage.Label15.Caption(), "mine.pal");
     f.adoptColor(0x010203);
-    dragAndDrop(f.Picture1, f.Picture18, 8, 8);
+    dragAndDrop(f.Picture1, f.palettePage.Picture18, 8, 8);
     exitSavingThePalette(f);
   }
   EXPECT_EQ(readFile(palettes() / "mine.pal"), paletteFileText({0x010203}));
@@ -780,11 +780,11 @@ TEST_F(ListsPages, NewAndSaveAsKeepTheNameTheyWereGiven) {
   resetProgramState();
   sys::reloadSettings();
   Form1& f = startOnPalette();
-  EXPECT_EQ(f.Label14(0).Caption(), "mine.pal");
+  EXPECT_EQ(f.palettePage.Label14(0).Caption(), "mine.pal");
   EXPECT_EQ(grid(f), std::vector<RGBLong>{0x010203});
   FileDialogScript dialogs;
   dialogs.choose((palettes() / "other").string());
-  pressAndRelease(f.Image28);
+  pressAndRelease(f.palettePage.Image28);
   EXPECT_EQ(paletteState.paletteFileName, "other.pal");
   EXPECT_EQ(readFile(palettes() / "other.pal"), paletteFileText({0x010203}));
   EXPECT_EQ(readFile(palettes() / "other.nam"), colourNameBlock({"0"}, {0x010203}));
@@ -803,8 +803,8 @@ TEST_F(ListsPages, APaletteKeptBesideTheProgramIsFoundAndSavedAsTheUsersOwn) {
   sys::SaveSetting("huewright", "Settings", "PaletteName", "Old.pal");
   const auto chooser = [](Form1& f) {
     std::vector<std::string> captions;
-    for (int16_t k = 0; k < f.paletteChooserCount; ++k)
-      captions.push_back(f.Label14(k).Caption());
+    for (int16_t k = 0; k < f.palettePage.paletteChooserCount; ++k)
+      captions.push_back(f.palettePage.Label14(k).Caption());
     return captions;
   };
   const std::vector<std::string> listed = {"Mine.pal", "Old.pal", "VisiBone2.pal", "Websafe.pal"};
@@ -813,9 +813,9 @@ TEST_F(ListsPages, APaletteKeptBesideTheProgramIsFoundAndSavedAsTheUsersOwn) {
     EXPECT_EQ(chooser(f), listed);
     EXPECT_EQ(grid(f), kWarm);
     EXPECT_EQ(paletteState.paletteNames, kWarmNames);
-    EXPECT_EQ(f.Label15.Caption(), "Old.pal");
+    EXPECT_EQ(f.palettePage.Label15.Caption(), "Old.pal");
     f.adoptColor(0x445566);
-    dragAndDrop(f.Picture1, f.Picture18, 100, 8);
+    dragAndDrop(f.Picture1, f.palettePage.Picture18, 100, 8);
     exitSavingThePalette(f);
   }
   const std::vector<RGBLong> saved = {0x0080FF, 0x336699, 0xCCCCCC, 0x445566};
@@ -845,14 +845,14 @@ TEST_F(ListsPages, PaletteDialogsOpenInTheUsersFolderThenWhereTheLastOneWas) {
   Form1& f = startOnPalette();
   FileDialogScript dialogs;
   dialogs.choose((builtIns() / "websafe.pal").string());
-  pressAndRelease(f.Image27);
+  pressAndRelease(f.palettePage.Image27);
   clock.advance(50);
   EXPECT_EQ(paletteState.paletteFileName, "Websafe.pal"); // named as the built-in one, so read-only
   EXPECT_EQ(paletteState.paletteLastIndex, 215);
   dialogs.cancel();
-  pressAndRelease(f.Image28);
+  pressAndRelease(f.palettePage.Image28);
   dialogs.cancel();
-  pressAndRelease(f.Image26);
+  pressAndRelease(f.palettePage.Image26);
   ASSERT_EQ(dialogs.shown().size(), 3u);
   EXPECT_EQ(dialogs.shown()[0].initDir, palettes().string());
   EXPECT_TRUE(fs::is_directory(palettes()));
@@ -873,19 +873,19 @@ TEST_F(ListsPages, APaletteOutsideThePaletteFolderStaysLoaded) {
     Form1& f = startOnPalette();
     FileDialogScript dialogs;
     dialogs.choose(home.string());
-    pressAndRelease(f.Image28);
+    pressAndRelease(f.palettePage.Image28);
     ASSERT_EQ(readFile(home), paletteFileText(kWarm));
     load(f, "Websafe.pal");
     ASSERT_EQ(paletteState.paletteLastIndex, 215);
     dialogs.choose(home.string());
-    pressAndRelease(f.Image27);
+    pressAndRelease(f.palettePage.Image27);
     clock.advance(50);
     EXPECT_EQ(grid(f), kWarm);
     EXPECT_EQ(paletteState.paletteNames, (std::vector<std::string>{"Sun", "1", "Ash"}));
     EXPECT_EQ(paletteState.paletteFileName, home.string());
-    EXPECT_EQ(f.Label15.Caption(), "Mine.pal");
+    EXPECT_EQ(f.palettePage.Label15.Caption(), "Mine.pal");
     f.adoptColor(0x445566);
-    dragAndDrop(f.Picture1, f.Picture18, 100, 8);
+    dragAndDrop(f.Picture1, f.palettePage.Picture18, 100, 8);
     exitSavingThePalette(f);
   }
   const std::vector<RGBLong> saved = {0x0080FF, 0x336699, 0xCCCCCC, 0x445566};
@@ -900,7 +900,7 @@ TEST_F(ListsPages, APaletteOutsideThePaletteFolderStaysLoaded) {
   sys::reloadSettings();
   Form1& f = startOnPalette();
   EXPECT_EQ(paletteState.paletteFileName, home.string());
-  EXPECT_EQ(f.Label15.Caption(), "Mine.pal");
+  EXPECT_EQ(f.palettePage.Label15.Caption(), "Mine.pal");
   EXPECT_EQ(grid(f), saved);
 }
 
@@ -915,28 +915,29 @@ TEST_F(ListsPages, APaletteOfTheLargestSizeIsEditedAndSaved) {
   Form1& f = startOnPalette();
   EXPECT_TRUE(boxes.shown().empty());
   ASSERT_EQ(paletteState.paletteLastIndex, 32767);
-  EXPECT_EQ(f.Label1000(32767).BackColor(), 32767);
-  EXPECT_EQ(f.Picture18.Height(), 32768);
+  EXPECT_EQ(f.palettePage.Label1000(32767).BackColor(), 32767);
+  EXPECT_EQ(f.palettePage.Picture18.Height(), 32768);
 
-  f.moveSwatch(32767, 0); // the last colour moves first (its swatch is far below the view)
-  EXPECT_EQ(f.Label1000(0).BackColor(), 32767);
-  EXPECT_EQ(f.Label1000(32767).BackColor(), 32766);
+  f.palettePage.moveSwatch(32767,
+                           0); // the last colour moves first (its swatch is far below the view)
+  EXPECT_EQ(f.palettePage.Label1000(0).BackColor(), 32767);
+  EXPECT_EQ(f.palettePage.Label1000(32767).BackColor(), 32766);
   f.adoptColor(0xABCDEF);
-  dragAndDrop(f.Picture1, f.Label1000(3), 5, 5); // a full palette takes no more
+  dragAndDrop(f.Picture1, f.palettePage.Label1000(3), 5, 5); // a full palette takes no more
   EXPECT_EQ(paletteState.paletteLastIndex, 32767);
-  EXPECT_EQ(f.Label1000(3).BackColor(), 2);
-  dragAndDrop(f.Label1000(1), f.Picture78, 5, 5);
+  EXPECT_EQ(f.palettePage.Label1000(3).BackColor(), 2);
+  dragAndDrop(f.palettePage.Label1000(1), f.palettePage.Picture78, 5, 5);
   EXPECT_EQ(paletteState.paletteLastIndex, 32766);
-  EXPECT_EQ(f.Label1000(1).BackColor(), 1);
-  f.adoptColor(0xABCDEF);                        // the press on swatch 1 made its colour current
-  dragAndDrop(f.Picture1, f.Label1000(2), 5, 5); // room again
+  EXPECT_EQ(f.palettePage.Label1000(1).BackColor(), 1);
+  f.adoptColor(0xABCDEF); // the press on swatch 1 made its colour current
+  dragAndDrop(f.Picture1, f.palettePage.Label1000(2), 5, 5); // room again
   ASSERT_EQ(paletteState.paletteLastIndex, 32767);
-  EXPECT_EQ(f.Label1000(2).BackColor(), 0xABCDEF);
-  EXPECT_EQ(f.Label1000(32767).BackColor(), 32766);
+  EXPECT_EQ(f.palettePage.Label1000(2).BackColor(), 0xABCDEF);
+  EXPECT_EQ(f.palettePage.Label1000(32767).BackColor(), 32766);
 
   FileDialogScript dialogs;
   dialogs.choose((palettes() / "Copy.pal").string());
-  pressAndRelease(f.Image28);
+  pressAndRelease(f.palettePage.Image28);
   const std::vector<std::string> lines = splitFileLines(readFile(palettes() / "Copy.pal"));
   ASSERT_EQ(lines.size(), 3u + 32768u);
   EXPECT_EQ(lines[2], "32768");
@@ -954,16 +955,16 @@ TEST_F(ListsPages, AMissingPaletteFallsBackToWebsafe) {
   sys::SaveSetting("huewright", "Settings", "PaletteName", "Gone.pal");
   Form1& f = startOnPalette();
   EXPECT_EQ(paletteState.paletteLastIndex, 215);
-  EXPECT_EQ(f.Label15.Caption(), "websafe.pal");
+  EXPECT_EQ(f.palettePage.Label15.Caption(), "websafe.pal");
   EXPECT_EQ(paletteState.paletteFileName, "Gone.pal");
-  EXPECT_EQ(f.Label1000(215).BackColor(), 0xFFFFFF);
+  EXPECT_EQ(f.palettePage.Label1000(215).BackColor(), 0xFFFFFF);
   EXPECT_EQ(paletteState.paletteNames[1], "#000033");
   // Two requests before the tick load only the second.
-  f.LoadPalette("Websafe.pal");
-  f.LoadPalette("Warm.pal");
+  f.palettePage.LoadPalette("Websafe.pal");
+  f.palettePage.LoadPalette("Warm.pal");
   clock.advance(50);
   EXPECT_EQ(grid(f), kWarm);
-  EXPECT_FALSE(f.Label1000.exists(3));
+  EXPECT_FALSE(f.palettePage.Label1000.exists(3));
 }
 
 TEST_F(ListsPages, TheExitPromptSavesAChangedPaletteUnlessCancelled) {
@@ -975,7 +976,7 @@ TEST_F(ListsPages, TheExitPromptSavesAChangedPaletteUnlessCancelled) {
     const std::string before = readFile(palettes() / "Warm.pal");
     Form1& f = startOnPalette();
     f.adoptColor(0x445566);
-    dragAndDrop(f.Picture1, f.Picture18, 100, 8);
+    dragAndDrop(f.Picture1, f.palettePage.Picture18, 100, 8);
     ASSERT_EQ(paletteState.paletteLastIndex, 3);
     bool shown = false;
     onNextModal([&](Form& dialog) {
@@ -1018,47 +1019,47 @@ TEST_F(ListsPages, ColoursTravelBetweenThePaletteAndTheExportList) {
   exportListState.exportNames[0] = "First";
   press(f.Image17(6), vbLeftButton, 3, 3);
   release(f.Image18(6), vbLeftButton, 3, 3);
-  press(f.Image24(0), vbLeftButton, 3, 3);
-  release(f.Image24(1), vbLeftButton, 3, 3);
+  press(f.palettePage.Image24(0), vbLeftButton, 3, 3);
+  release(f.palettePage.Image24(1), vbLeftButton, 3, 3);
   EXPECT_EQ(entries(), (std::vector<RGBLong>{1, 2, 0x0080FF, 0x336699, 0xCCCCCC}));
   EXPECT_EQ(entryNames(), (std::vector<std::string>{"First", "1", "Sun", "1", "Ash"}));
   EXPECT_EQ(f.Label12(4).Caption(), "#CCCCCC");
   EXPECT_EQ(f.Label200(4).BackColor(), 0xCCCCCC);
 
-  click(f.Label1000(1), 5, 5);
-  press(f.Image25(0), vbLeftButton, 3, 3);
-  EXPECT_TRUE(f.Image25(1).Visible());
-  release(f.Image25(1), vbLeftButton, 3, 3);
+  click(f.palettePage.Label1000(1), 5, 5);
+  press(f.palettePage.Image25(0), vbLeftButton, 3, 3);
+  EXPECT_TRUE(f.palettePage.Image25(1).Visible());
+  release(f.palettePage.Image25(1), vbLeftButton, 3, 3);
   EXPECT_EQ(paletteState.paletteLastIndex, 7);
   EXPECT_EQ(paletteState.paletteNames,
             (std::vector<std::string>{"Sun", "", "Ash", "First", "1", "Sun", "1", "Ash"}));
-  EXPECT_EQ(f.Label1000(7).BackColor(), 0xCCCCCC);
-  EXPECT_EQ(f.Label1000(7).Left(), 112);
+  EXPECT_EQ(f.palettePage.Label1000(7).BackColor(), 0xCCCCCC);
+  EXPECT_EQ(f.palettePage.Label1000(7).Left(), 112);
   EXPECT_TRUE(paletteState.paletteChanged);
-  EXPECT_EQ(f.selectedSwatch, 1);
+  EXPECT_EQ(f.palettePage.selectedSwatch, 1);
 
   // A new, empty palette is filled from the list, swatch 0 first.
   FileDialogScript dialogs;
   onNextModal([](Form& dialog) { dialog.Unload(); }); // the prompt for Warm.pal
   dialogs.choose((palettes() / "Empty.pal").string());
-  pressAndRelease(f.Image26);
+  pressAndRelease(f.palettePage.Image26);
   EXPECT_EQ(dialogs.shown().back().title, "Enter Name of New Palette");
   EXPECT_EQ(paletteState.paletteLastIndex, -1);
-  EXPECT_FALSE(f.Label1000(0).Visible());
+  EXPECT_FALSE(f.palettePage.Label1000(0).Visible());
   EXPECT_FALSE(fs::exists(palettes() / "Empty.pal"));
-  press(f.Image25(0), vbLeftButton, 3, 3);
-  release(f.Image25(1), vbLeftButton, 3, 3);
+  press(f.palettePage.Image25(0), vbLeftButton, 3, 3);
+  release(f.palettePage.Image25(1), vbLeftButton, 3, 3);
   EXPECT_EQ(paletteState.paletteLastIndex, 4);
-  EXPECT_TRUE(f.Label1000(0).Visible());
+  EXPECT_TRUE(f.palettePage.Label1000(0).Visible());
   EXPECT_EQ(paletteState.paletteNames[0], "First");
   // An export row's swatch dragged onto the grid brings its entry's name.
-  dragAndDrop(f.Label200(2), f.Label1000(1), 5, 5);
-  dragAndDrop(f.Label200(4), f.Picture18, 16 * 8 + 8, 8);
+  dragAndDrop(f.Label200(2), f.palettePage.Label1000(1), 5, 5);
+  dragAndDrop(f.Label200(4), f.palettePage.Picture18, 16 * 8 + 8, 8);
   EXPECT_FALSE(exportListState.exportDragActive);
   EXPECT_EQ(paletteState.paletteNames,
             (std::vector<std::string>{"First", "Sun", "1", "Sun", "1", "Ash", "Ash"}));
-  EXPECT_EQ(f.Label1000(1).BackColor(), 0x0080FF);
-  EXPECT_EQ(f.Label1000(6).BackColor(), 0xCCCCCC);
+  EXPECT_EQ(f.palettePage.Label1000(1).BackColor(), 0x0080FF);
+  EXPECT_EQ(f.palettePage.Label1000(6).BackColor(), 0xCCCCCC);
   EXPECT_EQ(exportListState.exportCount, 5); // the list keeps its entries
 }
 
@@ -1068,10 +1069,10 @@ TEST_F(ListsPages, TheChooserAndTheGridFollowTheirLayoutRules) {
   Form1& f = startOnPalette();
   const float tops[4] = {2, 18, 36, 54};
   for (int16_t k = 0; k < 4; ++k)
-    EXPECT_EQ(f.Label14(k).Top(), tops[k]);
-  EXPECT_EQ(f.Picture71.Height(), 72);
-  EXPECT_EQ(f.gl4.Max(), 16);
-  EXPECT_EQ(f.gl4.LargeChange(), 56);
+    EXPECT_EQ(f.palettePage.Label14(k).Top(), tops[k]);
+  EXPECT_EQ(f.palettePage.Picture71.Height(), 72);
+  EXPECT_EQ(f.palettePage.gl4.Max(), 16);
+  EXPECT_EQ(f.palettePage.gl4.LargeChange(), 56);
 
   struct Case {
     int colours;
@@ -1089,16 +1090,16 @@ TEST_F(ListsPages, TheChooserAndTheGridFollowTheirLayoutRules) {
     writePalette("Grid.pal", std::vector<RGBLong>(static_cast<size_t>(c.colours), 0x102030), {});
     load(f, "Grid.pal");
     EXPECT_EQ(paletteState.paletteLastIndex, c.colours - 1);
-    EXPECT_EQ(f.Picture18.Height(), c.height);
-    EXPECT_EQ(f.glvScroll.Visible(), c.bar);
+    EXPECT_EQ(f.palettePage.Picture18.Height(), c.height);
+    EXPECT_EQ(f.palettePage.glvScroll.Visible(), c.bar);
     if (c.bar) {
-      EXPECT_EQ(f.glvScroll.Max(), c.max);
+      EXPECT_EQ(f.palettePage.glvScroll.Max(), c.max);
     }
     EXPECT_EQ(paletteState.paletteNames, std::vector<std::string>(static_cast<size_t>(c.colours)));
   }
-  EXPECT_EQ(f.Label1000(16).Left(), 0);
-  EXPECT_EQ(f.Label1000(16).Top(), 16);
-  EXPECT_EQ(f.Label1000(16).Width(), 17);
+  EXPECT_EQ(f.palettePage.Label1000(16).Left(), 0);
+  EXPECT_EQ(f.palettePage.Label1000(16).Top(), 16);
+  EXPECT_EQ(f.palettePage.Label1000(16).Width(), 17);
 
   // A press on the panel past the last swatch only records the cell; after
   // a load the recorded swatch is marked when it is neither the first nor
@@ -1113,16 +1114,16 @@ TEST_F(ListsPages, TheChooserAndTheGridFollowTheirLayoutRules) {
     SCOPED_TRACE(m.colours);
     writePalette("Few.pal", {1, 2}, {});
     load(f, "Few.pal");
-    click(f.Image29(0), 3, 3);
-    press(f.Picture18, vbLeftButton, 16 * m.cell + 8, 8);
-    release(f.Picture18, vbLeftButton, 16 * m.cell + 8, 8);
-    EXPECT_FALSE(f.Picture70.Visible());
-    EXPECT_EQ(f.clickedSwatch, std::optional<int16_t>(m.cell));
-    EXPECT_FALSE(f.swatchMark.Visible());
+    click(f.palettePage.Image29(0), 3, 3);
+    press(f.palettePage.Picture18, vbLeftButton, 16 * m.cell + 8, 8);
+    release(f.palettePage.Picture18, vbLeftButton, 16 * m.cell + 8, 8);
+    EXPECT_FALSE(f.palettePage.Picture70.Visible());
+    EXPECT_EQ(f.palettePage.clickedSwatch, std::optional<int16_t>(m.cell));
+    EXPECT_FALSE(f.palettePage.swatchMark.Visible());
     writePalette("Few.pal", std::vector<RGBLong>(static_cast<size_t>(m.colours), 7), {});
     load(f, "Few.pal");
-    EXPECT_EQ(f.swatchMark.Visible(), m.marked);
-    EXPECT_EQ(f.markedSwatch, m.marked ? m.cell : -1);
+    EXPECT_EQ(f.palettePage.swatchMark.Visible(), m.marked);
+    EXPECT_EQ(f.palettePage.markedSwatch, m.marked ? m.cell : -1);
   }
 }
 
@@ -1132,15 +1133,18 @@ TEST_F(ListsPages, ThePagesShowTheirColours) {
   Form1& f = startOnPalette();
   append(f, {0x0080FF, 0x336699, 0xCCCCCC});
   exportListState.exportNames = {"Sun", "Slate", "Ash", ""};
-  click(f.Label1000(40), 5, 5);
-  click(f.Image29(0), 3, 3);
+  click(f.palettePage.Label1000(40), 5, 5);
+  click(f.palettePage.Image29(0), 3, 3);
   processEvents();
   const Snapshot shot = grab(f);
   savePicture(shot, "palette-page.png");
   // Swatch 17 (row 1, column 1) and the first export row's swatch, in the window.
-  const int gridLeft = static_cast<int>(f.Picture16.Left() + f.Picture17.Left());
-  const int gridTop = static_cast<int>(f.Picture16.Top() + f.Picture17.Top());
-  EXPECT_EQ(shot.pixel(gridLeft + 24, gridTop + 24), rgbPixel(f.Label1000(17).BackColor()));
+  const int gridLeft =
+      static_cast<int>(f.palettePage.Picture16.Left() + f.palettePage.Picture17.Left());
+  const int gridTop =
+      static_cast<int>(f.palettePage.Picture16.Top() + f.palettePage.Picture17.Top());
+  EXPECT_EQ(shot.pixel(gridLeft + 24, gridTop + 24),
+            rgbPixel(f.palettePage.Label1000(17).BackColor()));
   EXPECT_EQ(shot.pixel(static_cast<int>(f.Picture62.Left()) + 200,
                        static_cast<int>(f.Picture62.Top()) + 5),
             rgbPixel(0x0080FF));
@@ -1161,7 +1165,7 @@ TEST_F(ListsPages, ThePagesShowTheirColours) {
   });
   paletteState.paletteFileName = "Mine.pal";
   paletteState.paletteChanged = true;
-  f.confirmSavePalette();
+  f.palettePage.confirmSavePalette();
   EXPECT_TRUE(fs::exists(palettes() / "Mine.pal"));
 }
 

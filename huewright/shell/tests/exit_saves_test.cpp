@@ -124,7 +124,7 @@ TEST_F(ExitSaves, APaletteThatCannotBeSavedIsToldAndCanBeSavedElsewhere) {
   clock.advance(50);
   ASSERT_EQ(paletteState.paletteLastIndex, 1);
   f.adoptColor(0x445566);
-  dragAndDrop(f.Picture1, f.Picture18, 100, 8);
+  dragAndDrop(f.Picture1, f.palettePage.Picture18, 100, 8);
   ASSERT_TRUE(paletteState.paletteChanged);
   ASSERT_TRUE(atomicfile::testing::fillFileSystem(userPalettes().string()));
   {
@@ -146,7 +146,7 @@ TEST_F(ExitSaves, APaletteThatCannotBeSavedIsToldAndCanBeSavedElsewhere) {
   fs::create_directories(elsewhere.parent_path());
   FileDialogScript dialogs;
   dialogs.choose(elsewhere.string());
-  pressAndRelease(f.Image28);
+  pressAndRelease(f.palettePage.Image28);
   EXPECT_FALSE(paletteState.paletteChanged);
   EXPECT_EQ(readPaletteText(readFile(elsewhere)),
             (std::vector<RGBLong>{0x0080FF, 0x336699, 0x445566}));

@@ -30,8 +30,8 @@ protected:
   // The page panels the window is dragged by and the palette grid's
   // background behind its colours.
   static std::set<Control*> backgrounds(Form1& f) {
-    return {&f.Picture7,  &f.pickerPage.Picture8,     &f.Picture16, &f.Picture37,
-            &f.Picture48, &f.decoratorPage.Picture86, &f.Picture18};
+    return {&f.Picture7,  &f.pickerPage.Picture8,     &f.palettePage.Picture16, &f.Picture37,
+            &f.Picture48, &f.decoratorPage.Picture86, &f.palettePage.Picture18};
   }
 };
 
@@ -116,7 +116,7 @@ TEST_F(Keyboard, AColourTypedInGoesToANewPaletteAndTheListIsCopiedAsCode) {
   // The palette page, the tab before the mixer's; a new palette.
   keyTap(f, vbKeyTab, vbCtrlMask | vbShiftMask);
   ASSERT_EQ(mixerState.activeMixMode, 2);
-  EXPECT_TRUE(f.Picture16.Visible());
+  EXPECT_TRUE(f.palettePage.Picture16.Visible());
   files.choose((userPalettes() / "Sky.pal").string());
   tabTo(f, "New palette");
   keyTap(f, vbKeySpace);
@@ -128,7 +128,7 @@ TEST_F(Keyboard, AColourTypedInGoesToANewPaletteAndTheListIsCopiedAsCode) {
   keyTap(f, 'V', vbCtrlMask);
   EXPECT_FALSE(dragActive());
   ASSERT_EQ(paletteState.paletteLastIndex, 0);
-  EXPECT_EQ(f.Label1000(0).ForeColor(), 0xD57B3A);
+  EXPECT_EQ(f.palettePage.Label1000(0).ForeColor(), 0xD57B3A);
   // The palette to the export list, in HTML, copied.
   tabTo(f, "Palette to export list");
   keyTap(f, vbKeySpace);

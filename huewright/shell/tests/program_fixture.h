@@ -20,6 +20,7 @@
 #include "huewright/core/program_state.h"
 #include "huewright/decorator/decorator_page.h"
 #include "huewright/lists/palette_changed_window.h"
+#include "huewright/lists/palette_page.h"
 #include "huewright/shell/options_window.h"
 #include "huewright/shell/program.h"
 #include "huewright/shell/splash_window.h"

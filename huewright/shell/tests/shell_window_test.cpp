@@ -77,7 +77,7 @@ TEST_F(Shell, FirstStartShowsTheMixerAndExitStoresTheDefaults) {
   EXPECT_TRUE(f.Visible());
   EXPECT_TRUE(f.Picture7.Visible());
   EXPECT_FALSE(f.pickerPage.Picture8.Visible());
-  EXPECT_FALSE(f.Picture16.Visible());
+  EXPECT_FALSE(f.palettePage.Picture16.Visible());
   EXPECT_FALSE(f.Picture37.Visible());
   EXPECT_FALSE(f.decoratorPage.Picture86.Visible());
   EXPECT_EQ(mixerState.activeMixMode, 1);
@@ -202,11 +202,11 @@ TEST_F(Shell, TabsShowOnePageEachWithItsHelpTopic) {
   };
   const Tab tabs[] = {{4, &f.decoratorPage.Picture86, 15001},
                       {3, &f.Picture37, 13001},
-                      {2, &f.Picture16, 12001},
+                      {2, &f.palettePage.Picture16, 12001},
                       {0, &f.pickerPage.Picture8, 3001},
                       {1, &f.Picture7, 6001}};
-  PictureBox* pages[5] = {&f.pickerPage.Picture8, &f.Picture7, &f.Picture16, &f.Picture37,
-                          &f.decoratorPage.Picture86};
+  PictureBox* pages[5] = {&f.pickerPage.Picture8, &f.Picture7, &f.palettePage.Picture16,
+                          &f.Picture37, &f.decoratorPage.Picture86};
   for (const Tab& t : tabs) {
     f.clickTab(t.mode);
     EXPECT_EQ(mixerState.activeMixMode, t.mode);
@@ -215,8 +215,8 @@ TEST_F(Shell, TabsShowOnePageEachWithItsHelpTopic) {
       EXPECT_EQ(p->Visible(), p == t.page) << t.mode;
   }
   f.clickTab(2);
-  EXPECT_EQ(f.Picture16.Left(), 229);
-  EXPECT_EQ(f.Picture16.Top(), 147);
+  EXPECT_EQ(f.palettePage.Picture16.Left(), 229);
+  EXPECT_EQ(f.palettePage.Picture16.Top(), 147);
   f.clickTab(4);
   EXPECT_TRUE(decoratorState.decoratorUndoActive);
   f.clickTab(2);

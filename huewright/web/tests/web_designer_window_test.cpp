@@ -358,14 +358,14 @@ TEST_F(WebDesigner, ThePagesPressesCloseThePaletteChooserButTheListButtonDoesNot
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     f.Picture39.setVisible(c.inPopUp);
-    f.Picture70.setVisible(true);
-    f.gl4.setVisible(true);
+    f.palettePage.Picture70.setVisible(true);
+    f.palettePage.gl4.setVisible(true);
     if (c.pressed)
       press(*c.pressed, vbLeftButton, 5, 5);
     else
       move(f.Picture39, 4700, 300);
-    EXPECT_EQ(f.Picture70.Visible(), !c.closes);
-    EXPECT_EQ(f.gl4.Visible(), !c.closes);
+    EXPECT_EQ(f.palettePage.Picture70.Visible(), !c.closes);
+    EXPECT_EQ(f.palettePage.gl4.Visible(), !c.closes);
     if (c.pressed) release(*c.pressed, vbLeftButton, 5, 5);
   }
 }
