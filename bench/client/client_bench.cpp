@@ -501,11 +501,11 @@ void benchSize(const Component& c, const Options& o, const Document& d, const Do
                    if (FAILED(ours->GetXml(ourText.out()))) fail("GetXml");
                  },
                  [&] { ourText = Bstr(); }},
-            Side{nullptr,
-                 [&] {
-                   peerText.text = std::string();
-                   peer.save(peerText, "", pugi::format_raw, pugi::encoding_utf16_le);
-                 },
+            // GetXml hands back a new string every time, so the peer writes into a new one
+            // too: moving an empty string into it would keep last round's memory, already
+            // mapped, and spare the peer the cost of fresh memory that ours pays.
+            Side{[&] { std::string().swap(peerText.text); },
+                 [&] { peer.save(peerText, "", pugi::format_raw, pugi::encoding_utf16_le); },
                  nullptr},
             smaller ? &small : nullptr, [&] {
               checkOurs(d, "getxml");
