@@ -20,6 +20,7 @@
 #include "huewright/decorator/decorator_page.h"
 #include "huewright/lists/palette_file.h"
 #include "huewright/lists/palette_page.h"
+#include "huewright/web/web_page.h"
 #include "platform/atomic_file/tests/ordinary_user.h"
 #include "platform/system/desktop.h"
 #include "tests/component_fixture.h"
@@ -197,10 +198,10 @@ TEST_F(ReadOnlyInstall, WebPagesAreSavedAndPreviewedInTheUsersFolder) {
   sys::testing::DesktopScript desktop;
   Form1& f = start();
   f.clickTab(3);
-  f.clickLayoutButton(1); // top and main
+  f.webPage.clickLayoutButton(1); // top and main
   dialogs.choose((userData() / "site").string());
-  press(f.Image33(0), vbLeftButton, 5, 5);
-  release(f.Image33(0), vbLeftButton, 5, 5);
+  press(f.webPage.Image33(0), vbLeftButton, 5, 5);
+  release(f.webPage.Image33(0), vbLeftButton, 5, 5);
   ASSERT_EQ(dialogs.shown().size(), 1u);
   EXPECT_EQ(dialogs.shown()[0].initDir, userData().string());
   for (const char* page : {"siteIndex.htm", "siteTopFrame.htm", "siteMainFrame.htm"})
@@ -208,8 +209,8 @@ TEST_F(ReadOnlyInstall, WebPagesAreSavedAndPreviewedInTheUsersFolder) {
 
   // The preview's "Temp" pages cannot go beside the program: they go to the
   // user's data folder, and the browser is asked to show them there.
-  press(f.Image31(0), vbLeftButton, 5, 5);
-  release(f.Image31(0), vbLeftButton, 5, 5);
+  press(f.webPage.Image31(0), vbLeftButton, 5, 5);
+  release(f.webPage.Image31(0), vbLeftButton, 5, 5);
   EXPECT_NE(fileText(userData() / "TempIndex.htm").find("src=\"TempTopFrame.htm\""),
             std::string::npos);
   ASSERT_EQ(desktop.opened().size(), 1u);

@@ -25,6 +25,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "huewright/lists/palette_file.h"
 #include "huewright/lists/palette_page.h"
 #include "huewright/shell/sessions.h"
+#include "huewright/web/web_page.h"
 #include "platform/system/files.h"
 #include "tests/component_fixture.h"
 
@@ -46,8 +47,9 @@ protected:
     out << "\nharmony " << mixerState.harmonyBackgroundOn << f.Picture25.Visible() << " "
         << mixerState.harmonyBackgroundColor << " " << f.Picture25.BackColor() << "\nframes";
     for (int16_t k = 0; k <= 2; ++k) {
-      out << " " << f.Picture47(k).BackColor();
-      for (auto* labels : {&f.Label1, &f.Label5, &f.Label6, &f.label7, &f.Label8, &f.Label9})
+      out << " " << f.webPage.Picture47(k).BackColor();
+      for (auto* labels : {&f.webPage.Label1, &f.webPage.Label5, &f.webPage.Label6,
+                           &f.webPage.label7, &f.webPage.Label8, &f.webPage.Label9})
         out << " " << (*labels)(k).ForeColor();
     }
     out << "\nheader " << exportListState.exportHeaderText << "\ndepth " << shellState.undoDepth
@@ -66,14 +68,14 @@ protected:
       out << " " << c;
     out << "\nlayout " << webState.frameLayout;
     for (int16_t k = 0; k <= 2; ++k) // the preview as the layout shows it
-      out << " [" << f.Picture47(k).Visible() << " " << f.Picture47(k).Left() << ","
-          << f.Picture47(k).Top() << " " << f.Picture47(k).Width() << "x" << f.Picture47(k).Height()
-          << "]";
+      out << " [" << f.webPage.Picture47(k).Visible() << " " << f.webPage.Picture47(k).Left() << ","
+          << f.webPage.Picture47(k).Top() << " " << f.webPage.Picture47(k).Width() << "x"
+          << f.webPage.Picture47(k).Height() << "]";
     out << "\nsliders " << mixerState.sliderColorModel << " " << mixerState.staticSliders << " "
         << f.Picture24(0).Visible() << f.Picture24(1).Visible() << "\npage "
         << mixerState.activeMixMode;
     for (PictureBox* page : {&f.pickerPage.Picture8, &f.Picture7, &f.palettePage.Picture16,
-                             &f.Picture37, &f.decoratorPage.Picture86})
+                             &f.webPage.Picture37, &f.decoratorPage.Picture86})
       out << page->Visible();
     out << "\ncolour " << colourState.currentRGB << " " << f.Picture1.BackColor() << " "
         << f.Label3(4).Caption() << "\n";
@@ -89,8 +91,8 @@ protected:
     mixerState.harmonyBackgroundColor = 0x334455;
     f.Picture25.setBackColor(mixerState.harmonyBackgroundColor);
     for (int16_t k = 0; k <= 2; ++k)
-      f.Picture47(k).setBackColor(0x100000 + k);
-    f.Label9(2).setForeColor(0x00ABCD);
+      f.webPage.Picture47(k).setBackColor(0x100000 + k);
+    f.webPage.Label9(2).setForeColor(0x00ABCD);
     exportListState.exportHeaderText = "Colours of the hall";
     shellState.undoDepth = 30;
     exportListState.exportFormat = 6;
@@ -112,7 +114,7 @@ protected:
     decoratorState.facetColors[0] = 0x777777;
     decoratorState.facetColors[11] = 0x0000AA;
     webState.frameLayout = 2;
-    f.clickLayoutButton(2);
+    f.webPage.clickLayoutButton(2);
     mixerState.staticSliders = 0;
     f.clickModelButton(3);
     f.clickTab(0);
@@ -201,9 +203,9 @@ TEST_F(Sessions, LoadingRestoresEveryValueIntoAChangedState) {
   exportListState.exportNames = {""};
   decoratorState.decoratorRoom = 2;
   webState.frameLayout = 0;
-  f.clickLayoutButton(0);
+  f.webPage.clickLayoutButton(0);
   f.adoptColor(0x00FF00);
-  f.Label9(2).setForeColor(0xFFFFFF);
+  f.webPage.Label9(2).setForeColor(0xFFFFFF);
 
   ASSERT_TRUE(loadSession(path, nullptr, error)) << error;
   EXPECT_TRUE(mixerState.paintWellsShown);
@@ -214,8 +216,8 @@ TEST_F(Sessions, LoadingRestoresEveryValueIntoAChangedState) {
   EXPECT_TRUE(f.Picture25.Visible());
   EXPECT_EQ(mixerState.harmonyBackgroundColor, 0x334455);
   for (int16_t k = 0; k <= 2; ++k)
-    EXPECT_EQ(f.Picture47(k).BackColor(), 0x100000 + k);
-  EXPECT_EQ(f.Label9(2).ForeColor(), 0x00ABCD);
+    EXPECT_EQ(f.webPage.Picture47(k).BackColor(), 0x100000 + k);
+  EXPECT_EQ(f.webPage.Label9(2).ForeColor(), 0x00ABCD);
   EXPECT_EQ(exportListState.exportHeaderText, "Colours of the hall");
   EXPECT_EQ(shellState.undoDepth, 30);
   EXPECT_EQ(exportListState.exportFormat, 6);
@@ -234,10 +236,10 @@ TEST_F(Sessions, LoadingRestoresEveryValueIntoAChangedState) {
   EXPECT_EQ(decoratorState.facetColors[0], 0x777777);
   EXPECT_EQ(decoratorState.facetColors[11], 0x0000AA);
   EXPECT_EQ(webState.frameLayout, 2);
-  EXPECT_TRUE(f.Picture47(2).Visible()); // laid out for the left frame
-  EXPECT_FALSE(f.Picture47(1).Visible());
-  EXPECT_EQ(f.Picture47(0).Left(), 84);
-  EXPECT_EQ(f.Label8(2).Left(), 5);
+  EXPECT_TRUE(f.webPage.Picture47(2).Visible()); // laid out for the left frame
+  EXPECT_FALSE(f.webPage.Picture47(1).Visible());
+  EXPECT_EQ(f.webPage.Picture47(0).Left(), 84);
+  EXPECT_EQ(f.webPage.Label8(2).Left(), 5);
   EXPECT_EQ(mixerState.sliderColorModel, 3);
   EXPECT_TRUE(f.Picture24(1).Visible());
   EXPECT_EQ(mixerState.staticSliders, 0);

@@ -114,16 +114,6 @@ void Form1::popUndo() {
   entry->control->setProperty(isLabel(*entry->control) ? "ForeColor" : "BackColor", entry->colour);
 }
 
-void Form1::Image34_MouseDown(int16_t, int16_t, int16_t, float, float) {
-  closePaletteChooser();
-  showButton(Image34, 1);
-}
-
-void Form1::Image34_MouseUp(int16_t, int16_t, int16_t, float, float) {
-  popUndo();
-  showButton(Image34, 0);
-}
-
 // --- The current-colour swatch as a drop target -----------------------------------
 
 void Form1::Picture1_DragDrop(Control& Source, float, float) {

@@ -28,7 +28,7 @@ void Form1::image8_MouseDown(int16_t, int16_t, int16_t, float, float) {
 }
 
 void Form1::image8_MouseUp(int16_t, int16_t, int16_t, float, float) {
-  tabReleased(Image8, 3001, {&Picture7, &paletteFrame(), &Picture37, &decoratorFrame()},
+  tabReleased(Image8, 3001, {&Picture7, &paletteFrame(), &webFrame(), &decoratorFrame()},
               pickerFrame());
   Image7(0).setVisible(true);
   Image10(0).setVisible(true);
@@ -41,7 +41,7 @@ void Form1::image7_MouseDown(int16_t, int16_t, int16_t, float, float) {
 }
 
 void Form1::image7_MouseUp(int16_t, int16_t, int16_t, float, float) {
-  tabReleased(Image7, 6001, {&paletteFrame(), &pickerFrame(), &Picture37, &decoratorFrame()},
+  tabReleased(Image7, 6001, {&paletteFrame(), &pickerFrame(), &webFrame(), &decoratorFrame()},
               Picture7);
   for (auto* other : {&Image8, &Image10, &Image6, &Image4, &Image5})
     (*other)(0).setVisible(true);

@@ -150,11 +150,9 @@ struct OutputState {
   std::string freeImageLastMessage;
 };
 
-// The web page designer.
+// The web page designer's layout, which the shell stores and sessions keep.
 struct WebState {
   int16_t frameLayout = 3;
-  std::string webPageFolder;
-  std::string webPageBaseName = "Mypage";
 };
 
 // The decorator: the room (1..8; anything else is no room and never an

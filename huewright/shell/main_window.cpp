@@ -18,6 +18,7 @@
 #include "huewright/output/export_list_page.h"
 #include "huewright/resources/skin_pictures.h"
 #include "huewright/shell/main_window_layout.h"
+#include "huewright/web/web_page.h"
 #include "huewright/window/skin_controls.h"
 #include "platform/forms/runtime.h"
 
@@ -44,6 +45,7 @@ void designStrip(PictureBox& strip, float height) {
 Form1::Form1()
     : pickerPageParts(std::make_unique<PickerPage>(*this)),
       palettePageParts(std::make_unique<PalettePage>(*this)),
+      webPageParts(std::make_unique<WebPage>(*this)),
       decoratorPageParts(std::make_unique<DecoratorPage>(*this)),
       exportPageParts(std::make_unique<ExportListPage>(*this, "Picture81", "Label2", 126, 212)),
       mainConverterObject(std::make_unique<ColorConverter>()),
@@ -186,8 +188,7 @@ Form1::Form1()
 
   palettePage.design();
 
-  // Web preview page.
-  designWebPage(dragCursor);
+  webPage.design();
 
   decoratorPage.design();
 
@@ -337,8 +338,6 @@ void Form1::wireEvents() {
   Picture34.MouseUp = on(&Form1::Picture34_MouseUp);
   Image20.MouseDown = on(&Form1::Image20_MouseDown);
   Image20.MouseUp = on(&Form1::Image20_MouseUp);
-  Image34.MouseDown = on(&Form1::Image34_MouseDown);
-  Image34.MouseUp = on(&Form1::Image34_MouseUp);
   Picture1.DragDrop = on(&Form1::Picture1_DragDrop);
 
   // Window drag from the page backgrounds.
@@ -347,12 +346,6 @@ void Form1::wireEvents() {
     moveWindowByCaption(*this);
     closePaletteChooser();
   };
-  for (PictureBox* page : {&Picture37, &Picture48}) {
-    page->MouseDown = [this](int16_t, int16_t, float, float) {
-      closePaletteChooser();
-      moveWindowByCaption(*this);
-    };
-  }
   for (auto* round : {&Picture79, &Picture52, &Picture53})
     round->MouseDown = [this, round](int16_t, int16_t, int16_t, float, float) {
       roundPressed(*round);
@@ -365,7 +358,7 @@ void Form1::wireEvents() {
   palettePage.wireEvents();
   wireExportListEvents();
   wireOutputEvents();
-  wireWebPageEvents();
+  webPage.wireEvents();
   decoratorPage.wireEvents();
 }
 
@@ -389,8 +382,6 @@ void Form1::layOutSkin() {
     Label10(i).setCaption(rgb[i]);
     Label10(i).Move(4, labelTops[i]);
   }
-  Picture37.Move(249, 147);
-  Picture37.setVisible(false);
   const std::pair<ControlArray<ImageControl>*, float> tabs[] = {
       {&Image4, 26}, {&Image5, 47}, {&Image6, 68}, {&Image7, 89}, {&Image8, 110}};
   for (const auto& [b, top] : tabs)
@@ -488,7 +479,7 @@ void Form1::layOutSkin() {
 
   // The other pages' controls.
   palettePage.layOut();
-  layOutWebPage();
+  webPage.layOut();
   decoratorPage.layOut();
 }
 

@@ -18,6 +18,7 @@
 #include "huewright/output/printer_select_window.h"
 #include "huewright/shell/options_window.h"
 #include "huewright/shell/program.h"
+#include "huewright/web/web_page.h"
 #include "huewright/window/help.h"
 #include "huewright/window/main_window.h"
 #include "huewright/window/save_questions.h"
@@ -40,8 +41,8 @@ const int32_t kWebDefaults[3] = {0x511923, 0xB0A223, 0xB05B23};
 
 void Form1::Form_Load() {
   printSelector = std::make_unique<clsPrintSelect>();
-  webState.webPageFolder = sys::AppPath();
-  webState.webPageBaseName = "Mypage";
+  webPage.webPageFolder = sys::AppPath();
+  webPage.webPageBaseName = "Mypage";
   shellState.helpFileName = sys::joinPath(sys::AppPath(), "HuewrightHelp.chm");
   redMarkerGrabbed = greenMarkerGrabbed = blueMarkerGrabbed = barGrabbed = wheelGrabbed = false;
   paletteState.paletteDragActive = false;
@@ -140,18 +141,18 @@ void Form1::restoreSettings() {
   decoratorPage.showDecoratorScene();
 
   for (int16_t k = 0; k <= 2; ++k)
-    Picture47(k).setBackColor(
+    webPage.Picture47(k).setBackColor(
         readSettingInt32(kSettings, indexedKey("Picture47(", k), kWebDefaults[k]));
   for (int16_t k = 0; k <= 2; ++k) {
     const std::pair<ControlArray<Label>*, const char*> labels[6] = {
-        {&Label1, "label1("}, {&Label5, "label5("}, {&Label6, "label6("},
-        {&label7, "label7("}, {&Label8, "label8("}, {&Label9, "label9("}};
+        {&webPage.Label1, "label1("}, {&webPage.Label5, "label5("}, {&webPage.Label6, "label6("},
+        {&webPage.label7, "label7("}, {&webPage.Label8, "label8("}, {&webPage.Label9, "label9("}};
     for (const auto& [array, prefix] : labels)
       (*array)(k).setForeColor(readSettingInt32(kSettings, indexedKey(prefix, k), 0xFFFFFF));
   }
 
   webState.frameLayout = readSettingInt16(kSettings, "framemode", 3);
-  clickLayoutButton(webState.frameLayout);
+  webPage.clickLayoutButton(webState.frameLayout);
 
   // The format is read only with the entries it formats: an empty list
   // starts in format 0. The count is read in 32 bits, so that a store holding
@@ -299,11 +300,11 @@ StoredSettings Form1::settingsToStore() {
   single(kSettings, "framemode", number(webState.frameLayout));
   single(kSettings, "PaletteName", paletteState.paletteFileName);
   for (int16_t k = 0; k <= 2; ++k)
-    single(kSettings, indexedKey("Picture47(", k), number(Picture47(k).BackColor()));
+    single(kSettings, indexedKey("Picture47(", k), number(webPage.Picture47(k).BackColor()));
   for (int16_t k = 0; k <= 2; ++k) {
     const std::pair<ControlArray<Label>*, const char*> labels[6] = {
-        {&Label1, "Label1("}, {&Label5, "Label5("}, {&Label6, "Label6("},
-        {&label7, "Label7("}, {&Label8, "Label8("}, {&Label9, "Label9("}};
+        {&webPage.Label1, "Label1("}, {&webPage.Label5, "Label5("}, {&webPage.Label6, "Label6("},
+        {&webPage.label7, "Label7("}, {&webPage.Label8, "Label8("}, {&webPage.Label9, "Label9("}};
     for (const auto& [array, prefix] : labels)
       single(kSettings, indexedKey(prefix, k), number((*array)(k).ForeColor()));
   }
@@ -370,7 +371,7 @@ void Form1::Image4_MouseDown(int16_t, int16_t, int16_t, float, float) {
 void Form1::Image4_MouseUp(int16_t, int16_t, int16_t, float, float) {
   for (auto* other : {&Image8, &Image7, &Image6, &Image5})
     (*other)(0).setVisible(true);
-  tabReleased(Image4, 15001, {&Picture7, &paletteFrame(), &pickerFrame(), &Picture37},
+  tabReleased(Image4, 15001, {&Picture7, &paletteFrame(), &pickerFrame(), &webFrame()},
               decoratorFrame());
 }
 
@@ -381,7 +382,7 @@ void Form1::image6_MouseDown(int16_t, int16_t, int16_t, float, float) {
 void Form1::image6_MouseUp(int16_t, int16_t, int16_t, float, float) {
   for (auto* other : {&Image8, &Image7, &Image4, &Image10, &Image5})
     (*other)(0).setVisible(true);
-  tabReleased(Image6, 12001, {&Picture7, &pickerFrame(), &Picture37, &decoratorFrame()},
+  tabReleased(Image6, 12001, {&Picture7, &pickerFrame(), &webFrame(), &decoratorFrame()},
               paletteFrame());
   paletteFrame().Move(229, 147);
   paletteFrame().setVisible(true);
@@ -396,7 +397,7 @@ void Form1::image5_MouseDown(int16_t, int16_t, int16_t, float, float) {
 
 void Form1::image5_MouseUp(int16_t, int16_t, int16_t, float, float) {
   tabReleased(Image5, 13001, {&Picture7, &paletteFrame(), &pickerFrame(), &decoratorFrame()},
-              Picture37);
+              webFrame());
 }
 
 // --- Round buttons: options, help, exit --------------------------------------------
@@ -435,7 +436,7 @@ void Form1::Picture53_MouseUp(int16_t, int16_t, int16_t, float, float) {
 void Form1::scrolled(ScrollBar& bar, PictureBox& content, bool done) {
   content.setTop(static_cast<float>(-vbrt::CLng(bar.Value())));
   if (!done || &bar != &gl2) return;
-  PictureBox* pages[5] = {&pickerFrame(), &Picture7, &paletteFrame(), &Picture37,
+  PictureBox* pages[5] = {&pickerFrame(), &Picture7, &paletteFrame(), &webFrame(),
                           &decoratorFrame()};
   if (mixerState.activeMixMode >= 0 && mixerState.activeMixMode <= 4)
     pages[mixerState.activeMixMode]->SetFocus();

@@ -24,6 +24,7 @@
 #include "huewright/lists/palette_page.h"
 #include "huewright/shell/options_window.h"
 #include "huewright/shell/session_names.h"
+#include "huewright/web/web_page.h"
 #include "huewright/window/main_window.h"
 #include "huewright/window/save_questions.h"
 #include "platform/forms/runtime.h"
@@ -70,9 +71,9 @@ void reportKept(size_t held, const char* list, size_t kept) {
          vbExclamation);
 }
 
-const std::pair<ControlArray<Label> Form1::*, const char*> kFrameLabels[6] = {
-    {&Form1::Label1, "label1("}, {&Form1::Label5, "label5("}, {&Form1::Label6, "label6("},
-    {&Form1::label7, "label7("}, {&Form1::Label8, "label8("}, {&Form1::Label9, "label9("}};
+const std::pair<ControlArray<Label> WebPage::*, const char*> kFrameLabels[6] = {
+    {&WebPage::Label1, "label1("}, {&WebPage::Label5, "label5("}, {&WebPage::Label6, "label6("},
+    {&WebPage::label7, "label7("}, {&WebPage::Label8, "label8("}, {&WebPage::Label9, "label9("}};
 
 } // namespace
 
@@ -104,10 +105,10 @@ atomicfile::Result saveSession(const std::string& fileName, std::string& error,
   {
     ComPtr<ITessaryXml> html = newChild(r, "Html", "");
     for (int16_t k = 0; k <= 2; ++k)
-      newValue(html.get(), indexedKey("picture47(", k), f.Picture47(k).BackColor());
+      newValue(html.get(), indexedKey("picture47(", k), f.webPage.Picture47(k).BackColor());
     for (int16_t i = 0; i <= 2; ++i)
       for (const auto& [array, prefix] : kFrameLabels)
-        newValue(html.get(), indexedKey(prefix, i), (f.*array)(i).ForeColor());
+        newValue(html.get(), indexedKey(prefix, i), (f.webPage.*array)(i).ForeColor());
   }
   {
     ComPtr<ITessaryXml> wells = newChild(r, "PaintWells", "");
@@ -189,16 +190,16 @@ bool loadSession(const std::string& fileName, Form3* dialog, std::string& error)
   if (ComPtr<ITessaryXml> html = findChild(r, "Html")) {
     for (int16_t k = 0; k <= 2; ++k)
       if (auto c = childText(html.get(), indexedKey("picture47(", k)))
-        f.Picture47(k).setBackColor(textToInt32(*c, f.Picture47(k).BackColor()));
+        f.webPage.Picture47(k).setBackColor(textToInt32(*c, f.webPage.Picture47(k).BackColor()));
     for (int16_t i = 0; i <= 2; ++i)
       for (const auto& [array, prefix] : kFrameLabels)
         if (auto c = childText(html.get(), indexedKey(prefix, i)))
-          (f.*array)(i).setForeColor(textToInt32(*c, (f.*array)(i).ForeColor()));
+          (f.webPage.*array)(i).setForeColor(textToInt32(*c, (f.webPage.*array)(i).ForeColor()));
   }
   webState.frameLayout = 0;
   if (auto layout = childText(r, "framemode"))
     webState.frameLayout = textToInt16(*layout, webState.frameLayout);
-  f.clickLayoutButton(webState.frameLayout);
+  f.webPage.clickLayoutButton(webState.frameLayout);
 
   // The decorator: a session that names no room (no Decorate element, or a
   // room of -1) keeps the colours and shows no room.

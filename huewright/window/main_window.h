@@ -14,7 +14,7 @@
 //   lists/main_window_export_list.cpp    the export list: rows, formats, edits, copy
 //   lists/palette_page.h                 the palette page: its own object, controls and state
 //   output/output_command.cpp            the export list's output button
-//   web/main_window_web.cpp              the web page designer: preview colours, layouts, pages
+//   web/web_page.h                       the web page designer: its own object, controls and state
 //   decorator/decorator_page.h           the decorator page: its own object, controls and state
 //
 // This declaration sits in huewright/window/, below the page folders that
@@ -53,11 +53,8 @@ class PixelBlock;
 class PalettePage;
 class ExportListPage;
 class RoomColorListPage;
+class WebPage;
 class DecoratorPage;
-class WebPageWriter;
-struct FrameColors;
-enum PageFrame : int16_t;
-enum FrameRole : int16_t;
 
 class Form1 : public forms::Form {
 public:
@@ -119,7 +116,7 @@ public:
   void describeCurrentColour();
   void describePalettePage(); // lists/main_window_lists_access.cpp
   void describeExportList();
-  void describeWebPage();       // web/main_window_web_access.cpp
+  void describeWebPage();       // web/web_page_access.cpp
   void describeDecoratorPage(); // decorator/main_window_decorator_access.cpp
 
   // Public handlers that start-up, session load and other windows call.
@@ -141,16 +138,6 @@ public:
   void Image15_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void Image15_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   bool PrinterInstalled();
-  // The web page designer (main_window_web.cpp): the layout operations,
-  // which the shell runs for the stored layout, and the preview's colours.
-  void image35_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void image36_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void image37_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void image38_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void clickLayoutButton(int16_t layout); // none for a value outside 0..3
-  FrameColors previewColors();
-  Control& previewElement(PageFrame frame, FrameRole role);
-  bool writeWebPages();
   void clickModelButton(int16_t model);
   // The redraw that ends start-up and session loading.
   void closingRedraw();
@@ -217,28 +204,10 @@ public:
   PickerPage& pickerPage = *pickerPageParts;
   std::unique_ptr<PalettePage> palettePageParts;
   PalettePage& palettePage = *palettePageParts;
-  // Web preview page.
-  PictureBox Picture37{*this, "Picture37"};
-  PictureBox Picture48{Picture37, "Picture48"};
-  PictureBox Picture114{Picture48, "Picture114"};
-  ControlArray<PictureBox> Picture47{Picture48, "Picture47", {0, 1, 2}};
-  ControlArray<Label> Label1{Picture47(0), "Label1", {0, 1, 2}};
-  ControlArray<Label> Label5{Picture47(0), "Label5", {0, 1, 2}};
-  ControlArray<Label> Label6{Picture47(0), "Label6", {0, 1, 2}};
-  ControlArray<Label> label7{Picture47(0), "label7", {0, 1, 2}};
-  ControlArray<Label> Label8{Picture47(0), "Label8", {0, 1, 2}};
-  ControlArray<Label> Label9{Picture47(0), "Label9", {0, 1, 2}};
-  ControlArray<ImageControl> Image34{Picture48, "Image34", {0, 1}};
-  ControlArray<ImageControl> Image30{Picture48, "Image30", {0, 1}};
-  ControlArray<ImageControl> Image31{Picture48, "Image31", {0, 1}};
-  ControlArray<ImageControl> Image32{Picture48, "Image32", {0, 1}};
-  ControlArray<ImageControl> Image33{Picture48, "Image33", {0, 1}};
-  PictureBox Picture39{Picture37, "Picture39"};
-  ControlArray<ImageControl> Image35{Picture39, "Image35", {0, 1}};
-  ControlArray<ImageControl> Image36{Picture39, "Image36", {0, 1}};
-  ControlArray<ImageControl> Image37{Picture39, "Image37", {0, 1}};
-  ControlArray<ImageControl> Image38{Picture39, "Image38", {0, 1}};
-  ControlArray<ImageControl> Image39{Picture39, "Image39", {0, 1}};
+  // Web page designer (huewright/web/web_page.h): made here, among the
+  // members, so that its controls keep their place in the z-order.
+  std::unique_ptr<WebPage> webPageParts;
+  WebPage& webPage = *webPageParts;
   // Decorator page (huewright/decorator/decorator_page.h): made here, among
   // the members, so that its controls keep their place in the z-order.
   std::unique_ptr<DecoratorPage> decoratorPageParts;
@@ -299,8 +268,9 @@ public:
   cDIBSectionRegion swatchRegions[17];
   cDIBSectionRegion roundRegions[7][2];
 
-  // The palette and decorator pages' frames, which the tabs show and hide.
+  // The palette, web and decorator pages' frames, which the tabs show and hide.
   PictureBox& paletteFrame();
+  PictureBox& webFrame();
   PictureBox& decoratorFrame();
   // The decorator's colour-list page (decorator_colour_list.cpp).
   std::unique_ptr<RoomColorListPage> roomPageParts;
@@ -379,8 +349,6 @@ private:
   void Picture34_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void Image20_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void Image20_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void Image34_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void Image34_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void Picture1_DragDrop(Control& Source, float X, float Y);
 
   // Export list (main_window_export_list.cpp).
@@ -408,27 +376,6 @@ private:
   void outputDocument();
   void outputPrintout();
   void outputPicture();
-
-  // Web page designer (main_window_web.cpp).
-  void designWebPage(const forms::Picture& dragCursor);
-  void layOutWebPage();
-  void wireWebPageEvents();
-  ControlArray<Label>& previewTexts(FrameRole role);
-  Label& previewText(PageFrame frame, FrameRole role);
-  void dropPreviewColor(Control& target, Control& source);
-  void layOutFrames(int16_t layout, ControlArray<ImageControl>& button);
-  void layoutPressed(int16_t layout, ControlArray<ImageControl>& button);
-  void layoutHovered(ControlArray<ImageControl>& button);
-  void Picture39_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
-  void Image32_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void Image32_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void Image39_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void Image39_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  WebPageWriter webPageWriter();
-  void Image33_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void Image31_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void Image30_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-  void Image30_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
 
   // Shell (main_window_shell.cpp).
   void Picture52_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);

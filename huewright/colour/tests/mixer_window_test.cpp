@@ -294,7 +294,7 @@ TEST_F(Mixer, CmykArrowsStepAndDeriveTheValuesAgain) {
 
 TEST_F(Mixer, UndoRestoresInReverseAndEndsInNothing) {
   Form1& f = start();
-  PictureBox& frame = f.Picture47(0);
+  PictureBox& frame = f.webPage.Picture47(0);
   const int32_t colours[3] = {0x111111, 0x222222, 0x333333};
   frame.setBackColor(0x010101);
   for (int32_t c : colours) {
@@ -333,7 +333,7 @@ TEST_F(Mixer, DropsFollowTheColourRule) {
   EXPECT_EQ(f.Label3(4).Caption(), "65280");
   // A label gives its text colour to the swatch, its background to a well.
   f.clickTab(3); // the web preview, whose texts are label sources
-  Label& text = f.Label1(0);
+  Label& text = f.webPage.Label1(0);
   text.setForeColor(0x0000FF);
   text.setBackColor(0x123456);
   f.showPaintWells(true);
@@ -656,14 +656,14 @@ TEST_F(Mixer, PictureButtonsShowTheirPressedAndReleasedPictures) {
       {"CMYK model", &f.Image13, {1}, {2}, &f.Image12},
       {"RGB model", &f.Image11, {1}, {2}, &f.Image13},
       {"wells toggle", &f.Image20, {1}, {0}, nullptr},
-      {"undo", &f.Image34, {1}, {0}, nullptr},
+      {"undo", &f.webPage.Image34, {1}, {0}, nullptr},
       {"hue grid", &f.Image10, {1}, {0, 2}, &f.Image8},
       {"eyedropper", &f.Image9, {1}, {2}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ControlArray<ImageControl>& b = *c.button;
-    if (c.button == &f.Image34) f.clickTab(3); // the undo button is on the web page
+    if (c.button == &f.webPage.Image34) f.clickTab(3); // the undo button is on the web page
     press(b(shownOf(b).front()), vbLeftButton, 3, 3);
     EXPECT_EQ(shownOf(b), c.pressed);
     release(b(1), vbLeftButton, 3, 3);

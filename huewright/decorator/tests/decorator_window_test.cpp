@@ -157,7 +157,7 @@ TEST_F(Decorator, DropsTakeALabelsTextColourAndRefuseNonColours) {
     int32_t applied; // -1: refused
   };
   const Case cases[] = {
-      {"label", &f.Label1(0), 0x00AA00, 0x123456, 0x00AA00},
+      {"label", &f.webPage.Label1(0), 0x00AA00, 0x123456, 0x00AA00},
       {"box", &f.Picture33(1), 0, 0x0000FF, 0x0000FF},
       {"black", &f.Picture33(1), 0, 0, 0},
       {"system colour", &f.Picture33(1), 0, static_cast<int32_t>(0x80000005), -1},

@@ -30,8 +30,13 @@ protected:
   // The page panels the window is dragged by and the palette grid's
   // background behind its colours.
   static std::set<Control*> backgrounds(Form1& f) {
-    return {&f.Picture7,  &f.pickerPage.Picture8,     &f.palettePage.Picture16, &f.Picture37,
-            &f.Picture48, &f.decoratorPage.Picture86, &f.palettePage.Picture18};
+    return {&f.Picture7,
+            &f.pickerPage.Picture8,
+            &f.palettePage.Picture16,
+            &f.webPage.Picture37,
+            &f.webPage.Picture48,
+            &f.decoratorPage.Picture86,
+            &f.palettePage.Picture18};
   }
 };
 

@@ -24,6 +24,7 @@
 #include "huewright/shell/options_window.h"
 #include "huewright/shell/program.h"
 #include "huewright/shell/splash_window.h"
+#include "huewright/web/web_page.h"
 #include "huewright/window/main_window.h"
 #include "platform/forms/runtime.h"
 #include "platform/forms/testing.h"

@@ -78,7 +78,7 @@ TEST_F(Shell, FirstStartShowsTheMixerAndExitStoresTheDefaults) {
   EXPECT_TRUE(f.Picture7.Visible());
   EXPECT_FALSE(f.pickerPage.Picture8.Visible());
   EXPECT_FALSE(f.palettePage.Picture16.Visible());
-  EXPECT_FALSE(f.Picture37.Visible());
+  EXPECT_FALSE(f.webPage.Picture37.Visible());
   EXPECT_FALSE(f.decoratorPage.Picture86.Visible());
   EXPECT_EQ(mixerState.activeMixMode, 1);
   EXPECT_EQ(mixerState.sliderColorModel, 1);
@@ -119,7 +119,7 @@ TEST_F(Shell, ARestartAfterTheFirstExitComesBackTheSameAndStoresTheSame) {
   EXPECT_EQ(shellState.undoDepth, 25);
   EXPECT_EQ(decoratorState.decoratorRoom, 3);
   EXPECT_EQ(webState.frameLayout, 3);
-  EXPECT_EQ(f.Picture47(1).BackColor(), 0xB0A223);
+  EXPECT_EQ(f.webPage.Picture47(1).BackColor(), 0xB0A223);
   exitThroughTheButton(f);
   EXPECT_EQ(settingsText(), first);
 }
@@ -201,12 +201,12 @@ TEST_F(Shell, TabsShowOnePageEachWithItsHelpTopic) {
     int32_t help;
   };
   const Tab tabs[] = {{4, &f.decoratorPage.Picture86, 15001},
-                      {3, &f.Picture37, 13001},
+                      {3, &f.webPage.Picture37, 13001},
                       {2, &f.palettePage.Picture16, 12001},
                       {0, &f.pickerPage.Picture8, 3001},
                       {1, &f.Picture7, 6001}};
   PictureBox* pages[5] = {&f.pickerPage.Picture8, &f.Picture7, &f.palettePage.Picture16,
-                          &f.Picture37, &f.decoratorPage.Picture86};
+                          &f.webPage.Picture37, &f.decoratorPage.Picture86};
   for (const Tab& t : tabs) {
     f.clickTab(t.mode);
     EXPECT_EQ(mixerState.activeMixMode, t.mode);
@@ -299,7 +299,7 @@ TEST_F(Shell, PageKeysStepOnePageAndSnapToTheEndWithinOnePage) {
 TEST_F(Shell, OptionsDialogAppliesHeaderDepthAndStaticStrips) {
   Form1& f = start();
   for (int i = 0; i < 20; ++i)
-    f.pushUndo(f.Picture47(0));
+    f.pushUndo(f.webPage.Picture47(0));
   onNextModal([](Form& dialog) {
     auto& d = static_cast<Form3&>(dialog);
     EXPECT_EQ(d.Text2.Text(), "25");
@@ -537,7 +537,7 @@ TEST_F(Shell, DeleteRemovesTheSelectedEntry) {
 TEST_F(Shell, EnterInTheDepthBoxResizesEveryUndoArrayWithTheDepth) {
   Form1& f = start();
   for (int i = 0; i < 20; ++i)
-    f.pushUndo(f.Picture47(0));
+    f.pushUndo(f.webPage.Picture47(0));
   struct Case {
     const char* typed;
     int16_t depth;

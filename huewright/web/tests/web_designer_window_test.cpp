@@ -69,8 +69,9 @@ protected:
   // Chooses a layout in the pop-up as the mouse does: open it, move over the
   // layout's button, press and release it.
   static void chooseLayout(Form1& f, int16_t layout) {
-    clickButton(f.Image32);
-    ControlArray<ImageControl>* buttons[4] = {&f.Image35, &f.Image36, &f.Image37, &f.Image38};
+    clickButton(f.webPage.Image32);
+    ControlArray<ImageControl>* buttons[4] = {&f.webPage.Image35, &f.webPage.Image36,
+                                              &f.webPage.Image37, &f.webPage.Image38};
     ControlArray<ImageControl>& b = *buttons[layout];
     move(b(0), 20, 20);
     press(b(1), vbLeftButton, 20, 20);
@@ -81,7 +82,7 @@ protected:
   // middle, or a corner of a frame that its texts leave free in layout 3.
   static std::pair<float, float> dropPoint(Form1& f, PageFrame frame, FrameRole role) {
     if (role != roleBackground) {
-      Control& text = f.previewElement(frame, role);
+      Control& text = f.webPage.previewElement(frame, role);
       return {text.Width() / 2, text.Height() / 2};
     }
     switch (frame) {
@@ -114,24 +115,24 @@ TEST_F(WebDesigner, EveryElementTakesADroppedColourAndUndoGivesThemBackNewestFir
     for (int r = 0; r < kFrameRoles; ++r) {
       const FrameRole role = static_cast<FrameRole>(r);
       SCOPED_TRACE(std::string(frameName(frame)) + " " + roleName(role));
-      Control& target = f.previewElement(frame, role);
-      const int32_t before = f.previewColors()[frame][role];
+      Control& target = f.webPage.previewElement(frame, role);
+      const int32_t before = f.webPage.previewColors()[frame][role];
       f.Picture33(r % 10).setBackColor(++colour);
       const auto [x, y] = dropPoint(f, frame, role);
       dragAndDrop(f.Picture33(r % 10), target, x, y);
-      EXPECT_EQ(f.previewColors()[frame][role], colour);
+      EXPECT_EQ(f.webPage.previewColors()[frame][role], colour);
       EXPECT_EQ(dragSourceColor(target), colour); // a text's colour, a frame's background
       changed.push_back({&target, before});
     }
   }
   // Undo, one press of the undo button at a time, newest change first.
   for (auto it = changed.rbegin(); it != changed.rend(); ++it) {
-    clickButton(f.Image34);
+    clickButton(f.webPage.Image34);
     EXPECT_EQ(dragSourceColor(*it->first), it->second) << it->first->Name();
   }
-  const FrameColors settled = f.previewColors();
-  clickButton(f.Image34); // an empty stack changes nothing
-  EXPECT_EQ(f.previewColors(), settled);
+  const FrameColors settled = f.webPage.previewColors();
+  clickButton(f.webPage.Image34); // an empty stack changes nothing
+  EXPECT_EQ(f.webPage.previewColors(), settled);
 }
 
 TEST_F(WebDesigner, ADropTakesTheSourcesColourOnlyInsideTheColourRange) {
@@ -151,39 +152,39 @@ TEST_F(WebDesigner, ADropTakesTheSourcesColourOnlyInsideTheColourRange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    f.Label6(2).setForeColor(0x123456);
+    f.webPage.Label6(2).setForeColor(0x123456);
     mixerState.colourUndo.clear();
     f.Picture33(0).setBackColor(c.colour);
-    dragAndDrop(f.Picture33(0), f.Label6(2), 10, 5);
-    EXPECT_EQ(f.Label6(2).ForeColor(), c.taken ? c.colour : 0x123456);
-    EXPECT_EQ(mixerState.colourUndo[0].control, c.taken ? &f.Label6(2) : nullptr);
-    clickButton(f.Image34);
-    EXPECT_EQ(f.Label6(2).ForeColor(), 0x123456);
+    dragAndDrop(f.Picture33(0), f.webPage.Label6(2), 10, 5);
+    EXPECT_EQ(f.webPage.Label6(2).ForeColor(), c.taken ? c.colour : 0x123456);
+    EXPECT_EQ(mixerState.colourUndo[0].control, c.taken ? &f.webPage.Label6(2) : nullptr);
+    clickButton(f.webPage.Image34);
+    EXPECT_EQ(f.webPage.Label6(2).ForeColor(), 0x123456);
   }
 }
 
 TEST_F(WebDesigner, TextsCarryTheirTextColourAndFramesTheirBackground) {
   Form1& f = startOnWebPage();
   chooseLayout(f, layoutLeftMain); // the main frame's middle is free of texts here
-  f.Label6(2).setForeColor(0x00AA00);
-  f.Label6(2).setBackColor(0x0000BB); // never shown, never carried
-  dragAndDrop(f.Label6(2), f.Picture47(0), 240, 150);
-  EXPECT_EQ(f.Picture47(0).BackColor(), 0x00AA00);
+  f.webPage.Label6(2).setForeColor(0x00AA00);
+  f.webPage.Label6(2).setBackColor(0x0000BB); // never shown, never carried
+  dragAndDrop(f.webPage.Label6(2), f.webPage.Picture47(0), 240, 150);
+  EXPECT_EQ(f.webPage.Picture47(0).BackColor(), 0x00AA00);
 
-  f.Picture47(0).setBackColor(0x445566);
-  dragAndDrop(f.Picture47(0), f.Label1(2), 10, 10);
-  EXPECT_EQ(f.Label1(2).ForeColor(), 0x445566);
+  f.webPage.Picture47(0).setBackColor(0x445566);
+  dragAndDrop(f.webPage.Picture47(0), f.webPage.Label1(2), 10, 10);
+  EXPECT_EQ(f.webPage.Label1(2).ForeColor(), 0x445566);
 
-  f.Label5(0).setForeColor(0x303132);
-  dragAndDrop(f.Label5(0), f.label7(2), 5, 5);
-  EXPECT_EQ(f.label7(2).ForeColor(), 0x303132);
+  f.webPage.Label5(0).setForeColor(0x303132);
+  dragAndDrop(f.webPage.Label5(0), f.webPage.label7(2), 5, 5);
+  EXPECT_EQ(f.webPage.label7(2).ForeColor(), 0x303132);
 
   // Dropped on itself: an undo entry, the colour as it was.
   mixerState.colourUndo.clear();
-  f.Label9(0).setForeColor(0x0F0F0F);
-  dragAndDrop(f.Label9(0), f.Label9(0), 10, 5);
-  EXPECT_EQ(f.Label9(0).ForeColor(), 0x0F0F0F);
-  EXPECT_EQ(mixerState.colourUndo[0].control, &f.Label9(0));
+  f.webPage.Label9(0).setForeColor(0x0F0F0F);
+  dragAndDrop(f.webPage.Label9(0), f.webPage.Label9(0), 10, 5);
+  EXPECT_EQ(f.webPage.Label9(0).ForeColor(), 0x0F0F0F);
+  EXPECT_EQ(mixerState.colourUndo[0].control, &f.webPage.Label9(0));
   EXPECT_EQ(mixerState.colourUndo[0].colour, 0x0F0F0F);
 }
 
@@ -196,8 +197,8 @@ TEST_F(WebDesigner, APendingExportRowDragEndsOnlyForAPictureSource) {
   exportListState.exportColors = {0x00CC00, 0};
   exportListState.exportNames = {"green", ""};
   f.rebuildExportList();
-  dragAndDrop(f.Label200(0), f.Label8(1), 10, 5);
-  EXPECT_EQ(f.Label8(1).ForeColor(), 0x00CC00);
+  dragAndDrop(f.Label200(0), f.webPage.Label8(1), 10, 5);
+  EXPECT_EQ(f.webPage.Label8(1).ForeColor(), 0x00CC00);
   EXPECT_TRUE(exportListState.exportDragActive);
   EXPECT_EQ(exportListState.exportCount, 1);
 
@@ -207,9 +208,9 @@ TEST_F(WebDesigner, APendingExportRowDragEndsOnlyForAPictureSource) {
     SCOPED_TRACE(colour);
     exportListState.exportDragActive = true;
     f.Picture33(1).setBackColor(colour);
-    dragAndDrop(f.Picture33(1), f.Picture47(2), 75, 60);
+    dragAndDrop(f.Picture33(1), f.webPage.Picture47(2), 75, 60);
     EXPECT_FALSE(exportListState.exportDragActive);
-    EXPECT_EQ(f.Picture47(2).BackColor(), 0x0000DD);
+    EXPECT_EQ(f.webPage.Picture47(2).BackColor(), 0x0000DD);
   }
 }
 
@@ -217,27 +218,28 @@ TEST_F(WebDesigner, APendingExportRowDragEndsOnlyForAPictureSource) {
 
 TEST_F(WebDesigner, EachLayoutChosenInThePopUpShowsAndPlacesItsFrames) {
   Form1& f = startOnWebPage();
-  ControlArray<ImageControl>* buttons[4] = {&f.Image35, &f.Image36, &f.Image37, &f.Image38};
+  ControlArray<ImageControl>* buttons[4] = {&f.webPage.Image35, &f.webPage.Image36,
+                                            &f.webPage.Image37, &f.webPage.Image38};
   for (int16_t layout : {layoutTopMain, layoutMainOnly, layoutLeftMain, layoutTopLeftMain}) {
     SCOPED_TRACE(layout);
-    clickButton(f.Image32);
-    EXPECT_TRUE(f.Picture39.Visible());
-    EXPECT_EQ(shownOf(f.Image32), Shown{0});
-    EXPECT_EQ(shownOf(f.Image39), Shown{0});
+    clickButton(f.webPage.Image32);
+    EXPECT_TRUE(f.webPage.Picture39.Visible());
+    EXPECT_EQ(shownOf(f.webPage.Image32), Shown{0});
+    EXPECT_EQ(shownOf(f.webPage.Image39), Shown{0});
     ControlArray<ImageControl>& b = *buttons[layout];
     move(b(0), 20, 20);
     for (auto* other : buttons)
       EXPECT_EQ(shownOf(*other), other == &b ? Shown{1} : Shown{0});
     press(b(1), vbLeftButton, 20, 20);
     EXPECT_EQ(webState.frameLayout, layout); // set by the press
-    EXPECT_TRUE(f.Picture39.Visible());
+    EXPECT_TRUE(f.webPage.Picture39.Visible());
     release(b(1), vbLeftButton, 20, 20);
-    EXPECT_FALSE(f.Picture39.Visible());
+    EXPECT_FALSE(f.webPage.Picture39.Visible());
     EXPECT_EQ(shownOf(b), Shown{0});
     for (PageFrame frame : {frameMain, frameTop, frameLeft})
-      EXPECT_EQ(f.Picture47(frame).Visible(), frameShown(layout, frame)) << frame;
+      EXPECT_EQ(f.webPage.Picture47(frame).Visible(), frameShown(layout, frame)) << frame;
     for (const ElementPlace& p : elementPlaces(layout)) {
-      Control& e = f.previewElement(p.frame, p.role);
+      Control& e = f.webPage.previewElement(p.frame, p.role);
       EXPECT_EQ((std::vector<float>{e.Left(), e.Top(), e.Width(), e.Height()}),
                 (std::vector<float>{p.left, p.top, p.width, p.height}))
           << frameName(p.frame) << " " << roleName(p.role);
@@ -248,35 +250,35 @@ TEST_F(WebDesigner, EachLayoutChosenInThePopUpShowsAndPlacesItsFrames) {
 TEST_F(WebDesigner, AHiddenFrameKeepsItsPlaceAndColoursUntilALayoutShowsItAgain) {
   Form1& f = startOnWebPage();
   chooseLayout(f, layoutTopLeftMain);
-  f.Label6(2).setForeColor(0x0A0B0C);
+  f.webPage.Label6(2).setForeColor(0x0A0B0C);
   chooseLayout(f, layoutTopMain);
-  EXPECT_FALSE(f.Picture47(2).Visible());
-  EXPECT_EQ(f.Picture47(2).Top(), 70); // its place in layout 3
-  EXPECT_EQ(f.Picture47(2).Height(), 156);
+  EXPECT_FALSE(f.webPage.Picture47(2).Visible());
+  EXPECT_EQ(f.webPage.Picture47(2).Top(), 70); // its place in layout 3
+  EXPECT_EQ(f.webPage.Picture47(2).Height(), 156);
   chooseLayout(f, layoutLeftMain);
-  EXPECT_TRUE(f.Picture47(2).Visible());
-  EXPECT_EQ(f.Picture47(2).Top(), 3);
-  EXPECT_EQ(f.Picture47(2).Height(), 223);
-  EXPECT_EQ(f.Label8(2).Left(), 5);
-  EXPECT_EQ(f.Label6(2).ForeColor(), 0x0A0B0C);
+  EXPECT_TRUE(f.webPage.Picture47(2).Visible());
+  EXPECT_EQ(f.webPage.Picture47(2).Top(), 3);
+  EXPECT_EQ(f.webPage.Picture47(2).Height(), 223);
+  EXPECT_EQ(f.webPage.Label8(2).Left(), 5);
+  EXPECT_EQ(f.webPage.Label6(2).ForeColor(), 0x0A0B0C);
 }
 
 TEST_F(WebDesigner, BackClosesThePopUpAndKeepsTheLayout) {
   Form1& f = startOnWebPage();
   chooseLayout(f, layoutLeftMain);
-  clickButton(f.Image32);
-  move(f.Image36(0), 10, 10);                   // highlighted ...
-  move(f.Picture39, 4700, 300);                 // ... and normal again over the background
-  EXPECT_EQ(shownOf(f.Image36), (Shown{0, 1})); // (0) lies above (1)
-  press(f.Image39(0), vbLeftButton, 5, 5);
-  EXPECT_EQ(shownOf(f.Image39), Shown{1});
-  release(f.Image39(1), vbLeftButton, 5, 5);
-  EXPECT_FALSE(f.Picture39.Visible());
-  EXPECT_TRUE(f.Picture48.Visible());
+  clickButton(f.webPage.Image32);
+  move(f.webPage.Image36(0), 10, 10);                   // highlighted ...
+  move(f.webPage.Picture39, 4700, 300);                 // ... and normal again over the background
+  EXPECT_EQ(shownOf(f.webPage.Image36), (Shown{0, 1})); // (0) lies above (1)
+  press(f.webPage.Image39(0), vbLeftButton, 5, 5);
+  EXPECT_EQ(shownOf(f.webPage.Image39), Shown{1});
+  release(f.webPage.Image39(1), vbLeftButton, 5, 5);
+  EXPECT_FALSE(f.webPage.Picture39.Visible());
+  EXPECT_TRUE(f.webPage.Picture48.Visible());
   EXPECT_EQ(webState.frameLayout, layoutLeftMain);
-  EXPECT_FALSE(f.Picture47(1).Visible());
-  EXPECT_TRUE(f.Picture47(2).Visible());
-  EXPECT_EQ(f.Picture47(0).Left(), 84);
+  EXPECT_FALSE(f.webPage.Picture47(1).Visible());
+  EXPECT_TRUE(f.webPage.Picture47(2).Visible());
+  EXPECT_EQ(f.webPage.Picture47(0).Left(), 84);
 }
 
 TEST_F(WebDesigner, TheStoredLayoutIsLaidOutAtStart) {
@@ -301,10 +303,10 @@ TEST_F(WebDesigner, TheStoredLayoutIsLaidOutAtStart) {
     Form1& f = start();
     EXPECT_EQ(webState.frameLayout, c.layout);
     for (int16_t k = 0; k < 3; ++k)
-      EXPECT_EQ(f.Picture47(k).Visible(), c.shown[static_cast<size_t>(k)]) << k;
-    EXPECT_EQ(f.Picture47(0).Left(), c.mainLeft);
-    EXPECT_EQ(f.Picture47(0).Top(), c.mainTop);
-    EXPECT_FALSE(f.Picture39.Visible());
+      EXPECT_EQ(f.webPage.Picture47(k).Visible(), c.shown[static_cast<size_t>(k)]) << k;
+    EXPECT_EQ(f.webPage.Picture47(0).Left(), c.mainLeft);
+    EXPECT_EQ(f.webPage.Picture47(0).Top(), c.mainTop);
+    EXPECT_FALSE(f.webPage.Picture39.Visible());
     f.Unload();
     processEvents();
     EXPECT_EQ(sys::GetSetting("huewright", "Settings", "framemode", ""), std::to_string(c.layout));
@@ -313,27 +315,27 @@ TEST_F(WebDesigner, TheStoredLayoutIsLaidOutAtStart) {
 
 TEST_F(WebDesigner, PicturesOfThePageInEachLayout) {
   Form1& f = startOnWebPage();
-  f.Label1(1).setForeColor(0x2CC2F2);
-  f.label7(0).setForeColor(0xF2C24C);
+  f.webPage.Label1(1).setForeColor(0x2CC2F2);
+  f.webPage.label7(0).setForeColor(0xF2C24C);
   for (int16_t layout = layoutMainOnly; layout <= layoutTopLeftMain; ++layout) {
     chooseLayout(f, layout);
     processEvents();
     saveShot(f, "web-page-layout-" + std::to_string(layout) + ".png");
     // The page shows the frames' own colours where the layout shows them.
-    const Snapshot page = grab(f.Picture48);
-    EXPECT_EQ(page.pixel(330, 220), rgbPixel(f.Picture47(0).BackColor()));
-    EXPECT_EQ(page.pixel(250, 66) == rgbPixel(f.Picture47(1).BackColor()),
+    const Snapshot page = grab(f.webPage.Picture48);
+    EXPECT_EQ(page.pixel(330, 220), rgbPixel(f.webPage.Picture47(0).BackColor()));
+    EXPECT_EQ(page.pixel(250, 66) == rgbPixel(f.webPage.Picture47(1).BackColor()),
               frameShown(layout, frameTop));
-    EXPECT_EQ(page.pixel(78, 215) == rgbPixel(f.Picture47(2).BackColor()),
+    EXPECT_EQ(page.pixel(78, 215) == rgbPixel(f.webPage.Picture47(2).BackColor()),
               frameShown(layout, frameLeft));
   }
-  clickButton(f.Image32);
-  move(f.Image37(0), 20, 20);
+  clickButton(f.webPage.Image32);
+  move(f.webPage.Image37(0), 20, 20);
   processEvents();
   saveShot(f, "web-page-layout-popup.png");
   // The pop-up covers the page, the button under the mouse highlighted.
-  const Snapshot popup = grab(f.Picture37);
-  const Snapshot lit = grab(f.Image37(1)), normal = grab(f.Image37(0));
+  const Snapshot popup = grab(f.webPage.Picture37);
+  const Snapshot lit = grab(f.webPage.Image37(1)), normal = grab(f.webPage.Image37(0));
   EXPECT_NE(lit, normal);
   for (int y = 0; y < lit.height; ++y)
     for (int x = 0; x < lit.width; ++x)
@@ -350,20 +352,23 @@ TEST_F(WebDesigner, ThePagesPressesCloseThePaletteChooserButTheListButtonDoesNot
     bool inPopUp, closes;
   };
   const Case cases[] = {
-      {"layout button", &f.Image32(0), false, true}, {"a layout", &f.Image36(0), true, true},
-      {"back", &f.Image39(0), true, true},           {"over the pop-up", nullptr, true, true},
-      {"save", &f.Image33(0), false, true},          {"preview", &f.Image31(0), false, true},
-      {"export list", &f.Image30(0), false, false},
+      {"layout button", &f.webPage.Image32(0), false, true},
+      {"a layout", &f.webPage.Image36(0), true, true},
+      {"back", &f.webPage.Image39(0), true, true},
+      {"over the pop-up", nullptr, true, true},
+      {"save", &f.webPage.Image33(0), false, true},
+      {"preview", &f.webPage.Image31(0), false, true},
+      {"export list", &f.webPage.Image30(0), false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    f.Picture39.setVisible(c.inPopUp);
+    f.webPage.Picture39.setVisible(c.inPopUp);
     f.palettePage.Picture70.setVisible(true);
     f.palettePage.gl4.setVisible(true);
     if (c.pressed)
       press(*c.pressed, vbLeftButton, 5, 5);
     else
-      move(f.Picture39, 4700, 300);
+      move(f.webPage.Picture39, 4700, 300);
     EXPECT_EQ(f.palettePage.Picture70.Visible(), !c.closes);
     EXPECT_EQ(f.palettePage.gl4.Visible(), !c.closes);
     if (c.pressed) release(*c.pressed, vbLeftButton, 5, 5);
@@ -394,9 +399,9 @@ TEST_F(WebDesigner, SaveWritesTheLayoutsPagesWhereTheDialogSays) {
     FileDialogScript dialogs;
     MessageBoxScript boxes;
     dialogs.choose((folder / c.typed).string());
-    press(f.Image33(0), vbLeftButton, 5, 5);
-    EXPECT_EQ(shownOf(f.Image33), Shown{0}); // back by the end of the press
-    release(f.Image33(0), vbLeftButton, 5, 5);
+    press(f.webPage.Image33(0), vbLeftButton, 5, 5);
+    EXPECT_EQ(shownOf(f.webPage.Image33), Shown{0}); // back by the end of the press
+    release(f.webPage.Image33(0), vbLeftButton, 5, 5);
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_TRUE(dialogs.shown()[0].save);
     EXPECT_EQ(dialogs.shown()[0].title, "Save Html File(s) As");
@@ -411,8 +416,8 @@ TEST_F(WebDesigner, SaveWritesTheLayoutsPagesWhereTheDialogSays) {
                                                       p + "LeftFrame.htm", p + "MainFrame.htm"}));
     const std::string index = readFile(folder / (p + "Index.htm"));
     EXPECT_NE(index.find("<frame src=\"" + p + "MainFrame.htm\""), std::string::npos) << index;
-    EXPECT_EQ(webState.webPageFolder, "");
-    EXPECT_EQ(webState.webPageBaseName, "");
+    EXPECT_EQ(f.webPage.webPageFolder, "");
+    EXPECT_EQ(f.webPage.webPageBaseName, "");
   }
   // The colours on the page are the preview's as it shows them now.
   const std::string left = readFile(folder / "mysite.htmlLeftFrame.htm");
@@ -432,8 +437,8 @@ TEST_F(WebDesigner, AnExistingEntryPageIsReplacedOnlyAfterTheQuestion) {
     MessageBoxScript boxes;
     dialogs.choose((folder / "page").string());
     boxes.answer(answer);
-    press(f.Image33(0), vbLeftButton, 5, 5);
-    release(f.Image33(0), vbLeftButton, 5, 5);
+    press(f.webPage.Image33(0), vbLeftButton, 5, 5);
+    release(f.webPage.Image33(0), vbLeftButton, 5, 5);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].prompt, "Overwrite Existing file?");
     EXPECT_EQ(boxes.shown()[0].buttons, vbOKCancel);
@@ -445,17 +450,17 @@ TEST_F(WebDesigner, AnExistingEntryPageIsReplacedOnlyAfterTheQuestion) {
       EXPECT_NE(index.find("<title>MainFrame</title>"), std::string::npos);
     }
     EXPECT_EQ(readFile(folder / "pageMainFrame.htm"), "never touched in layout 0");
-    EXPECT_EQ(webState.webPageFolder, "");
+    EXPECT_EQ(f.webPage.webPageFolder, "");
   }
   // Cancelling the dialog writes nothing and asks nothing.
   FileDialogScript dialogs;
   MessageBoxScript boxes;
   dialogs.cancel();
-  press(f.Image33(0), vbLeftButton, 5, 5);
-  release(f.Image33(0), vbLeftButton, 5, 5);
+  press(f.webPage.Image33(0), vbLeftButton, 5, 5);
+  release(f.webPage.Image33(0), vbLeftButton, 5, 5);
   EXPECT_TRUE(boxes.shown().empty());
   EXPECT_EQ(filesIn(folder), (std::set<std::string>{"pageIndex.htm", "pageMainFrame.htm"}));
-  EXPECT_EQ(shownOf(f.Image33), Shown{0});
+  EXPECT_EQ(shownOf(f.webPage.Image33), Shown{0});
 }
 
 TEST_F(WebDesigner, APageThatCannotBeWrittenIsReportedAndTheOldFileKept) {
@@ -467,8 +472,8 @@ TEST_F(WebDesigner, APageThatCannotBeWrittenIsReportedAndTheOldFileKept) {
   FileDialogScript dialogs;
   MessageBoxScript boxes;
   dialogs.choose((folder / "page").string());
-  press(f.Image33(0), vbLeftButton, 5, 5);
-  release(f.Image33(0), vbLeftButton, 5, 5);
+  press(f.webPage.Image33(0), vbLeftButton, 5, 5);
+  release(f.webPage.Image33(0), vbLeftButton, 5, 5);
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_NE(boxes.shown()[0].prompt.find((folder / "pageMainFrame.htm").string()),
             std::string::npos)
@@ -476,8 +481,8 @@ TEST_F(WebDesigner, APageThatCannotBeWrittenIsReportedAndTheOldFileKept) {
   EXPECT_EQ(boxes.shown()[0].buttons, vbExclamation);
   EXPECT_NE(readFile(folder / "pageTopFrame.htm"), "before"); // written before the failure
   EXPECT_FALSE(fs::exists(folder / "pageIndex.htm"));         // not written after it
-  EXPECT_EQ(shownOf(f.Image33), Shown{0});
-  EXPECT_EQ(webState.webPageBaseName, "");
+  EXPECT_EQ(shownOf(f.webPage.Image33), Shown{0});
+  EXPECT_EQ(f.webPage.webPageBaseName, "");
 }
 
 // The preview's pages are the user's: they go to the user's data folder, and
@@ -497,23 +502,23 @@ TEST_F(WebDesigner, PreviewWritesTheTempSetInTheUsersDataFolderAndOpensItsEntryP
     return names;
   };
   const std::set<fs::path> installed = listing();
-  press(f.Image31(0), vbLeftButton, 5, 5);
-  EXPECT_EQ(shownOf(f.Image31), Shown{0});
-  release(f.Image31(0), vbLeftButton, 5, 5); // the release does nothing
-  EXPECT_TRUE(boxes.shown().empty());        // no question for the preview
+  press(f.webPage.Image31(0), vbLeftButton, 5, 5);
+  EXPECT_EQ(shownOf(f.webPage.Image31), Shown{0});
+  release(f.webPage.Image31(0), vbLeftButton, 5, 5); // the release does nothing
+  EXPECT_TRUE(boxes.shown().empty());                // no question for the preview
   for (const char* name : {"TempIndex.htm", "TempLeftFrame.htm", "TempMainFrame.htm"})
     EXPECT_TRUE(fs::exists(data / name)) << name;
   EXPECT_FALSE(fs::exists(data / "TempTopFrame.htm"));
   EXPECT_NE(readFile(data / "TempIndex.htm").find("src=\"TempLeftFrame.htm\""), std::string::npos);
   ASSERT_EQ(desktop.opened().size(), 1u);
   EXPECT_EQ(desktop.opened()[0], "file://" + (data / "TempIndex.htm").string());
-  EXPECT_EQ(webState.webPageBaseName, "Temp");
+  EXPECT_EQ(f.webPage.webPageBaseName, "Temp");
 
   // Layout 0 writes only the entry page; the other pages of the earlier
   // preview stay.
   chooseLayout(f, layoutMainOnly);
-  press(f.Image31(0), vbLeftButton, 5, 5);
-  release(f.Image31(0), vbLeftButton, 5, 5);
+  press(f.webPage.Image31(0), vbLeftButton, 5, 5);
+  release(f.webPage.Image31(0), vbLeftButton, 5, 5);
   EXPECT_NE(readFile(data / "TempIndex.htm").find("<title>MainFrame</title>"), std::string::npos);
   EXPECT_TRUE(fs::exists(data / "TempLeftFrame.htm"));
   EXPECT_EQ(desktop.opened().size(), 2u);
@@ -528,8 +533,8 @@ TEST_F(WebDesigner, APreviewThatCannotBeWrittenSaysSoAndOpensNothing) {
   fs::create_directories(page / "in the way");
   sys::testing::DesktopScript desktop;
   MessageBoxScript boxes;
-  press(f.Image31(0), vbLeftButton, 5, 5);
-  release(f.Image31(0), vbLeftButton, 5, 5);
+  press(f.webPage.Image31(0), vbLeftButton, 5, 5);
+  release(f.webPage.Image31(0), vbLeftButton, 5, 5);
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_NE(boxes.shown()[0].prompt.find(page.string()), std::string::npos);
   EXPECT_TRUE(desktop.opened().empty());
@@ -541,14 +546,14 @@ TEST_F(WebDesigner, APreviewThatCannotBeWrittenSaysSoAndOpensNothing) {
 TEST_F(WebDesigner, TheListButtonAddsTheShownFramesColoursUnderTheirNames) {
   Form1& f = startOnWebPage();
   chooseLayout(f, layoutTopLeftMain);
-  f.Label5(2).setForeColor(0x0000FF);
-  press(f.Image30(0), vbLeftButton, 5, 5);
-  EXPECT_EQ(shownOf(f.Image30), Shown{1});
-  release(f.Image30(1), vbLeftButton, 5, 5);
-  EXPECT_EQ(shownOf(f.Image30), Shown{0});
+  f.webPage.Label5(2).setForeColor(0x0000FF);
+  press(f.webPage.Image30(0), vbLeftButton, 5, 5);
+  EXPECT_EQ(shownOf(f.webPage.Image30), Shown{1});
+  release(f.webPage.Image30(1), vbLeftButton, 5, 5);
+  EXPECT_EQ(shownOf(f.webPage.Image30), Shown{0});
   ASSERT_EQ(exportListState.exportCount, 21);
   const std::vector<PreviewEntry> expected =
-      previewExportEntries(layoutTopLeftMain, f.previewColors());
+      previewExportEntries(layoutTopLeftMain, f.webPage.previewColors());
   for (int16_t i = 0; i < 21; ++i) {
     EXPECT_EQ(exportListState.exportNames[static_cast<size_t>(i)],
               expected[static_cast<size_t>(i)].name);
@@ -578,7 +583,7 @@ TEST_F(WebDesigner, TheListKeepsItsEntriesAndTheLimitRefusesTheWholeBlock) {
     f.formatExports(i);
   }
   exportListState.exportShowsNames = true;
-  clickButton(f.Image30);
+  clickButton(f.webPage.Image30);
   ASSERT_EQ(exportListState.exportCount, 19);
   EXPECT_EQ(exportListState.exportNames[4], "e");
   EXPECT_EQ(exportListState.exportColors[4], 5);
@@ -586,7 +591,7 @@ TEST_F(WebDesigner, TheListKeepsItsEntriesAndTheLimitRefusesTheWholeBlock) {
   EXPECT_EQ(f.Label12(5).Caption(), "MainFrame Background");
   EXPECT_EQ(f.Label12(12).Caption(), "TopFrame Background");
   EXPECT_EQ(f.Label12(18).Caption(), "TopFrame Visited Link");
-  clickButton(f.Image30); // the same entries again
+  clickButton(f.webPage.Image30); // the same entries again
   EXPECT_EQ(exportListState.exportCount, 33);
   EXPECT_EQ(exportListState.exportNames[19], "MainFrame Background");
 
@@ -599,15 +604,15 @@ TEST_F(WebDesigner, TheListKeepsItsEntriesAndTheLimitRefusesTheWholeBlock) {
   for (int16_t i = 0; i < exportListState.exportCount; ++i)
     f.layoutExportRow(i);
   chooseLayout(f, layoutTopLeftMain); // 21 more would be 1936
-  clickButton(f.Image30);
+  clickButton(f.webPage.Image30);
   EXPECT_EQ(exportListState.exportCount, 1915);
   EXPECT_TRUE(f.Label12.exists(1914));
   EXPECT_FALSE(f.Label12.exists(1915));
   chooseLayout(f, layoutTopMain); // 14 more are 1929
-  clickButton(f.Image30);
+  clickButton(f.webPage.Image30);
   EXPECT_EQ(exportListState.exportCount, 1915);
   chooseLayout(f, layoutMainOnly); // 7 more are 1922
-  clickButton(f.Image30);
+  clickButton(f.webPage.Image30);
   EXPECT_EQ(exportListState.exportCount, 1922);
   EXPECT_TRUE(f.Label12.exists(1921));
 }
@@ -620,7 +625,7 @@ TEST_F(WebDesigner, ALayoutValueOutsideTheFourAddsNothingButRebuildsTheRows) {
   f.layoutExportRow(0);
   f.layoutExportRow(1);
   webState.frameLayout = 9;
-  clickButton(f.Image30);
+  clickButton(f.webPage.Image30);
   EXPECT_EQ(exportListState.exportCount, 2);
   EXPECT_EQ(f.Label12(1).Caption(), "0, 255, 0"); // rewritten from its entry
   EXPECT_EQ(f.Label200(1).BackColor(), 0x00FF00);

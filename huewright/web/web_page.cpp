@@ -1,8 +1,9 @@
-// The web page designer's page: the preview's frames and sample texts with
-// their colour drops and undo entries, the layout pop-up and the four layout
-// operations, saving the pages and previewing them in the browser, and the
-// preview's colours added to the export list. What needs no window (the
-// layouts' places, the pages' text, the entries' names) is huewright/web's.
+// The web page designer's page: its design, wiring and places, the preview's
+// frames and sample texts with their colour drops and the undo button, the
+// layout pop-up and the four layout operations, saving the pages and
+// previewing them in the browser, and the preview's colours added to the
+// export list. What needs no window (the layouts' places, the pages' text, the
+// entries' names) is huewright/web's.
 
 #include <algorithm>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "huewright/lists/file_dialog.h"
 #include "huewright/resources/skin_pictures.h"
 #include "huewright/web/frame_layout.h"
+#include "huewright/web/web_page.h"
 #include "huewright/web/web_page_writer.h"
 #include "huewright/window/main_window.h"
 #include "huewright/window/skin_controls.h"
@@ -40,9 +42,16 @@ constexpr int kShowNormal = 5; // SW_SHOW
 
 } // namespace
 
-// --- The page's design -----------------------------------------------------------
+// --- Design, wiring and places ----------------------------------------------------
 
-void Form1::designWebPage(const forms::Picture& dragCursor) {
+WebPage::WebPage(Form1& owner) : Picture37{owner, "Picture37"}, form(owner) {}
+
+PictureBox& Form1::webFrame() {
+  return webPage.Picture37;
+}
+
+void WebPage::design() {
+  const Picture dragCursor = skinPicture("Form1/DragIcon");
   Picture37.Move(0, 0, 424, 234);
   Picture37.setPicture(skinPicture("Form1/Picture37"));
   Picture48.Move(0, 0, 424, 234);
@@ -95,9 +104,11 @@ void Form1::designWebPage(const forms::Picture& dragCursor) {
     designImageButton(*b, "Form1");
 }
 
-// The places the load handler gives the page's buttons (the pop-up's in its
-// twips).
-void Form1::layOutWebPage() {
+// The places the load handler gives the page and its buttons (the pop-up's in
+// its twips).
+void WebPage::layOut() {
+  Picture37.Move(249, 147);
+  Picture37.setVisible(false);
   Picture39.Move(0, 0);
   Picture39.setVisible(false);
   Picture48.Move(0, 0);
@@ -115,10 +126,19 @@ void Form1::layOutWebPage() {
       (*b)(i).Move(left, top);
 }
 
-void Form1::wireWebPageEvents() {
+void WebPage::wireEvents() {
   auto on = [this](auto handler) {
     return [this, handler](auto&&... args) { (this->*handler)(args...); };
   };
+  // A drag of the window from the page's background.
+  for (PictureBox* page : {&Picture37, &Picture48}) {
+    page->MouseDown = [this](int16_t, int16_t, float, float) {
+      form.closePaletteChooser();
+      moveWindowByCaption(form);
+    };
+  }
+  Image34.MouseDown = on(&WebPage::Image34_MouseDown);
+  Image34.MouseUp = on(&WebPage::Image34_MouseUp);
   // Every element of the preview is a drop target of the same rule.
   for (int r = roleHeading1; r < kFrameRoles; ++r) {
     ControlArray<Label>* texts = &previewTexts(static_cast<FrameRole>(r));
@@ -129,8 +149,8 @@ void Form1::wireWebPageEvents() {
   Picture47.DragDrop = [this](int16_t Index, Control& Source, float, float) {
     dropPreviewColor(Picture47(Index), Source);
   };
-  Image32.MouseDown = on(&Form1::Image32_MouseDown);
-  Image32.MouseUp = on(&Form1::Image32_MouseUp);
+  Image32.MouseDown = on(&WebPage::Image32_MouseDown);
+  Image32.MouseUp = on(&WebPage::Image32_MouseUp);
   ControlArray<ImageControl>* const layouts[4] = {&Image35, &Image36, &Image37, &Image38};
   for (int16_t layout = layoutMainOnly; layout <= layoutTopLeftMain; ++layout) {
     ControlArray<ImageControl>* b = layouts[layout];
@@ -139,38 +159,38 @@ void Form1::wireWebPageEvents() {
     };
     b->MouseMove = [this, b](int16_t, int16_t, int16_t, float, float) { layoutHovered(*b); };
   }
-  Image35.MouseUp = on(&Form1::image35_MouseUp);
-  Image36.MouseUp = on(&Form1::image36_MouseUp);
-  Image37.MouseUp = on(&Form1::image37_MouseUp);
-  Image38.MouseUp = on(&Form1::image38_MouseUp);
-  Picture39.MouseMove = on(&Form1::Picture39_MouseMove);
-  Image39.MouseDown = on(&Form1::Image39_MouseDown);
-  Image39.MouseUp = on(&Form1::Image39_MouseUp);
-  Image33.MouseDown = on(&Form1::Image33_MouseDown);
-  Image31.MouseDown = on(&Form1::Image31_MouseDown);
-  Image30.MouseDown = on(&Form1::Image30_MouseDown);
-  Image30.MouseUp = on(&Form1::Image30_MouseUp);
+  Image35.MouseUp = on(&WebPage::image35_MouseUp);
+  Image36.MouseUp = on(&WebPage::image36_MouseUp);
+  Image37.MouseUp = on(&WebPage::image37_MouseUp);
+  Image38.MouseUp = on(&WebPage::image38_MouseUp);
+  Picture39.MouseMove = on(&WebPage::Picture39_MouseMove);
+  Image39.MouseDown = on(&WebPage::Image39_MouseDown);
+  Image39.MouseUp = on(&WebPage::Image39_MouseUp);
+  Image33.MouseDown = on(&WebPage::Image33_MouseDown);
+  Image31.MouseDown = on(&WebPage::Image31_MouseDown);
+  Image30.MouseDown = on(&WebPage::Image30_MouseDown);
+  Image30.MouseUp = on(&WebPage::Image30_MouseUp);
 }
 
 // --- The preview's colours ---------------------------------------------------------
 
-ControlArray<Label>& Form1::previewTexts(FrameRole role) {
+ControlArray<Label>& WebPage::previewTexts(FrameRole role) {
   ControlArray<Label>* const texts[6] = {&Label1, &Label5, &Label6, &label7, &Label8, &Label9};
   return *texts[role - roleHeading1];
 }
 
-Label& Form1::previewText(PageFrame frame, FrameRole role) {
+Label& WebPage::previewText(PageFrame frame, FrameRole role) {
   return previewTexts(role)(frame);
 }
 
-Control& Form1::previewElement(PageFrame frame, FrameRole role) {
+Control& WebPage::previewElement(PageFrame frame, FrameRole role) {
   if (role == roleBackground) return Picture47(frame);
   return previewText(frame, role);
 }
 
 // A frame keeps its colour as its background, a sample text as its text
 // colour: the colour a drag of that element carries.
-FrameColors Form1::previewColors() {
+FrameColors WebPage::previewColors() {
   FrameColors colours;
   for (int k = 0; k < kPageFrames; ++k)
     for (int r = 0; r < kFrameRoles; ++r)
@@ -179,16 +199,28 @@ FrameColors Form1::previewColors() {
   return colours;
 }
 
-void Form1::dropPreviewColor(Control& target, Control& source) {
+void WebPage::dropPreviewColor(Control& target, Control& source) {
   const int32_t colour = takeDropColor(source);
   if (!isValidDropColor(colour)) return;
-  pushUndo(target);
+  form.pushUndo(target);
   target.setProperty(isLabel(target) ? "ForeColor" : "BackColor", colour);
+}
+
+// The undo button takes back the last colour drop, as Ctrl+Z does
+// (Form1::popUndo).
+void WebPage::Image34_MouseDown(int16_t, int16_t, int16_t, float, float) {
+  form.closePaletteChooser();
+  showButton(Image34, 1);
+}
+
+void WebPage::Image34_MouseUp(int16_t, int16_t, int16_t, float, float) {
+  form.popUndo();
+  showButton(Image34, 0);
 }
 
 // --- Frame layouts -----------------------------------------------------------------
 
-void Form1::clickLayoutButton(int16_t layout) {
+void WebPage::clickLayoutButton(int16_t layout) {
   switch (layout) {
   case layoutMainOnly:
     image35_MouseUp(0, 1, 0, 1, 1);
@@ -209,7 +241,7 @@ void Form1::clickLayoutButton(int16_t layout) {
 
 // The layout operation: it lays out the preview for its own layout, whatever
 // frameLayout holds (the press, or the caller, set that).
-void Form1::layOutFrames(int16_t layout, ControlArray<ImageControl>& button) {
+void WebPage::layOutFrames(int16_t layout, ControlArray<ImageControl>& button) {
   Picture114.Move(-9, -1);
   showButton(button, 0);
   Picture39.setVisible(false);
@@ -219,56 +251,56 @@ void Form1::layOutFrames(int16_t layout, ControlArray<ImageControl>& button) {
     previewElement(p.frame, p.role).Move(p.left, p.top, p.width, p.height);
 }
 
-void Form1::image35_MouseUp(int16_t, int16_t, int16_t, float, float) {
+void WebPage::image35_MouseUp(int16_t, int16_t, int16_t, float, float) {
   layOutFrames(layoutMainOnly, Image35);
 }
-void Form1::image36_MouseUp(int16_t, int16_t, int16_t, float, float) {
+void WebPage::image36_MouseUp(int16_t, int16_t, int16_t, float, float) {
   layOutFrames(layoutTopMain, Image36);
 }
-void Form1::image37_MouseUp(int16_t, int16_t, int16_t, float, float) {
+void WebPage::image37_MouseUp(int16_t, int16_t, int16_t, float, float) {
   layOutFrames(layoutLeftMain, Image37);
 }
-void Form1::image38_MouseUp(int16_t, int16_t, int16_t, float, float) {
+void WebPage::image38_MouseUp(int16_t, int16_t, int16_t, float, float) {
   layOutFrames(layoutTopLeftMain, Image38);
 }
 
-void Form1::layoutPressed(int16_t layout, ControlArray<ImageControl>& button) {
-  closePaletteChooser();
+void WebPage::layoutPressed(int16_t layout, ControlArray<ImageControl>& button) {
+  form.closePaletteChooser();
   webState.frameLayout = layout;
   showButton(button, 1);
 }
 
 // The button under the mouse highlighted, the other three normal.
-void Form1::layoutHovered(ControlArray<ImageControl>& button) {
+void WebPage::layoutHovered(ControlArray<ImageControl>& button) {
   for (auto* b : {&Image35, &Image36, &Image37, &Image38})
     showButton(*b, b == &button ? 1 : 0);
 }
 
 // Over the pop-up's background every layout button shows its normal picture,
 // which lies above the highlighted one.
-void Form1::Picture39_MouseMove(int16_t, int16_t, float, float) {
-  closePaletteChooser();
+void WebPage::Picture39_MouseMove(int16_t, int16_t, float, float) {
+  form.closePaletteChooser();
   for (auto* b : {&Image35, &Image36, &Image37, &Image38})
     (*b)(0).setVisible(true);
 }
 
-void Form1::Image32_MouseDown(int16_t, int16_t, int16_t, float, float) {
-  closePaletteChooser();
+void WebPage::Image32_MouseDown(int16_t, int16_t, int16_t, float, float) {
+  form.closePaletteChooser();
   showButton(Image32, 1);
 }
 
-void Form1::Image32_MouseUp(int16_t, int16_t, int16_t, float, float) {
+void WebPage::Image32_MouseUp(int16_t, int16_t, int16_t, float, float) {
   showButton(Image32, 0);
   showButton(Image39, 0);
   Picture39.setVisible(true);
 }
 
-void Form1::Image39_MouseDown(int16_t, int16_t, int16_t, float, float) {
+void WebPage::Image39_MouseDown(int16_t, int16_t, int16_t, float, float) {
   showButton(Image39, 1);
-  closePaletteChooser();
+  form.closePaletteChooser();
 }
 
-void Form1::Image39_MouseUp(int16_t, int16_t, int16_t, float, float) {
+void WebPage::Image39_MouseUp(int16_t, int16_t, int16_t, float, float) {
   Picture39.setVisible(false);
   Picture48.Move(0, 0);
   Picture48.setVisible(true);
@@ -276,17 +308,17 @@ void Form1::Image39_MouseUp(int16_t, int16_t, int16_t, float, float) {
 
 // --- Saving and previewing the pages -----------------------------------------------
 
-WebPageWriter Form1::webPageWriter() {
+WebPageWriter WebPage::webPageWriter() {
   WebPageWriter writer;
-  writer.webPageFolder = webState.webPageFolder;
-  writer.webPageBaseName = webState.webPageBaseName;
+  writer.webPageFolder = webPageFolder;
+  writer.webPageBaseName = webPageBaseName;
   writer.frameLayout = webState.frameLayout;
   writer.frameColors = previewColors();
   return writer;
 }
 
 // True when pages were written; a page that could not be written is reported.
-bool Form1::writeWebPages() {
+bool WebPage::writeWebPages() {
   WebPageWriter writer = webPageWriter();
   if (writer.writeWebPages()) return writer.pagesWritten() > 0;
   MsgBox("The web page " + writer.failedFile() + " could not be written: " + writer.error() +
@@ -295,60 +327,58 @@ bool Form1::writeWebPages() {
   return false;
 }
 
-void Form1::Image33_MouseDown(int16_t, int16_t, int16_t, float, float) {
-  closePaletteChooser();
+void WebPage::Image33_MouseDown(int16_t, int16_t, int16_t, float, float) {
+  form.closePaletteChooser();
   showButton(Image33, 1);
-  CD1.DialogTitle = "Save Html File(s) As";
-  if (!chooseUserFile(CD1, FileKind::WebPages, "Html (*.htm)|*.htm", true).empty()) {
-    const size_t titleLength = std::min(CD1.FileTitle.size(), CD1.FileName.size());
-    webState.webPageFolder = CD1.FileName.substr(0, CD1.FileName.size() - titleLength);
-    webState.webPageBaseName = CD1.FileTitle;
+  form.CD1.DialogTitle = "Save Html File(s) As";
+  if (!chooseUserFile(form.CD1, FileKind::WebPages, "Html (*.htm)|*.htm", true).empty()) {
+    const size_t titleLength = std::min(form.CD1.FileTitle.size(), form.CD1.FileName.size());
+    webPageFolder = form.CD1.FileName.substr(0, form.CD1.FileName.size() - titleLength);
+    webPageBaseName = form.CD1.FileTitle;
     const std::string ending = ".htm"; // "mysite.HTM" stays the prefix as typed
-    if (webState.webPageBaseName.size() >= ending.size() &&
-        webState.webPageBaseName.compare(webState.webPageBaseName.size() - ending.size(),
-                                         ending.size(), ending) == 0)
-      webState.webPageBaseName.resize(webState.webPageBaseName.size() - ending.size());
+    if (webPageBaseName.size() >= ending.size() &&
+        webPageBaseName.compare(webPageBaseName.size() - ending.size(), ending.size(), ending) == 0)
+      webPageBaseName.resize(webPageBaseName.size() - ending.size());
     std::error_code ec;
-    const bool exists = std::filesystem::exists(
-        webState.webPageFolder + webState.webPageBaseName + "Index.htm", ec);
+    const bool exists = std::filesystem::exists(webPageFolder + webPageBaseName + "Index.htm", ec);
     if (!exists || MsgBox("Overwrite Existing file?", vbOKCancel, AppTitle()) != vbCancel)
       writeWebPages();
   }
-  webState.webPageBaseName.clear();
-  webState.webPageFolder.clear();
+  webPageBaseName.clear();
+  webPageFolder.clear();
   showButton(Image33, 0);
 }
 
 // The preview's Temp pages go to the user's data folder: the program's folder
 // belongs to the install, which nothing writes into while the program runs.
-void Form1::Image31_MouseDown(int16_t, int16_t, int16_t, float, float) {
+void WebPage::Image31_MouseDown(int16_t, int16_t, int16_t, float, float) {
   showButton(Image31, 1);
-  Refresh();
-  webState.webPageBaseName = "Temp";
-  webState.webPageFolder = sys::makeUserFolder("") + "/";
+  form.Refresh();
+  webPageBaseName = "Temp";
+  webPageFolder = sys::makeUserFolder("") + "/";
   if (writeWebPages()) {
-    const std::string page = webState.webPageFolder + webState.webPageBaseName + "Index.htm";
-    if (sys::ShellExecuteA(hWnd(), "open", page.c_str(), nullptr, nullptr, kShowNormal) <= 32)
+    const std::string page = webPageFolder + webPageBaseName + "Index.htm";
+    if (sys::ShellExecuteA(form.hWnd(), "open", page.c_str(), nullptr, nullptr, kShowNormal) <= 32)
       MsgBox("No program could be started to show " + page + ".", vbExclamation);
   }
   showButton(Image31, 0);
-  closePaletteChooser();
+  form.closePaletteChooser();
 }
 
 // --- The preview's colours to the export list --------------------------------------
 
-void Form1::Image30_MouseDown(int16_t, int16_t, int16_t, float, float) {
+void WebPage::Image30_MouseDown(int16_t, int16_t, int16_t, float, float) {
   showButton(Image30, 1);
 }
 
 // The whole block or nothing: a block that would take the list past its
 // limit is refused before any row is touched, so every entry keeps its row.
-void Form1::Image30_MouseUp(int16_t, int16_t, int16_t, float, float) {
+void WebPage::Image30_MouseUp(int16_t, int16_t, int16_t, float, float) {
   try {
     const std::vector<PreviewEntry> entries =
         previewExportEntries(webState.frameLayout, previewColors());
     if (exportListState.exportCount + static_cast<int>(entries.size()) <= kMaxExportEntries) {
-      unloadExportRows();
+      form.unloadExportRows();
       for (const PreviewEntry& entry : entries) {
         makeRoomForEntry(exportListState.exportCount);
         exportListState.exportColors[static_cast<size_t>(exportListState.exportCount)] =
@@ -356,7 +386,7 @@ void Form1::Image30_MouseUp(int16_t, int16_t, int16_t, float, float) {
         exportListState.exportNames[static_cast<size_t>(exportListState.exportCount)] = entry.name;
         ++exportListState.exportCount;
       }
-      rebuildExportList();
+      form.rebuildExportList();
     }
   } catch (const std::exception&) {
     // Whatever failed, the button comes back.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "huewright/web/frame_colors.h"
+#include "huewright/web/web_page.h"
 #include "huewright/window/keyboard_access.h"
 #include "huewright/window/main_window.h"
 
@@ -20,7 +21,11 @@ std::string frameName(int16_t k) {
 } // namespace
 
 void Form1::describeWebPage() {
-  FormAccess& keys = FormAccess::of(*this);
+  webPage.describeForKeyboard();
+}
+
+void WebPage::describeForKeyboard() {
+  FormAccess& keys = FormAccess::of(form);
   keys.addEach(AccessRole::Swatch, Picture47)
       .name([this](int16_t k) {
         return frameName(k) + " background, " + colourName(Picture47(k).BackColor());
