@@ -18,6 +18,11 @@ constexpr size_t kPageBytes = NodePool::kPageSize;
 constexpr size_t kSmallestFirstPage = 512;
 // Nodes take a few times the bytes of the text they were read from.
 constexpr size_t kNodeBytesPerTextByte = 4;
+// A large text's pages grow to the size of all before them, up to the largest, and take
+// memory in large pages where the system gives them: in 64 KiB pages, a gigabyte's nodes
+// took a fault for every 4 KiB, which cost more than reading the text.
+constexpr size_t kLargeText = size_t{8} << 20;
+constexpr size_t kLargestPage = size_t{32} << 20;
 
 uint32_t takeId(ThreadHeap::RegionIds& ids, TreeRegion* region) {
   size_t id;
@@ -142,6 +147,7 @@ void* TreeRegion::allocateSlow(size_t bytes) {
   size_t size = kPoolPageBytes;
   if (!pages_ && size_ < kPoolPageBytes / kNodeBytesPerTextByte)
     size = std::max(size_ * kNodeBytesPerTextByte, kSmallestFirstPage);
+  if (size_ >= kLargeText) size = std::min(std::max(pageBytes(), size), kLargestPage);
   // A node that does not fit a page gets one of its own; the current page stays open.
   const bool own = bytes > size;
   if (own) size = bytes;
@@ -152,6 +158,7 @@ void* TreeRegion::allocateSlow(size_t bytes) {
     if (size > SIZE_MAX - sizeof(Page)) throw std::bad_alloc();
     page = static_cast<Page*>(std::malloc(sizeof(Page) + size));
     if (!page) throw std::bad_alloc();
+    adviseLargePages(page, sizeof(Page) + size);
   }
   page->next = pages_;
   page->size = size;
@@ -165,6 +172,13 @@ void* TreeRegion::allocateSlow(size_t bytes) {
   bump_ = page->bytes();
   limit_ = bump_ + size;
   return allocate(bytes);
+}
+
+size_t TreeRegion::pageCount() const {
+  size_t count = 0;
+  for (const Page* page = pages_; page; page = page->next)
+    ++count;
+  return count;
 }
 
 size_t TreeRegion::pageBytes() const {

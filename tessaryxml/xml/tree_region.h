@@ -78,7 +78,8 @@ public:
   void forgetTagCounts() { tagsExact_ = false; }
   bool tagCountsExact() const { return tagsExact_; }
 
-  // Bytes of the pages holding the region's nodes.
+  // The pages holding the region's nodes, and their bytes.
+  size_t pageCount() const;
   size_t pageBytes() const;
 
   // Regions currently alive in this thread's heap.

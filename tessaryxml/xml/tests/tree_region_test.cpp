@@ -112,6 +112,24 @@ TEST(TreeRegion, ASmallDocumentTakesLittleMemory) {
   EXPECT_EQ(large->lastChild()->region(), large->region());
 }
 
+TEST(TreeRegion, ALargeDocumentsPagesGrowWithIt) {
+  // Nodes of a document of many megabytes in 64 KiB pages took a fault for every 4 KiB of
+  // them; its pages grow instead, so a few hold them all (674 pages of 64 KiB before).
+  std::string text = "<rg-r>";
+  while (text.size() < (size_t{9} << 20))
+    text += "<rg-a x=\"12345\">t</rg-a>";
+  const Baseline before;
+  {
+    Tree large = parse(text + "</rg-r>");
+    ASSERT_NE(large, nullptr);
+    const TreeRegion* region = large->region();
+    EXPECT_LE(region->pageCount(), 24u);
+    EXPECT_EQ(attr(large->lastChild(), "x"), "12345");
+    EXPECT_EQ(large->lastChild()->region(), region);
+  }
+  before.expectRestored({"rg-r", "rg-a"});
+}
+
 TEST(TreeRegion, EveryLiveRegionIsFoundFromItsNodes) {
   // Nodes name their region by a number that is given again once its region is gone: many
   // documents kept at once, half of them dropped and as many read again, each node must
