@@ -390,10 +390,10 @@ void benchSize(const Component& c, const Options& o, const Document& d, const Do
   ComPtr<ITessaryXml> ours;
   pugi::xml_document peer;
   // An object loaded by the side's call and released after it.
-  const auto oursLoading = [&](std::function<void(ITessaryXml*)> call) {
+  const auto oursLoading = [&](const std::function<void(ITessaryXml*)>& call) {
     return Side{[&] { ours = c.create(); }, [&, call] { call(ours.get()); }, [&] { ours.reset(); }};
   };
-  const auto peerLoading = [&](std::function<void(pugi::xml_document&)> call) {
+  const auto peerLoading = [&](const std::function<void(pugi::xml_document&)>& call) {
     return Side{nullptr, [&, call] { call(peer); }, [&] { peer.reset(); }};
   };
   const auto checkOurs = [&](const Document& doc, const char* what) {

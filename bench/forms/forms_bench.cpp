@@ -135,7 +135,7 @@ void ratio(const char* work, const char* baseline, double value) {
 // the page shown at start.
 fs::path storeFor(const fs::path& root, const std::string& name, int entries,
                   const std::string& palette, int page) {
-  const fs::path config = root / ("config-" + name);
+  fs::path config = root / ("config-" + name);
   fs::create_directories(config);
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   sys::reloadSettings();

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -485,7 +486,7 @@ int main(int argc, char** argv) {
       if (docs[l]) libs[l].destroy(docs[l]);
       if (results[l].ok && only.empty()) results[l].peakMB = peakMegabytes(l, i, quick, files);
     }
-    const std::string label = in.name + " (" + std::to_string(static_cast<int>(mb + 0.5)) + " MB)";
+    const std::string label = in.name + " (" + std::to_string(std::lround(mb)) + " MB)";
     for (size_t l = 0; l < libs.size(); ++l) {
       const Result& r = results[l];
       if (!r.ok) {
