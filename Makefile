@@ -1,5 +1,6 @@
 # The two set-up commands: `make run` and `make test`. Both install whatever
-# Debian packages are missing first (scripts/install-deps).
+# Debian packages are missing first (scripts/install-deps); `make test` the benchmarks' peers
+# too, since clang-tidy reads the benchmarks, which include their headers.
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 GEN     := -G Ninja
@@ -10,23 +11,31 @@ FUZZ_SECONDS      ?= 300
 # Debian 12's does not.
 WERROR  ?= ON
 CONFIG  := -DHW_WERROR=$(WERROR)
+# The builds whose compile databases clang-tidy reads beside the test build's, for the sources
+# the test build does not compile: the fuzz targets, and bench/ (a CMake list).
+TIDY_ALSO := $(abspath $(BUILD)/fuzz);$(abspath $(BUILD)/bench-tidy)
 
-.PHONY: all deps test run install uninstall deb bench build-release build-fuzz build-tsan fuzz tidy \
-  tidy-all clean
+.PHONY: all deps deps-bench test run install uninstall deb bench build-release configure-fuzz \
+  build-fuzz build-tsan configure-bench-tidy fuzz tidy tidy-all clean
 
 all: build-release
 
 deps:
 	@scripts/install-deps
 
+deps-bench:
+	@scripts/install-deps --bench
+
 # Tests build under AddressSanitizer and UndefinedBehaviorSanitizer; the fuzz targets are
 # built first (clang, libFuzzer) so that ctest runs each one for a few seconds too, and so is
 # the component's thread test under ThreadSanitizer, and the Debian packages, which a test
-# installs, runs and removes (as root).
-test: deps build-fuzz build-tsan deb
+# installs, runs and removes (as root). clang-tidy reads the fuzz targets and bench/ through
+# the fuzz build's and a configured benchmark build's compile databases (TIDY_ALSO).
+test: deps-bench build-fuzz build-tsan deb configure-bench-tidy
 	@cmake -S . -B $(BUILD)/test $(GEN) $(CONFIG) -DCMAKE_BUILD_TYPE=Debug -DHW_SANITIZE=ON \
 	  -DHW_FUZZ_RUN_DIR=$(abspath $(BUILD)/fuzz) -DHW_FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) \
-	  -DHW_TSAN_RUN_DIR=$(abspath $(BUILD)/tsan) -DHW_DEB_DIR=$(abspath $(BUILD)/deb) >/dev/null
+	  -DHW_TSAN_RUN_DIR=$(abspath $(BUILD)/tsan) -DHW_DEB_DIR=$(abspath $(BUILD)/deb) \
+	  -DHW_TIDY_ALSO="$(TIDY_ALSO)" >/dev/null
 	@cmake --build $(BUILD)/test -j $(JOBS)
 	@cd $(BUILD)/test && ctest --output-on-failure -j $(JOBS) --timeout 900
 
@@ -34,9 +43,11 @@ build-release: deps
 	@cmake -S . -B $(BUILD)/release $(GEN) $(CONFIG) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD)/release -j $(JOBS)
 
-build-fuzz: deps
+configure-fuzz: deps
 	@cmake -S . -B $(BUILD)/fuzz $(GEN) $(CONFIG) -DCMAKE_BUILD_TYPE=Debug -DHW_FUZZ=ON \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+
+build-fuzz: configure-fuzz
 	@cmake --build $(BUILD)/fuzz -j $(JOBS) --target fuzz_targets
 
 # The component and its thread test alone, under ThreadSanitizer.
@@ -88,18 +99,27 @@ uninstall:
 deb: deps
 	@HW_WERROR=$(WERROR) scripts/build-deb $(BUILD)/deb $(JOBS)
 
-# clang-tidy with the repository's checks, over the test build: `make tidy` on the sources the
-# last commit and the work since touched (as make test does), `make tidy-all` on every source.
-tidy tidy-all: deps
+# The benchmark build, configured only (Release, as `make bench` builds it): clang-tidy reads
+# bench/ through its compile database, and bench/ includes nothing a build generates.
+configure-bench-tidy: deps-bench
+	@cmake -S . -B $(BUILD)/bench-tidy $(GEN) $(CONFIG) -DCMAKE_BUILD_TYPE=Release \
+	  -DHW_BUILD_BENCH=ON -DHW_BUILD_TESTS=OFF >/dev/null
+
+# clang-tidy with the repository's checks over every source we compile: the test build's, the
+# fuzz targets (through the fuzz build's database; configuring it is enough) and bench/.
+# `make tidy` on the sources the last commit and the work since touched (as make test does),
+# `make tidy-all` on every source.
+tidy tidy-all: deps-bench configure-fuzz configure-bench-tidy
 	@cmake -S . -B $(BUILD)/test $(GEN) $(CONFIG) -DCMAKE_BUILD_TYPE=Debug \
 	  -DHW_SANITIZE=ON >/dev/null
 	@cmake --build $(BUILD)/test -j $(JOBS)
-	@JOBS=$(JOBS) scripts/run-tidy $(BUILD)/test $(if $(filter tidy-all,$@),--all,--changed)
+	@JOBS=$(JOBS) scripts/run-tidy $(BUILD)/test \
+	  $(foreach dir,$(subst ;, ,$(TIDY_ALSO)),--also $(dir)) \
+	  $(if $(filter tidy-all,$@),--all,--changed)
 
 # Benchmarks: optimised build with the peers of scripts/bench-packages; each prints its
 # figures, and a summary of every ratio against a peer closes the run.
-bench:
-	@scripts/install-deps --bench
+bench: deps-bench
 	@cmake -S . -B $(BUILD)/release $(GEN) $(CONFIG) -DCMAKE_BUILD_TYPE=Release \
 	  -DHW_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BUILD)/release -j $(JOBS)
