@@ -117,13 +117,15 @@ TEST_F(OnScreen, AfterEveryChangeOfColourTheScreenShowsWhatTheWindowDrawsAfresh)
     for (int s = 0; s < (model == 3 ? 4 : 3); ++s)
       dragOver(*strips[s], {{10, 5}, {90, 6}, {250, 5}, {300, 5}, {-20, 5}, {128, 5}},
                m + "strip " + std::to_string(s));
-    dragOver(f.Picture3, {{111, 111}, {150, 80}, {60, 140}, {200, 111}, {111, 30}}, m + "wheel");
-    dragOver(f.Picture4, {{10, 100}, {10, 20}, {10, 199}, {10, 60}}, m + "bar");
+    dragOver(f.mixerPage.Picture3, {{111, 111}, {150, 80}, {60, 140}, {200, 111}, {111, 30}},
+             m + "wheel");
+    dragOver(f.mixerPage.Picture4, {{10, 100}, {10, 20}, {10, 199}, {10, 60}}, m + "bar");
     f.adoptColor(0x808080);
     check(m + "grey");
-    const float x = f.Shape2.Left() + f.Shape2.Width() / 2,
-                y = f.Shape2.Top() + f.Shape2.Height() / 2;
-    dragOver(f.Picture2, {{x, y}, {x - 10, y + 4}, {x + 20, y + 15}, {x - 30, y - 30}}, m + "axes");
+    const float x = f.mixerPage.Shape2.Left() + f.mixerPage.Shape2.Width() / 2,
+                y = f.mixerPage.Shape2.Top() + f.mixerPage.Shape2.Height() / 2;
+    dragOver(f.mixerPage.Picture2, {{x, y}, {x - 10, y + 4}, {x + 20, y + 15}, {x - 30, y - 30}},
+             m + "axes");
   }
   QApplication::setCursorFlashTime(flashTime);
 }

@@ -20,6 +20,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <cstring>
 
 #include "huewright/colour/color_text.h"
+#include "huewright/colour/mixer_page.h"
 #include "huewright/colour/picker_page.h"
 #include "huewright/decorator/decorator_page.h"
 #include "huewright/lists/palette_file.h"
@@ -74,8 +75,9 @@ protected:
     out << "\nsliders " << mixerState.sliderColorModel << " " << mixerState.staticSliders << " "
         << f.Picture24(0).Visible() << f.Picture24(1).Visible() << "\npage "
         << mixerState.activeMixMode;
-    for (PictureBox* page : {&f.pickerPage.Picture8, &f.Picture7, &f.palettePage.Picture16,
-                             &f.webPage.Picture37, &f.decoratorPage.Picture86})
+    for (PictureBox* page :
+         {&f.pickerPage.Picture8, &f.mixerPage.Picture7, &f.palettePage.Picture16,
+          &f.webPage.Picture37, &f.decoratorPage.Picture86})
       out << page->Visible();
     out << "\ncolour " << colourState.currentRGB << " " << f.Picture1.BackColor() << " "
         << f.Label3(4).Caption() << "\n";
@@ -383,7 +385,7 @@ TEST_F(Sessions, AFileThatIsNoSessionIsReportedAndChangesNothing) {
     EXPECT_NE(boxes.shown().back().prompt.find("could not be read"), std::string::npos);
     EXPECT_EQ(colourState.currentRGB, 0x0000FF);
     EXPECT_EQ(exportListState.exportHeaderText, "kept");
-    EXPECT_TRUE(f.Picture7.Visible());
+    EXPECT_TRUE(f.mixerPage.Picture7.Visible());
   }
 }
 

@@ -47,6 +47,7 @@
 
 #include "bench/bench_timer.h"
 #include "huewright/colour/color_converter.h"
+#include "huewright/colour/mixer_page.h"
 #include "huewright/core/program_state.h"
 #include "huewright/shell/program.h"
 #include "huewright/window/main_window.h"
@@ -354,7 +355,7 @@ int main(int argc, char** argv) {
   QWindow* ours = f.containerWidget()->windowHandle();
   QWindow* theirs = dialog.windowHandle();
   QWidget* stripWidget = f.Picture19.widget();
-  QWidget* wheelWidget = f.Picture3.widget();
+  QWidget* wheelWidget = f.mixerPage.Picture3.widget();
   const std::vector<QPoint> ourStrip = stroke(stripWidget, QPoint(2, 5), QPoint(253, 5));
   const std::vector<QPoint> theirStrip =
       stroke(strip, QPoint(strip->width() / 2, 6), QPoint(strip->width() / 2, strip->height() - 6));
@@ -474,11 +475,11 @@ int main(int argc, char** argv) {
   };
   const Member members[] = {
       {"drawOthers", [&] { f.drawOthers(); }},
-      {"drawBrightness", [&] { f.drawBrightness(); }},
-      {"findRGBPositions", [&] { f.findRGBPositions(); }},
-      {"findHSpositions", [&] { f.findHSpositions(); }},
-      {"findBPositions", [&] { f.findBPositions(); }},
-      {"drawSquare", [&] { f.drawSquare(); }},
+      {"drawBrightness", [&] { f.mixerPage.drawBrightness(); }},
+      {"findRGBPositions", [&] { f.mixerPage.findRGBPositions(); }},
+      {"findHSpositions", [&] { f.mixerPage.findHSpositions(); }},
+      {"findBPositions", [&] { f.mixerPage.findBPositions(); }},
+      {"drawSquare", [&] { f.mixerPage.drawSquare(); }},
       {"paintSliders", [&] { f.paintSliders(); }},
       {"fillText", [&] { f.fillText(); }},
   };

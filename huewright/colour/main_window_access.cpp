@@ -1,7 +1,7 @@
 // The colour areas of the main window as the keyboard and assistive tools
 // reach them: the paint wells, the harmony swatches and their buttons, the
-// value panel with its strips, boxes and arrows, the mixer page (the picker
-// page describes itself, in its Tab place after it), and the current colour
+// value panel with its strips, boxes and arrows, the two colour pages (each
+// describes itself, the mixer's before the picker's), and the current colour
 // with its read-outs. The sliders' arrows drag their thumbs to the next value
 // the mouse would give there.
 
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "huewright/colour/color_converter.h"
-#include "huewright/colour/mixer_views.h"
+#include "huewright/colour/mixer_page.h"
 #include "huewright/colour/picker_page.h"
 #include "huewright/colour/slider_strips.h"
 #include "huewright/core/program_state.h"
@@ -118,101 +118,8 @@ void Form1::describeValuePanel() {
 }
 
 void Form1::describeColourPages() {
-  FormAccess& keys = FormAccess::of(*this);
-  // Mixer page: a marker on each axis of the cube, the wheel and the bar.
-  Shape* markers[3] = {&Shape3, &Shape2, &Shape1};
-  for (int axis = 0; axis < 3; ++axis) {
-    Shape& marker = *markers[axis];
-    auto channel = [this, axis] {
-      const int32_t rgb = colourState.currentRGB;
-      return axis == 0 ? rgb % 256 : axis == 1 ? (rgb / 256) % 256 : rgb / 65536;
-    };
-    keys.add(AccessRole::Slider, {&marker})
-        .name(std::string(channelName(1, axis)) + " axis")
-        .slider(
-            [channel] {
-              return AccessRange{static_cast<double>(channel()), 0, 255};
-            },
-            [&marker] {
-              return AccessPoint{marker.pixelWidth() / 2, marker.pixelHeight() / 2};
-            },
-            [this, axis, channel, &marker](int16_t key) -> std::optional<AccessPoint> {
-              const int32_t now = channel();
-              const int step = keyStep(key);
-              int32_t target = key == vbKeyHome ? 0 : key == vbKeyEnd ? 255 : now + step;
-              if (!step && key != vbKeyHome && key != vbKeyEnd) return std::nullopt;
-              // The first point along the axis whose drag gives another value.
-              for (; target >= 0 && target <= 255; target += step ? step : 1) {
-                const AxisOffset o = axisOffset(target, rgbAxisLengths[axis], rgbAxisAngles[axis]);
-                const double x = rgbViewCentre[0] + o.ox, y = rgbViewCentre[1] + o.oy;
-                const AxisDrag d = dragOnAxis(
-                    axis, static_cast<float>(std::floor(x)), static_cast<float>(std::floor(y)),
-                    rgbViewCentre[0], rgbViewCentre[1], rgbAxisLengths[axis], rgbAxisAngles[axis]);
-                if (d.channel != now || !step)
-                  return AccessPoint{x - marker.pixelLeft(), y - marker.pixelTop()};
-              }
-              return std::nullopt;
-            });
-  }
-  keys.add(AccessRole::Slider, {&Shape4})
-      .name("Hue and saturation wheel")
-      .slider(
-          [this] {
-            return AccessRange{static_cast<double>(mainConverter.Hue(colourState.currentHSB)), 0,
-                               359};
-          },
-          [this] {
-            return AccessPoint{Shape4.pixelWidth() / 2, Shape4.pixelHeight() / 2};
-          },
-          [this](int16_t key) -> std::optional<AccessPoint> {
-            // Left and right turn the hue, up and down the saturation.
-            const int32_t h = mainConverter.Hue(colourState.currentHSB),
-                          s = mainConverter.Saturation(colourState.currentHSB);
-            int16_t left0, top0;
-            wheelMarker(h, s, left0, top0);
-            for (int k = 1; k <= 20; ++k) {
-              int32_t nh = h, ns = s;
-              if (key == vbKeyRight || key == vbKeyLeft)
-                nh = ((h + (key == vbKeyRight ? k : -k)) % 360 + 360) % 360;
-              else if (key == vbKeyUp || key == vbKeyDown)
-                ns = std::clamp(s + (key == vbKeyUp ? k : -k), 0, 100);
-              else
-                return std::nullopt;
-              int16_t left, top;
-              wheelMarker(nh, ns, left, top);
-              if (left != left0 || top != top0)
-                return AccessPoint{left - Shape4.pixelLeft() + Shape4.pixelWidth() / 2,
-                                   top - Shape4.pixelTop() + Shape4.pixelHeight() / 2};
-            }
-            return std::nullopt;
-          });
-  keys.add(AccessRole::Slider, {&Picture4})
-      .name("Brightness bar")
-      .slider(
-          [this] {
-            return AccessRange{
-                static_cast<double>(mainConverter.Brightness(colourState.currentHSB)), 0, 100};
-          },
-          [this] {
-            return AccessPoint{Picture4.pixelWidth() / 2,
-                               200.0 - 2 * mainConverter.Brightness(colourState.currentHSB)};
-          },
-          [this](int16_t key) -> std::optional<AccessPoint> {
-            const double w = Picture4.pixelWidth(), h = Picture4.pixelHeight();
-            const int32_t b = mainConverter.Brightness(colourState.currentHSB);
-            auto valueAt = [](double, double y) -> int64_t {
-              return std::clamp(barBrightness(static_cast<float>(y)), 0, 100);
-            };
-            if (key == vbKeyHome) return AccessPoint{w / 2, 200.5};
-            if (key == vbKeyEnd) return AccessPoint{w / 2, 0.5};
-            const int step = keyStep(key);
-            if (!step) return std::nullopt;
-            // Up is brighter: towards the bar's top.
-            return nextValuePoint(AccessPoint{w / 2, 200.0 - 2 * b}, 0, -step, w, h, valueAt);
-          });
-
-  // Picker page (picker_page_access.cpp).
-  pickerPage.describeForKeyboard();
+  mixerPage.describeForKeyboard();  // mixer_page_access.cpp
+  pickerPage.describeForKeyboard(); // picker_page_access.cpp
 }
 
 void Form1::describeCurrentColour() {

@@ -10,6 +10,7 @@
 #include "huewright/colour/eyedropper_window.h"
 #include "huewright/colour/harmony.h"
 #include "huewright/colour/hue_grid_window.h"
+#include "huewright/colour/mixer_page.h"
 #include "huewright/colour/pixel_block.h"
 #include "huewright/colour/read_outs.h"
 #include "huewright/colour/slider_strips.h"
@@ -28,11 +29,11 @@ using namespace forms;
 
 void Form1::refreshColorViews() {
   drawOthers();
-  drawBrightness();
-  findRGBPositions();
-  findHSpositions();
-  findBPositions();
-  drawSquare();
+  mixerPage.drawBrightness();
+  mixerPage.findRGBPositions();
+  mixerPage.findHSpositions();
+  mixerPage.findBPositions();
+  mixerPage.drawSquare();
   paintSliders();
   fillText();
 }
@@ -315,11 +316,11 @@ void Form1::Text2_KeyDown(int16_t Index, int16_t& KeyCode, int16_t) {
 
 void Form1::repaintRunB() {
   Picture1.setBackColor(colourState.currentRGB);
-  drawBrightness();
-  findRGBPositions();
-  findHSpositions();
-  findBPositions();
-  drawSquare();
+  mixerPage.drawBrightness();
+  mixerPage.findRGBPositions();
+  mixerPage.findHSpositions();
+  mixerPage.findBPositions();
+  mixerPage.drawSquare();
   paintSliders();
   drawOthers();
   fillText();

@@ -2,6 +2,7 @@
 // windows call on it, its frame for the tabs, and the two colour tabs
 // (picker and mixer).
 
+#include "huewright/colour/mixer_page.h"
 #include "huewright/colour/picker_page.h"
 #include "huewright/window/main_window.h"
 
@@ -28,7 +29,7 @@ void Form1::image8_MouseDown(int16_t, int16_t, int16_t, float, float) {
 }
 
 void Form1::image8_MouseUp(int16_t, int16_t, int16_t, float, float) {
-  tabReleased(Image8, 3001, {&Picture7, &paletteFrame(), &webFrame(), &decoratorFrame()},
+  tabReleased(Image8, 3001, {&mixerFrame(), &paletteFrame(), &webFrame(), &decoratorFrame()},
               pickerFrame());
   Image7(0).setVisible(true);
   Image10(0).setVisible(true);
@@ -42,13 +43,13 @@ void Form1::image7_MouseDown(int16_t, int16_t, int16_t, float, float) {
 
 void Form1::image7_MouseUp(int16_t, int16_t, int16_t, float, float) {
   tabReleased(Image7, 6001, {&paletteFrame(), &pickerFrame(), &webFrame(), &decoratorFrame()},
-              Picture7);
+              mixerFrame());
   for (auto* other : {&Image8, &Image10, &Image6, &Image4, &Image5})
     (*other)(0).setVisible(true);
-  drawBrightness();
-  findRGBPositions();
-  findHSpositions();
-  findBPositions();
+  mixerPage.drawBrightness();
+  mixerPage.findRGBPositions();
+  mixerPage.findHSpositions();
+  mixerPage.findBPositions();
 }
 
 } // namespace huewright

@@ -8,6 +8,13 @@
 
 namespace huewright {
 
+// Where the two pictured views lie on the page panel Picture7, which the page
+// and the skin generator both read: their pictures are drawn over the panel's
+// own background at the same places, so no rectangle of another shade shows
+// around them.
+constexpr int kCubeLeft = -13, kCubeTop = 29;   // Picture2, 190 x 190
+constexpr int kWheelLeft = 172, kWheelTop = 16; // Picture3, 222 x 222
+
 constexpr double kAngleFactor = 0.01747327;
 constexpr double kRadiansToDegrees = 57.29577951308238;
 

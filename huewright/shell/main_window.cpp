@@ -8,6 +8,7 @@
 #include <string>
 
 #include "huewright/colour/color_converter.h"
+#include "huewright/colour/mixer_page.h"
 #include "huewright/colour/picker_page.h"
 #include "huewright/colour/pixel_block.h"
 #include "huewright/colour/slider_strips.h"
@@ -43,7 +44,8 @@ void designStrip(PictureBox& strip, float height) {
 // The page parts are made here, in their places among the members, so that
 // their controls keep their places in the z-order.
 Form1::Form1()
-    : pickerPageParts(std::make_unique<PickerPage>(*this)),
+    : mixerPageParts(std::make_unique<MixerPage>(*this)),
+      pickerPageParts(std::make_unique<PickerPage>(*this)),
       palettePageParts(std::make_unique<PalettePage>(*this)),
       webPageParts(std::make_unique<WebPage>(*this)),
       decoratorPageParts(std::make_unique<DecoratorPage>(*this)),
@@ -51,8 +53,7 @@ Form1::Form1()
       mainConverterObject(std::make_unique<ColorConverter>()),
       roomPageParts(std::make_unique<RoomColorListPage>(*this)),
       shownStripsObject(std::make_unique<ShownStrips>()),
-      stripRowObject(std::make_unique<PixelBlock>()),
-      brightnessBandsObject(std::make_unique<PixelBlock>()) {
+      stripRowObject(std::make_unique<PixelBlock>()) {
   setName("Form1");
   setCaption("Huewright");
   setBorderStyle(0);
@@ -159,30 +160,7 @@ Form1::Form1()
     Picture80(i).setVisible(false);
   }
 
-  // Mixer page.
-  Picture7.Move(231, 138, 440, 243);
-  Picture7.setPicture(skinPicture("Form1/Picture7"));
-  Picture2.Move(0, 0, 190, 190);
-  Picture2.setPicture(skinPicture("Form1/Picture2"));
-  Picture2.setForeColor(0xFFFFFF);
-  for (Shape* s : {&Shape1, &Shape2, &Shape3, &Shape4}) {
-    s->Move(0, 0, 10, 10);
-    s->setShape(vbShapeCircle);
-    s->setBorderColor(0xFFFFFF);
-    s->setBorderWidth(2);
-  }
-  Shape3.setFillStyle(vbFSSolid), Shape3.setFillColor(0x0000FF);
-  Shape2.setFillStyle(vbFSSolid), Shape2.setFillColor(0x00FF00);
-  Shape1.setFillStyle(vbFSSolid), Shape1.setFillColor(0xFF0000);
-  Picture3.Move(0, 0, 222, 222);
-  Picture3.setPicture(skinPicture("Form1/Picture3"));
-  Shape4.setBorderColor(0);
-  Picture4.Move(0, 0, 20, 200);
-  Picture4.setAutoRedraw(true);
-  Picture4.setForeColor(0);
-  Picture5.Move(0, 0, 26, 2);
-  Picture5.setAutoRedraw(true);
-  Picture5.setVisible(false);
+  mixerPage.design();
 
   pickerPage.design();
 
@@ -297,18 +275,7 @@ void Form1::wireEvents() {
   Image10.MouseDown = on(&Form1::Image10_MouseDown);
   Image10.MouseUp = on(&Form1::Image10_MouseUp);
 
-  Picture2.MouseDown = on(&Form1::Picture2_MouseDown);
-  Picture2.MouseMove = on(&Form1::Picture2_MouseMove);
-  Picture2.MouseUp = [this](int16_t, int16_t, float, float) {
-    redMarkerGrabbed = greenMarkerGrabbed = blueMarkerGrabbed = false;
-  };
-  Picture3.MouseDown = on(&Form1::Picture3_MouseDown);
-  Picture3.MouseMove = on(&Form1::Picture3_MouseMove);
-  Picture3.MouseUp = [this](int16_t, int16_t, float, float) { wheelGrabbed = false; };
-  Picture4.MouseDown = on(&Form1::Picture4_MouseDown);
-  Picture4.MouseMove = on(&Form1::Picture4_MouseMove);
-  Picture4.MouseUp = [this](int16_t, int16_t, float, float) { barGrabbed = false; };
-
+  mixerPage.wireEvents();
   pickerPage.wireEvents();
   Image8.MouseDown = on(&Form1::image8_MouseDown);
   Image8.MouseUp = on(&Form1::image8_MouseUp);
@@ -340,12 +307,6 @@ void Form1::wireEvents() {
   Image20.MouseUp = on(&Form1::Image20_MouseUp);
   Picture1.DragDrop = on(&Form1::Picture1_DragDrop);
 
-  // Window drag from the page backgrounds.
-  Picture7.MouseDown = [this](int16_t b, int16_t, float, float) {
-    if (b != vbLeftButton) return;
-    moveWindowByCaption(*this);
-    closePaletteChooser();
-  };
   for (auto* round : {&Picture79, &Picture52, &Picture53})
     round->MouseDown = [this, round](int16_t, int16_t, int16_t, float, float) {
       roundPressed(*round);
@@ -367,13 +328,7 @@ void Form1::wireEvents() {
 void Form1::layOutSkin() {
   // First part: the picker's mode buttons and the two colour pages.
   pickerPage.layOut();
-  Picture7.Move(231, 138);
-  Picture2.Move(kCubeLeft, kCubeTop);
-  Picture3.Move(kWheelLeft, kWheelTop);
-  Picture4.Move(398, 29);
-  Picture4.setHeight(200);
-  for (Shape* s : {&Shape1, &Shape2, &Shape3})
-    s->Move(95, 102);
+  mixerPage.layOut();
 
   // Second part.
   const char* rgb[3] = {"R", "G", "B"};

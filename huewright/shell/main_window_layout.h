@@ -5,12 +5,6 @@
 
 namespace huewright {
 
-// Where the mixer page's two pictured views lie on the page panel Picture7; their pictures are
-// drawn over the panel's own background at the same places, so no rectangle of another shade
-// shows around them.
-constexpr int kCubeLeft = -13, kCubeTop = 29;   // Picture2, 190 x 190
-constexpr int kWheelLeft = 172, kWheelTop = 16; // Picture3, 222 x 222
-
 // The paint wells' tops (Picture33), in the channel at left 18.
 inline constexpr double kWellTops[10] = {56,     107,   159,    211,    263,
                                          316.33, 368.4, 420.47, 472.53, 525};

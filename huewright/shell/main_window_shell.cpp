@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "huewright/colour/color_text.h"
+#include "huewright/colour/mixer_page.h"
 #include "huewright/core/program_state.h"
 #include "huewright/core/rooms.h"
 #include "huewright/core/settings_model.h"
@@ -44,11 +45,9 @@ void Form1::Form_Load() {
   webPage.webPageFolder = sys::AppPath();
   webPage.webPageBaseName = "Mypage";
   shellState.helpFileName = sys::joinPath(sys::AppPath(), "HuewrightHelp.chm");
-  redMarkerGrabbed = greenMarkerGrabbed = blueMarkerGrabbed = barGrabbed = wheelGrabbed = false;
   paletteState.paletteDragActive = false;
   decoratorState.decoratorUndoActive = false;
   paletteState.paletteChanged = false;
-  rgbAxisAngles[0] = 270, rgbAxisAngles[1] = 153, rgbAxisAngles[2] = 27;
   closePaletteChooser();
   palettePage.listPalettes();
   exportListState.exportDragIndex = 0;
@@ -65,10 +64,7 @@ void Form1::Form_Load() {
   palettePage.Label15.setCaption(paletteCaption(paletteState.paletteFileName));
   palettePage.LoadPalette(paletteState.paletteFileName);
   layOutSkin();
-  rgbAxisLengths[0] = 101, rgbAxisLengths[1] = 85, rgbAxisLengths[2] = 85;
-  rgbViewCentre[0] = 102, rgbViewCentre[1] = 109;
-  markerHalfWidth = vbrt::CLng(Shape1.Width() / 2);
-  markerHalfHeight = vbrt::CLng(Shape1.Height() / 2);
+  mixerPage.load();
   applyRegions();
   restoreSettings();
   closingRedraw();
@@ -190,7 +186,7 @@ void Form1::restoreSettings() {
   colourState.currentRGB = readSettingInt32(kSettings, "CurrentColor", 0xB5B081);
   if (!isValidDropColor(colourState.currentRGB)) colourState.currentRGB = 0xB5B081;
   colourState.currentHSB = mainConverter.RGBToHSB(colourState.currentRGB);
-  wheelBrightness = mainConverter.Brightness(colourState.currentHSB);
+  mixerPage.wheelBrightness = mainConverter.Brightness(colourState.currentHSB);
 
   mixerState.activeMixMode = readSettingInt16(kSettings, "Mixmode", 1);
   clickTab(mixerState.activeMixMode);
@@ -216,10 +212,10 @@ void Form1::closingRedraw() {
   fillText();
   clickModelButton(mixerState.sliderColorModel);
   drawOthers();
-  drawBrightness();
-  findRGBPositions();
-  findHSpositions();
-  findBPositions();
+  mixerPage.drawBrightness();
+  mixerPage.findRGBPositions();
+  mixerPage.findHSpositions();
+  mixerPage.findBPositions();
 }
 
 void Form1::clickTab(int16_t mode) {
@@ -251,7 +247,7 @@ void Form1::Form_Unload(int16_t& Cancel) {
   }
   decoratorPage.clearUpFacetImages();
   unloadExportRows();
-  Picture7.setVisible(false);
+  mixerFrame().setVisible(false);
   pickerFrame().setVisible(false);
   palettePage.Picture16.setVisible(false);
   palettePage.unloadSwatches();
@@ -326,7 +322,7 @@ bool Form1::saveSettingsAtExit() {
 // --- Window-level handlers --------------------------------------------------------
 
 void Form1::Form_Paint() {
-  drawSquare();
+  mixerPage.drawSquare();
   findSliderPositions();
   fillText();
 }
@@ -371,7 +367,7 @@ void Form1::Image4_MouseDown(int16_t, int16_t, int16_t, float, float) {
 void Form1::Image4_MouseUp(int16_t, int16_t, int16_t, float, float) {
   for (auto* other : {&Image8, &Image7, &Image6, &Image5})
     (*other)(0).setVisible(true);
-  tabReleased(Image4, 15001, {&Picture7, &paletteFrame(), &pickerFrame(), &webFrame()},
+  tabReleased(Image4, 15001, {&mixerFrame(), &paletteFrame(), &pickerFrame(), &webFrame()},
               decoratorFrame());
 }
 
@@ -382,7 +378,7 @@ void Form1::image6_MouseDown(int16_t, int16_t, int16_t, float, float) {
 void Form1::image6_MouseUp(int16_t, int16_t, int16_t, float, float) {
   for (auto* other : {&Image8, &Image7, &Image4, &Image10, &Image5})
     (*other)(0).setVisible(true);
-  tabReleased(Image6, 12001, {&Picture7, &pickerFrame(), &webFrame(), &decoratorFrame()},
+  tabReleased(Image6, 12001, {&mixerFrame(), &pickerFrame(), &webFrame(), &decoratorFrame()},
               paletteFrame());
   paletteFrame().Move(229, 147);
   paletteFrame().setVisible(true);
@@ -396,7 +392,7 @@ void Form1::image5_MouseDown(int16_t, int16_t, int16_t, float, float) {
 }
 
 void Form1::image5_MouseUp(int16_t, int16_t, int16_t, float, float) {
-  tabReleased(Image5, 13001, {&Picture7, &paletteFrame(), &pickerFrame(), &decoratorFrame()},
+  tabReleased(Image5, 13001, {&mixerFrame(), &paletteFrame(), &pickerFrame(), &decoratorFrame()},
               webFrame());
 }
 
@@ -436,7 +432,7 @@ void Form1::Picture53_MouseUp(int16_t, int16_t, int16_t, float, float) {
 void Form1::scrolled(ScrollBar& bar, PictureBox& content, bool done) {
   content.setTop(static_cast<float>(-vbrt::CLng(bar.Value())));
   if (!done || &bar != &gl2) return;
-  PictureBox* pages[5] = {&pickerFrame(), &Picture7, &paletteFrame(), &webFrame(),
+  PictureBox* pages[5] = {&pickerFrame(), &mixerFrame(), &paletteFrame(), &webFrame(),
                           &decoratorFrame()};
   if (mixerState.activeMixMode >= 0 && mixerState.activeMixMode <= 4)
     pages[mixerState.activeMixMode]->SetFocus();

@@ -7,8 +7,8 @@
 //   shell/main_window.cpp                the design: places, pictures, wiring
 //   shell/main_window_shell.cpp          load, unload, paint, tabs, drag, help, keys
 //   colour/main_window_mixer.cpp         the redraw chain, read-outs, strips, boxes, spinners
-//   colour/main_window_views.cpp         RGB axes view, hue/saturation wheel, brightness bar
 //   colour/main_window_picker.cpp        the colour tabs
+//   colour/mixer_page.h                  the mixer page: its own object, controls and state
 //   colour/picker_page.h                 the HSB picker page: its own object, controls and state
 //   colour/main_window_harmony.cpp       harmony swatches, paint wells, undo, colour drops
 //   lists/main_window_export_list.cpp    the export list: rows, formats, edits, copy
@@ -48,6 +48,7 @@ using forms::TextBox;
 // The pages' types the window holds or names (their folders lie above this one).
 class ColorConverter;
 class ShownStrips;
+class MixerPage;
 class PickerPage;
 class PixelBlock;
 class PalettePage;
@@ -75,18 +76,14 @@ public:
   void adoptColor(RGBLong colour);
   void fillText();
   void drawOthers();
-  void drawBrightness();
-  void findRGBPositions();
-  void findHSpositions();
-  void findBPositions();
-  void drawSquare();
   void paintSliders();
   void findSliderPositions();
   void drawFixedGradients(); // the fixed strips of sliderColorModel
   void HSBForm_Load();
   // While the picker page shows: its values from currentHSB, then HSBForm_Load.
   void resyncPicker();
-  // The picker page's frame, which the tabs show and hide.
+  // The colour pages' frames, which the tabs show and hide.
+  PictureBox& mixerFrame();
   PictureBox& pickerFrame();
   void closePaletteChooser();
   void pushUndo(Control& control);
@@ -189,17 +186,12 @@ public:
   PictureBox Picture58{*this, "Picture58"}, Picture59{*this, "Picture59"},
       Picture60{*this, "Picture60"}, Picture61{*this, "Picture61"};
   ControlArray<PictureBox> Picture80{*this, "Picture80", {0, 1, 2}};
-  // Mixer page.
-  PictureBox Picture7{*this, "Picture7"};
-  PictureBox Picture2{Picture7, "Picture2"};
-  Shape Shape3{Picture2, "Shape3"}, Shape2{Picture2, "Shape2"}, Shape1{Picture2, "Shape1"};
-  PictureBox Picture3{Picture7, "Picture3"};
-  Shape Shape4{Picture3, "Shape4"};
-  PictureBox Picture4{Picture7, "Picture4"};
-  PictureBox Picture5{Picture7, "Picture5"};
-  // HSB picker page (huewright/colour/picker_page.h) and palette page
+  // Mixer page (huewright/colour/mixer_page.h), HSB picker page
+  // (huewright/colour/picker_page.h) and palette page
   // (huewright/lists/palette_page.h): made here, among the members, so that
   // their controls keep their place in the z-order.
+  std::unique_ptr<MixerPage> mixerPageParts;
+  MixerPage& mixerPage = *mixerPageParts;
   std::unique_ptr<PickerPage> pickerPageParts;
   PickerPage& pickerPage = *pickerPageParts;
   std::unique_ptr<PalettePage> palettePageParts;
@@ -243,15 +235,6 @@ public:
   // ---- Form-level state.
   std::unique_ptr<ColorConverter> mainConverterObject;
   ColorConverter& mainConverter = *mainConverterObject;
-  double rgbAxisAngles[3] = {270, 153, 27};
-  double rgbAxisLengths[3] = {101, 85, 85};
-  int16_t rgbViewCentre[2] = {102, 109};
-  int32_t markerHalfWidth = 5, markerHalfHeight = 5;
-  int16_t rgbViewRed = 0, rgbViewGreen = 0, rgbViewBlue = 0;
-  int16_t redTipY = 0, greenTipX = 0, greenTipY = 0, blueTipX = 0, blueTipY = 0;
-  bool redMarkerGrabbed = false, greenMarkerGrabbed = false, blueMarkerGrabbed = false;
-  bool wheelGrabbed = false, barGrabbed = false;
-  int32_t wheelBrightness = 0;
   bool analogousUpHeld = false, analogousDownHeld = false;
   bool triadSatHeld = false, triadBriHeld = false;
   int16_t triadButton = 0;
@@ -291,9 +274,8 @@ private:
   void paintStrip(PictureBox& strip, int index, bool fixed);
   std::unique_ptr<ShownStrips> shownStripsObject;
   ShownStrips& shownStrips = *shownStripsObject;
-  std::unique_ptr<PixelBlock> stripRowObject, brightnessBandsObject;
+  std::unique_ptr<PixelBlock> stripRowObject;
   PixelBlock& stripRow = *stripRowObject;
-  PixelBlock& brightnessBands = *brightnessBandsObject;
   PictureBox& strip(int index);
   void tabPressed(ControlArray<ImageControl>& tab, int16_t mode);
   void tabReleased(ControlArray<ImageControl>& tab, int32_t help,
@@ -332,14 +314,6 @@ private:
   void Image9_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void Image10_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
   void Image10_MouseUp(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);
-
-  // Views (main_window_views.cpp).
-  void Picture2_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
-  void Picture2_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
-  void Picture3_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
-  void Picture3_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
-  void Picture4_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
-  void Picture4_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
 
   // Harmony, wells, undo and drops (main_window_harmony.cpp).
   void Image21_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X, float Y);

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "huewright/colour/export_formats.h"
+#include "huewright/colour/mixer_views.h"
 #include "huewright/core/rooms.h"
 #include "huewright/shell/main_window_layout.h"
 #include "tools/scenes/scene_drawing.h"

@@ -432,16 +432,16 @@ TEST_F(Mixer, DropTargetsEndTheDragsTheirRuleNames) {
 TEST_F(Mixer, WheelAndBarPickColours) {
   Form1& f = start();
   f.adoptColor(0xFFFFFF);
-  drag(f.Picture3, 111, 111, 111, 61);
+  drag(f.mixerPage.Picture3, 111, 111, 111, 61);
   const ColorConverter cc;
   EXPECT_EQ(cc.Hue(colourState.currentHSB), 90);
   EXPECT_EQ(cc.Saturation(colourState.currentHSB), 50);
   // Through brightness 0 and back: hue and saturation stay.
-  press(f.Picture4, vbLeftButton, 5, 100);
-  move(f.Picture4, 5, 210);
+  press(f.mixerPage.Picture4, vbLeftButton, 5, 100);
+  move(f.mixerPage.Picture4, 5, 210);
   EXPECT_EQ(colourState.currentRGB, 0);
-  move(f.Picture4, 5, 20);
-  release(f.Picture4, vbLeftButton, 5, 20);
+  move(f.mixerPage.Picture4, 5, 20);
+  release(f.mixerPage.Picture4, vbLeftButton, 5, 20);
   EXPECT_EQ(cc.Hue(colourState.currentHSB), 90);
   EXPECT_EQ(cc.Saturation(colourState.currentHSB), 50);
   EXPECT_EQ(cc.Brightness(colourState.currentHSB), 90);
@@ -450,8 +450,8 @@ TEST_F(Mixer, WheelAndBarPickColours) {
 TEST_F(Mixer, RgbAxesDragSetsOneChannel) {
   Form1& f = start();
   f.adoptColor(0);
-  const float x = f.Shape3.Left() + 5, y = f.Shape3.Top() + 5;
-  drag(f.Picture2, x, y, 102, 109 - 50);
+  const float x = f.mixerPage.Shape3.Left() + 5, y = f.mixerPage.Shape3.Top() + 5;
+  drag(f.mixerPage.Picture2, x, y, 102, 109 - 50);
   EXPECT_EQ(colourState.currentRGB, 126);
 }
 
@@ -713,7 +713,7 @@ class Views : public ProgramTest {};
 // background, and the cube's three axes are lettered where the page shows them.
 TEST_F(Views, TheCubeAndTheWheelSitOnThePagesBackground) {
   Form1& f = start();
-  const Snapshot page = grab(f.Picture7);
+  const Snapshot page = grab(f.mixerPage.Picture7);
   const gdi::Picture panelPicture = skinPicture("Form1/Picture7");
   ASSERT_FALSE(panelPicture.empty());
   const QImage panel = panelPicture.bitmap()->toImage();
@@ -741,9 +741,9 @@ TEST_F(Views, TheBarShowsTheBandsWithOneInvertedMarkerAndTheCubeItsBox) {
   Form1& f = start();
   const ColorConverter cc;
   f.adoptColor(cc.HSBToRGB(cc.HSBToLong(120, 100, 60)));
-  const Snapshot shown = grab(f.Picture4);
-  f.Picture4.Refresh();
-  const Snapshot bands = grab(f.Picture4);
+  const Snapshot shown = grab(f.mixerPage.Picture4);
+  f.mixerPage.Picture4.Refresh();
+  const Snapshot bands = grab(f.mixerPage.Picture4);
   const int y = 200 - 2 * 60;
   EXPECT_EQ(shown.pixel(10, y), bands.pixel(10, y) ^ 0xFFFFFFu);
   EXPECT_EQ(shown.pixel(10, y + 1), bands.pixel(10, y + 1));
@@ -751,20 +751,20 @@ TEST_F(Views, TheBarShowsTheBandsWithOneInvertedMarkerAndTheCubeItsBox) {
   // A drag on the bar draws its marker at the pointer, not where the
   // brightness puts it: y 51 gives brightness 74 (74.5 to even), whose line
   // would stand on row 52.
-  drag(f.Picture4, 5, 100, 5, 51);
+  drag(f.mixerPage.Picture4, 5, 100, 5, 51);
   EXPECT_EQ(cc.Brightness(colourState.currentHSB), 74);
-  const Snapshot dragged = grab(f.Picture4);
-  f.Picture4.Refresh();
-  const Snapshot under = grab(f.Picture4);
+  const Snapshot dragged = grab(f.mixerPage.Picture4);
+  f.mixerPage.Picture4.Refresh();
+  const Snapshot under = grab(f.mixerPage.Picture4);
   std::vector<int> rows;
   for (int r = 0; r < dragged.height; ++r)
     if (dragged.pixel(10, r) != under.pixel(10, r)) rows.push_back(r);
   EXPECT_EQ(rows, std::vector<int>{51});
   // The box outline of drawSquare goes with a repaint of the cube view.
-  f.drawSquare();
-  const Snapshot box = grab(f.Picture2);
-  f.Picture2.Refresh();
-  EXPECT_NE(grab(f.Picture2), box);
+  f.mixerPage.drawSquare();
+  const Snapshot box = grab(f.mixerPage.Picture2);
+  f.mixerPage.Picture2.Refresh();
+  EXPECT_NE(grab(f.mixerPage.Picture2), box);
 }
 
 } // namespace

@@ -30,12 +30,8 @@ protected:
   // The page panels the window is dragged by and the palette grid's
   // background behind its colours.
   static std::set<Control*> backgrounds(Form1& f) {
-    return {&f.Picture7,
-            &f.pickerPage.Picture8,
-            &f.palettePage.Picture16,
-            &f.webPage.Picture37,
-            &f.webPage.Picture48,
-            &f.decoratorPage.Picture86,
+    return {&f.mixerPage.Picture7,   &f.pickerPage.Picture8, &f.palettePage.Picture16,
+            &f.webPage.Picture37,    &f.webPage.Picture48,   &f.decoratorPage.Picture86,
             &f.palettePage.Picture18};
   }
 };

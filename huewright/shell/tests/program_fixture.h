@@ -16,6 +16,7 @@
 #include "huewright/colour/color_text.h"
 #include "huewright/colour/eyedropper_window.h"
 #include "huewright/colour/hue_grid_window.h"
+#include "huewright/colour/mixer_page.h"
 #include "huewright/colour/picker_page.h"
 #include "huewright/core/program_state.h"
 #include "huewright/decorator/decorator_page.h"

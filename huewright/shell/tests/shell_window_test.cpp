@@ -75,7 +75,7 @@ TEST_F(Shell, FirstStartShowsTheMixerAndExitStoresTheDefaults) {
   TestClock clock;
   Form1& f = startThroughSplash(clock);
   EXPECT_TRUE(f.Visible());
-  EXPECT_TRUE(f.Picture7.Visible());
+  EXPECT_TRUE(f.mixerPage.Picture7.Visible());
   EXPECT_FALSE(f.pickerPage.Picture8.Visible());
   EXPECT_FALSE(f.palettePage.Picture16.Visible());
   EXPECT_FALSE(f.webPage.Picture37.Visible());
@@ -112,7 +112,7 @@ TEST_F(Shell, ARestartAfterTheFirstExitComesBackTheSameAndStoresTheSame) {
   resetProgramState();
   sys::reloadSettings();
   Form1& f = start();
-  EXPECT_TRUE(f.Picture7.Visible());
+  EXPECT_TRUE(f.mixerPage.Picture7.Visible());
   EXPECT_EQ(mixerState.activeMixMode, 1);
   EXPECT_EQ(mixerState.sliderColorModel, 1);
   EXPECT_EQ(colourState.currentRGB, 0xB5B081);
@@ -204,8 +204,8 @@ TEST_F(Shell, TabsShowOnePageEachWithItsHelpTopic) {
                       {3, &f.webPage.Picture37, 13001},
                       {2, &f.palettePage.Picture16, 12001},
                       {0, &f.pickerPage.Picture8, 3001},
-                      {1, &f.Picture7, 6001}};
-  PictureBox* pages[5] = {&f.pickerPage.Picture8, &f.Picture7, &f.palettePage.Picture16,
+                      {1, &f.mixerPage.Picture7, 6001}};
+  PictureBox* pages[5] = {&f.pickerPage.Picture8, &f.mixerPage.Picture7, &f.palettePage.Picture16,
                           &f.webPage.Picture37, &f.decoratorPage.Picture86};
   for (const Tab& t : tabs) {
     f.clickTab(t.mode);
