@@ -164,6 +164,7 @@ void* TreeRegion::allocateSlow(size_t bytes) {
   page->size = size;
   page->pooled = size == kPoolPageBytes;
   pages_ = page;
+  pageBytes_ += size;
   TX_POISON(page->bytes(), size);
   if (own) {
     TX_UNPOISON(page->bytes(), bytes);
@@ -179,13 +180,6 @@ size_t TreeRegion::pageCount() const {
   for (const Page* page = pages_; page; page = page->next)
     ++count;
   return count;
-}
-
-size_t TreeRegion::pageBytes() const {
-  size_t total = 0;
-  for (const Page* page = pages_; page; page = page->next)
-    total += page->size;
-  return total;
 }
 
 void TreeRegion::reserveTags(size_t more) {

@@ -80,7 +80,7 @@ public:
 
   // The pages holding the region's nodes, and their bytes.
   size_t pageCount() const;
-  size_t pageBytes() const;
+  size_t pageBytes() const { return pageBytes_; }
 
   // Regions currently alive in this thread's heap.
   static int64_t liveRegions();
@@ -102,6 +102,7 @@ private:
   char* bump_ = nullptr;
   char* limit_ = nullptr;
   Page* pages_ = nullptr;
+  size_t pageBytes_ = 0; // kept as pages come, so that sizing the next one walks none
   struct TagCount {
     TagName* name;
     size_t nodes;
