@@ -31,4 +31,12 @@ std::string colorToExportText(const RGBLong& colour) {
   return format ? format->printText(ColorConverter(), colour) : std::string();
 }
 
+const char* channelName(int16_t model, int index) {
+  static const char* const names[3][4] = {{"Red", "Green", "Blue", "Black"},
+                                          {"Hue", "Saturation", "Brightness", "Black"},
+                                          {"Cyan", "Magenta", "Yellow", "Black"}};
+  if (model < 1 || model > 3 || index < 0 || index > 3) return "Value";
+  return names[model - 1][index];
+}
+
 } // namespace huewright

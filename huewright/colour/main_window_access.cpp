@@ -9,6 +9,7 @@
 #include <string>
 
 #include "huewright/colour/color_converter.h"
+#include "huewright/colour/color_text.h"
 #include "huewright/colour/mixer_page.h"
 #include "huewright/colour/picker_page.h"
 #include "huewright/colour/slider_strips.h"
@@ -20,19 +21,6 @@
 namespace huewright {
 
 using namespace forms;
-
-namespace {
-
-// The names of a model's three (four) channels.
-const char* channelName(int16_t model, int index) {
-  static const char* const names[3][4] = {{"Red", "Green", "Blue", "Black"},
-                                          {"Hue", "Saturation", "Brightness", "Black"},
-                                          {"Cyan", "Magenta", "Yellow", "Black"}};
-  if (model < 1 || model > 3 || index < 0 || index > 3) return "Value";
-  return names[model - 1][index];
-}
-
-} // namespace
 
 void Form1::describeWellsAndHarmony() {
   FormAccess& keys = FormAccess::of(*this);

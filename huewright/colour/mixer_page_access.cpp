@@ -7,6 +7,7 @@
 #include <string>
 
 #include "huewright/colour/color_converter.h"
+#include "huewright/colour/color_text.h"
 #include "huewright/colour/mixer_page.h"
 #include "huewright/colour/mixer_views.h"
 #include "huewright/core/program_state.h"
@@ -20,7 +21,6 @@ using namespace forms;
 void MixerPage::describeForKeyboard() {
   FormAccess& keys = FormAccess::of(form);
   Shape* markers[3] = {&Shape3, &Shape2, &Shape1};
-  const char* const axisNames[3] = {"Red axis", "Green axis", "Blue axis"};
   for (int axis = 0; axis < 3; ++axis) {
     Shape& marker = *markers[axis];
     auto channel = [this, axis] {
@@ -28,7 +28,7 @@ void MixerPage::describeForKeyboard() {
       return axis == 0 ? rgb % 256 : axis == 1 ? (rgb / 256) % 256 : rgb / 65536;
     };
     keys.add(AccessRole::Slider, {&marker})
-        .name(axisNames[axis])
+        .name(std::string(channelName(1, axis)) + " axis")
         .slider(
             [channel] {
               return AccessRange{static_cast<double>(channel()), 0, 255};
