@@ -175,8 +175,10 @@ void MixerPage::drawBrightness() {
 }
 
 void MixerPage::findBPositions() {
-  const int16_t y =
-      static_cast<int16_t>(200 - 2 * form.mainConverter.Brightness(colourState.currentHSB));
+  markBar(static_cast<int16_t>(200 - 2 * form.mainConverter.Brightness(colourState.currentHSB)));
+}
+
+void MixerPage::markBar(float y) {
   // The marker inverts what lies below, on the display only.
   Picture4.setAutoRedraw(false);
   Picture4.setDrawMode(vbInvert);
@@ -281,11 +283,8 @@ void MixerPage::Picture4_MouseMove(int16_t, int16_t, float, float Y) {
   form.fillText();
   form.Picture1.setBackColor(colourState.currentRGB);
   form.drawOthers();
-  Picture4.setAutoRedraw(false);
-  Picture4.setDrawMode(vbInvert);
-  Picture4.Line(Pt(0, Y), Pt(Picture4.ScaleWidth(), Y));
-  Picture4.setDrawMode(vbCopyPen);
-  Picture4.setAutoRedraw(true);
+  // At the pointer, not where the brightness puts it.
+  markBar(Y);
 }
 
 } // namespace huewright

@@ -76,6 +76,9 @@ private:
   Form1& form;
   PixelBlock brightnessBands;
 
+  // The bar's marker: the line at y inverted.
+  void markBar(float y);
+
   void Picture2_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
   void Picture2_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
   void Picture3_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
