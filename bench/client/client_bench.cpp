@@ -16,10 +16,11 @@
 // on documents of records (mostly ASCII markup, names and notes in Czech and Polish) of 1, 10,
 // 100 and 1000 MiB made here at run time, in UTF-8 and in windows-1250. Each side's call is
 // timed alone in CPU seconds (creating the object or document before it and releasing it
-// after it are not counted), the two sides in interleaved rounds; a ratio is the median of
-// the rounds' ratios, with the lowest and highest round beside it. Every result is checked
-// to hold the same text: each tree, written out, and each file saved, read back by pugixml,
-// gives the same elements, attributes and texts as the document did.
+// after it are not counted), each call starting on memory warmed a moment before (see
+// warmMemory), the two sides in interleaved rounds; a ratio is the median of the rounds'
+// ratios, with the lowest and highest round beside it. Every result is checked to hold the
+// same text: each tree, written out, and each file saved, read back by pugixml, gives the same
+// elements, attributes and texts as the document did.
 //
 // At 1000 MiB each round also times our side on the 100 MiB document, and a line says how
 // the cost grows: our MB/s at 1000 MiB over our MB/s at 100 MiB (1 for a cost linear in the
@@ -33,6 +34,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -256,11 +258,28 @@ struct Side {
   std::function<void()> release;
 };
 
-// CPU seconds of `repeats` calls of the side.
-double timeSide(const Side& side, int repeats) {
+// Touches the given amount of fresh memory and gives it back. On a virtual machine whose host
+// takes freed memory back a few seconds after the guest frees it, memory taken afresh costs ten
+// times more than memory given back a moment ago. Which of the two a call found depended on
+// what ran before it (a peer letting go of 4 GB, or nothing for seconds), so that the growth
+// line measured the order of the calls: every timed call now starts right after this.
+void warmMemory(size_t bytes) {
+  void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) fail("cannot map memory to warm");
+  madvise(block, bytes, MADV_HUGEPAGE);
+  auto* bytesAt = static_cast<volatile char*>(block);
+  for (size_t at = 0; at < bytes; at += 4096)
+    bytesAt[at] = 1;
+  munmap(block, bytes);
+}
+
+// CPU seconds of `repeats` calls of the side, each after `warm` bytes of memory were touched
+// and given back.
+double timeSide(const Side& side, int repeats, size_t warm) {
   double seconds = 0;
   for (int i = 0; i < repeats; ++i) {
     if (side.prepare) side.prepare();
+    warmMemory(warm);
     seconds += bench::cpuSecondsOf(side.call);
     if (side.release) side.release();
   }
@@ -281,14 +300,16 @@ struct Timings {
 };
 
 // Runs ours, the peer and (when given) ours on the document a tenth the size, in interleaved
-// rounds.
-Timings runRounds(int rounds, int repeats, const Side& ours, const Side& peer,
+// rounds. Before each call, memory of four times the document's size is warmed: more than any
+// side takes for a load (pugixml's load_file, the most, takes 3.9 times).
+Timings runRounds(int rounds, int repeats, size_t documentBytes, const Side& ours, const Side& peer,
                   const Side* oursSmaller) {
+  const size_t warm = 4 * documentBytes;
   Timings t;
   for (int r = 0; r < rounds; ++r) {
-    t.ours.push_back(timeSide(ours, repeats));
-    t.peer.push_back(timeSide(peer, repeats));
-    if (oursSmaller) t.oursSmaller.push_back(timeSide(*oursSmaller, repeats));
+    t.ours.push_back(timeSide(ours, repeats, warm));
+    t.peer.push_back(timeSide(peer, repeats, warm));
+    if (oursSmaller) t.oursSmaller.push_back(timeSide(*oursSmaller, repeats, warm / 10));
   }
   return t;
 }
@@ -413,13 +434,14 @@ void benchSize(const Component& c, const Options& o, const Document& d, const Do
       };
     };
     const Side small = oursLoading(load(smallText.get()));
-    const Timings t = runRounds(
-        rounds, repeats, oursLoading(load(text.get())), peerLoading([&](pugi::xml_document& doc) {
-          if (!doc.load_buffer(text.get(), size_t(text.length()) * 2, pugi::parse_default,
-                               pugi::encoding_utf16_le))
-            fail("pugixml cannot read the UTF-16 text");
-        }),
-        smaller ? &small : nullptr);
+    const Timings t =
+        runRounds(rounds, repeats, d.utf8Bytes, oursLoading(load(text.get())),
+                  peerLoading([&](pugi::xml_document& doc) {
+                    if (!doc.load_buffer(text.get(), size_t(text.length()) * 2, pugi::parse_default,
+                                         pugi::encoding_utf16_le))
+                      fail("pugixml cannot read the UTF-16 text");
+                  }),
+                  smaller ? &small : nullptr);
     ours = c.create();
     LONG ok = 0;
     ours->LoadXml(text.get(), &ok);
@@ -443,7 +465,7 @@ void benchSize(const Component& c, const Options& o, const Document& d, const Do
   };
   if (o.wanted("loadxmlfile-utf-8")) {
     const Side small = oursLoading(loadFile(smallUtf8Path.get()));
-    const Timings t = runRounds(rounds, repeats, oursLoading(loadFile(utf8Path.get())),
+    const Timings t = runRounds(rounds, repeats, d.utf8Bytes, oursLoading(loadFile(utf8Path.get())),
                                 peerLoading([&](pugi::xml_document& doc) {
                                   if (!doc.load_file(d.utf8Path.c_str())) fail("load_file");
                                 }),
@@ -458,11 +480,12 @@ void benchSize(const Component& c, const Options& o, const Document& d, const Do
   }
   if (o.wanted("loadxmlfile-windows-1250")) {
     const Side small = oursLoading(loadFile(smallCp1250Path.get()));
-    const Timings t = runRounds(rounds, repeats, oursLoading(loadFile(cp1250Path.get())),
-                                peerLoading([&](pugi::xml_document& doc) {
-                                  if (!peerLoad1250(doc, d.cp1250Path)) fail("iconv and pugixml");
-                                }),
-                                smaller ? &small : nullptr);
+    const Timings t =
+        runRounds(rounds, repeats, d.utf8Bytes, oursLoading(loadFile(cp1250Path.get())),
+                  peerLoading([&](pugi::xml_document& doc) {
+                    if (!peerLoad1250(doc, d.cp1250Path)) fail("iconv and pugixml");
+                  }),
+                  smaller ? &small : nullptr);
     ours = loadedFrom(c, d.cp1250Path);
     checkOurs(d, "loadxmlfile-windows-1250");
     ours.reset();
@@ -479,7 +502,7 @@ void benchSize(const Component& c, const Options& o, const Document& d, const Do
     ours = loadedFrom(c, source);
     if (source == d.utf8Path ? !peer.load_file(source.c_str()) : !peerLoad1250(peer, source))
       fail("pugixml cannot read " + source);
-    const Timings t = runRounds(rounds, repeats, oursSide, peerSide, smallSide);
+    const Timings t = runRounds(rounds, repeats, d.utf8Bytes, oursSide, peerSide, smallSide);
     check();
     ours.reset();
     peer.reset();
