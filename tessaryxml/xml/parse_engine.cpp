@@ -311,8 +311,10 @@ class XmlReader {
 public:
   XmlReader(ParseEngine& engine, LogBase* log, ProgressMonitor* progress)
       : engine_(engine), region_(engine.region_), log_(log), progress_(progress), prolog_(2000),
-        attrStore_(16), attrs_(attrStore_.data()), attrRoom_(16) {
+        attrStore_(16), attrs_(attrStore_.data()), attrRoom_(16),
+        planAt_(TreeRegion::planningPoint(engine.length())) {
     region_->reserveTags(kCachedTags);
+    setNextCheck();
   }
   ~XmlReader() {
     // Whatever the run did not hand out is freed: an unfinished root next to a finished one,
@@ -367,6 +369,10 @@ private:
       if (c.name) c.addUses();
   }
   void reportPosition(char* p);
+  // What an end tag at checkAt_ or later does besides closing: the monitor's report and the
+  // plan of the nodes' memory.
+  void checkpoint(char* p);
+  void setNextCheck();
 
   ParseEngine& engine_;
   TreeRegion* region_;
@@ -424,6 +430,11 @@ private:
   size_t* regionNodes_ = nullptr;
   // The first position at which the monitor's percentage would rise.
   size_t nextReport_ = 0;
+  // Where the rest of the nodes' memory is planned (TreeRegion::planNodes); SIZE_MAX once
+  // done or for a small text.
+  size_t planAt_;
+  // The first of those positions still ahead; past the text's end when none is.
+  char* checkAt_ = nullptr;
   // The prolog's length when the finished root closed. The root takes that much of it at
   // the end: copied at every close, a prolog that keeps growing between many roots would
   // make the run quadratic.
@@ -558,6 +569,21 @@ void XmlReader::closingTagError() {
   if (!log_) return;
   log_->logError("Error in closing tag");
   if (current_) log_->logData("error_tag", current_->tag() ? current_->tag() : "");
+}
+
+void XmlReader::checkpoint(char* p) {
+  if (progress_) reportPosition(p);
+  const size_t at = static_cast<size_t>(p - engine_.text_);
+  if (at >= planAt_) {
+    region_->planNodes(at, engine_.length() - at);
+    planAt_ = SIZE_MAX;
+  }
+  setNextCheck();
+}
+
+void XmlReader::setNextCheck() {
+  const size_t report = progress_ ? nextReport_ : SIZE_MAX;
+  checkAt_ = engine_.text_ + std::min({report, planAt_, engine_.length() + 1});
 }
 
 void XmlReader::reportPosition(char* p) {
@@ -737,7 +763,7 @@ char* XmlReader::readAttribute(char* name, char** nameEnd, char** value, char** 
 }
 
 inline char* XmlReader::endTag(char* p) {
-  if (progress_) reportPosition(p);
+  if (p >= checkAt_) checkpoint(p);
   // Mostly the name is the open element's tag of up to 8 bytes, followed by '>': a tag holds
   // no '<', '>' or 0, so the scan would stop at that '>'. The tag's text is readable and zero
   // for 8 bytes (TagTable), the text's padding makes the load safe.
@@ -898,6 +924,7 @@ TreeNode* XmlReader::run() {
     p = next;
   }
   engine_.pos_ = p;
+  region_->giveBackUnused();
 
   TreeNode* result = finished_;
   finished_ = nullptr;

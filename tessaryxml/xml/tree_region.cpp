@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/sysinfo.h>
+
 #include "tessaryxml/base/large_pages.h"
 #include "tessaryxml/xml/tag_table.h"
 
@@ -21,8 +23,15 @@ constexpr size_t kNodeBytesPerTextByte = 4;
 // A large text's pages grow to the size of all before them, up to the largest, and take
 // memory in large pages where the system gives them: in 64 KiB pages, a gigabyte's nodes
 // took a fault for every 4 KiB, which cost more than reading the text.
-constexpr size_t kLargeText = size_t{8} << 20;
 constexpr size_t kLargestPage = size_t{32} << 20;
+// A planned page is guessed this share too large, so that a text whose records vary a little
+// still fits in it.
+constexpr size_t kPlanMarginShare = 16;
+// However dense the part read, the rest is planned at this many bytes of nodes per byte of
+// text at most (short records with an attribute take 7), and at half the free memory.
+constexpr size_t kMostPlannedPerTextByte = 8;
+// The unused end of the open page goes back to the system from this size on.
+constexpr size_t kGivenBackAtLeast = size_t{2} << 20;
 
 uint32_t takeId(ThreadHeap::RegionIds& ids, TreeRegion* region) {
   size_t id;
@@ -148,18 +157,22 @@ void* TreeRegion::allocateSlow(size_t bytes) {
   if (!pages_ && size_ < kPoolPageBytes / kNodeBytesPerTextByte)
     size = std::max(size_ * kNodeBytesPerTextByte, kSmallestFirstPage);
   if (size_ >= kLargeText) size = std::min(std::max(pageBytes(), size), kLargestPage);
+  Page* page = nullptr;
+  if (plannedPage_ >= bytes) {
+    // The plan is a guess: where its memory is not to be had, pages are sized as usual.
+    const size_t planned = plannedPage_;
+    plannedPage_ = 0;
+    page = static_cast<Page*>(std::malloc(sizeof(Page) + planned));
+    if (page) {
+      size = planned;
+      adviseLargePages(page, sizeof(Page) + size);
+      fillInAtOnce(page, sizeof(Page) + size);
+    }
+  }
   // A node that does not fit a page gets one of its own; the current page stays open.
   const bool own = bytes > size;
   if (own) size = bytes;
-  Page* page;
-  if (size == kPoolPageBytes) {
-    page = static_cast<Page*>(NodePool::takePage());
-  } else {
-    if (size > SIZE_MAX - sizeof(Page)) throw std::bad_alloc();
-    page = static_cast<Page*>(std::malloc(sizeof(Page) + size));
-    if (!page) throw std::bad_alloc();
-    adviseLargePages(page, sizeof(Page) + size);
-  }
+  if (!page) page = newPage(size);
   page->next = pages_;
   page->size = size;
   page->pooled = size == kPoolPageBytes;
@@ -173,6 +186,38 @@ void* TreeRegion::allocateSlow(size_t bytes) {
   bump_ = page->bytes();
   limit_ = bump_ + size;
   return allocate(bytes);
+}
+
+TreeRegion::Page* TreeRegion::newPage(size_t size) {
+  if (size == kPageBytes - sizeof(Page)) return static_cast<Page*>(NodePool::takePage());
+  if (size > SIZE_MAX - sizeof(Page)) throw std::bad_alloc();
+  auto* page = static_cast<Page*>(std::malloc(sizeof(Page) + size));
+  if (!page) throw std::bad_alloc();
+  adviseLargePages(page, sizeof(Page) + size);
+  return page;
+}
+
+void TreeRegion::planNodes(size_t read, size_t left) noexcept {
+  if (read == 0) return;
+  const size_t open = static_cast<size_t>(limit_ - bump_);
+  const double carved = static_cast<double>(pageBytes_ - open);
+  double guess = carved / static_cast<double>(read) * static_cast<double>(left);
+  guess += guess / kPlanMarginShare;
+  guess = std::min(guess, static_cast<double>(left) * kMostPlannedPerTextByte);
+  struct sysinfo memory {};
+  if (sysinfo(&memory) == 0)
+    guess = std::min(guess, static_cast<double>(memory.freeram) * memory.mem_unit / 2);
+  // What the open page still holds is taken first; ordinary pages serve a small rest.
+  if (guess - static_cast<double>(open) <= static_cast<double>(kLargestPage) ||
+      guess > static_cast<double>(SIZE_MAX / 2))
+    return;
+  plannedPage_ = static_cast<size_t>(guess) - open;
+}
+
+void TreeRegion::giveBackUnused() noexcept {
+  // Pool pages are too small to be worth it, and are reused whole.
+  const size_t open = static_cast<size_t>(limit_ - bump_);
+  if (open >= kGivenBackAtLeast) giveBackPages(bump_, open);
 }
 
 size_t TreeRegion::pageCount() const {

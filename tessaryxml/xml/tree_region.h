@@ -67,6 +67,19 @@ public:
     return allocateSlow(bytes);
   }
 
+  // Where a reader of length bytes of text, from the start, has read enough of a large text
+  // to guess the memory of the rest of its nodes (planNodes); SIZE_MAX for a smaller text.
+  static size_t planningPoint(size_t length) {
+    return length >= kLargeText ? length / kPlanningShare : SIZE_MAX;
+  }
+  // The reader has read `read` bytes of its text and has `left` to go: the nodes of the rest,
+  // guessed from those so far, are taken as the next page, filled in by the system at once
+  // while the parse is young. A guess too small leaves the rest to ordinary pages; one too
+  // large filled in memory for nothing, which goes back at the end (giveBackUnused).
+  void planNodes(size_t read, size_t left) noexcept;
+  // The parse is over: the open page's memory past its last node goes back to the system.
+  void giveBackUnused() noexcept;
+
   // Room for that many more tag counts. Throws std::bad_alloc.
   void reserveTags(size_t more);
   // nodes more nodes of the region carry a use each of the tag; room for the count must have
@@ -88,9 +101,16 @@ public:
 private:
   struct Page;
 
+  // A text of this many bytes or more takes its nodes in large pages, planned from the first
+  // 1/kPlanningShare of it.
+  static constexpr size_t kLargeText = size_t{8} << 20;
+  static constexpr size_t kPlanningShare = 32;
+
   TreeRegion() = default;
   static void destroy(TreeRegion* region) noexcept;
   void* allocateSlow(size_t bytes);
+  // A page of size bytes: a pool page where that is a pool page's size. Throws std::bad_alloc.
+  static Page* newPage(size_t size);
 
   static TreeRegion* withText(void* memory, char* text, size_t count);
 
@@ -102,7 +122,8 @@ private:
   char* bump_ = nullptr;
   char* limit_ = nullptr;
   Page* pages_ = nullptr;
-  size_t pageBytes_ = 0; // kept as pages come, so that sizing the next one walks none
+  size_t pageBytes_ = 0;   // kept as pages come, so that sizing the next one walks none
+  size_t plannedPage_ = 0; // the next page's size, by planNodes; 0: sized as usual
   struct TagCount {
     TagName* name;
     size_t nodes;

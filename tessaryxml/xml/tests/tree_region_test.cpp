@@ -2,8 +2,11 @@
 // outlive their old trees, and every tag use, region and pool block comes back in the end.
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +39,14 @@ std::string attr(const TreeNode* node, const char* name) {
   StringBuffer out;
   node->attributeValueOf(name, out);
   return out.getString();
+}
+
+// unit, repeated to at least `bytes` bytes.
+std::string repeated(const std::string& unit, size_t bytes) {
+  std::string s;
+  while (s.size() < bytes)
+    s += unit;
+  return s;
 }
 
 // More distinct tags than the reader caches, repeated, so that cached tags are pushed out
@@ -274,6 +285,93 @@ TEST(TreeRegion, ChangedParsedNodesGiveBackWhatTheyTook) {
 
 // Parsed attributes stay in the text of their start tag, each value moved down to follow
 // its name: they read back whole, change in place, and move out whole when they grow.
+// Whether each system page from `from` on, for `bytes`, is in memory: all (1), none (0) or
+// some (-1).
+int residency(const void* from, size_t bytes) {
+  const auto start = (reinterpret_cast<uintptr_t>(from) + 4095) & ~uintptr_t{4095};
+  std::vector<unsigned char> pages(bytes / 4096);
+  if (mincore(reinterpret_cast<void*>(start), pages.size() * 4096, pages.data()) != 0) return -2;
+  const auto in = static_cast<size_t>(
+      std::count_if(pages.begin(), pages.end(), [](unsigned char p) { return p & 1; }));
+  return in == pages.size() ? 1 : in == 0 ? 0 : -1;
+}
+
+TEST(TreeRegion, ALargeTextsRestOfNodesComesAsOnePlannedPage) {
+  // A large text's nodes past the first part read come in one page sized from that part and
+  // filled in at once; the part of it left unused at the end goes back to the system.
+  constexpr size_t kText = size_t{16} << 20;
+  const Baseline before;
+  TreeRegion* region = TreeRegion::createForText(kText);
+  TreeRegion::addUser(region);
+  const size_t read = TreeRegion::planningPoint(kText);
+  ASSERT_EQ(read, kText / 32);
+  EXPECT_EQ(TreeRegion::planningPoint(kText / 4), SIZE_MAX);
+  // Three bytes of nodes for each byte read.
+  for (size_t carved = 0; carved < 3 * read; carved += 64)
+    region->allocate(64);
+  const size_t pagesBefore = region->pageBytes();
+  region->planNodes(read, kText - read);
+  char* first = nullptr;
+  while (region->pageBytes() == pagesBefore)
+    first = static_cast<char*>(region->allocate(64));
+  const size_t planned = region->pageBytes() - pagesBefore;
+  const size_t rest = 3 * (kText - read);
+  EXPECT_GE(planned, rest - (size_t{2} << 20));
+  EXPECT_LE(planned, rest + rest / 8);
+  // Filled in already, and given back from past the last node once the parse is over.
+  const size_t tail = size_t{8} << 20;
+  EXPECT_EQ(residency(first + 4096, tail), 1);
+  region->giveBackUnused();
+  EXPECT_EQ(residency(first + 4096, tail), 0);
+  // What was given back is still the region's, and reads as zero when it is used.
+  auto* later = static_cast<char*>(region->allocate(64));
+  EXPECT_EQ(later, first + 64);
+  std::memset(later, 7, 64);
+  TreeRegion::release(region);
+  before.expectRestored({});
+}
+
+TEST(TreeRegion, TheReaderPlansTheRestOfALargeDocumentsNodes) {
+  // Pages that grew as the reader went took 14 for these records' 170 MB of nodes: planned
+  // once the first thirty-second of them is read, the rest takes one.
+  const std::string record = "<rg-p x=\"3\">v</rg-p>";
+  const std::string records = repeated(record, size_t{24} << 20);
+  Tree tree = parse("<r>" + records + "</r>");
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(static_cast<size_t>(tree->numChildren()), records.size() / record.size());
+  EXPECT_LE(tree->region()->pageCount(), 9u);
+}
+
+TEST(TreeRegion, LargeTextsWhoseNodesDoNotFollowThePlanReadWhole) {
+  // The plan guesses from the first part read: a rest with far fewer or far more nodes than
+  // that part is read whole all the same.
+  // Eleven bytes of nodes per byte of text, then none, and the other way round.
+  const std::string dense = "<q></q>";
+  const std::string record = "<rg-p x=\"2\">u</rg-p>";
+  const std::string head = repeated(dense, size_t{1} << 20);
+  const std::string prose((size_t{8} << 20) + 3, 'w');
+  const std::string records = repeated(record, size_t{9} << 20);
+  struct Case {
+    std::string text;
+    size_t children;
+    const char* lastTag;
+  };
+  const Case cases[] = {
+      {"<r>" + head + prose + "</r>", head.size() / dense.size(), "q"},
+      {"<r>" + prose + records + "</r>", records.size() / record.size(), "rg-p"},
+  };
+  for (const Case& c : cases) {
+    Tree tree = parse(c.text);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(static_cast<size_t>(tree->numChildren()), c.children);
+    EXPECT_STREQ(tree->lastChild()->tag(), c.lastTag);
+    EXPECT_TRUE(tree->content() == prose);
+    // The rest is planned at eight bytes of nodes per byte of text at most, however dense the
+    // first part: the first case's plan would be some 110 MB, for 9.4 MB of text.
+    EXPECT_LE(tree->region()->pageBytes(), 9 * c.text.size());
+  }
+}
+
 TEST(TreeRegion, ParsedAttributesLeftInTheTextReadAndChange) {
   const Baseline before;
   const std::string longValue(40, 'L');
