@@ -162,10 +162,9 @@ void* TreeRegion::allocateSlow(size_t bytes) {
     // The plan is a guess: where its memory is not to be had, pages are sized as usual.
     const size_t planned = plannedPage_;
     plannedPage_ = 0;
-    page = static_cast<Page*>(std::malloc(sizeof(Page) + planned));
+    page = ownPage(planned);
     if (page) {
       size = planned;
-      adviseLargePages(page, sizeof(Page) + size);
       fillInAtOnce(page, sizeof(Page) + size);
     }
   }
@@ -190,10 +189,15 @@ void* TreeRegion::allocateSlow(size_t bytes) {
 
 TreeRegion::Page* TreeRegion::newPage(size_t size) {
   if (size == kPageBytes - sizeof(Page)) return static_cast<Page*>(NodePool::takePage());
-  if (size > SIZE_MAX - sizeof(Page)) throw std::bad_alloc();
-  auto* page = static_cast<Page*>(std::malloc(sizeof(Page) + size));
+  Page* page = ownPage(size);
   if (!page) throw std::bad_alloc();
-  adviseLargePages(page, sizeof(Page) + size);
+  return page;
+}
+
+TreeRegion::Page* TreeRegion::ownPage(size_t size) noexcept {
+  if (size > SIZE_MAX - sizeof(Page)) return nullptr;
+  auto* page = static_cast<Page*>(std::malloc(sizeof(Page) + size));
+  if (page) adviseLargePages(page, sizeof(Page) + size);
   return page;
 }
 

@@ -111,6 +111,8 @@ private:
   void* allocateSlow(size_t bytes);
   // A page of size bytes: a pool page where that is a pool page's size. Throws std::bad_alloc.
   static Page* newPage(size_t size);
+  // A page of size bytes from the C allocator; null where there is no such memory.
+  static Page* ownPage(size_t size) noexcept;
 
   static TreeRegion* withText(void* memory, char* text, size_t count);
 

@@ -283,8 +283,6 @@ TEST(TreeRegion, ChangedParsedNodesGiveBackWhatTheyTook) {
   before.expectRestored({"rg-r", "rg-a", "rg-b", "rg-new"});
 }
 
-// Parsed attributes stay in the text of their start tag, each value moved down to follow
-// its name: they read back whole, change in place, and move out whole when they grow.
 // Whether each system page from `from` on, for `bytes`, is in memory: all (1), none (0) or
 // some (-1).
 int residency(const void* from, size_t bytes) {
@@ -323,10 +321,10 @@ TEST(TreeRegion, ALargeTextsRestOfNodesComesAsOnePlannedPage) {
   EXPECT_EQ(residency(first + 4096, tail), 1);
   region->giveBackUnused();
   EXPECT_EQ(residency(first + 4096, tail), 0);
-  // What was given back is still the region's, and reads as zero when it is used.
-  auto* later = static_cast<char*>(region->allocate(64));
-  EXPECT_EQ(later, first + 64);
-  std::memset(later, 7, 64);
+  // What was given back is still the region's: a node carved across it is written whole.
+  auto* later = static_cast<char*>(region->allocate(8192));
+  std::memset(later, 7, 8192);
+  EXPECT_EQ(residency(later + 4096, 4096), 1);
   TreeRegion::release(region);
   before.expectRestored({});
 }
@@ -372,6 +370,8 @@ TEST(TreeRegion, LargeTextsWhoseNodesDoNotFollowThePlanReadWhole) {
   }
 }
 
+// Parsed attributes stay in the text of their start tag, each value moved down to follow
+// its name: they read back whole, change in place, and move out whole when they grow.
 TEST(TreeRegion, ParsedAttributesLeftInTheTextReadAndChange) {
   const Baseline before;
   const std::string longValue(40, 'L');
